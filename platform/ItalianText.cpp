@@ -1,0 +1,174 @@
+#include "platform/ItalianText.h"
+#include <QRegularExpression>
+#include <cmath>
+
+namespace fv::italiano {
+
+namespace {
+
+QString groupThousands(const QString &digits)
+{
+    QString out;
+    const int n = digits.size();
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            out += u'.';
+        out += digits[i];
+    }
+    return out;
+}
+
+} // namespace
+
+QString formatAmount(Currency amount, int decimals, bool thousands)
+{
+    if (decimals < 0)
+        decimals = 0;
+    if (decimals > 4)
+        decimals = 4;
+    const Currency r = amount.rounded(decimals);
+    const QString plain = r.toDecimalString(); // "-1234.5000"
+    const bool neg = plain.startsWith(u'-');
+    const QString body = neg ? plain.mid(1) : plain;
+    const int dot = body.indexOf(u'.');
+    QString whole = body.left(dot);
+    const QString frac = body.mid(dot + 1, decimals);
+    QString out = thousands ? groupThousands(whole) : whole;
+    if (decimals > 0)
+        out += u',' + frac;
+    return (neg ? QStringLiteral("-") : QString()) + out;
+}
+
+QString amountText(Currency amount)
+{
+    QString plain = amount.toDecimalString();
+    while (plain.endsWith(u'0'))
+        plain.chop(1);
+    if (plain.endsWith(u'.'))
+        plain.chop(1);
+    if (plain == QLatin1String("-0"))
+        plain = QStringLiteral("0");
+    plain.replace(u'.', u',');
+    return plain;
+}
+
+std::optional<Currency> parseAmount(const QString &textIn)
+{
+    QString t = textIn.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    bool neg = false;
+    if (t.startsWith(u'-') || t.startsWith(u'+')) {
+        neg = t.startsWith(u'-');
+        t = t.mid(1).trimmed();
+    } else if (t.endsWith(u'-')) {
+        neg = true;
+        t.chop(1);
+        t = t.trimmed();
+    }
+    if (t.isEmpty())
+        return std::nullopt;
+    QString c;
+    int commas = 0;
+    bool afterComma = false;
+    bool anyDigit = false;
+    for (QChar ch : t) {
+        if (ch >= u'0' && ch <= u'9') {
+            c += ch;
+            anyDigit = true;
+        } else if (ch == u'.') {
+            if (afterComma)
+                return std::nullopt; // a thousands point among the decimals
+        } else if (ch == u',') {
+            if (++commas > 1)
+                return std::nullopt;
+            afterComma = true;
+            c += u'.';
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!anyDigit)
+        return std::nullopt;
+    if (neg)
+        c.prepend(u'-');
+    return Currency::fromDecimalString(c);
+}
+
+QString formatNumber(double value)
+{
+    if (std::isnan(value) || std::isinf(value))
+        return QString();
+    // Up to 7 significant digits, as a single-precision value is written.
+    QString s = QString::number(value, 'g', 15);
+    if (s.contains(u'e') || s.contains(u'E'))
+        s = QString::number(value, 'f', 6);
+    if (s.contains(u'.')) {
+        while (s.endsWith(u'0'))
+            s.chop(1);
+        if (s.endsWith(u'.'))
+            s.chop(1);
+    }
+    if (s == QLatin1String("-0"))
+        s = QStringLiteral("0");
+    s.replace(u'.', u',');
+    return s;
+}
+
+std::optional<double> parseNumber(const QString &text)
+{
+    auto a = parseAmount(text);
+    if (a)
+        return static_cast<double>(a->raw()) / Currency::Scale;
+    // Beyond the amount range: parse directly.
+    QString t = text.trimmed();
+    t.remove(u'.');
+    t.replace(u',', u'.');
+    bool ok = false;
+    double d = t.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return d;
+}
+
+QString formatInteger(long long value, bool thousands)
+{
+    const bool neg = value < 0;
+    QString digits = QString::number(value);
+    if (neg)
+        digits = digits.mid(1);
+    return (neg ? QStringLiteral("-") : QString()) + (thousands ? groupThousands(digits) : digits);
+}
+
+QString formatDate(const QDate &date)
+{
+    if (!date.isValid())
+        return QString();
+    return QStringLiteral("%1/%2/%3")
+        .arg(date.day(), 2, 10, QLatin1Char('0'))
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.year(), 4, 10, QLatin1Char('0'));
+}
+
+std::optional<QDate> parseDate(const QString &textIn)
+{
+    const QString t = textIn.trimmed();
+    static const QRegularExpression sep(QStringLiteral("^(\\d{1,2})[/.\\-](\\d{1,2})[/.\\-](\\d{2}|\\d{4})$"));
+    static const QRegularExpression compact(QStringLiteral("^(\\d{2})(\\d{2})(\\d{4})$"));
+    QRegularExpressionMatch m = sep.match(t);
+    if (!m.hasMatch())
+        m = compact.match(t);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const int d = m.captured(1).toInt();
+    const int mo = m.captured(2).toInt();
+    int y = m.captured(3).toInt();
+    if (m.captured(3).size() == 2)
+        y += (y < 30) ? 2000 : 1900;
+    QDate date(y, mo, d);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+} // namespace fv::italiano

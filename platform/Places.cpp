@@ -1,0 +1,130 @@
+#include "platform/Places.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fv::places {
+
+namespace {
+
+QString env(const char *name)
+{
+    const char *v = std::getenv(name);
+    return v && *v ? QString::fromLocal8Bit(v) : QString();
+}
+
+bool isPrivateDir(const QString &path)
+{
+    struct stat st;
+    const QByteArray p = QFile::encodeName(path);
+    if (lstat(p.constData(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
+bool makePrivateDir(const QString &path)
+{
+    const QByteArray p = QFile::encodeName(path);
+    if (mkdir(p.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    return isPrivateDir(path);
+}
+
+} // namespace
+
+QString withSlash(const QString &folder)
+{
+    QString f = folder;
+    while (f.size() > 1 && f.endsWith(u'/'))
+        f.chop(1);
+    if (!f.endsWith(u'/'))
+        f += u'/';
+    return f;
+}
+
+bool ensureDir(const QString &folder)
+{
+    return QDir().mkpath(folder);
+}
+
+QString homeDir()
+{
+    QString h = env("DICOR_HOME");
+    if (h.isEmpty())
+        h = QDir::homePath();
+    return withSlash(QDir(h).absolutePath());
+}
+
+QString configDir()
+{
+    QString d = env("DICOR_CONFIG_DIR");
+    if (d.isEmpty()) {
+        QString base = env("XDG_CONFIG_HOME");
+        if (base.isEmpty())
+            base = QDir::homePath() + QStringLiteral("/.config");
+        d = base + QStringLiteral("/Dicor2016");
+    }
+    ensureDir(d);
+    return withSlash(QDir(d).absolutePath());
+}
+
+QString dataDir()
+{
+    QString d = env("DICOR_DATA_DIR");
+    if (d.isEmpty()) {
+        QString base = env("XDG_DATA_HOME");
+        if (base.isEmpty())
+            base = QDir::homePath() + QStringLiteral("/.local/share");
+        d = base + QStringLiteral("/Dicor2016");
+    }
+    ensureDir(d);
+    return withSlash(QDir(d).absolutePath());
+}
+
+QString programDir()
+{
+    QString d = env("DICOR_PROGRAM_DIR");
+    if (d.isEmpty() && QCoreApplication::instance())
+        d = QCoreApplication::applicationDirPath();
+    if (d.isEmpty()) {
+        char buf[4096];
+        const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+        if (n > 0) {
+            buf[n] = 0;
+            d = QFileInfo(QString::fromLocal8Bit(buf)).absolutePath();
+        }
+    }
+    return withSlash(d);
+}
+
+QString tempDir()
+{
+    static QString cached;
+    const QString over = env("DICOR_TMP_DIR");
+    if (!over.isEmpty()) {
+        QDir().mkpath(QFileInfo(over).absolutePath());
+        makePrivateDir(over);
+        return withSlash(QDir(over).absolutePath());
+    }
+    if (!cached.isEmpty() && isPrivateDir(cached))
+        return withSlash(cached);
+    QString base = env("XDG_RUNTIME_DIR");
+    if (base.isEmpty() || !QFileInfo(base).isDir())
+        base = QDir::tempPath();
+    QString candidate = base + QStringLiteral("/dicor2016-") + QString::number(geteuid());
+    if (!makePrivateDir(candidate)) {
+        // Someone else's folder or a link stands there: make a fresh one.
+        QByteArray templ = QFile::encodeName(base + QStringLiteral("/dicor2016-XXXXXX"));
+        if (char *made = mkdtemp(templ.data()))
+            candidate = QFile::decodeName(made);
+    }
+    cached = candidate;
+    return withSlash(cached);
+}
+
+} // namespace fv::places

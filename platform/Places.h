@@ -1,0 +1,31 @@
+#pragma once
+// Per-user folders that stand in for the Windows places (home drive, temporary
+// folder, the program's own folder). Every place can be moved through the
+// environment, so tests never touch a real home:
+//   DICOR_HOME        the user's "drive root" (default: $HOME)
+//   DICOR_CONFIG_DIR  settings (default: $XDG_CONFIG_HOME/Dicor2016)
+//   DICOR_DATA_DIR    per-user writable data (default: $XDG_DATA_HOME/Dicor2016)
+//   DICOR_TMP_DIR     the private temporary folder (default: under
+//                     $XDG_RUNTIME_DIR, else under the system temporary folder)
+//   DICOR_PROGRAM_DIR the installed program's read-only files (default: the
+//                     executable's folder)
+#include <QString>
+
+namespace fv::places {
+
+// Every folder is returned absolute, with a trailing "/".
+QString homeDir();
+QString configDir();
+QString dataDir();
+QString programDir();
+// The private temporary folder: created on first use with mode 0700, owned by
+// the current user; a folder in its place that belongs to someone else, is a
+// link, or is open to others is not used (a fresh private one is made instead).
+QString tempDir();
+
+// Creates folder (and parents) when missing; true when it exists afterwards.
+bool ensureDir(const QString &folder);
+// Folder with exactly one trailing "/".
+QString withSlash(const QString &folder);
+
+} // namespace fv::places

@@ -1,0 +1,89 @@
+#include "platform/ui/QtInteraction.h"
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace fv {
+
+namespace {
+
+struct ButtonDef {
+    MsgAnswer answer;
+    const char *text;
+    QMessageBox::ButtonRole role;
+};
+
+QList<ButtonDef> buttonsFor(int style)
+{
+    switch (msgButtons(style)) {
+    case vbOKCancel:
+        return {{vbOK, "OK", QMessageBox::AcceptRole}, {vbCancel, "Annulla", QMessageBox::RejectRole}};
+    case vbAbortRetryIgnore:
+        return {{vbAbort, "Interrompi", QMessageBox::RejectRole}, {vbRetry, "Riprova", QMessageBox::AcceptRole},
+                {vbIgnore, "Ignora", QMessageBox::AcceptRole}};
+    case vbYesNoCancel:
+        return {{vbYes, "S\u00ec", QMessageBox::YesRole}, {vbNo, "No", QMessageBox::NoRole},
+                {vbCancel, "Annulla", QMessageBox::RejectRole}};
+    case vbYesNo:
+        return {{vbYes, "S\u00ec", QMessageBox::YesRole}, {vbNo, "No", QMessageBox::NoRole}};
+    case vbRetryCancel:
+        return {{vbRetry, "Riprova", QMessageBox::AcceptRole}, {vbCancel, "Annulla", QMessageBox::RejectRole}};
+    default:
+        return {{vbOK, "OK", QMessageBox::AcceptRole}};
+    }
+}
+
+} // namespace
+
+MsgAnswer QtInteraction::messageBox(const QString &text, int style, const QString &title)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(title.isEmpty() ? applicationTitle() : title);
+    box.setText(text);
+    switch (msgIcon(style)) {
+    case vbCritical: box.setIcon(QMessageBox::Critical); break;
+    case vbQuestion: box.setIcon(QMessageBox::Question); break;
+    case vbExclamation: box.setIcon(QMessageBox::Warning); break;
+    case vbInformation: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    const auto defs = buttonsFor(style);
+    QList<QPushButton *> buttons;
+    for (const auto &d : defs)
+        buttons << box.addButton(QString::fromUtf8(d.text), d.role);
+    int def = msgDefaultButton(style);
+    if (def >= buttons.size())
+        def = 0;
+    box.setDefaultButton(buttons[def]);
+    // Esc and the close box give Cancel where there is one, else the only button.
+    int escape = -1;
+    for (int i = 0; i < defs.size(); ++i)
+        if (defs[i].answer == vbCancel)
+            escape = i;
+    if (escape < 0 && defs.size() == 1)
+        escape = 0;
+    if (escape >= 0)
+        box.setEscapeButton(buttons[escape]);
+    box.exec();
+    for (int i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == buttons[i])
+            return defs[i].answer;
+    return escape >= 0 ? defs[escape].answer : defaultAnswer(style);
+}
+
+std::optional<QString> QtInteraction::inputBox(const QString &prompt, const QString &title,
+                                               const QString &defaultText)
+{
+    QInputDialog dlg(QApplication::activeWindow());
+    dlg.setWindowTitle(title.isEmpty() ? applicationTitle() : title);
+    dlg.setLabelText(prompt);
+    dlg.setTextValue(defaultText);
+    dlg.setOkButtonText(QStringLiteral("OK"));
+    dlg.setCancelButtonText(QStringLiteral("Annulla"));
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.textValue();
+}
+
+} // namespace fv
