@@ -104,6 +104,10 @@ bool EseguiEAttendi(const QString &programma, const QStringList &argomenti)
     processo.start(programma, argomenti);
     if (!finito && !fallito)
         attesa.exec();
+    // The loop also ends when the whole application is quitting: the started
+    // program is then waited for here, never killed with this object.
+    if (!finito && !fallito && processo.state() != QProcess::NotRunning)
+        processo.waitForFinished(-1);
     QCoreApplication::processEvents();
     return !fallito;
 }
