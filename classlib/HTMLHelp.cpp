@@ -152,6 +152,12 @@ HelpViewer *setHelpViewer(HelpViewer *viewer)
 
 HelpViewer *helpViewer() { return g_viewer; }
 
+HTMLHelp &ProgramHelp()
+{
+    static HTMLHelp help;
+    return help;
+}
+
 QString FormatFileVersion(const std::array<int16_t, 4> &p)
 {
     QString s = QString::number(p[0]) + u'.' + digits(p[1], 2) + u'.';

@@ -132,6 +132,11 @@ public:
     virtual std::optional<std::array<int16_t, 4>> fileVersion(const QString &path) const = 0;
 };
 
+class HTMLHelp;
+// The program's one help object, shared by the main window and the record
+// explorer control; created on first use, alive until the program ends.
+HTMLHelp &ProgramHelp();
+
 // "4.72.7290.00" from 4, 72, 7290, 0 (the file-version text of the viewer tables).
 QString FormatFileVersion(const std::array<int16_t, 4> &parts);
 
