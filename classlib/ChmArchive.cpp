@@ -21,6 +21,18 @@ int collect(struct chmFile *, struct chmUnitInfo *ui, void *context)
     return CHM_ENUMERATOR_CONTINUE;
 }
 
+QString unescape(QString s)
+{
+    s.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+    s.replace(QStringLiteral("&#x27;"), QStringLiteral("'"));
+    s.replace(QStringLiteral("&#39;"), QStringLiteral("'"));
+    s.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    s.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    s.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    s.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return s;
+}
+
 QString stripTags(const QString &html)
 {
     static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
@@ -29,24 +41,7 @@ QString stripTags(const QString &html)
     QString t = html;
     t.remove(head);
     t.replace(tags, QStringLiteral(" "));
-    t.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
-    t.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-    t.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
-    t.replace(QStringLiteral("&#39;"), QStringLiteral("'"));
-    t.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
-    t.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-    return t.simplified();
-}
-
-QString unescape(QString s)
-{
-    s.replace(QStringLiteral("&#x27;"), QStringLiteral("'"));
-    s.replace(QStringLiteral("&#39;"), QStringLiteral("'"));
-    s.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
-    s.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
-    s.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-    s.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-    return s;
+    return unescape(t).simplified();
 }
 
 } // namespace
