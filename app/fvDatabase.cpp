@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QFileInfo>
 #include <sqlite3.h>
+#include <unordered_map>
 
 namespace dicor {
 
@@ -52,16 +53,58 @@ constexpr int kIdApplicazione = 0x44433136;
     }
 }
 
+// Prepared statements kept per connection for reuse: a save runs the same
+// few statements thousands of times.
+constexpr size_t kIstruzioniInCache = 64;
+std::unordered_map<sqlite3 *, std::unordered_map<QString, sqlite3_stmt *>> &cacheIstruzioni()
+{
+    static std::unordered_map<sqlite3 *, std::unordered_map<QString, sqlite3_stmt *>> c;
+    return c;
+}
+
+void svuotaCache(sqlite3 *db)
+{
+    auto it = cacheIstruzioni().find(db);
+    if (it == cacheIstruzioni().end())
+        return;
+    for (auto &[sql, st] : it->second)
+        sqlite3_finalize(st);
+    cacheIstruzioni().erase(it);
+}
+
 class Istruzione {
 public:
-    Istruzione(sqlite3 *db, const QString &sql) : db_(db)
+    Istruzione(sqlite3 *db, const QString &sql) : db_(db), sql_(sql)
     {
+        auto &cache = cacheIstruzioni()[db];
+        auto it = cache.find(sql);
+        if (it != cache.end()) {
+            // Taken out while in use, so that a nested use prepares its own.
+            st_ = it->second;
+            cache.erase(it);
+            return;
+        }
         const QByteArray testo = sql.toUtf8();
         const int rc = sqlite3_prepare_v2(db, testo.constData(), static_cast<int>(testo.size()), &st_, nullptr);
-        if (rc != SQLITE_OK)
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(st_);
+            st_ = nullptr;
             sollevaSqlite(db, rc);
+        }
     }
-    ~Istruzione() { sqlite3_finalize(st_); }
+    ~Istruzione()
+    {
+        sqlite3_reset(st_);
+        sqlite3_clear_bindings(st_);
+        auto &cache = cacheIstruzioni()[db_];
+        if (cache.size() >= kIstruzioniInCache) {
+            for (auto &[sql, st] : cache)
+                sqlite3_finalize(st);
+            cache.clear();
+        }
+        if (!cache.emplace(sql_, st_).second)
+            sqlite3_finalize(st_);
+    }
     Istruzione(const Istruzione &) = delete;
     Istruzione &operator=(const Istruzione &) = delete;
 
@@ -157,6 +200,7 @@ private:
                                    SQLITE_TRANSIENT, SQLITE_UTF8);
     }
     sqlite3 *db_;
+    QString sql_;
     sqlite3_stmt *st_ = nullptr;
 };
 
@@ -225,6 +269,7 @@ Connessione::~Connessione()
 void Connessione::chiudi()
 {
     if (db) {
+        svuotaCache(db);
         sqlite3_close_v2(db);
         db = nullptr;
     }
