@@ -34,15 +34,6 @@ QString sorgenteRun()
     return fvzip::nomeLibreria() + QStringLiteral(".VBUnzip");
 }
 
-struct Archivio {
-    zip_t *z = nullptr;
-    ~Archivio()
-    {
-        if (z)
-            zip_discard(z);
-    }
-};
-
 struct FileVoce {
     zip_file_t *f = nullptr;
     ~FileVoce()
@@ -221,7 +212,7 @@ private:
     QString percorsoDisco(const QStringList &passi) const;
 
     cUnzip &u_;
-    Archivio a_;
+    fvzip::Archivio a_;
     Fd radice_;
     QString destinazione_;
     int32_t esito_ = EsitoOk;
@@ -453,15 +444,15 @@ void cUnzip::Esecuzione::estraiVoce(const Scelta &s, QStringList passi)
     QByteArray temporaneo;
     Fd out;
     if (s.collegamento) {
-        for (int tentativo = 0; tentativo < 100; ++tentativo) {
+        bool creato = false;
+        for (int tentativo = 0; tentativo < 100 && !creato; ++tentativo) {
             temporaneo = ".fvunzip-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
-            if (::symlinkat(s.destinazioneLink.constData(), dir.fd, temporaneo.constData()) == 0)
+            creato = ::symlinkat(s.destinazioneLink.constData(), dir.fd, temporaneo.constData()) == 0;
+            if (!creato && errno != EEXIST)
                 break;
-            if (errno != EEXIST) {
-                temporaneo.clear();
-                break;
-            }
         }
+        if (!creato)
+            temporaneo.clear();
     } else {
         for (int tentativo = 0; tentativo < 100 && out.fd < 0; ++tentativo) {
             temporaneo = ".fvunzip-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
@@ -607,27 +598,25 @@ int32_t cUnzip::Esecuzione::estrai(const QStringList &includi)
             peggiora(EsitoAnnullato);
             break;
         }
-        if (s.parti.cartella || s.parti.passi.isEmpty()) {
-            if (!o().verifica && o().usaCartelle && !s.parti.passi.isEmpty()) {
-                if (cartella(s.parti.passi).fd < 0) {
-                    avvisa(QStringLiteral("Errore: impossibile creare la cartella %1").arg(percorsoDisco(s.parti.passi)));
-                    peggiora(EsitoErrore);
-                }
-            }
-            continue;
-        }
+        const bool voceCartella = s.parti.cartella || s.parti.passi.isEmpty();
         if (o().verifica) {
-            verificaVoce(s);
+            if (!voceCartella)
+                verificaVoce(s);
             continue;
         }
-        if (s.saltata)
+        if (s.saltata || (voceCartella && (!o().usaCartelle || s.parti.passi.isEmpty())))
             continue;
         QStringList passi = o().usaCartelle ? s.parti.passi : QStringList{s.parti.passi.last()};
         if (o().spaziInSottolineature) {
             for (QString &p : passi)
                 p.replace(QLatin1Char(' '), QLatin1Char('_'));
         }
-        estraiVoce(s, passi);
+        if (!voceCartella) {
+            estraiVoce(s, passi);
+        } else if (cartella(passi).fd < 0) {
+            avvisa(QStringLiteral("Errore: impossibile creare la cartella %1").arg(percorsoDisco(passi)));
+            peggiora(EsitoErrore);
+        }
     }
     return esito_;
 }
@@ -785,17 +774,9 @@ void cUnzip::AddDirectoryEntry(const QString &percorso, const QDateTime &data, i
 
 bool cUnzip::ServiceCancel(const QString &nome)
 {
-    const std::optional<QString> testo = fvzip::testoHook(nome);
-    if (!testo || !onCancel)
-        return false;
-    QString t = *testo;
+    QString t = nome;
     t.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    bool annulla = false;
-    try {
-        onCancel(t, annulla);
-    } catch (...) {
-    }
-    return annulla;
+    return fvzip::chiediAnnullamento(onCancel, t);
 }
 
 EUZOverWriteResponse cUnzip::RequestOverwrite(const QString &file)
@@ -814,30 +795,13 @@ QString cUnzip::RequestPassword()
 {
     if (passwordRifiutata_)
         return QString();
-    QString password;
-    bool annulla = false;
-    if (onPasswordRequest) {
-        try {
-            onPasswordRequest(password, annulla);
-        } catch (...) {
-            password.clear();
-        }
-    }
-    password = password.trimmed();
-    if (password.isEmpty() || annulla) {
+    const QString password = fvzip::chiediTesto(onPasswordRequest);
+    if (password.isEmpty())
         passwordRifiutata_ = true;
-        return QString();
-    }
     return password;
 }
 
 void cUnzip::ReportProgress(const QString &messaggio)
 {
-    const std::optional<QString> testo = fvzip::testoHook(messaggio);
-    if (!testo || !onProgress)
-        return;
-    try {
-        onProgress(1, *testo);
-    } catch (...) {
-    }
+    fvzip::riportaProgresso(onProgress, messaggio);
 }

@@ -27,15 +27,6 @@ enum Esito : int32_t {
     EsitoApertura = 18,
 };
 
-struct Archivio {
-    zip_t *z = nullptr;
-    ~Archivio()
-    {
-        if (z)
-            zip_discard(z);
-    }
-};
-
 bool haJolly(const QString &s)
 {
     return s.contains(QLatin1Char('*')) || s.contains(QLatin1Char('?')) || s.contains(QLatin1Char('['));
@@ -96,7 +87,7 @@ private:
     cZip &z_;
     QDir base_;
     QString archivio_;
-    Archivio a_;
+    fvzip::Archivio a_;
     QVector<Elemento> elementi_;
     QHash<QString, QString> nomi_; // name in the archive -> path on disk
     int32_t esito_ = EsitoOk;
@@ -524,13 +515,7 @@ void cZip::Delete()
 
 void cZip::ReportProgress(const QString &messaggio)
 {
-    const std::optional<QString> testo = fvzip::testoHook(messaggio);
-    if (!testo || !onProgress)
-        return;
-    try {
-        onProgress(1, *testo);
-    } catch (...) {
-    }
+    fvzip::riportaProgresso(onProgress, messaggio);
 }
 
 QString cZip::RequestPassword(int32_t dimensione)
@@ -538,16 +523,12 @@ QString cZip::RequestPassword(int32_t dimensione)
     if (stop_)
         return QString();
     QString password;
-    bool annulla = false;
     if (onPasswordRequest) {
-        try {
-            onPasswordRequest(password, dimensione, passwordChiesta_, annulla);
-        } catch (...) {
-            password.clear();
-        }
+        password = fvzip::chiediTesto([&](QString &testo, bool &annulla) {
+            onPasswordRequest(testo, dimensione, passwordChiesta_, annulla);
+        });
     }
-    password = password.trimmed();
-    if (password.isEmpty() || annulla) {
+    if (password.isEmpty()) {
         stop_ = true;
         return QString();
     }
@@ -559,33 +540,15 @@ QString cZip::RequestComment()
 {
     if (stop_)
         return QString();
-    QString commento;
-    bool annulla = false;
-    if (onCommentRequest) {
-        try {
-            onCommentRequest(commento, annulla);
-        } catch (...) {
-            commento.clear();
-        }
-    }
-    commento = commento.trimmed();
-    if (commento.isEmpty() || annulla) {
+    const QString commento = fvzip::chiediTesto(onCommentRequest);
+    if (commento.isEmpty())
         stop_ = true;
-        return QString();
-    }
     return commento;
 }
 
 bool cZip::ServiceCancel(const QString &nome)
 {
-    const std::optional<QString> testo = fvzip::testoHook(nome);
-    if (!testo || !onCancel)
-        return false;
-    bool annulla = false;
-    try {
-        onCancel(*testo, annulla);
-    } catch (...) {
-    }
+    const bool annulla = fvzip::chiediAnnullamento(onCancel, nome);
     if (annulla)
         stop_ = true;
     return annulla;

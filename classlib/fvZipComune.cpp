@@ -34,6 +34,45 @@ std::optional<QString> testoHook(const QString &testo)
     return fv::cp1252::decode(ansi);
 }
 
+void riportaProgresso(const GestoreProgresso &gestore, const QString &messaggio)
+{
+    const std::optional<QString> testo = testoHook(messaggio);
+    if (!testo || !gestore)
+        return;
+    try {
+        gestore(1, *testo);
+    } catch (...) {
+    }
+}
+
+bool chiediAnnullamento(const GestoreAnnulla &gestore, const QString &nome)
+{
+    const std::optional<QString> testo = testoHook(nome);
+    if (!testo || !gestore)
+        return false;
+    bool annulla = false;
+    try {
+        gestore(*testo, annulla);
+    } catch (...) {
+    }
+    return annulla;
+}
+
+QString chiediTesto(const std::function<void(QString &testo, bool &annulla)> &domanda)
+{
+    if (!domanda)
+        return QString();
+    QString testo;
+    bool annulla = false;
+    try {
+        domanda(testo, annulla);
+    } catch (...) {
+        return QString();
+    }
+    testo = testo.trimmed();
+    return annulla ? QString() : testo;
+}
+
 bool sembraTesto(const QByteArray &dati)
 {
     return !dati.contains('\0');

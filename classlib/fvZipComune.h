@@ -5,10 +5,25 @@
 #include "platform/FvError.h"
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <ctime>
+#include <zip.h>
 
 namespace fvzip {
+
+// An archive open in libzip, discarded (left as it was) unless closed.
+struct Archivio {
+    zip_t *z = nullptr;
+    Archivio() = default;
+    Archivio(const Archivio &) = delete;
+    Archivio &operator=(const Archivio &) = delete;
+    ~Archivio()
+    {
+        if (z)
+            zip_discard(z);
+    }
+};
 
 // Run-time error numbers raised by the two classes.
 constexpr int32_t ErrMemoriaEsaurita = 7;
@@ -25,6 +40,19 @@ QString descrizioneErrore(int32_t numero);
 // A text handed to a message or service hook: passed on only when its ANSI
 // form is 2 to 1023 bytes long, cut at its first NUL.
 std::optional<QString> testoHook(const QString &testo);
+
+// The events shared by the two classes. A handler's exception is ignored.
+using GestoreProgresso = std::function<void(int32_t lCount, const QString &sMsg)>;
+using GestoreAnnulla = std::function<void(const QString &sMsg, bool &bCancel)>;
+// Raises Progress(1, text) when the text passes testoHook.
+void riportaProgresso(const GestoreProgresso &gestore, const QString &messaggio);
+// Raises Cancel(text, False) when the text passes testoHook; true when the
+// handler cancelled.
+bool chiediAnnullamento(const GestoreAnnulla &gestore, const QString &nome);
+// Asks a text (password, comment) through `domanda`, which fills the text and
+// the cancel flag. The answer trimmed; empty when there is no question, the
+// handler failed, cancelled or gave blanks only.
+QString chiediTesto(const std::function<void(QString &testo, bool &annulla)> &domanda);
 
 // True when the bytes look like text (no NUL byte).
 bool sembraTesto(const QByteArray &dati);

@@ -508,14 +508,16 @@ TEST_F(UnzipTest, DamagedEntryLeavesNoFileBehind)
 
 TEST_F(UnzipTest, LineEndsAndBlanksInNames)
 {
-    creaZip(zip(), {file("mio file.txt", "a\nb\r\nc\rd"), file("dati.bin", std::string("x\0\ny", 4))});
+    creaZip(zip(), {cartella("la mia cartella"), file("la mia cartella/mio file.txt", "a\nb\r\nc\rd"),
+                    file("dati.bin", std::string("x\0\ny", 4))});
     cUnzip u;
     prepara(u);
+    u.setUseFolderNames(true);
     u.setConvertCRToCRLF(true);
     u.setSpaceToUnderScore(true);
     EXPECT_TRUE(u.Unzip());
-    EXPECT_EQ(contenuto(dest()), (QStringList{"dati.bin", "mio_file.txt"}));
-    EXPECT_EQ(leggiFile(dest() + "/mio_file.txt"), "a\r\nb\r\nc\r\nd");
+    EXPECT_EQ(contenuto(dest()), (QStringList{"dati.bin", "la_mia_cartella/", "la_mia_cartella/mio_file.txt"}));
+    EXPECT_EQ(leggiFile(dest() + "/la_mia_cartella/mio_file.txt"), "a\r\nb\r\nc\r\nd");
     EXPECT_EQ(leggiFile(dest() + "/dati.bin"), QByteArray("x\0\ny", 4));
 }
 
