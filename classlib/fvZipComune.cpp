@@ -11,7 +11,7 @@ QString descrizioneErrore(int32_t numero)
     case ErrMemoriaEsaurita:
         return QStringLiteral("Memoria esaurita");
     case ErrIndiceFuoriIntervallo:
-        return QStringLiteral("Indice non incluso nell'intervallo");
+        return QStringLiteral("Indice non compreso nell'intervallo");
     default:
         return QStringLiteral("Errore %1").arg(numero);
     }
