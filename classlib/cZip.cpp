@@ -1,4 +1,5 @@
 #include "classlib/cZip.h"
+#include "classlib/fvModelliNome.h"
 #include "classlib/fvZipComune.h"
 #include "platform/Cp1252.h"
 #include <QDir>
@@ -30,29 +31,6 @@ enum Esito : int32_t {
 bool haJolly(const QString &s)
 {
     return s.contains(QLatin1Char('*')) || s.contains(QLatin1Char('?')) || s.contains(QLatin1Char('['));
-}
-
-// '*' any run of characters (folder separators included), '?' one character.
-bool corrisponde(const QString &modello, const QString &testo)
-{
-    qsizetype m = 0, t = 0, stella = -1, ripresa = 0;
-    while (t < testo.size()) {
-        if (m < modello.size() && (modello[m] == QLatin1Char('?') || modello[m] == testo[t])) {
-            ++m;
-            ++t;
-        } else if (m < modello.size() && modello[m] == QLatin1Char('*')) {
-            stella = m++;
-            ripresa = t;
-        } else if (stella >= 0) {
-            m = stella + 1;
-            t = ++ripresa;
-        } else {
-            return false;
-        }
-    }
-    while (m < modello.size() && modello[m] == QLatin1Char('*'))
-        ++m;
-    return m == modello.size();
 }
 
 } // namespace
@@ -363,7 +341,7 @@ int32_t cZip::Esecuzione::elimina()
         for (const QString &spec : std::as_const(z_.specifiche_)) {
             QString modello = spec;
             modello.replace(QLatin1Char('\\'), QLatin1Char('/'));
-            if (corrisponde(modello, nome)) {
+            if (CorrispondeModello(modello, nome)) {
                 zip_delete(a_.z, static_cast<zip_uint64_t>(i));
                 informa(QStringLiteral("eliminazione: %1").arg(nome));
                 ++eliminati;
