@@ -19,6 +19,9 @@ const char *const kOrigine = "Dicor2016Lib.LayoutPagina";
 // The pages in the order of the form.
 const char *const kPagine[] = {
     "ModelloCAD", "Informativa", "DatiAnagrafici", "Attestazioni",
+    "QuadroVA", "QuadroVB", "QuadroVC", "QuadroVD", "QuadroVE", "QuadroVF",
+    "QuadroVH", "QuadroVJ", "QuadroVK", "QuadroVL", "QuadroVO", "QuadroVT",
+    "QuadroVX",
 };
 
 [[noreturn]] void Difetto(const QString &pagina, const QString &testo)

@@ -20,7 +20,11 @@ struct Immagine {
 const Immagine kImmagini[] = {
     {"ModelloCAD", 757, 930},     {"Informativa", 753, 1038}, {"DatiAnagrafici", 753, 507},
     {"Attestazioni", 753, 426},   {"IMPEGNO", 753, 426},      {"Logo", 298, 350},
-    {"FvLogo", 127, 72},
+    {"FvLogo", 127, 72},          {"QuadroVA", 753, 458},     {"QuadroVB", 753, 475},
+    {"QuadroVC", 753, 297},       {"QuadroVD", 753, 490},     {"QuadroVE", 753, 717},
+    {"QuadroVF", 753, 1488},      {"QuadroVH", 753, 231},     {"QuadroVJ", 753, 469},
+    {"QuadroVK", 753, 313},       {"QuadroVL", 753, 678},     {"QuadroVO", 753, 1034},
+    {"QuadroVT", 753, 491},       {"QuadroVX", 753, 582},
 };
 
 } // namespace

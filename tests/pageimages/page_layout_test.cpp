@@ -74,6 +74,72 @@ const std::map<QString, Atteso> &Attesi()
             Elenco("B89 B91 B92 B93 B94 B95 B96 B97 B87 B33 B34 B35 B36 B37 B38 B39 B40 B41 B42 "
                    "B43 B44 B45 B46 B47 B99"),
             Elenco("B93 B97 B87 B35 B38 B41 B44 B47 B99"), {}};
+
+        a["QuadroVA"] = {
+            QSize(753, 458),
+            Elenco("VA001001 VA001002 VA001003 VA001004 VA001005 VA002001 VA003001 VA004001 "
+                   "VA004002 VA004003 VA005001 VA005002 VA005003 VA005004 VA010001 VA011001 "
+                   "VA011002 VA012001 VA012002 VA013001 VA014001 VA015001"),
+            Elenco("VA001002 VA001003 VA003001 VA014001"), Elenco("VA010001")};
+        a["QuadroVB"] = {QSize(753, 475), Serie("VB", 1, 7, {1, 2, 3, 4}), {}, {}};
+        a["QuadroVC"] = {QSize(753, 297),
+                         Serie("VC", 1, 13, {1, 2, 3, 4, 5, 6}) + Griglia("VC", {14}, {1, 2, 3}),
+                         Elenco("VC014002 VC014003"), {}};
+        a["QuadroVD"] = {QSize(753, 490),
+                         Elenco("VD001001") + Serie("VD", 2, 21, {1, 2}) + Serie("VD", 31, 50, {1, 2})
+                             + Serie("VD", 51, 56, {1}),
+                         {}, {}};
+        a["QuadroVE"] = {QSize(753, 717),
+                         Serie("VE", 1, 9, {1, 2}) + Serie("VE", 20, 23, {1, 2})
+                             + Elenco("VE024002 VE025002") + Griglia("VE", {30}, {1, 2, 3, 4, 5})
+                             + Serie("VE", 31, 34, {1}) + Griglia("VE", {35}, {1, 2, 3, 4, 5, 6, 7, 8, 9})
+                             + Elenco("VE036001 VE037001 VE037002 VE038001 VE039001 VE040001 VE050001"),
+                         {}, {}};
+        a["QuadroVF"] = {
+            QSize(753, 1488),
+            Serie("VF", 1, 11, {1, 2})
+                + Elenco("VF012001 VF013001 VF014001 VF015001 VF015002 VF016001 VF017001 VF018001 "
+                         "VF019001 VF019002 VF020001 VF021001 VF021002 VF022002 VF023002")
+                + Griglia("VF", {24}, {1, 2, 3, 4, 5, 6}) + Griglia("VF", {25}, {1, 2, 3, 4})
+                + Griglia("VF", {30}, {1, 2, 3, 4, 5, 6, 7, 8})
+                + Elenco("VF031001 VF031002 VF032001 VF033001")
+                + Griglia("VF", {34}, {1, 2, 3, 4, 5, 6, 7, 8, 9})
+                + Elenco("VF035001 VF036001 VF037001 VF038001 VF038002") + Serie("VF", 39, 47, {1, 2})
+                + Elenco("VF048002 VF049001 VF049002 VF050002 VF051002 VF052002 VF053001 VF053002 "
+                         "VF054001 VF055001 VF055002 VF056002 VF057002"),
+            Griglia("VF", {30}, {1, 2, 3, 4, 5, 6, 7, 8})
+                + Elenco("VF032001 VF033001 VF053001 VF053002 VF054001"),
+            {}};
+        a["QuadroVH"] = {QSize(753, 231),
+                         Serie("VH", 1, 12, {1, 2, 3}) + Elenco("VH013001 VH013002 VH014001")
+                             + Serie("VH", 20, 31, {1}),
+                         Serie("VH", 1, 12, {3}) + Elenco("VH014001"), {}};
+        a["QuadroVJ"] = {QSize(753, 469), Serie("VJ", 1, 19, {1, 2}) + Elenco("VJ020002"), {}, {}};
+        a["QuadroVK"] = {QSize(753, 313),
+                         Elenco("VK001001 VK001002 VK001003 VK002001") + Serie("VK", 20, 27, {1})
+                             + Serie("VK", 30, 36, {1}) + Elenco("VK000001"),
+                         Elenco("VK000001"), {}};
+        a["QuadroVL"] = {QSize(753, 678),
+                         Serie("VL", 1, 4, {1}) + Elenco("VL008001 VL008002 VL009001 VL010001")
+                             + Serie("VL", 20, 27, {1}) + Elenco("VL028001 VL028002 VL029001 VL029002 VL029003")
+                             + Serie("VL", 30, 40, {1}),
+                         {}, {}};
+        QStringList vo, voCaselle;
+        const int caselleVO[][2] = {{1, 1},  {2, 2},  {3, 6},  {4, 2},  {5, 2},  {6, 2},  {7, 2},
+                                    {8, 2},  {9, 5},  {10, 28}, {11, 27}, {12, 2}, {13, 4}, {14, 2},
+                                    {15, 2}, {20, 2}, {21, 2}, {22, 2}, {23, 2}, {24, 2}, {25, 2},
+                                    {30, 2}, {31, 2}, {32, 2}, {33, 1}, {34, 1}, {40, 2}, {50, 2}};
+        for (const auto &[rigo, caselle] : caselleVO)
+            for (int c = 1; c <= caselle; ++c)
+                vo << Griglia("VO", {rigo}, {c});
+        a["QuadroVO"] = {QSize(753, 1034), vo, vo, {}};
+        a["QuadroVT"] = {QSize(753, 491), Griglia("VT", {1}, {1, 2, 3, 4, 5, 6}) + Serie("VT", 2, 22, {1, 2}),
+                         {}, {}};
+        a["QuadroVX"] = {QSize(753, 582),
+                         Elenco("VX001001 VX003001 VX002001 VX004001 VX004002 VX004003 VX004004 "
+                                "VX004005 VX004006 VX004007 VX00408A VX00408B VX00408C VX00408D "
+                                "VX005001 VX006001 VX006002"),
+                         Elenco("VX004005 VX004007 VX00408A VX00408B VX00408C VX00408D"), {}};
         return a;
     }();
     return attesi;
