@@ -7,6 +7,17 @@
 //
 // The layouts are data: one JSON file per page under pageimages/layouts/,
 // built into the library as Qt resources and read once, at the first call.
+// Rectangles are [x, y, width, height] in pixels of the picture. A file holds:
+//   "pagina"        the page id; "dimensione" [width, height] of the picture
+//   "titolo", "descrizione", "intestazione" (the title band's rectangle)
+//   "elementi"      print only: {"tipo": "sezione" | "testo" | "paragrafo" |
+//                   "cornice" | "segno", "rect", "testo", "stile", "allinea"}
+//   "righi"         the printed lines in reading order: {"codice", "etichetta",
+//                   "rect", optional "rect_etichetta", "campi": [...]}, each
+//                   box {"codice", "controllo": "testo" | "casella" | "combo" |
+//                   "opzione", "formato": "testo" | "importo" | "centrato" |
+//                   "data", "rect", "didascalia", optional "rect_didascalia"
+//                   (or "sopra": true for a caption just above the box)}.
 #include <QList>
 #include <QRect>
 #include <QSize>

@@ -3,9 +3,11 @@
 #include "pageimages/cDicor2016.h"
 #include "pageimages/LayoutPagina.h"
 #include "platform/FvError.h"
+#include "platform/Places.h"
+#include "common/TempHome.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -100,11 +102,19 @@ TEST(PageImage, PictureIsDrawnFromTheLayout)
     }
 }
 
-TEST(PageImage, NoFileIsLeftInTheTemporaryFolder)
+TEST(PageImage, NoFileIsWritten)
 {
-    const QDir cartella(QDir::tempPath());
-    const QStringList prima = cartella.entryList(QDir::Files);
+    // Pictures are drawn in memory: neither the system's temporary folder nor
+    // the program's private one receives a file.
+    fvtest::TempHome casa;
+    QTemporaryDir sistema;
+    ASSERT_TRUE(sistema.isValid());
+    const QByteArray prima = qgetenv("TMPDIR");
+    qputenv("TMPDIR", sistema.path().toLocal8Bit());
     ImmagineDICOR2016(QStringLiteral("Informativa"));
-    EXPECT_EQ(cartella.entryList(QDir::Files), prima);
-    EXPECT_FALSE(QFileInfo::exists(cartella.filePath(QStringLiteral("MD2016.TMP"))));
+    ImmagineDICOR2016(QStringLiteral("Logo"));
+    qputenv("TMPDIR", prima);
+    EXPECT_TRUE(QDir(sistema.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    QDir privata(fv::places::tempDir());
+    EXPECT_TRUE(privata.entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
