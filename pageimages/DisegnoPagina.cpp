@@ -74,6 +74,8 @@ QFont CaratterePerStile(const QString &stile)
         return Carattere(14, true);
     if (stile == QLatin1String("corsivo"))
         return Carattere(8, false, true);
+    if (stile == QLatin1String("grande"))
+        return Carattere(13);
     return Carattere(10);
 }
 

@@ -75,7 +75,7 @@ struct ElementoPagina {
     Tipo tipo = Tipo::Testo;
     QRect rect;
     QString testo;           // for a mark: its name ("VA")
-    QString stile;           // Testo: "normale", "grassetto", "piccolo", "titolo", "corsivo"
+    QString stile;           // Testo: "normale", "grassetto", "piccolo", "titolo", "corsivo", "grande"
     Qt::Alignment allineamento = Qt::AlignLeft | Qt::AlignVCenter;
 };
 

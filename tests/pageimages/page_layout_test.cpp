@@ -263,3 +263,19 @@ TEST(PageLayout, LabelsJoinLineAndCaption)
     EXPECT_TRUE(b35->etichetta.startsWith(QStringLiteral("CD4 IVA esigibile")));
     EXPECT_EQ(b35->allineamento(), Qt::AlignRight | Qt::AlignVCenter);
 }
+
+TEST(PageLayout, PageVlHasThePlacesOfItsFourteenMarks)
+{
+    const PageLayout *vl = LayoutPagina(QStringLiteral("QuadroVL"));
+    ASSERT_NE(vl, nullptr);
+    QStringList nomi;
+    for (const dicor::ElementoPagina *s : vl->segni()) {
+        nomi << s->testo;
+        for (const auto &c : vl->campi)
+            EXPECT_FALSE(s->rect.intersects(c.rect)) << s->testo.toStdString();
+    }
+    EXPECT_EQ(nomi, Elenco("VA VB VC VD VE VF VJ VI VH VK VL VT VX VO"));
+    for (const PageLayout *l : LayoutPagine())
+        if (l != vl)
+            EXPECT_TRUE(l->segni().isEmpty()) << l->nome.toStdString();
+}
