@@ -9,6 +9,7 @@
 #include <QJsonObject>
 
 #include <memory>
+#include <utility>
 
 namespace dicor {
 
@@ -53,30 +54,39 @@ Qt::Alignment LeggiAllineamento(const QString &testo)
     return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
+// The value named by `testo` in a table of names; a name the table lacks is a
+// fault of the layout.
+template <typename T, std::size_t N>
+T Decodifica(const QString &pagina, const QString &codice, const char *cosa,
+             const std::pair<const char *, T> (&tabella)[N], const QString &testo)
+{
+    for (const auto &[nome, valore] : tabella)
+        if (testo == QLatin1String(nome))
+            return valore;
+    Difetto(pagina, QStringLiteral("%1: %2 sconosciuto '%3'").arg(codice, QLatin1String(cosa), testo));
+}
+
 TipoControllo LeggiControllo(const QString &pagina, const QString &codice, const QString &testo)
 {
-    if (testo == QLatin1String("testo"))
-        return TipoControllo::TextBox;
-    if (testo == QLatin1String("casella"))
-        return TipoControllo::CheckBox;
-    if (testo == QLatin1String("combo"))
-        return TipoControllo::ComboBox;
-    if (testo == QLatin1String("opzione"))
-        return TipoControllo::OptionButton;
-    Difetto(pagina, codice + QStringLiteral(": controllo sconosciuto '") + testo + QLatin1Char('\''));
+    static const std::pair<const char *, TipoControllo> tabella[] = {
+        {"testo", TipoControllo::TextBox},
+        {"casella", TipoControllo::CheckBox},
+        {"combo", TipoControllo::ComboBox},
+        {"opzione", TipoControllo::OptionButton},
+    };
+    return Decodifica(pagina, codice, "controllo", tabella, testo);
 }
 
 FormatoCampo LeggiFormato(const QString &pagina, const QString &codice, const QString &testo)
 {
-    if (testo.isEmpty() || testo == QLatin1String("testo"))
-        return FormatoCampo::Testo;
-    if (testo == QLatin1String("importo"))
-        return FormatoCampo::Importo;
-    if (testo == QLatin1String("centrato"))
-        return FormatoCampo::Centrato;
-    if (testo == QLatin1String("data"))
-        return FormatoCampo::Data;
-    Difetto(pagina, codice + QStringLiteral(": formato sconosciuto '") + testo + QLatin1Char('\''));
+    static const std::pair<const char *, FormatoCampo> tabella[] = {
+        {"", FormatoCampo::Testo},
+        {"testo", FormatoCampo::Testo},
+        {"importo", FormatoCampo::Importo},
+        {"centrato", FormatoCampo::Centrato},
+        {"data", FormatoCampo::Data},
+    };
+    return Decodifica(pagina, codice, "formato", tabella, testo);
 }
 
 QString UnisciEtichetta(const QString &rigo, const QString &etichettaRigo, const QString &didascalia)
