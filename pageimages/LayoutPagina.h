@@ -98,7 +98,9 @@ struct PageLayout {
 
 // The layout of a page by its page id, in any letter case: "ModelloCAD",
 // "Informativa", "DatiAnagrafici", "Attestazioni", "QuadroVA" ... "QuadroVX".
-// nullptr for any other name. The layouts live until the program ends.
+// nullptr for any other name. The layouts live until the program ends. The
+// first call reads every layout; a damaged built-in layout (a fault of the
+// build, which the tests rule out) raises fv::FvError.
 const PageLayout *LayoutPagina(const QString &nome);
 
 // Every page layout, the communication first, then the frontispiece pages and
