@@ -1,5 +1,5 @@
 #include "app/mdPercorsi.h"
-#include "app/TabellaPercorsi.h"
+#include "app/fvGestioneTabelle.h"
 #include "app/fvGestioneStringhe.h"
 #include "app/fvSistema.h"
 #include "classlib/ClassePercorso.h"
@@ -35,9 +35,6 @@ public:
     }
     bool VerificaVersione() override { return false; }
     void TerminaProgramma() override { std::exit(0); }
-    bool DatabaseDichiarazioniAperto() override { return false; }
-    void ChiudiDatabaseDichiarazioni() override {}
-    bool RiapriDatabaseDichiarazioni(int &, QString &) override { return false; }
 };
 
 ServiziArchiviSostitutivi g_sostitutivi;
@@ -144,11 +141,7 @@ void ImpostaPercorsi(bool verificaCartella)
     ScriviTabella(cartella);
 }
 
-void MostraErroreApertura(int numero, const QString &descrizione)
-{
-    fv::MsgBox(QStringLiteral("Errore nell'apertura del database!\n") + QString::number(numero) + u' '
-               + descrizione);
-}
+const QString kChiaveIva = QStringLiteral("dbIVA");
 
 } // namespace
 
@@ -224,13 +217,16 @@ void ConfiguraPercorsoArchivi(bool avvio)
         servizi().TerminaProgramma();
         return;
     }
-    if (!servizi().DatabaseDichiarazioniAperto())
+    // At start-up the declaration database is not open yet: start-up opens
+    // it afterwards. Later it moves to the new folder.
+    if (!DatabaseAperto(kChiaveIva))
         return;
-    servizi().ChiudiDatabaseDichiarazioni();
-    int numero = 0;
-    QString descrizione;
-    if (!servizi().RiapriDatabaseDichiarazioni(numero, descrizione))
-        MostraErroreApertura(numero, descrizione);
+    ChiudiDatabase(kChiaveIva, false);
+    if (!ApriDatabase(PercorsoArchivi, QStringLiteral("ModelloDicor"), kChiaveIva, QString(), true)) {
+        const ErroreApertura errore = UltimoErroreApriDatabase();
+        fv::MsgBox(QStringLiteral("Errore nell'apertura del database!\n") + QString::number(errore.numero) + u' '
+                   + errore.descrizione);
+    }
 }
 
 } // namespace dicor

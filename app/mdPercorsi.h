@@ -41,12 +41,6 @@ public:
     // Closes the main window and every other one, closes the declaration
     // database and ends the process at once, without a message.
     virtual void TerminaProgramma() = 0;
-    // The declaration database "dbIVA": whether it is open; closing it
-    // without compaction; opening it again from PercorsoArchivi, created when
-    // missing (false on failure, with the error's number and description).
-    virtual bool DatabaseDichiarazioniAperto() = 0;
-    virtual void ChiudiDatabaseDichiarazioni() = 0;
-    virtual bool RiapriDatabaseDichiarazioni(int &numeroErrore, QString &descrizioneErrore) = 0;
 };
 
 // Installs the program's services (not owned); nullptr goes back to the

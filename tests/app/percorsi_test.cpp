@@ -1,5 +1,5 @@
 // Finding the data folder, filling the path table and moving the archive.
-#include "app/TabellaPercorsi.h"
+#include "app/fvGestioneTabelle.h"
 #include "app/fvSistema.h"
 #include "app/mdPercorsi.h"
 #include "classlib/ProgramSettings.h"
@@ -25,10 +25,6 @@ struct ServiziFinti : ServiziArchivi {
     bool versioneNuova = false;
     int verificheVersione = 0;
     int terminazioni = 0;
-    bool dbAperto = false;
-    int chiusureDb = 0;
-    bool riaperturaRiesce = true;
-    QStringList riaperture;                      // data folder at each reopening
 
     QString ScegliCartellaArchivi(const QString &precedente, const QString &cartella) override
     {
@@ -41,23 +37,6 @@ struct ServiziFinti : ServiziArchivi {
         return versioneNuova;
     }
     void TerminaProgramma() override { ++terminazioni; }
-    bool DatabaseDichiarazioniAperto() override { return dbAperto; }
-    void ChiudiDatabaseDichiarazioni() override
-    {
-        ++chiusureDb;
-        dbAperto = false;
-    }
-    bool RiapriDatabaseDichiarazioni(int &numero, QString &descrizione) override
-    {
-        riaperture << Percorsi(PercorsoArchivi);
-        if (!riaperturaRiesce) {
-            numero = 3044;
-            descrizione = QStringLiteral("Percorso non valido.");
-            return false;
-        }
-        dbAperto = true;
-        return true;
-    }
 };
 
 class DataFolder : public ::testing::Test {
@@ -69,12 +48,14 @@ protected:
 
     void SetUp() override
     {
+        ChiudiTutto();
         AzzeraPercorsi();
         precedenti = ImpostaServiziArchivi(&servizi);
     }
     void TearDown() override
     {
         ImpostaServiziArchivi(precedenti);
+        ChiudiTutto();
         AzzeraPercorsi();
     }
 
@@ -296,9 +277,8 @@ TEST_F(DataFolder, WizardAtStartupStoresTheFolderAndFillsTheTable)
     EXPECT_TRUE(QFileInfo(h(QStringLiteral("~/ARCHIVI.FV/Supporto"))).isDir());
     EXPECT_EQ(servizi.verificheVersione, 1);
     EXPECT_EQ(servizi.terminazioni, 0);
-    // No database is open yet at start-up: nothing is reopened.
-    EXPECT_EQ(servizi.chiusureDb, 0);
-    EXPECT_TRUE(servizi.riaperture.isEmpty());
+    // No database is open yet at start-up: start-up opens it afterwards.
+    EXPECT_FALSE(DatabaseAperto(QStringLiteral("dbIVA")));
 }
 
 TEST_F(DataFolder, MovingTheArchiveReopensTheDeclarationDatabase)
@@ -308,7 +288,7 @@ TEST_F(DataFolder, MovingTheArchiveReopensTheDeclarationDatabase)
     QDir().mkpath(vecchia);
     archiviPath(QStringLiteral("Dicor2016"), vecchia);
     ImpostaPercorsi();
-    servizi.dbAperto = true;
+    ASSERT_TRUE(ApriDatabase(PercorsoArchivi, QStringLiteral("ModelloDicor"), QStringLiteral("dbIVA"), QString(), true));
     servizi.risposteWizard << nuova;
 
     ConfiguraPercorsoArchivi(false);
@@ -319,23 +299,37 @@ TEST_F(DataFolder, MovingTheArchiveReopensTheDeclarationDatabase)
     EXPECT_TRUE(vecchia.startsWith(servizi.wizard[0].first));
     EXPECT_EQ(archiviPathMemorizzato(), nuova);
     EXPECT_EQ(tabella(), CalcolaPercorsi(nuova));
-    EXPECT_EQ(servizi.chiusureDb, 1);
-    EXPECT_EQ(servizi.riaperture, QStringList{nuova});
-    EXPECT_TRUE(servizi.dbAperto);
+    EXPECT_EQ(servizi.verificheVersione, 1);
+    // The declaration database now is the one of the new folder, created there.
+    ASSERT_TRUE(DatabaseAperto(QStringLiteral("dbIVA")));
+    EXPECT_EQ(QFileInfo(DatabaseRegistrato(QStringLiteral("dbIVA")).Name()).absoluteFilePath(),
+              QFileInfo(nuova + QStringLiteral("ModelloDicor.mdb")).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo::exists(nuova + QStringLiteral("ModelloDicor.mdb")));
+    EXPECT_TRUE(utente.asked().isEmpty());
 }
 
 TEST_F(DataFolder, ReopeningFailureIsReported)
 {
-    servizi.dbAperto = true;
-    servizi.riaperturaRiesce = false;
-    servizi.risposteWizard << h(QStringLiteral("~/ARCHIVI.FV/Dicor2016/"));
-    utente.answer(fv::vbOK);
+    const QString vecchia = h(QStringLiteral("~/ARCHIVI.FV/Dicor2016/"));
+    QDir().mkpath(vecchia);
+    archiviPath(QStringLiteral("Dicor2016"), vecchia);
+    ImpostaPercorsi();
+    ASSERT_TRUE(ApriDatabase(PercorsoArchivi, QStringLiteral("ModelloDicor"), QStringLiteral("dbIVA"), QString(), true));
+    // A file stands where the new folder should be made.
+    file(QStringLiteral("~/bloccata"));
+    servizi.risposteWizard << h(QStringLiteral("~/bloccata/ARCHIVI.FV/Dicor2016/"));
+    utente.answer(fv::vbOK, QStringLiteral("Errore nella creazione del database"));
+    utente.answer(fv::vbOK, QStringLiteral("Errore nell'apertura del database!"));
 
     ConfiguraPercorsoArchivi(false);
 
-    ASSERT_EQ(utente.messages().size(), 1);
-    EXPECT_EQ(utente.messages().first(),
-              QStringLiteral("Errore nell'apertura del database!\n3044 Percorso non valido."));
+    ASSERT_EQ(utente.messages().size(), 2);
+    const QString messaggio = utente.messages()[1];
+    const QString dettaglio = messaggio.section(u'\n', 1);
+    EXPECT_TRUE(messaggio.startsWith(QStringLiteral("Errore nell'apertura del database!\n")));
+    EXPECT_NE(dettaglio.section(u' ', 0, 0).toInt(), 0) << qPrintable(messaggio);
+    EXPECT_FALSE(dettaglio.section(u' ', 1).isEmpty());
+    EXPECT_FALSE(DatabaseAperto(QStringLiteral("dbIVA")));
     EXPECT_EQ(servizi.terminazioni, 0);
 }
 
@@ -345,7 +339,7 @@ TEST_F(DataFolder, CancelledWizardFromTheMenuChangesNothing)
     QDir().mkpath(d);
     archiviPath(QStringLiteral("Dicor2016"), d);
     ImpostaPercorsi();
-    servizi.dbAperto = true;
+    ASSERT_TRUE(ApriDatabase(PercorsoArchivi, QStringLiteral("ModelloDicor"), QStringLiteral("dbIVA"), QString(), true));
 
     ConfiguraPercorsoArchivi(false);
 
@@ -354,20 +348,23 @@ TEST_F(DataFolder, CancelledWizardFromTheMenuChangesNothing)
     EXPECT_EQ(archiviPathMemorizzato(), d);
     EXPECT_EQ(servizi.terminazioni, 0);
     EXPECT_EQ(servizi.verificheVersione, 0);
-    EXPECT_EQ(servizi.chiusureDb, 0);
+    EXPECT_EQ(QFileInfo(DatabaseRegistrato(QStringLiteral("dbIVA")).Name()).absolutePath() + u'/', d);
 }
 
 TEST_F(DataFolder, NewerVersionAfterMovingEndsTheProgramBeforeReopening)
 {
-    servizi.dbAperto = true;
+    const QString vecchia = h(QStringLiteral("~/ARCHIVI.FV/Dicor2016/"));
+    QDir().mkpath(vecchia);
+    archiviPath(QStringLiteral("Dicor2016"), vecchia);
+    ImpostaPercorsi();
+    ASSERT_TRUE(ApriDatabase(PercorsoArchivi, QStringLiteral("ModelloDicor"), QStringLiteral("dbIVA"), QString(), true));
     servizi.versioneNuova = true;
-    servizi.risposteWizard << h(QStringLiteral("~/ARCHIVI.FV/Dicor2016/"));
+    servizi.risposteWizard << h(QStringLiteral("~/nuova/ARCHIVI.FV/Dicor2016/"));
 
     ConfiguraPercorsoArchivi(false);
 
     EXPECT_EQ(servizi.terminazioni, 1);
-    EXPECT_EQ(servizi.chiusureDb, 0);
-    EXPECT_TRUE(servizi.riaperture.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(h(QStringLiteral("~/nuova/ARCHIVI.FV/Dicor2016/ModelloDicor.mdb"))));
 }
 
 // A settings store that cannot be written must not send the start-up back
