@@ -83,6 +83,20 @@ protected:
         return t;
     }
     QString archiviPathMemorizzato() const { return fvsettings::readString(QStringLiteral("ArchiviPath")); }
+
+    // A running program: data folder ~/ARCHIVI.FV/Dicor2016/ in use, with the
+    // declaration database open as "dbIVA". Answers the folder.
+    QString inUso(bool conDatabase = true)
+    {
+        const QString d = h(QStringLiteral("~/ARCHIVI.FV/Dicor2016/"));
+        QDir().mkpath(d);
+        archiviPath(QStringLiteral("Dicor2016"), d);
+        ImpostaPercorsi();
+        if (conDatabase)
+            EXPECT_TRUE(ApriDatabase(PercorsoArchivi, QStringLiteral("ModelloDicor"), QStringLiteral("dbIVA"),
+                                     QString(), true));
+        return d;
+    }
 };
 
 struct CasoRicerca {
@@ -256,10 +270,7 @@ TEST_F(DataFolder, MissingConfiguredFolderAsksBeforeMakingAFreshArchive)
 
 TEST_F(DataFolder, ExistingConfiguredFolderIsUsedWithoutQuestions)
 {
-    const QString d = h(QStringLiteral("~/ARCHIVI.FV/Dicor2016/"));
-    QDir().mkpath(d);
-    archiviPath(QStringLiteral("Dicor2016"), d);
-    ImpostaPercorsi();
+    const QString d = inUso(false);
     EXPECT_EQ(tabella().mid(2), CalcolaPercorsi(d).mid(2));
     EXPECT_TRUE(utente.asked().isEmpty());
 }
@@ -283,12 +294,8 @@ TEST_F(DataFolder, WizardAtStartupStoresTheFolderAndFillsTheTable)
 
 TEST_F(DataFolder, MovingTheArchiveReopensTheDeclarationDatabase)
 {
-    const QString vecchia = h(QStringLiteral("~/ARCHIVI.FV/Dicor2016/"));
+    const QString vecchia = inUso();
     const QString nuova = h(QStringLiteral("~/rete/ARCHIVI.FV/Dicor2016/"));
-    QDir().mkpath(vecchia);
-    archiviPath(QStringLiteral("Dicor2016"), vecchia);
-    ImpostaPercorsi();
-    ASSERT_TRUE(ApriDatabase(PercorsoArchivi, QStringLiteral("ModelloDicor"), QStringLiteral("dbIVA"), QString(), true));
     servizi.risposteWizard << nuova;
 
     ConfiguraPercorsoArchivi(false);
@@ -310,11 +317,7 @@ TEST_F(DataFolder, MovingTheArchiveReopensTheDeclarationDatabase)
 
 TEST_F(DataFolder, ReopeningFailureIsReported)
 {
-    const QString vecchia = h(QStringLiteral("~/ARCHIVI.FV/Dicor2016/"));
-    QDir().mkpath(vecchia);
-    archiviPath(QStringLiteral("Dicor2016"), vecchia);
-    ImpostaPercorsi();
-    ASSERT_TRUE(ApriDatabase(PercorsoArchivi, QStringLiteral("ModelloDicor"), QStringLiteral("dbIVA"), QString(), true));
+    inUso();
     // A file stands where the new folder should be made.
     file(QStringLiteral("~/bloccata"));
     servizi.risposteWizard << h(QStringLiteral("~/bloccata/ARCHIVI.FV/Dicor2016/"));
@@ -335,11 +338,7 @@ TEST_F(DataFolder, ReopeningFailureIsReported)
 
 TEST_F(DataFolder, CancelledWizardFromTheMenuChangesNothing)
 {
-    const QString d = h(QStringLiteral("~/ARCHIVI.FV/Dicor2016/"));
-    QDir().mkpath(d);
-    archiviPath(QStringLiteral("Dicor2016"), d);
-    ImpostaPercorsi();
-    ASSERT_TRUE(ApriDatabase(PercorsoArchivi, QStringLiteral("ModelloDicor"), QStringLiteral("dbIVA"), QString(), true));
+    const QString d = inUso();
 
     ConfiguraPercorsoArchivi(false);
 
@@ -353,11 +352,7 @@ TEST_F(DataFolder, CancelledWizardFromTheMenuChangesNothing)
 
 TEST_F(DataFolder, NewerVersionAfterMovingEndsTheProgramBeforeReopening)
 {
-    const QString vecchia = h(QStringLiteral("~/ARCHIVI.FV/Dicor2016/"));
-    QDir().mkpath(vecchia);
-    archiviPath(QStringLiteral("Dicor2016"), vecchia);
-    ImpostaPercorsi();
-    ASSERT_TRUE(ApriDatabase(PercorsoArchivi, QStringLiteral("ModelloDicor"), QStringLiteral("dbIVA"), QString(), true));
+    inUso();
     servizi.versioneNuova = true;
     servizi.risposteWizard << h(QStringLiteral("~/nuova/ARCHIVI.FV/Dicor2016/"));
 
