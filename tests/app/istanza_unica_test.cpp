@@ -3,6 +3,7 @@
 #include "app/fvSistema.h"
 #include "common/TempHome.h"
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -150,6 +151,16 @@ TEST_F(SingleInstance, LockLeftByACrashedRunDoesNotBlockTheNextStart)
     terza.avvia(QStringLiteral("finestra"), kTitolo);
     EXPECT_EQ(terza.fine(), FineSecondaIstanza);
     EXPECT_TRUE(seconda.attendi(QStringLiteral("massimizzata")));
+}
+
+TEST_F(SingleInstance, LockFileThatCannotBeOpenedEndsTheStart)
+{
+    // A folder stands where the lock file should be.
+    ASSERT_TRUE(QDir().mkpath(FileBloccoIstanza()));
+    Avvio prima(cartella(), QStringLiteral("prima"));
+    prima.avvia(QStringLiteral("finestra"), kTitolo);
+    EXPECT_EQ(prima.fine(), FineSecondaIstanza);
+    EXPECT_TRUE(prima.righe().isEmpty());
 }
 
 // A program started by the instance (and still running after the instance
