@@ -1,5 +1,6 @@
 #include "classlib/ui/FVControls.h"
 
+#include "classlib/FVCodiceFiscale.h"
 #include "platform/FvError.h"
 #include "platform/Interaction.h"
 #include "platform/ItalianText.h"
@@ -28,10 +29,6 @@ constexpr quint32 GialloChiaro = 0xC0FFFF;
 constexpr quint32 RossoChiaro = 0xC0C0FF;
 constexpr int SenzaLimite = 32767; // a line edit's own default maximum length
 constexpr int MassimoVoci = 255;   // entries of a formula or dependent list
-
-// Fiscal code and VAT number checks of the class library.
-bool codiceFiscaleValido(const QString &) { return true; }
-bool partitaIvaValida(const QString &) { return true; }
 
 bool cifra(QChar c) { return c >= u'0' && c <= u'9'; }
 bool letteraAZ(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
@@ -1141,10 +1138,10 @@ bool FVControls::TestoCorretto(bool AutoCorrezione, bool NoErrorMsg)
         errore = !vuoto && genere != Data;
         break;
     case FvTextBoxCODICEFISCALE:
-        errore = !codiceFiscaleValido(v);
+        errore = !ControllaCodiceFiscale(v);
         break;
     case FvTextBoxPARTITAIVA:
-        errore = !partitaIvaValida(v);
+        errore = !ControllaPartitaIva(v);
         break;
     case FvTextBoxNUMERI:
         if (vuoto) {
