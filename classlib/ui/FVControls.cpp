@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
@@ -662,9 +663,15 @@ void FVControls::AssegnaValore(QVariant valore, bool segnaModifica)
             } else {
                 // A button of an exclusive group cannot be cleared while the
                 // group is exclusive.
+                QButtonGroup *gruppo = optFv_->group();
                 const bool esclusivo = optFv_->autoExclusive();
+                const bool gruppoEsclusivo = gruppo && gruppo->exclusive();
                 optFv_->setAutoExclusive(false);
+                if (gruppoEsclusivo)
+                    gruppo->setExclusive(false);
                 optFv_->setChecked(false);
+                if (gruppoEsclusivo)
+                    gruppo->setExclusive(true);
                 optFv_->setAutoExclusive(esclusivo);
             }
         }
