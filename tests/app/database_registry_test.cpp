@@ -89,6 +89,22 @@ TEST_F(DatabaseRegistry, DamagedFileIsReportedAndNeverReplaced)
     EXPECT_EQ(f.readAll(), spazzatura);
 }
 
+TEST_F(DatabaseRegistry, FileLockedByAnotherInstallationIsReported)
+{
+    apriIva();
+    ChiudiDatabase("dbIVA");
+    auto altra = Database::Apri(fileIva(), false);
+    altra->Execute("BEGIN EXCLUSIVE");
+    Database::ImpostaAttesaPredefinita(50);
+    ScriptedInteraction ui;
+    ui.answer(fv::vbOK, "Errore nella creazione del database '" + archivi + "ModelloDicor'\r\nErrore 3260 ");
+    EXPECT_FALSE(ApriDatabase(PercorsoArchivi, "ModelloDicor", "dbIVA", {}, true));
+    Database::ImpostaAttesaPredefinita(15000);
+    EXPECT_TRUE(ui.messages().value(0).contains("in uso da un'altra postazione"));
+    altra->Execute("ROLLBACK");
+    EXPECT_TRUE(ApriDatabase(PercorsoArchivi, "ModelloDicor", "dbIVA", {}, false));
+}
+
 TEST_F(DatabaseRegistry, MissingTablesAreCopiedFromTheTemplate)
 {
     apriIva();
