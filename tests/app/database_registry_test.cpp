@@ -261,10 +261,17 @@ TEST_F(DatabaseRegistry, TransactionsRollBackAndNestAsSavepoints)
     EXPECT_EQ(DatabaseRegistrato("dbIVA").Valore("SELECT count(*) FROM Catalogo WHERE Codice='INTERNO'").toInt(), 0);
     EXPECT_FALSE(DatabaseRegistrato("dbIVA").EsisteTabella("Dichiarazione0INTERNO"));
 
+    // One transaction spans every database, also one opened while it runs.
     IniziaTransazione();
     DatabaseRegistrato("dbIVA").EliminaTabella("Catalogo");
+    IniziaTransazione();
+    ASSERT_TRUE(ApriDatabase(PercorsoArchivi, "Supporto", "dbSupporto", {}, true));
+    DatabaseRegistrato("dbSupporto").Execute("CREATE TABLE Richieste (Testo TEXT)");
+    AnnullaTransazione();
     AnnullaTransazione();
     EXPECT_EQ(righe("Catalogo"), 2);
+    EXPECT_FALSE(DatabaseRegistrato("dbSupporto").EsisteTabella("Richieste"));
+    ChiudiDatabase("dbSupporto");
 
     // What another connection sees: only committed work.
     IniziaTransazione();
