@@ -296,10 +296,13 @@ public:
         aperto_ = false;
     }
 
+    // The code and the first 16 characters of the value, filled with blanks.
     void aggiungi(const QString &campo, const QString &valore)
     {
         corrente_ += campo;
-        corrente_ += AllineaSinistra(valore, 16, spazio);
+        const QStringView v = QStringView(valore).left(16);
+        corrente_ += v;
+        corrente_.resize(corrente_.size() + (16 - v.size()), u' ');
         ++campi_;
     }
 
@@ -424,12 +427,12 @@ QString CreaRecordD(const FonteRighe &righe, const QString &codiceFiscale, bool 
             valore.remove(QStringLiteral("VX"));
         valore = formattaValoreD(campo, valore, tipi.tipo(campo));
 
-        scrittore.aggiungi(campo, valore.left(16));
+        scrittore.aggiungi(campo, valore);
         while (valore.size() > 16) {
             if (scrittore.pieno())
                 scrittore.apri(scrittore.modulo());
             valore = u'+' + valore.mid(16);
-            scrittore.aggiungi(campo, valore.left(16));
+            scrittore.aggiungi(campo, valore);
         }
         ++contatore;
         if (progresso)
