@@ -1,8 +1,7 @@
 #include "workflow/TracciatiRecord.h"
-#include "platform/Cp1252.h"
+#include "classlib/cInifile.h"
 #include "platform/Places.h"
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
@@ -26,33 +25,20 @@ QString chiaveMemoria(const QString &sezione, const QString &chiave)
     return sezione.toLower() + u'\n' + chiave.toLower();
 }
 
-// One entry of a private-profile file: section and key names without regard
-// to case, the text after the equals sign without the blanks around it.
+// One entry of the file through the class library's INI class; a default no
+// entry can hold tells a missing entry from an empty one.
 std::optional<QString> leggiVoceIni(const QString &percorso, const QString &sezione, const QString &chiave)
 {
-    QFile f(percorso);
-    if (!f.open(QIODevice::ReadOnly))
+    static const QString mancante = QStringLiteral("\x01\x02");
+    cInifile ini;
+    ini.setPath(percorso);
+    ini.setSection(sezione);
+    ini.setKey(chiave);
+    ini.setDefault(mancante);
+    QString v = ini.Value();
+    if (v == mancante)
         return std::nullopt;
-    const QString testo = fv::cp1252::decode(f.readAll());
-    bool nellaSezione = false;
-    for (QStringView riga : QStringView(testo).split(u'\n')) {
-        riga = riga.trimmed();
-        if (riga.isEmpty() || riga.startsWith(u';'))
-            continue;
-        if (riga.startsWith(u'[')) {
-            const qsizetype fine = riga.indexOf(u']');
-            nellaSezione = fine > 0 && riga.mid(1, fine - 1).trimmed().compare(sezione, Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        if (!nellaSezione)
-            continue;
-        const qsizetype uguale = riga.indexOf(u'=');
-        if (uguale < 0)
-            continue;
-        if (riga.left(uguale).trimmed().compare(chiave, Qt::CaseInsensitive) == 0)
-            return riga.mid(uguale + 1).trimmed().left(254).toString();
-    }
-    return std::nullopt;
+    return v;
 }
 
 } // namespace
