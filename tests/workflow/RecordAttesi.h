@@ -7,7 +7,9 @@
 // Lines starting with "#" are comments; a line "== record" starts the next
 // record, whose columns count from 1 again. The ranges of a record must follow
 // each other from column 1 without gap.
+#include "platform/FvError.h"
 #include <QFile>
+#include <functional>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -84,6 +86,17 @@ inline std::string differenza(const QString &atteso, const QString &ottenuto)
     if (atteso.size() != ottenuto.size())
         return QStringLiteral("lunghezza %1 invece di %2").arg(ottenuto.size()).arg(atteso.size()).toStdString();
     return {};
+}
+
+// The number of the FvError that f raises; 0 when it raises none.
+inline int32_t numeroErrore(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const fv::FvError &e) {
+        return e.number();
+    }
+    return 0;
 }
 
 } // namespace attesi

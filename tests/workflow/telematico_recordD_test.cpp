@@ -59,16 +59,6 @@ public:
 
 QString slot(const QString &record, int k) { return record.mid(89 + 24 * (k - 1), 24); }
 
-int32_t numeroErrore(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const fv::FvError &e) {
-        return e.number();
-    }
-    return 0;
-}
-
 } // namespace
 
 TEST(RecordD, DueModuliConValoriDiOgniTipo)
@@ -184,7 +174,7 @@ TEST(RecordD, FormattazionePerTipo)
         SCOPED_TRACE(std::string(c.campo) + " " + c.valore.toStdString());
         const QList<RigaPagina> righe = {{QLatin1String(c.campo), c.valore, 1}};
         if (c.slot.isEmpty()) {
-            EXPECT_EQ(numeroErrore([&] { CreaRecordD(daElenco(righe), cf, false, tipi.percorso); }), ErrRecordTelematico);
+            EXPECT_EQ(attesi::numeroErrore([&] { CreaRecordD(daElenco(righe), cf, false, tipi.percorso); }), ErrRecordTelematico);
             continue;
         }
         const QString r = CreaRecordD(daElenco(righe), cf, false, tipi.percorso);
@@ -200,7 +190,7 @@ TEST(RecordD, CampiSenzaTipoOTipiNonValidi)
     TipiProva tipi({QStringLiteral("VA001001=solo un elemento"), QStringLiteral("VA001002=;NX"),
                     QStringLiteral("VA001003=;N"), QStringLiteral("VA001004=;AN")});
     const auto errore = [&](const QString &campo, const QString &file) {
-        return numeroErrore([&] { CreaRecordD(daElenco({{campo, QStringLiteral("1"), 1}}), cf, false, file); });
+        return attesi::numeroErrore([&] { CreaRecordD(daElenco({{campo, QStringLiteral("1"), 1}}), cf, false, file); });
     };
     EXPECT_EQ(errore(QStringLiteral("VA001001"), tipi.percorso), ErrRecordTelematico);
     EXPECT_EQ(errore(QStringLiteral("VA001002"), tipi.percorso), ErrRecordTelematico);

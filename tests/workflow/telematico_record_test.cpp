@@ -16,16 +16,6 @@ const QString fileIni = QStringLiteral(DICOR_SOURCE_DIR "/workflow/data/Dicor201
 
 QVariant importo(int64_t euro) { return QVariant::fromValue(fv::Currency::fromUnits(euro)); }
 
-int32_t numeroErrore(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const fv::FvError &e) {
-        return e.number();
-    }
-    return 0;
-}
-
 // A copy of the record-type file with one entry of RecordTipoB replaced.
 class IniModificato {
 public:
@@ -57,7 +47,7 @@ TEST(RecordA, CodiceFornituraAlleColonne16_20)
                                                      .arg(QLatin1String(codice)));
         EXPECT_RECORD(atteso, CreaRecordA(QLatin1String(codice)));
     }
-    EXPECT_EQ(numeroErrore([] { CreaRecordA(QStringLiteral("IVA2016")); }), ErrRecordTelematico);
+    EXPECT_EQ(attesi::numeroErrore([] { CreaRecordA(QStringLiteral("IVA2016")); }), ErrRecordTelematico);
 }
 
 TEST(RecordZ, ConteggiDeiRecordBeD)
@@ -79,8 +69,8 @@ TEST(RecordZ, ConteggiDeiRecordBeD)
         EXPECT_RECORD(atteso, CreaRecordZ(c.b, c.d)) << c.b << " " << c.d;
     }
     // A count that nine digits cannot hold is not cut to its last digits.
-    EXPECT_EQ(numeroErrore([] { CreaRecordZ(1000000000, 1); }), ErrRecordTelematico);
-    EXPECT_EQ(numeroErrore([] { CreaRecordZ(1, -1); }), ErrRecordTelematico);
+    EXPECT_EQ(attesi::numeroErrore([] { CreaRecordZ(1000000000, 1); }), ErrRecordTelematico);
+    EXPECT_EQ(attesi::numeroErrore([] { CreaRecordZ(1, -1); }), ErrRecordTelematico);
 }
 
 TEST(RecordB, SenzaCampiIlTracciatoPredefinito)
@@ -209,7 +199,7 @@ TEST(RecordB, FormattazionePerTipo)
             EXPECT_EQ(r.size(), LunghezzaRecord);
             EXPECT_EQ(r.mid(colonna - 1, larghezza), QLatin1String(c.atteso));
         } else {
-            EXPECT_EQ(numeroErrore([&] { CreaRecordB(campi, false, ini.percorso); }), ErrRecordTelematico);
+            EXPECT_EQ(attesi::numeroErrore([&] { CreaRecordB(campi, false, ini.percorso); }), ErrRecordTelematico);
         }
     }
 }
@@ -222,18 +212,18 @@ TEST(RecordB, VoceDelTracciatoMancanteOErrata)
     } casi[] = {{nullptr}, {"NumeroModuli,8"}, {"NumeroModuli,otto,NU"}, {"NumeroModuli,9,NU"}};
     for (const Caso &c : casi) {
         IniModificato ini(QStringLiteral("29"), c.voce ? QString::fromLatin1(c.voce) : QString());
-        EXPECT_EQ(numeroErrore([&] { CreaRecordB(b29, false, ini.percorso); }), ErrRecordTelematico)
+        EXPECT_EQ(attesi::numeroErrore([&] { CreaRecordB(b29, false, ini.percorso); }), ErrRecordTelematico)
             << (c.voce ? c.voce : "(nessuna)");
         // Another element with its entry in place is still written.
         EXPECT_EQ(CreaRecordB({{QStringLiteral("B2"), QStringLiteral("X")}}, false, ini.percorso).mid(1, 1),
                   QStringLiteral("X"));
     }
-    EXPECT_EQ(numeroErrore([&] { CreaRecordB(b29, false, QStringLiteral("/nessuna/cartella/Dicor2016.INI")); }),
+    EXPECT_EQ(attesi::numeroErrore([&] { CreaRecordB(b29, false, QStringLiteral("/nessuna/cartella/Dicor2016.INI")); }),
               fv::ErrFileNotFound);
     for (const char *campo : {"B105", "B0", "Bx", "B"})
-        EXPECT_EQ(numeroErrore([&] { CreaRecordB({{QLatin1String(campo), QStringLiteral("1")}}, false, fileIni); }),
+        EXPECT_EQ(attesi::numeroErrore([&] { CreaRecordB({{QLatin1String(campo), QStringLiteral("1")}}, false, fileIni); }),
                   ErrRecordTelematico)
             << campo;
-    EXPECT_EQ(numeroErrore([&] { CreaRecordB({{QStringLiteral("B54"), QStringLiteral("1")}}, true, fileIni); }),
+    EXPECT_EQ(attesi::numeroErrore([&] { CreaRecordB({{QStringLiteral("B54"), QStringLiteral("1")}}, true, fileIni); }),
               ErrRecordTelematico);
 }
