@@ -68,3 +68,25 @@ QString CreaRecordD(const FonteRighe &righe, const QString &codiceFiscale, bool 
                     const QString &fileTipi, const ProgressoRighe *progresso = nullptr);
 
 } // namespace dicor
+
+namespace dicor {
+
+// Record B of the open declaration: from collIVA (annual return) or collIVC
+// (communication), with Dicor2016.INI beside the program.
+QString CreaRecordB(bool comunicazione);
+
+// The D records of the rows of the record set registered as "Dichiarazione"
+// (NomeCampo, Valore, Modulo), read from its current row to its end, with
+// Dicor2016.INF beside the program. With mostraProgresso the progress bar
+// installed with ImpostaBarraProgressoRecordD advances one step per row.
+QString CreaRecordD(const QString &codiceFiscale, bool mostraProgresso, bool escludiVX);
+
+// The progress bar that CreaRecordD advances (the main window installs its
+// own); without one, nothing is shown.
+void ImpostaBarraProgressoRecordD(const ProgressoRighe &barra);
+
+// Hands the record builders to the declaration core (the save stores record
+// B of every annual return). The program calls it once at start.
+void RegistraServiziWorkflow();
+
+} // namespace dicor
