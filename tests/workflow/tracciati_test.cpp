@@ -2,6 +2,7 @@
 // width and a type, and the widths lay out exactly 1900 characters; every
 // field of every page has a type for the D records.
 #include "RecordAttesi.h"
+#include "pageimages/LayoutPagina.h"
 #include "workflow/TracciatiRecord.h"
 #include <QFile>
 #include <QRegularExpression>
@@ -169,4 +170,56 @@ TEST(FileTracciati, UnFileCambiatoSuDiscoSiRilegge)
     EXPECT_FALSE(LettoreTracciati(percorso).voce(QStringLiteral("RecordD"), QStringLiteral("VA001002")).has_value());
     QFile::remove(percorso);
     EXPECT_FALSE(LettoreTracciati(percorso).voce(QStringLiteral("RecordD"), QStringLiteral("VA001001")).has_value());
+}
+
+// Every box of every page layout reaches the supply: a header box through its
+// element of record B, a page box through its type for the D records.
+TEST(FileTracciati, OgniCampoDiOgniPaginaHaUnTipo)
+{
+    const LettoreTracciati ini(sorgenti + QLatin1String(NomeFileTracciatiB));
+    const LettoreTracciati inf(sorgenti + QLatin1String(NomeFileTipiD));
+    static const QRegularExpression intestazione(QStringLiteral("^B(\\d+)[mfpn]?$"));
+    static const QRegularExpression quadro(QStringLiteral("^V[ABCDEFHJKLOTX]\\d{3}[0-9A-Z]{3}$"));
+    int campi = 0;
+    for (const PageLayout *pagina : LayoutPagine()) {
+        ASSERT_FALSE(pagina->campi.isEmpty()) << pagina->nome.toStdString();
+        for (const CampoPagina &c : pagina->campi) {
+            SCOPED_TRACE(pagina->nome.toStdString() + " " + c.codice.toStdString());
+            ++campi;
+            if (const auto m = intestazione.match(c.codice); m.hasMatch()) {
+                const bool comunicazione = pagina->nome == u"ModelloCAD";
+                const auto voce = ini.voce(comunicazione ? QStringLiteral("RecordTipoIVC") : QStringLiteral("RecordTipoB"),
+                                           m.captured(1));
+                ASSERT_TRUE(voce.has_value());
+                EXPECT_EQ(voce->split(u',').size(), 3);
+            } else {
+                ASSERT_TRUE(quadro.match(c.codice).hasMatch());
+                const auto voce = inf.voce(QStringLiteral("RecordD"), c.codice);
+                ASSERT_TRUE(voce.has_value());
+                const QStringList parti = voce->split(u';');
+                ASSERT_GE(parti.size(), 2);
+                // A box is a check box exactly when its value is typed as one,
+                // and an amount box holds a number.
+                EXPECT_EQ(c.tipo == TipoControllo::CheckBox, parti[1] == u"CB");
+                if (c.formato == FormatoCampo::Importo)
+                    EXPECT_EQ(parti[1], QStringLiteral("NU"));
+            }
+        }
+    }
+    // The four frontispiece pages, the communication and the thirteen pages.
+    EXPECT_EQ(LayoutPagine().size(), 17);
+    EXPECT_GT(campi, 800);
+
+    // And the other way round: every type names a box of a page (or the list
+    // of the pages holding data, which no page shows as a box).
+    QSet<QString> codiciPagine = {QStringLiteral("V1000001")};
+    for (const PageLayout *pagina : LayoutPagine())
+        for (const CampoPagina &c : pagina->campi)
+            codiciPagine.insert(c.codice);
+    QFile f(inf.percorso());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    for (const QByteArray &riga : f.readAll().split('\n'))
+        if (riga.startsWith('V'))
+            EXPECT_TRUE(codiciPagine.contains(QString::fromLatin1(riga.left(riga.indexOf('=')))))
+                << riga.toStdString();
 }
