@@ -34,6 +34,17 @@ const QString fineRecord = QStringLiteral("A\r\n");
                .arg(larghezza));
 }
 
+[[noreturn]] void segnoNonAmmesso(const QString &campo, const QString &valore)
+{
+    errore(QStringLiteral("Il valore \"%1\" del campo %2 è negativo: il record non ammette il segno").arg(valore, campo));
+}
+
+[[noreturn]] void decimaliNonAmmessi(const QString &campo, const QString &valore)
+{
+    errore(QStringLiteral("Il valore \"%1\" del campo %2 ha dei decimali: il record ammette solo numeri interi")
+               .arg(valore, campo));
+}
+
 // Whole number of at most `cifre` digits with leading zeros.
 QString numeroConZeri(qint64 n, int cifre, const QString &campo)
 {
@@ -144,18 +155,15 @@ QString formattaNumerico(const QString &campo, const QVariant &valore, int largh
             importo = fv::italiano::parseAmount(testo);
         if (importo) {
             if (importo->isNegative())
-                errore(QStringLiteral("Il valore \"%1\" del campo %2 è negativo: il record non ammette il segno")
-                           .arg(testo, campo));
+                segnoNonAmmesso(campo, testo);
             if (importo->fraction() != 0)
-                errore(QStringLiteral("Il valore \"%1\" del campo %2 ha dei decimali: il record ammette solo numeri interi")
-                           .arg(testo, campo));
+                decimaliNonAmmessi(campo, testo);
             cifre = QString::number(importo->units());
         } else {
             const QString t = SoloAlfanumerici(testo, true);
             cifre = cifreIniziali(t);
             if (!cifre.isEmpty() && testo.trimmed().startsWith(u'-'))
-                errore(QStringLiteral("Il valore \"%1\" del campo %2 è negativo: il record non ammette il segno")
-                           .arg(testo, campo));
+                segnoNonAmmesso(campo, testo);
         }
     }
     if (cifre.size() > larghezza)
@@ -259,8 +267,7 @@ QString formattaValoreD(const QString &campo, const QString &valore, const QStri
         QString t = valore;
         if (const auto n = fv::italiano::parseAmount(valore)) {
             if (n->fraction() != 0)
-                errore(QStringLiteral("Il valore \"%1\" del campo %2 ha dei decimali: il record ammette solo numeri interi")
-                           .arg(valore, campo));
+                decimaliNonAmmessi(campo, valore);
             const qint64 u = n->units();
             t = QString::number(u < 0 ? -u : u);
             if (t.size() < cifre)
