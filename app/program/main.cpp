@@ -1,4 +1,5 @@
 #include "platform/ui/QtInteraction.h"
+#include "workflow/mdTelematico.h"
 #include <QApplication>
 #include <QMainWindow>
 
@@ -8,6 +9,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Dicor2016"));
     fv::QtInteraction interaction;
     fv::setInteraction(&interaction);
+    dicor::RegistraServiziWorkflow();
 
     QMainWindow w;
     w.setWindowTitle(fv::applicationTitle());
