@@ -1,0 +1,106 @@
+#pragma once
+// The program's main window: menus, the file and page toolbars, the logo with
+// its links, the status bar with its progress bar, and the command
+// dispatcher through which every command of the program runs.
+#include "app/ListaRecenti.h"
+#include "app/Progresso.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QPair>
+#include <QLabel>
+#include <memory>
+
+class QAction;
+class QMenu;
+class QProgressBar;
+class QToolBar;
+class QToolButton;
+
+namespace dicor {
+
+class frmMain : public QMainWindow, public VisualizzaProgresso {
+    Q_OBJECT
+public:
+    // `recenti`: the recent-declarations list (null: the one stored in the
+    // program's settings).
+    explicit frmMain(std::unique_ptr<ListaRecenti> recenti = nullptr, QWidget *parent = nullptr);
+    ~frmMain() override;
+
+    // Carries out the command named by `chiave` (case-sensitive). A key that
+    // names no command does nothing; a command that needs an open return is
+    // refused while none is open (and "ConfigurazioneRete" while one is),
+    // from wherever the key arrives.
+    void EsegueOpzione(const QString &chiave);
+    // Key 0: enables the commands for the state (a return open or not) and
+    // check-marks the pages that hold data. Any other key does nothing.
+    void AttivaOpzione(long chiave, bool abilita);
+    // Shows the taxpayer and the number of modules of the open return.
+    void AggiornaStatusBar();
+    // Writes the recent entries into the File menu.
+    void DisplayMRUList();
+
+    ListaRecenti &MRUList() { return *recenti_; }
+    // The check mark of a menu item (the first item with that key): the
+    // declaration routines remove the mark of "MRUList1" when they close.
+    void ImpostaSegnoMenu(const QString &chiave, bool segno);
+
+    // True while the window is in the state "return open".
+    bool DichiarazioneAttiva() const { return abilita_; }
+
+    // Looked up by key (the first item added with that key).
+    QAction *vocemenu(const QString &chiave) const;
+    // Button of the file (0) or page (1) toolbar with that key.
+    QAction *pulsante(int barra, const QString &chiave) const;
+    QToolBar *barraStrumenti(int barra) const;
+    QLabel *pannello(const QString &chiave) const; // "CONTRIBUENTE", "VALUTA", "MODULI", "MSG", "" (fifth)
+    QProgressBar *barProgress() const { return barProgress_; }
+    QWidget *imgDesktop() const { return imgDesktop_; }
+
+    // Progress in the status bar.
+    void mostra(int minimo, int massimo, const QString &messaggio) override;
+    void imposta(int valore) override;
+    int valore() const override;
+    void nascondi() override;
+    // Lays `controllo` over panel `indice` (1..5) of the status bar.
+    void PosizionaInPannello(QWidget *controllo, int indice);
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+
+private:
+    QAction *aggiungiVoce(QMenu *menu, const QString &testo, const QString &chiave, int immagine,
+                          bool abilitata);
+    QMenu *aggiungiSottomenu(QMenu *menu, const QString &testo, const QString &chiave, int immagine,
+                             bool abilitata);
+    void creaMenu();
+    void creaBarre();
+    void creaDesktop();
+    void creaStatusBar();
+    void aggiungiPulsante(int barra, const QString &chiave, int immagine, const QString &suggerimento,
+                          QMenu *tendina = nullptr);
+    void centraDesktop();
+    void mostraPagina(const QString &finestra);
+    void apriDocumento(const QString &documento);
+    void nonDisponibile();
+    void clicMenu(QAction *a);
+
+    std::unique_ptr<ListaRecenti> recenti_;
+    QList<QPair<QString, QAction *>> voci_; // in the order added
+    QList<QPair<QString, QAction *>> pulsanti_[2];
+    QToolBar *barre_[2] = {nullptr, nullptr};
+    QToolBar *barLogo_ = nullptr;
+    QWidget *desktop_ = nullptr;
+    QLabel *imgDesktop_ = nullptr;
+    QLabel *pannelli_[5] = {};
+    QProgressBar *barProgress_ = nullptr;
+    bool abilita_ = false;
+    bool chiusa_ = false;
+};
+
+// The main window while it exists (null before and after).
+frmMain *finestraPrincipale();
+
+} // namespace dicor

@@ -1,0 +1,591 @@
+// The real main window, offscreen: commands by key, enabling by state, page
+// check marks, status bar, recent list and progress.
+#include "app/ComandiPrincipali.h"
+#include "app/ServiziComandi.h"
+#include "app/ui/frmMain.h"
+#include "common/ScriptedInteraction.h"
+#include "common/TempHome.h"
+#include "platform/Places.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <stdexcept>
+
+using namespace dicor;
+
+namespace {
+
+// The open return as the window reads it.
+struct ModelloFinto : LetturaDichiarazione {
+    bool apertaFlag = false;
+    QString codice;
+    QString descr;
+    std::map<QString, QString> intestazione;
+    std::set<std::pair<QString, int>> conDati;
+    bool aperta() const override { return apertaFlag; }
+    std::optional<QString> campoIntestazione(const QString &c) const override
+    {
+        auto it = intestazione.find(c);
+        return it == intestazione.end() ? std::nullopt : std::optional<QString>(it->second);
+    }
+    bool paginaConDati(const QString &p, int m) const override { return conDati.count({p, m}) > 0; }
+    QString descrizione() const override { return descr; }
+    QString codiceCorrente() const override { return codice; }
+};
+
+// A recent list kept in memory, counting its loads and saves.
+struct RecentiFinti : ListaRecenti {
+    QStringList voci;
+    int caricamenti = 0, salvataggi = 0;
+    int FileCount() const override { return static_cast<int>(voci.size()); }
+    QString file(int i) const override { return voci.value(i - 1); }
+    bool FileExists(int i) const override { return !file(i).isEmpty(); }
+    QString MenuCaption(int i) const override { return QStringLiteral("&%1)  %2").arg(i).arg(file(i)); }
+    void AddFile(const QString &v) override
+    {
+        voci.removeAll(v);
+        voci.prepend(v);
+        while (voci.size() > 4)
+            voci.removeLast();
+    }
+    bool Carica() override { ++caricamenti; return true; }
+    bool Salva() override { ++salvataggi; return true; }
+};
+
+// Every routine of the other parts records its call; opening and closing
+// behave as the declaration routines do towards the window.
+class FinestraPrincipale : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        servizi_ = serviziComandi();
+        ImpostaLetturaDichiarazione(&modello);
+        auto recenti = std::make_unique<RecentiFinti>();
+        recenti->voci = vociIniziali();
+        lista = recenti.get();
+        finestra = std::make_unique<frmMain>(std::move(recenti));
+        finestra->resize(1024, 700);
+        installaServizi();
+    }
+    void TearDown() override
+    {
+        finestra.reset();
+        ImpostaLetturaDichiarazione(nullptr);
+        serviziComandi() = servizi_;
+    }
+    virtual QStringList vociIniziali() const { return {}; }
+
+    void installaServizi()
+    {
+        ServiziComandi &s = serviziComandi();
+        s = ServiziComandi();
+        auto registra = [this](const QString &voce) { chiamate.append(voce); };
+        s.NuovaDichiarazione = [=](bool ivc) { registra(QStringLiteral("Nuova(%1)").arg(ivc)); return true; };
+        s.ApriElenco = [=] { registra(QStringLiteral("ApriElenco")); };
+        s.ApriDichiarazione = [=](const QString &codice, bool silenzioso) {
+            registra(QStringLiteral("Apri(%1,%2)").arg(codice).arg(silenzioso));
+            apri(codice);
+            return true;
+        };
+        s.ChiudiDichiarazione = [=](bool silenzioso) {
+            registra(QStringLiteral("Chiudi(%1)").arg(silenzioso));
+            modello = ModelloFinto();
+            finestra->ImpostaSegnoMenu(QStringLiteral("MRUList1"), false);
+            finestra->AggiornaStatusBar();
+            finestra->AttivaOpzione(0, false);
+        };
+        s.SalvaDichiarazione = [=] { registra(QStringLiteral("Salva")); return true; };
+        s.SalvaDichiarazioneConNome = [=] { registra(QStringLiteral("SalvaConNome")); return true; };
+        s.EliminaDichiarazione = [=](const QString &c, const QString &d) {
+            registra(QStringLiteral("Elimina(%1,%2)").arg(c, d));
+            return true;
+        };
+        s.EliminaDatiDichiarazione = [=] { registra(QStringLiteral("EliminaDati")); return true; };
+        s.EliminaDatiComunicazione = [=] { registra(QStringLiteral("EliminaDatiIVC")); return true; };
+        s.StampaDichiarazioneCorrente = [=] { registra(QStringLiteral("StampaCorrente")); };
+        s.StampaDichiarazioni = [=](bool ivc) { registra(QStringLiteral("Stampa(%1)").arg(ivc)); };
+        s.StampaComunicazioneCorrente = [=] { registra(QStringLiteral("StampaIVCCorrente")); };
+        s.MostraPagina = [=](const QString &f) { registra(QStringLiteral("Pagina(%1)").arg(f)); };
+        s.AssegnaIntermediario = [=] { registra(QStringLiteral("Intermediario")); };
+        s.MostraSelezione = [=](bool st, bool ivc) { registra(QStringLiteral("Selezione(%1,%2)").arg(st).arg(ivc)); };
+        s.ConfiguraPercorsoArchivi = [=](bool avvio) { registra(QStringLiteral("Archivi(%1)").arg(avvio)); };
+        s.ChiudiDatabaseDichiarazioni = [=] { registra(QStringLiteral("ChiudiDb")); };
+        s.RiapriDatabaseDichiarazioni = [=] { registra(QStringLiteral("RiapriDb")); };
+        s.MostraServizioAssistenza = [=] { registra(QStringLiteral("Assistenza")); };
+        s.MostraTeleAssistenza = [=] { registra(QStringLiteral("TeleAssistenza")); };
+        s.ConfiguraAggiornamento = [=](const QString &) { registra(QStringLiteral("Aggiornamento")); return aggiornato; };
+        s.ChiudiProgramma = [=] { registra(QStringLiteral("ChiudiProgramma")); };
+        s.MostraGuida = [=](const QString &a) { registra(QStringLiteral("Guida(%1)").arg(a)); };
+        s.MostraInformazioni = [=] { registra(QStringLiteral("Informazioni")); };
+        s.ApriDocumento = [=](const QString &d) { registra(QStringLiteral("Documento(%1)").arg(d)); };
+    }
+
+    // What opening does towards the window.
+    void apri(const QString &codice, const QString &descr = QStringLiteral("ROSSI MARIO (RSSMRA80A01H501U)"))
+    {
+        modello = ModelloFinto();
+        modello.apertaFlag = true;
+        modello.codice = codice;
+        modello.descr = descr;
+        modello.intestazione[QStringLiteral("B29")] = QStringLiteral("1");
+        lista->AddFile(codice + QStringLiteral(": ") + descr);
+        finestra->DisplayMRUList();
+        finestra->AttivaOpzione(0, true);
+        finestra->AggiornaStatusBar();
+    }
+
+    QStringList esegui(const QString &chiave)
+    {
+        chiamate.clear();
+        finestra->EsegueOpzione(chiave);
+        return chiamate;
+    }
+
+    bool abilitata(const QString &chiave) const { return finestra->vocemenu(chiave)->isEnabled(); }
+    bool segnata(const QString &chiave) const { return finestra->vocemenu(chiave)->isChecked(); }
+    QLabel *pannello(const QString &chiave) const { return finestra->pannello(chiave); }
+
+    fvtest::TempHome casa;
+    ModelloFinto modello;
+    RecentiFinti *lista = nullptr;
+    std::unique_ptr<frmMain> finestra;
+    QStringList chiamate;
+    bool aggiornato = false;
+
+private:
+    ServiziComandi servizi_;
+};
+
+const QStringList kConDichiarazione = {
+    "Chiudi",     "Salva",      "SalvaConNome", "Elimina",  "StampaSingolaIVC", "StampaSingola",
+    "QuadroComunicazione", "QuadroInformativa", "QuadroDatiAnagrafici", "QuadroAttestazioni",
+    "QuadroVA",   "QuadroVB",   "QuadroVC",     "QuadroVD", "QuadroVE", "QuadroVF", "QuadroVJ",
+    "QuadroVH",   "QuadroVK",   "QuadroVL",     "QuadroVT", "QuadroVX", "QuadroVO"};
+const QStringList kSempre = {"Nuovo", "NuovoIVA", "NuovoIVC", "Apri", "StampaTutteIVC", "Esci",
+                             "AssegnaIntermediario", "TelematicoComunicazione", "CreaTelematico",
+                             "Aggiornamento", "ServizioAssistenza", "TeleAssistenza", "Guida",
+                             "IstruzioniComunicazione", "Novità", "IstruzioniDichiarazione",
+                             "Internet", "E-Mail", "Storico", "Informazioni"};
+
+} // namespace
+
+TEST_F(FinestraPrincipale, AllAvvioNessunaDichiarazioneAperta)
+{
+    EXPECT_EQ(finestra->windowTitle(), TitoloProgramma());
+    EXPECT_EQ(lista->caricamenti, 1);
+
+    for (const QString &k : kConDichiarazione)
+        EXPECT_FALSE(abilitata(k)) << k.toStdString();
+    for (const QString &k : kSempre)
+        EXPECT_TRUE(abilitata(k)) << k.toStdString();
+    EXPECT_TRUE(abilitata("ConfigurazioneRete"));
+    EXPECT_FALSE(abilitata("EliminaIVA"));
+    EXPECT_FALSE(abilitata("StampaTutte"));
+    for (const QString &k : ChiaviPagine())
+        EXPECT_FALSE(segnata(k)) << k.toStdString();
+
+    // Toolbars: the state buttons disabled, the page band hidden.
+    for (const char *k : {"Chiudi", "Salva", "EliminaIVA"})
+        EXPECT_FALSE(finestra->pulsante(0, k)->isEnabled()) << k;
+    for (const char *k : {"NuovoIVA", "Apri", "StampaSingola", "TeleAssistenza", "Esci"})
+        EXPECT_TRUE(finestra->pulsante(0, k)->isEnabled()) << k;
+    EXPECT_TRUE(finestra->barraStrumenti(1)->isHidden());
+
+    // First run: no recent entry, the four items disabled and empty.
+    for (int n = 1; n <= 4; ++n) {
+        QAction *a = finestra->vocemenu(QStringLiteral("MRUList%1").arg(n));
+        EXPECT_FALSE(a->isEnabled());
+        EXPECT_TRUE(a->text().isEmpty());
+        EXPECT_FALSE(a->isChecked());
+    }
+
+    // The status bar tells the real state at once: no taxpayer panel, no
+    // design placeholders.
+    EXPECT_TRUE(pannello("CONTRIBUENTE")->isHidden());
+    EXPECT_TRUE(pannello("MODULI")->isHidden());
+    EXPECT_TRUE(pannello("MSG")->isHidden());
+    EXPECT_FALSE(pannello("VALUTA")->isHidden());
+    EXPECT_FALSE(pannello("VALUTA")->text().contains("xxxx"));
+    EXPECT_FALSE(finestra->barProgress()->isVisible());
+}
+
+TEST_F(FinestraPrincipale, AperturaEChiusuraCambianoLoStato)
+{
+    apri("ROSSI01");
+    for (const QString &k : kConDichiarazione)
+        EXPECT_TRUE(abilitata(k)) << k.toStdString();
+    for (const QString &k : kSempre)
+        EXPECT_TRUE(abilitata(k)) << k.toStdString();
+    EXPECT_FALSE(abilitata("ConfigurazioneRete"));
+    EXPECT_FALSE(abilitata("EliminaIVA")); // never enabled in the menu...
+    EXPECT_TRUE(finestra->pulsante(0, "EliminaIVA")->isEnabled()); // ...but on the toolbar
+    EXPECT_TRUE(finestra->pulsante(0, "Chiudi")->isEnabled());
+    EXPECT_TRUE(finestra->pulsante(0, "Salva")->isEnabled());
+    EXPECT_FALSE(finestra->barraStrumenti(1)->isHidden());
+
+    EXPECT_FALSE(pannello("CONTRIBUENTE")->isHidden());
+    EXPECT_EQ(pannello("CONTRIBUENTE")->text(), "CONTRIBUENTE: ROSSI MARIO (RSSMRA80A01H501U)");
+    EXPECT_FALSE(pannello("MODULI")->isHidden());
+    EXPECT_EQ(pannello("MODULI")->text(), "Numero di moduli: 1 ");
+    EXPECT_TRUE(segnata("MRUList1"));
+
+    modello.conDati = {{"VE", 1}};
+    finestra->AttivaOpzione(0, true);
+    EXPECT_TRUE(segnata("QuadroVE"));
+
+    EXPECT_EQ(esegui("Chiudi"), QStringList{"Chiudi(0)"});
+    for (const QString &k : ChiaviPagine()) {
+        EXPECT_FALSE(abilitata(k)) << k.toStdString();
+        EXPECT_FALSE(segnata(k)) << k.toStdString();
+    }
+    EXPECT_TRUE(abilitata("ConfigurazioneRete"));
+    EXPECT_TRUE(finestra->barraStrumenti(1)->isHidden());
+    EXPECT_TRUE(pannello("CONTRIBUENTE")->isHidden());
+    EXPECT_TRUE(pannello("MODULI")->isHidden());
+    EXPECT_FALSE(segnata("MRUList1"));
+    // The closed return stays in the recent list.
+    EXPECT_TRUE(abilitata("MRUList1"));
+}
+
+TEST_F(FinestraPrincipale, SegniDellePagineSeguonoIDati)
+{
+    apri("ROSSI01");
+    modello.intestazione["B29"] = "3";
+    modello.conDati = {{"VB", 1}, {"VL", 3}, {"VT", 0}};
+    finestra->AttivaOpzione(0, true);
+    QStringList segnate;
+    for (const QString &k : ChiaviPagine())
+        if (segnata(k))
+            segnate << k;
+    EXPECT_EQ(segnate, (QStringList{"QuadroVA", "QuadroVB", "QuadroVL", "QuadroVT"}));
+
+    // Key 1 is not defined: nothing changes.
+    modello.conDati.clear();
+    finestra->AttivaOpzione(1, false);
+    EXPECT_TRUE(segnata("QuadroVL"));
+    EXPECT_TRUE(abilitata("Salva"));
+
+    // Clicking a marked page item opens the page and keeps the mark as the
+    // data decide.
+    finestra->AttivaOpzione(0, true);
+    EXPECT_FALSE(segnata("QuadroVE"));
+    chiamate.clear();
+    finestra->vocemenu("QuadroVE")->trigger();
+    EXPECT_EQ(chiamate, QStringList{"Pagina(frmQuadroVE)"});
+    EXPECT_FALSE(segnata("QuadroVE"));
+}
+
+TEST_F(FinestraPrincipale, ComandiPerChiave)
+{
+    apri("ROSSI01");
+    const struct {
+        const char *chiave;
+        QStringList attese;
+    } casi[] = {
+        {"NuovoIVA", {"Nuova(0)"}},
+        {"NuovoIVC", {"Nuova(1)"}},
+        {"Apri", {"ApriElenco"}},
+        {"Salva", {"Salva"}},
+        {"SalvaConNome", {"SalvaConNome"}},
+        {"Elimina", {"Elimina(,)"}},
+        {"EliminaIVA", {"EliminaDati"}},
+        {"EliminaIVC", {"EliminaDatiIVC"}},
+        {"StampaSingola", {"StampaCorrente"}},
+        {"StampaTutte", {"Stampa(0)"}},
+        {"StampaTutteIVC", {"Stampa(1)"}},
+        {"StampaSingolaIVC", {"StampaIVCCorrente"}},
+        {"QuadroComunicazione", {"Pagina(frmComunicazione)"}},
+        {"QuadroInformativa", {"Pagina(frmInformativa)"}},
+        {"QuadroDatiAnagrafici", {"Pagina(frmDatiAnagrafici)"}},
+        {"QuadroAttestazioni", {"Pagina(frmAttestazioni)"}},
+        {"QuadroVA", {"Pagina(frmQuadroVA)"}},
+        {"QuadroVJ", {"Pagina(frmQuadroVJ)"}},
+        {"QuadroVO", {"Pagina(frmQuadroVO)"}},
+        {"AssegnaIntermediario", {"Intermediario"}},
+        {"TelematicoComunicazione", {"Selezione(0,1)"}},
+        {"CreaTelematico", {"Selezione(0,0)"}},
+        {"TeleAssistenza", {"TeleAssistenza"}},
+        {"ServizioAssistenza", {"ChiudiDb", "Assistenza", "RiapriDb"}},
+        {"Aggiornamento", {"Aggiornamento"}},
+        {"Guida", {"Guida()"}},
+        {"Storico", {"Guida(Upgrade.htm)"}},
+        {"Informazioni", {"Informazioni"}},
+        {"Internet", {"Documento(" + IndirizzoSitoWeb() + ")"}},
+        {"E-Mail", {"Documento(mailto:" + IndirizzoPostaAssistenza() + ")"}},
+        {"IstruzioniComunicazione", {"Documento(" + fv::places::programDir() + "Comunicazione.pdf)"}},
+        {"IstruzioniDichiarazione", {"Documento(" + fv::places::programDir() + "Dichiarazione.pdf)"}},
+        {"Novità", {"Documento(" + fv::places::programDir() + "Novità.pdf)"}},
+        {"IstruzioniRimborso", {"Documento(" + fv::places::programDir() + "Rimborso.pdf)"}},
+        // Keys that name no command.
+        {"TelematicoDichiarazione", {}},
+        {"Separatore", {}},
+        {"mnuFile", {}},
+        {"Nuovo", {}},
+        {"Stampa", {}},
+        {"Istruzioni", {}},
+        {"quadrova", {}},
+        {"", {}},
+    };
+    fvtest::ScriptedInteraction domande; // any message would fail the test
+    for (const auto &c : casi)
+        EXPECT_EQ(esegui(QString::fromUtf8(c.chiave)), c.attese) << c.chiave;
+}
+
+TEST_F(FinestraPrincipale, SenzaDichiarazioneIComandiDellaDichiarazioneSonoRifiutati)
+{
+    fvtest::ScriptedInteraction domande;
+    // From wherever the key comes (the record explorer passes keys straight
+    // in): nothing runs, nothing is asked.
+    for (const QString &k : kConDichiarazione) {
+        if (k == "StampaSingolaIVC")
+            continue;
+        EXPECT_TRUE(esegui(k).isEmpty()) << k.toStdString();
+    }
+    for (const char *k : {"EliminaIVA", "EliminaIVC"})
+        EXPECT_TRUE(esegui(k).isEmpty()) << k;
+    // The communication print offers the selection instead.
+    EXPECT_EQ(esegui("StampaSingolaIVC"), QStringList{"Stampa(1)"});
+    EXPECT_EQ(esegui("ConfigurazioneRete"), QStringList{"Archivi(0)"});
+
+    // Moving the data folder is refused while a return is open.
+    apri("ROSSI01");
+    EXPECT_TRUE(esegui("ConfigurazioneRete").isEmpty());
+}
+
+TEST_F(FinestraPrincipale, MessaggiFissiEComandiNonAncoraInstallati)
+{
+    fvtest::ScriptedInteraction domande;
+    domande.answer(fv::vbOK, "Opzione non ancora disponibile!");
+    esegui("StampaElenco");
+    domande.answer(fv::vbOK, "Opzione non disponibile in questa versione!");
+    esegui("FusioneUnico");
+    ASSERT_EQ(domande.asked().size(), 2);
+    EXPECT_EQ(domande.asked()[0].title, QString());
+    EXPECT_EQ(domande.asked()[0].style, fv::vbInformation);
+    EXPECT_EQ(domande.asked()[1].title, "Telematico");
+    EXPECT_EQ(domande.asked()[1].style, fv::vbInformation);
+
+    // A part of the program not installed yet: a message, nothing else.
+    serviziComandi().MostraSelezione = nullptr;
+    serviziComandi().MostraServizioAssistenza = nullptr;
+    domande.answer(fv::vbOK, "Opzione non ancora disponibile!");
+    EXPECT_TRUE(esegui("CreaTelematico").isEmpty());
+    domande.answer(fv::vbOK, "Opzione non ancora disponibile!");
+    EXPECT_TRUE(esegui("ServizioAssistenza").isEmpty()); // the database stays open
+}
+
+TEST_F(FinestraPrincipale, IlDatabaseSiRiapreAncheSeLaFinestraDiAssistenzaFallisce)
+{
+    serviziComandi().MostraServizioAssistenza = [this] {
+        chiamate.append("Assistenza");
+        throw std::runtime_error("guasto");
+    };
+    chiamate.clear();
+    EXPECT_THROW(finestra->EsegueOpzione("ServizioAssistenza"), std::runtime_error);
+    EXPECT_EQ(chiamate, (QStringList{"ChiudiDb", "Assistenza", "RiapriDb"}));
+}
+
+TEST_F(FinestraPrincipale, EsciEAggiornamentoApplicato)
+{
+    finestra->show();
+    aggiornato = false;
+    EXPECT_EQ(esegui("Aggiornamento"), QStringList{"Aggiornamento"});
+    EXPECT_TRUE(finestra->isVisible());
+    EXPECT_EQ(lista->salvataggi, 0);
+
+    aggiornato = true;
+    EXPECT_EQ(esegui("Aggiornamento"), (QStringList{"Aggiornamento", "ChiudiProgramma"}));
+    EXPECT_FALSE(finestra->isVisible());
+    EXPECT_EQ(lista->salvataggi, 1);
+}
+
+TEST_F(FinestraPrincipale, ChiusuraConIlPulsanteSalvaSoloLaListaRecente)
+{
+    finestra->show();
+    chiamate.clear();
+    finestra->close();
+    EXPECT_TRUE(chiamate.isEmpty());
+    EXPECT_EQ(lista->salvataggi, 1);
+}
+
+TEST_F(FinestraPrincipale, MenuEPulsantiPortanoLaLoroChiave)
+{
+    finestra->show();
+    chiamate.clear();
+    finestra->vocemenu("NuovoIVC")->trigger();
+    finestra->pulsante(0, "Apri")->trigger();
+    finestra->vocemenu("TelematicoDichiarazione")->trigger(); // a submenu title
+    EXPECT_EQ(chiamate, (QStringList{"Nuova(1)", "ApriElenco"}));
+
+    // The drop-down arrows offer the File menu's entries of the same command.
+    const struct {
+        const char *pulsante;
+        const char *voce;
+    } tendine[] = {{"NuovoIVA", "Nuovo"}, {"EliminaIVA", "Elimina"}, {"StampaSingola", "Stampa"}};
+    for (const auto &t : tendine) {
+        auto *b = qobject_cast<QToolButton *>(
+            finestra->barraStrumenti(0)->widgetForAction(finestra->pulsante(0, t.pulsante)));
+        ASSERT_NE(b, nullptr) << t.pulsante;
+        EXPECT_EQ(b->menu(), finestra->vocemenu(t.voce)->menu()) << t.pulsante;
+        EXPECT_EQ(b->popupMode(), QToolButton::MenuButtonPopup) << t.pulsante;
+    }
+
+    // F1 opens the user guide.
+    finestra->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(finestra.get()));
+    chiamate.clear();
+    QTest::keyClick(finestra.get(), Qt::Key_F1);
+    EXPECT_EQ(chiamate, QStringList{"Guida()"});
+}
+
+TEST_F(FinestraPrincipale, BarraDiStatoPerUnaNuovaDichiarazione)
+{
+    // A new return right after its code: no name yet, no module count yet.
+    modello.apertaFlag = true;
+    modello.codice = "NUOVA01";
+    finestra->AttivaOpzione(0, true);
+    finestra->AggiornaStatusBar();
+    EXPECT_EQ(pannello("CONTRIBUENTE")->text(), "CONTRIBUENTE: Nuova dichiarazione");
+    const QString prima = pannello("MODULI")->text();
+    EXPECT_FALSE(prima.startsWith("Numero di moduli"));
+
+    // The Informativa page closes: name, fiscal code, one module.
+    modello.descr = "BIANCHI LUCIA (BNCLCU75B41F205X)";
+    modello.intestazione["B29"] = "1";
+    finestra->AggiornaStatusBar();
+    EXPECT_EQ(pannello("CONTRIBUENTE")->text(), "CONTRIBUENTE: BIANCHI LUCIA (BNCLCU75B41F205X)");
+    EXPECT_EQ(pannello("MODULI")->text(), "Numero di moduli: 1 ");
+
+    // "B29" unreadable later: the panel keeps its text.
+    modello.intestazione.erase("B29");
+    finestra->AggiornaStatusBar();
+    EXPECT_EQ(pannello("MODULI")->text(), "Numero di moduli: 1 ");
+}
+
+TEST_F(FinestraPrincipale, ProgressoNellaBarraDiStato)
+{
+    finestra->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(finestra.get()));
+    apri("ROSSI01");
+
+    MostraProgresso(0, 4, "Creazione file telematico...");
+    EXPECT_TRUE(pannello("CONTRIBUENTE")->isHidden());
+    EXPECT_TRUE(pannello("VALUTA")->isHidden());
+    EXPECT_TRUE(pannello("MODULI")->isHidden());
+    EXPECT_FALSE(pannello("MSG")->isHidden());
+    EXPECT_EQ(pannello("MSG")->text(), "Creazione file telematico...");
+
+    QProgressBar *bar = finestra->barProgress();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->minimum(), 0);
+    EXPECT_EQ(bar->maximum(), 4);
+    EXPECT_EQ(bar->value(), 0);
+    // Laid over the fifth panel: 2 pixels in from its left edge, 3 below the
+    // bar's top edge, 3 narrower than the panel, 4 shorter than the bar.
+    QStatusBar *sb = finestra->statusBar();
+    QLabel *quinto = pannello("");
+    const QPoint origine = quinto->mapTo(finestra.get(), QPoint(0, 0));
+    EXPECT_EQ(bar->geometry(),
+              QRect(origine.x() + 2, finestra->height() - sb->height() + 3, quinto->width() - 3, sb->height() - 4));
+
+    AvanzaProgresso();
+    AvanzaProgresso();
+    EXPECT_EQ(bar->value(), 2);
+    EXPECT_EQ(ValoreProgresso(), 2);
+    AvanzaProgresso(10);
+    EXPECT_EQ(bar->value(), 4); // never beyond the maximum
+
+    NascondiProgresso();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(pannello("CONTRIBUENTE")->isHidden());
+    EXPECT_FALSE(pannello("MODULI")->isHidden());
+    EXPECT_TRUE(pannello("MSG")->isHidden());
+    EXPECT_TRUE(pannello("VALUTA")->isHidden()); // once hidden, no one shows it again
+
+    // An empty message leaves the message panel as it was.
+    MostraProgresso(0, 2, QString());
+    EXPECT_TRUE(pannello("MSG")->isHidden());
+    EXPECT_TRUE(bar->isVisible());
+    NascondiProgresso();
+
+    // Without a return open the taxpayer panels stay hidden afterwards.
+    esegui("Chiudi");
+    MostraProgresso(0, 2, "Stampa...");
+    NascondiProgresso();
+    EXPECT_TRUE(pannello("CONTRIBUENTE")->isHidden());
+    EXPECT_TRUE(pannello("MODULI")->isHidden());
+}
+
+TEST_F(FinestraPrincipale, IlLogoStaATreQuartiDellaLarghezza)
+{
+    finestra->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(finestra.get()));
+    for (const QSize dimensione : {QSize(1400, 900), QSize(1100, 800)}) {
+        finestra->resize(dimensione);
+        QCoreApplication::processEvents();
+        QWidget *logo = finestra->imgDesktop();
+        const QPoint centro = logo->mapTo(finestra.get(), logo->rect().center());
+        EXPECT_NEAR(centro.x(), finestra->width() * 3 / 4, 2);
+        const int sotto = finestra->centralWidget()->geometry().top();
+        EXPECT_NEAR(centro.y(), sotto + (finestra->height() - sotto) / 2, 2);
+    }
+}
+
+namespace {
+
+class FinestraConRecenti : public FinestraPrincipale {
+protected:
+    QStringList vociIniziali() const override
+    {
+        return {"ROSSI01: ROSSI MARIO (RSSMRA80A01H501U)", "ALFA: ALFA: BETA SRL (01234567890)",
+                "VERDI: VERDI ANNA (VRDNNA70A41H501Z)"};
+    }
+};
+
+} // namespace
+
+TEST_F(FinestraConRecenti, LeVociRecentiRiapronoLaDichiarazione)
+{
+    // Filled at load, the first without its mark (nothing is open).
+    for (int n = 1; n <= 3; ++n) {
+        QAction *a = finestra->vocemenu(QStringLiteral("MRUList%1").arg(n));
+        EXPECT_TRUE(a->isEnabled());
+        EXPECT_EQ(a->text(), QStringLiteral("&%1)  ").arg(n) + lista->file(n));
+    }
+    EXPECT_FALSE(segnata("MRUList1"));
+    EXPECT_FALSE(abilitata("MRUList4"));
+    EXPECT_TRUE(finestra->vocemenu("MRUList4")->text().isEmpty());
+
+    // A slot without entry opens nothing.
+    EXPECT_TRUE(esegui("MRUList4").isEmpty());
+
+    // Only the text before the first colon is the code.
+    EXPECT_EQ(esegui("MRUList2"), QStringList{"Apri(ALFA,0)"});
+    EXPECT_EQ(lista->file(1), "ALFA: ROSSI MARIO (RSSMRA80A01H501U)");
+    EXPECT_TRUE(segnata("MRUList1"));
+    EXPECT_TRUE(abilitata("Salva"));
+    EXPECT_TRUE(abilitata("MRUList4"));
+
+    // Through the menu item: entry 2 is now the one that was first.
+    chiamate.clear();
+    finestra->vocemenu("MRUList2")->trigger();
+    EXPECT_EQ(chiamate, QStringList{"Apri(ROSSI01,0)"});
+}
+
+TEST_F(FinestraConRecenti, UnaVoceSenzaCodiceNonApreNulla)
+{
+    lista->voci[0] = "voce senza codice";
+    EXPECT_TRUE(esegui("MRUList1").isEmpty());
+}
