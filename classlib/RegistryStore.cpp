@@ -1,0 +1,388 @@
+#include "classlib/RegistryStore.h"
+#include "platform/Places.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QtGlobal>
+#include <cstdlib>
+
+namespace fvreg {
+
+namespace {
+
+constexpr auto kFormat = "Dicor2016-registry";
+constexpr int kLockWaitMs = 20000;
+
+struct Key {
+    QString path;
+    QList<StoredValue> values;
+};
+
+struct Model {
+    QList<Key> keys;
+
+    int find(const QString &path) const
+    {
+        for (int i = 0; i < keys.size(); ++i)
+            if (keys[i].path.compare(path, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+    bool exists(const QString &path) const { return path.isEmpty() || find(path) >= 0; }
+
+    // The key at path, created with its parents when missing.
+    Key &ensure(const QString &path)
+    {
+        const QStringList parts = path.split(u'\\');
+        QString sofar;
+        int index = -1;
+        for (const QString &part : parts) {
+            sofar = sofar.isEmpty() ? part : sofar + u'\\' + part;
+            index = find(sofar);
+            if (index < 0) {
+                keys.append(Key{sofar, {}});
+                index = keys.size() - 1;
+            }
+        }
+        return keys[index];
+    }
+};
+
+// The root key itself holds values under the empty path.
+Key &keyOrRoot(Model &m, const QString &path)
+{
+    if (path.isEmpty()) {
+        int i = m.find(QString());
+        if (i < 0) {
+            m.keys.append(Key{QString(), {}});
+            i = m.keys.size() - 1;
+        }
+        return m.keys[i];
+    }
+    return m.ensure(path);
+}
+
+QString env(const char *name)
+{
+    const char *v = std::getenv(name);
+    return v && *v ? QString::fromLocal8Bit(v) : QString();
+}
+
+QString machineDir()
+{
+    QString d = env("DICOR_MACHINE_CONFIG_DIR");
+    if (d.isEmpty())
+        d = fv::places::dataDir() + QStringLiteral("machine-registry");
+    return fv::places::withSlash(QDir(d).absolutePath());
+}
+
+const char *rootName(uint32_t root)
+{
+    switch (root) {
+    case RootClassesRoot: return "HKEY_CLASSES_ROOT";
+    case RootCurrentUser: return "HKEY_CURRENT_USER";
+    case RootLocalMachine: return "HKEY_LOCAL_MACHINE";
+    case RootUsers: return "HKEY_USERS";
+    case RootCurrentConfig: return "HKEY_CURRENT_CONFIG";
+    case RootDynData: return "HKEY_DYN_DATA";
+    default: return nullptr;
+    }
+}
+
+enum class Load { Ok, Damaged, IoError };
+
+Load parse(const QByteArray &data, Model &out)
+{
+    out = Model();
+    if (data.trimmed().isEmpty())
+        return Load::Ok; // an empty file holds nothing
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(data, &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        return Load::Damaged;
+    const QJsonObject top = doc.object();
+    if (top.value(QStringLiteral("format")).toString() != QLatin1String(kFormat)
+        || !top.value(QStringLiteral("keys")).isArray())
+        return Load::Damaged;
+    for (const QJsonValue &kv : top.value(QStringLiteral("keys")).toArray()) {
+        if (!kv.isObject())
+            return Load::Damaged;
+        const QJsonObject ko = kv.toObject();
+        if (!ko.value(QStringLiteral("path")).isString() || !ko.value(QStringLiteral("values")).isArray())
+            return Load::Damaged;
+        Key key{RegistryStore::normalisePath(ko.value(QStringLiteral("path")).toString()), {}};
+        for (const QJsonValue &vv : ko.value(QStringLiteral("values")).toArray()) {
+            if (!vv.isObject())
+                return Load::Damaged;
+            const QJsonObject vo = vv.toObject();
+            const QJsonValue type = vo.value(QStringLiteral("type"));
+            if (!vo.value(QStringLiteral("name")).isString() || !type.isDouble())
+                return Load::Damaged;
+            const double t = type.toDouble();
+            if (t < 0 || t > 4294967295.0 || t != static_cast<double>(static_cast<uint32_t>(t)))
+                return Load::Damaged;
+            StoredValue v;
+            v.name = vo.value(QStringLiteral("name")).toString();
+            v.type = static_cast<uint32_t>(t);
+            if (isTextType(v.type)) {
+                if (!vo.value(QStringLiteral("text")).isString())
+                    return Load::Damaged;
+                v.text = vo.value(QStringLiteral("text")).toString();
+            } else {
+                if (!vo.value(QStringLiteral("hex")).isString())
+                    return Load::Damaged;
+                const QByteArray hex = vo.value(QStringLiteral("hex")).toString().toLatin1();
+                if (hex.size() % 2 != 0)
+                    return Load::Damaged;
+                for (char c : hex)
+                    if (!std::isxdigit(static_cast<unsigned char>(c)))
+                        return Load::Damaged;
+                v.bytes = QByteArray::fromHex(hex);
+            }
+            key.values.append(v);
+        }
+        if (key.path.isEmpty() ? out.find(QString()) >= 0 : out.find(key.path) >= 0)
+            return Load::Damaged; // the same key twice
+        out.keys.append(key);
+    }
+    return Load::Ok;
+}
+
+Load load(const QString &file, Model &out)
+{
+    out = Model();
+    QFile f(file);
+    if (!f.exists())
+        return Load::Ok;
+    if (!f.open(QIODevice::ReadOnly))
+        return Load::IoError;
+    const QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return Load::IoError;
+    const Load r = parse(data, out);
+    if (r == Load::Damaged)
+        qWarning("Registro delle impostazioni danneggiato, lasciato intatto: %s", qPrintable(file));
+    return r;
+}
+
+QByteArray serialise(const Model &m)
+{
+    QJsonArray keys;
+    for (const Key &k : m.keys) {
+        QJsonArray values;
+        for (const StoredValue &v : k.values) {
+            QJsonObject vo;
+            vo.insert(QStringLiteral("name"), v.name);
+            vo.insert(QStringLiteral("type"), static_cast<double>(v.type));
+            if (isTextType(v.type))
+                vo.insert(QStringLiteral("text"), v.text);
+            else
+                vo.insert(QStringLiteral("hex"), QString::fromLatin1(v.bytes.toHex()));
+            values.append(vo);
+        }
+        QJsonObject ko;
+        ko.insert(QStringLiteral("path"), k.path);
+        ko.insert(QStringLiteral("values"), values);
+        keys.append(ko);
+    }
+    QJsonObject top;
+    top.insert(QStringLiteral("format"), QLatin1String(kFormat));
+    top.insert(QStringLiteral("keys"), keys);
+    return QJsonDocument(top).toJson(QJsonDocument::Indented);
+}
+
+bool save(const QString &file, const Model &m)
+{
+    QSaveFile f(file);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QByteArray data = serialise(m);
+    if (f.write(data) != data.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+// Runs change on the latest content of the root's file under the store's
+// lock and writes the outcome when change answers Ok.
+template <typename F>
+StoreStatus modify(uint32_t root, F change)
+{
+    const QString file = RegistryStore::fileFor(root);
+    if (file.isEmpty())
+        return StoreStatus::NoRoot;
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QDir().mkpath(folder))
+        return StoreStatus::IoError;
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QLockFile lock(file + QStringLiteral(".lock"));
+    if (!lock.tryLock(kLockWaitMs))
+        return StoreStatus::IoError;
+    Model m;
+    switch (load(file, m)) {
+    case Load::Damaged: return StoreStatus::Damaged;
+    case Load::IoError: return StoreStatus::IoError;
+    case Load::Ok: break;
+    }
+    const StoreStatus st = change(m);
+    if (st != StoreStatus::Ok)
+        return st;
+    return save(file, m) ? StoreStatus::Ok : StoreStatus::IoError;
+}
+
+bool read(uint32_t root, Model &m)
+{
+    const QString file = RegistryStore::fileFor(root);
+    if (file.isEmpty())
+        return false;
+    return load(file, m) == Load::Ok;
+}
+
+int findValue(const Key &k, const QString &name)
+{
+    for (int i = 0; i < k.values.size(); ++i)
+        if (k.values[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+bool isTextType(uint32_t type)
+{
+    return type == 1 || type == 2 || type == 7;
+}
+
+QString RegistryStore::fileFor(uint32_t root)
+{
+    const char *name = rootName(root);
+    if (!name)
+        return QString();
+    const QString base = root == RootCurrentUser ? fv::places::configDir() + QStringLiteral("registry/")
+                                                 : machineDir();
+    return base + QLatin1String(name) + QStringLiteral(".json");
+}
+
+QString RegistryStore::normalisePath(const QString &path)
+{
+    return path.split(u'\\', Qt::SkipEmptyParts).join(u'\\');
+}
+
+bool RegistryStore::keyExists(uint32_t root, const QString &path)
+{
+    Model m;
+    return read(root, m) && m.exists(normalisePath(path));
+}
+
+std::optional<StoredValue> RegistryStore::value(uint32_t root, const QString &path, const QString &name)
+{
+    Model m;
+    if (!read(root, m))
+        return std::nullopt;
+    const int k = m.find(normalisePath(path));
+    if (k < 0)
+        return std::nullopt;
+    const int v = findValue(m.keys[k], name);
+    if (v < 0)
+        return std::nullopt;
+    return m.keys[k].values[v];
+}
+
+std::optional<QList<StoredValue>> RegistryStore::values(uint32_t root, const QString &path)
+{
+    Model m;
+    const QString p = normalisePath(path);
+    if (!read(root, m) || !m.exists(p))
+        return std::nullopt;
+    const int k = m.find(p);
+    return k < 0 ? QList<StoredValue>() : m.keys[k].values;
+}
+
+std::optional<QStringList> RegistryStore::subkeys(uint32_t root, const QString &path)
+{
+    Model m;
+    const QString p = normalisePath(path);
+    if (!read(root, m) || !m.exists(p))
+        return std::nullopt;
+    QStringList names;
+    const QString prefix = p.isEmpty() ? QString() : p + u'\\';
+    for (const Key &k : m.keys) {
+        if (k.path.isEmpty() || !k.path.startsWith(prefix, Qt::CaseInsensitive))
+            continue;
+        const QString rest = k.path.mid(prefix.size());
+        if (!rest.isEmpty() && !rest.contains(u'\\'))
+            names.append(rest);
+    }
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    return names;
+}
+
+StoreStatus RegistryStore::createKey(uint32_t root, const QString &path)
+{
+    const QString p = normalisePath(path);
+    return modify(root, [&](Model &m) {
+        keyOrRoot(m, p);
+        return StoreStatus::Ok;
+    });
+}
+
+StoreStatus RegistryStore::deleteKey(uint32_t root, const QString &path)
+{
+    const QString p = normalisePath(path);
+    if (p.isEmpty())
+        return fileFor(root).isEmpty() ? StoreStatus::NoRoot : StoreStatus::Refused;
+    return modify(root, [&](Model &m) {
+        const int k = m.find(p);
+        if (k < 0)
+            return StoreStatus::NotFound;
+        const QString prefix = p + u'\\';
+        for (const Key &other : m.keys)
+            if (other.path.startsWith(prefix, Qt::CaseInsensitive))
+                return StoreStatus::Refused;
+        m.keys.removeAt(k);
+        return StoreStatus::Ok;
+    });
+}
+
+StoreStatus RegistryStore::setValue(uint32_t root, const QString &path, const StoredValue &value)
+{
+    const QString p = normalisePath(path);
+    return modify(root, [&](Model &m) {
+        Key &k = keyOrRoot(m, p);
+        const int v = findValue(k, value.name);
+        if (v >= 0) {
+            StoredValue replaced = value;
+            replaced.name = k.values[v].name; // keeps the spelling it was created with
+            k.values[v] = replaced;
+        } else {
+            k.values.append(value);
+        }
+        return StoreStatus::Ok;
+    });
+}
+
+StoreStatus RegistryStore::deleteValue(uint32_t root, const QString &path, const QString &name)
+{
+    const QString p = normalisePath(path);
+    return modify(root, [&](Model &m) {
+        const int k = m.find(p);
+        if (k < 0)
+            return StoreStatus::NotFound;
+        const int v = findValue(m.keys[k], name);
+        if (v < 0)
+            return StoreStatus::NotFound;
+        m.keys[k].values.removeAt(v);
+        return StoreStatus::Ok;
+    });
+}
+
+} // namespace fvreg

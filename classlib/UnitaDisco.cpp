@@ -1,0 +1,232 @@
+#include "classlib/UnitaDisco.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <sys/stat.h>
+
+namespace {
+
+// Mount tables escape blanks, tabs, new lines and backslashes as \ooo.
+QString decodificaCampo(const QString &campo)
+{
+    const QByteArray in = campo.toUtf8();
+    QByteArray out;
+    out.reserve(in.size());
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const char c = in.at(i);
+        if (c == '\\' && i + 3 < in.size()) {
+            const QByteArray ottale = in.mid(i + 1, 3);
+            bool ok = ottale.size() == 3;
+            for (char o : ottale)
+                ok = ok && o >= '0' && o <= '7';
+            if (ok) {
+                out.append(char(ottale.toInt(nullptr, 8)));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(c);
+    }
+    return QFile::decodeName(out);
+}
+
+const QSet<QString> &tipiDiRete()
+{
+    static const QSet<QString> tipi = {
+        "cifs", "smb3", "smbfs", "nfs", "nfs4", "ncpfs", "afs", "ceph", "9p", "coda",
+        "glusterfs", "lustre", "davfs", "orangefs", "fuse.sshfs", "fuse.glusterfs",
+        "fuse.s3fs", "fuse.rclone", "fuse.davfs2", "fuse.curlftpfs", "fuse.cephfs",
+    };
+    return tipi;
+}
+
+// File systems of the kernel itself, which hold no user's files.
+const QSet<QString> &tipiDiSistema()
+{
+    static const QSet<QString> tipi = {
+        "proc", "sysfs", "devtmpfs", "devpts", "cgroup", "cgroup2", "securityfs", "debugfs",
+        "tracefs", "pstore", "bpf", "mqueue", "hugetlbfs", "configfs", "fusectl", "autofs",
+        "binfmt_misc", "efivarfs", "rpc_pipefs", "nsfs", "selinuxfs", "nfsd",
+    };
+    return tipi;
+}
+
+bool dentroCartella(const QString &percorso, const QString &cartella)
+{
+    return percorso == cartella || percorso.startsWith(cartella + u'/');
+}
+
+bool cartellaDiSistema(const QString &puntoMontaggio)
+{
+    if (dentroCartella(puntoMontaggio, QStringLiteral("/run/media")))
+        return false;
+    for (const char *cartella : {"/proc", "/sys", "/dev", "/run", "/snap"})
+        if (dentroCartella(puntoMontaggio, QLatin1String(cartella)))
+            return true;
+    return false;
+}
+
+QString leggiRiga(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(f.readLine(256)).trimmed();
+}
+
+bool iniziaCon(const QString &nome, std::initializer_list<const char *> prefissi)
+{
+    for (const char *p : prefissi)
+        if (nome.startsWith(QLatin1String(p)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+QList<Montaggio> LeggiTabellaMontaggi(const QString &testo)
+{
+    QList<Montaggio> montaggi;
+    const QStringList righe = testo.split(u'\n', Qt::SkipEmptyParts);
+    for (const QString &riga : righe) {
+        const QStringList campi = riga.split(u' ', Qt::SkipEmptyParts);
+        // id, parent, major:minor, root, mount point, options, [optional...], "-", type, source, ...
+        const qsizetype trattino = campi.indexOf(QStringLiteral("-"), 6);
+        if (trattino < 0 || trattino + 2 >= campi.size())
+            continue;
+        Montaggio m;
+        m.numero = campi.at(2);
+        m.radice = decodificaCampo(campi.at(3));
+        m.puntoMontaggio = decodificaCampo(campi.at(4));
+        m.tipo = decodificaCampo(campi.at(trattino + 1));
+        m.sorgente = decodificaCampo(campi.at(trattino + 2));
+        if (!m.puntoMontaggio.startsWith(u'/') || !m.numero.contains(u':'))
+            continue;
+        montaggi.append(m);
+    }
+    return montaggi;
+}
+
+bool MontaggioDiRete(const Montaggio &montaggio)
+{
+    return tipiDiRete().contains(montaggio.tipo);
+}
+
+QString TipoDiMontaggio(const Montaggio &m, const DispositiviBlocco &dispositivi)
+{
+    if (MontaggioDiRete(m))
+        return TipiDrive::Rete;
+    if (tipiDiSistema().contains(m.tipo))
+        return TipiDrive::NonDeterminabile;
+    if (m.tipo == u"tmpfs" || m.tipo == u"ramfs")
+        return TipiDrive::RamDisk;
+    if (m.tipo == u"iso9660" || m.tipo == u"udf")
+        return TipiDrive::CdRom;
+
+    std::optional<DispositivoBlocco> dispositivo;
+    if (auto it = dispositivi.perNumero.constFind(m.numero); it != dispositivi.perNumero.constEnd())
+        dispositivo = *it;
+    else if (m.sorgente.startsWith(QLatin1String("/dev/"))) {
+        const QString nome = m.sorgente.section(u'/', -1);
+        if (auto n = dispositivi.perNome.constFind(nome); n != dispositivi.perNome.constEnd())
+            dispositivo = *n;
+    }
+    if (!dispositivo) // a file system without a disk of its own (overlay, zfs, ...)
+        return TipiDrive::Fisso;
+
+    const QString &disco = dispositivo->disco;
+    if (iniziaCon(disco, {"ram", "zram", "brd"}))
+        return TipiDrive::RamDisk;
+    if (iniziaCon(disco, {"sr", "scd"}))
+        return TipiDrive::CdRom;
+    if (disco.startsWith(QLatin1String("fd")))
+        return TipiDrive::Floppy;
+    return dispositivo->rimovibile ? TipiDrive::Removibile : TipiDrive::Fisso;
+}
+
+QList<Montaggio> MontaggiVisibili(const QList<Montaggio> &montaggi)
+{
+    QList<Montaggio> visibili;
+    for (qsizetype i = 0; i < montaggi.size(); ++i) {
+        const Montaggio &m = montaggi.at(i);
+        if (tipiDiSistema().contains(m.tipo) || cartellaDiSistema(m.puntoMontaggio))
+            continue;
+        bool coperto = false;
+        for (qsizetype j = i + 1; j < montaggi.size() && !coperto; ++j)
+            coperto = montaggi.at(j).puntoMontaggio == m.puntoMontaggio;
+        if (coperto)
+            continue;
+        // A share is a folder by nature; asking a share that does not answer
+        // would hang, so only local mount points are looked at.
+        if (!MontaggioDiRete(m)) {
+            struct stat st {};
+            if (::stat(QFile::encodeName(m.puntoMontaggio).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+                continue;
+        }
+        visibili.append(m);
+    }
+    return visibili;
+}
+
+QString PuntoMontaggioDi(const QString &percorso, const QList<Montaggio> &montaggi)
+{
+    if (!percorso.startsWith(u'/'))
+        return {};
+    // The existing part of the path as the system names it, then the rest.
+    QString esistente = QDir::cleanPath(percorso);
+    QString resto;
+    while (!QFileInfo::exists(esistente) && esistente != u"/") {
+        const qsizetype barra = esistente.lastIndexOf(u'/');
+        resto.prepend(esistente.mid(barra));
+        esistente = barra == 0 ? QStringLiteral("/") : esistente.left(barra);
+    }
+    QString reale = QFileInfo(esistente).canonicalFilePath();
+    if (reale.isEmpty())
+        reale = esistente;
+    const QString completo = QDir::cleanPath(reale + resto);
+
+    QString migliore;
+    for (const Montaggio &m : montaggi) {
+        const QString &punto = m.puntoMontaggio;
+        const bool contiene = punto == u"/" || dentroCartella(completo, punto);
+        if (contiene && punto.size() >= migliore.size())
+            migliore = punto;
+    }
+    return migliore;
+}
+
+std::optional<QList<Montaggio>> FonteUnita::montaggi() const
+{
+    QFile f(fileMontaggi);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // A file of the proc file system reports no size: read to its end.
+    return LeggiTabellaMontaggi(QString::fromUtf8(f.readAll()));
+}
+
+DispositiviBlocco FonteUnita::dispositivi() const
+{
+    DispositiviBlocco risultato;
+    const QDir blocchi(cartellaSys + QStringLiteral("/block"));
+    const QStringList dischi = blocchi.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &disco : dischi) {
+        const QDir cartella(blocchi.filePath(disco));
+        const DispositivoBlocco d{disco, leggiRiga(cartella.filePath("removable")) == u"1"};
+        const auto registra = [&](const QString &nome, const QString &numero) {
+            risultato.perNome.insert(nome, d);
+            if (!numero.isEmpty())
+                risultato.perNumero.insert(numero, d);
+        };
+        registra(disco, leggiRiga(cartella.filePath("dev")));
+        // Partitions are sub-folders with a "partition" file.
+        for (const QString &parte : cartella.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+            const QDir p(cartella.filePath(parte));
+            if (QFileInfo::exists(p.filePath("partition")))
+                registra(parte, leggiRiga(p.filePath("dev")));
+        }
+    }
+    return risultato;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// Drives and network disks on Linux. What the program calls a "drive" is a
+// mounted file system, named by its mount point; a network disk is a mounted
+// share (cifs, nfs, sshfs, ...). The mount table comes from
+// /proc/self/mountinfo, the removable flag of a disk from /sys/block.
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// Kinds of drive, with the texts the program shows and compares.
+namespace TipiDrive {
+inline const QString NonDeterminabile = QStringLiteral("Il tipo di drive non può essere determinato!");
+inline const QString SenzaRadice = QStringLiteral("Non esiste la cartella principale!");
+inline const QString Floppy = QStringLiteral("Floppy drive");
+inline const QString Removibile = QStringLiteral("Disco removibile");
+inline const QString Fisso = QStringLiteral("Disco fisso locale");
+inline const QString Rete = QStringLiteral("Disco di rete");
+inline const QString CdRom = QStringLiteral("CD-ROM drive");
+inline const QString RamDisk = QStringLiteral("RAM disk");
+} // namespace TipiDrive
+
+// One line of the mount table.
+struct Montaggio {
+    QString puntoMontaggio; // where it is mounted ("/", "/media/usb"), escapes decoded
+    QString radice;         // the folder of the file system shown there ("/" unless bound)
+    QString tipo;           // file-system type ("ext4", "cifs", "fuse.sshfs")
+    QString sorgente;       // what is mounted ("/dev/sdb1", "//srv/dati", "srv:/export")
+    QString numero;         // device number "major:minor"
+};
+
+// The lines of a mountinfo text in the system's order; lines that do not
+// have the mountinfo shape are skipped.
+QList<Montaggio> LeggiTabellaMontaggi(const QString &testo);
+
+// A block device as /sys/block describes it: a disk or one of its partitions.
+struct DispositivoBlocco {
+    QString disco;          // the disk's name ("sdb" also for "sdb1")
+    bool rimovibile = false;
+};
+
+// Block devices by device number ("8:17") and by name ("sdb1").
+struct DispositiviBlocco {
+    QHash<QString, DispositivoBlocco> perNumero;
+    QHash<QString, DispositivoBlocco> perNome;
+};
+
+// The kind of drive of one mounted file system (one of TipiDrive).
+QString TipoDiMontaggio(const Montaggio &montaggio, const DispositiviBlocco &dispositivi);
+
+// True for file systems on another computer.
+bool MontaggioDiRete(const Montaggio &montaggio);
+
+// The mounted file systems that are drives a user can choose: neither the
+// kernel's own (proc, sysfs, ...) nor those in the system's folders (/proc,
+// /sys, /dev, /run except /run/media, /snap), nor a mount point that is a
+// file, nor one mounted over by a later line. System's order.
+QList<Montaggio> MontaggiVisibili(const QList<Montaggio> &montaggi);
+
+// The mount point whose folder holds `percorso` (an absolute path, symbolic
+// links of its existing part resolved): the longest matching mount point, the
+// later line when two are equal. Empty when the path is not absolute or no
+// line matches.
+QString PuntoMontaggioDi(const QString &percorso, const QList<Montaggio> &montaggi);
+
+// Where the system's drive information is read. The defaults are the running
+// system's; tests point them at fixture files.
+struct FonteUnita {
+    QString fileMontaggi = QStringLiteral("/proc/self/mountinfo");
+    QString cartellaSys = QStringLiteral("/sys");
+
+    // The mount table; nullopt when it cannot be read.
+    std::optional<QList<Montaggio>> montaggi() const;
+    // The block devices listed under <cartellaSys>/block.
+    DispositiviBlocco dispositivi() const;
+};
