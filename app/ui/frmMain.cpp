@@ -3,6 +3,7 @@
 #include "app/ComandiPrincipali.h"
 #include "app/ServiziComandi.h"
 #include "app/ui/IconeComandi.h"
+#include "classlib/ProgramSettings.h"
 #include "platform/Interaction.h"
 #include "platform/Places.h"
 
@@ -66,8 +67,7 @@ frmMain *finestraPrincipale()
     return g_finestra;
 }
 
-frmMain::frmMain(std::unique_ptr<ListaRecenti> recenti, QWidget *parent)
-    : QMainWindow(parent), recenti_(std::move(recenti))
+frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(TitoloProgramma());
@@ -75,9 +75,11 @@ frmMain::frmMain(std::unique_ptr<ListaRecenti> recenti, QWidget *parent)
     // The toolbars are fixed: no menu to hide them.
     setContextMenuPolicy(Qt::NoContextMenu);
 
-    if (!recenti_)
-        recenti_ = CreaListaRecenti();
-    recenti_->Carica(); // a list that cannot be read stays empty
+    {
+        cRegistry registro = fvsettings::programRegistry();
+        MRUList_.Load(registro); // a list that cannot be read stays empty
+        MRUList_.setMaxFileCount(kVociRecenti);
+    }
 
     creaDesktop();
     creaMenu();
@@ -514,8 +516,8 @@ void frmMain::AggiornaStatusBar()
 
 void frmMain::DisplayMRUList()
 {
-    for (int n = 1; n <= recenti_->FileCount(); ++n) {
-        if (!recenti_->FileExists(n))
+    for (int n = 1; n <= MRUList_.FileCount(); ++n) {
+        if (!MRUList_.FileExists(n))
             continue;
         QAction *a = vocemenu(QStringLiteral("MRUList%1").arg(n));
         if (!a)
@@ -523,7 +525,7 @@ void frmMain::DisplayMRUList()
         if (n == 1)
             ImpostaSegnoMenu(QStringLiteral("MRUList1"), true);
         a->setEnabled(true);
-        a->setText(recenti_->MenuCaption(n));
+        a->setText(MRUList_.MenuCaption(n));
         a->setVisible(true);
     }
 }
@@ -585,7 +587,8 @@ void frmMain::closeEvent(QCloseEvent *e)
 {
     QCoreApplication::processEvents();
     if (!chiusa_) {
-        recenti_->Salva(); // a list that cannot be written is lost, without message
+        cRegistry registro = fvsettings::programRegistry();
+        MRUList_.Save(registro); // a list that cannot be written is lost, without message
         chiusa_ = true;
     }
     e->accept();
@@ -687,9 +690,9 @@ void frmMain::EsegueOpzione(const QString &chiave)
     } else if (const int n = NumeroVoceRecente(chiave); n > 0) {
         // Only an entry that the list holds opens anything; its code is the
         // text before the first colon.
-        if (n > recenti_->FileCount())
+        if (n > MRUList_.FileCount())
             return;
-        const QString codice = CodiceVoceRecente(recenti_->file(n));
+        const QString codice = CodiceVoceRecente(MRUList_.file(n));
         if (codice.isEmpty())
             return;
         esegui(s.ApriDichiarazione, codice, false);

@@ -2,14 +2,13 @@
 // The program's main window: menus, the file and page toolbars, the logo with
 // its links, the status bar with its progress bar, and the command
 // dispatcher through which every command of the program runs.
-#include "app/ListaRecenti.h"
 #include "app/Progresso.h"
+#include "classlib/cMRUFileList.h"
 
 #include <QList>
 #include <QMainWindow>
 #include <QPair>
 #include <QLabel>
-#include <memory>
 
 class QAction;
 class QMenu;
@@ -22,9 +21,9 @@ namespace dicor {
 class frmMain : public QMainWindow, public VisualizzaProgresso {
     Q_OBJECT
 public:
-    // `recenti`: the recent-declarations list (null: the one stored in the
-    // program's settings).
-    explicit frmMain(std::unique_ptr<ListaRecenti> recenti = nullptr, QWidget *parent = nullptr);
+    // Loads the recent-declarations list from the program's settings; closing
+    // the window saves it there.
+    explicit frmMain(QWidget *parent = nullptr);
     ~frmMain() override;
 
     // Carries out the command named by `chiave` (case-sensitive). A key that
@@ -40,7 +39,9 @@ public:
     // Writes the recent entries into the File menu.
     void DisplayMRUList();
 
-    ListaRecenti &MRUList() { return *recenti_; }
+    // The recent declarations (four at most). Who opens, creates or saves a
+    // return under a new code adds its entry, then calls DisplayMRUList.
+    cMRUFileList &MRUList() { return MRUList_; }
     // The check mark of a menu item (the first item with that key): the
     // declaration routines remove the mark of "MRUList1" when they close.
     void ImpostaSegnoMenu(const QString &chiave, bool segno);
@@ -87,7 +88,7 @@ private:
     void nonDisponibile();
     void clicMenu(QAction *a);
 
-    std::unique_ptr<ListaRecenti> recenti_;
+    cMRUFileList MRUList_;
     QList<QPair<QString, QAction *>> voci_; // in the order added
     QList<QPair<QString, QAction *>> pulsanti_[2];
     QToolBar *barre_[2] = {nullptr, nullptr};

@@ -5,6 +5,8 @@
 #include "app/ui/frmMain.h"
 #include "common/ScriptedInteraction.h"
 #include "common/TempHome.h"
+#include "classlib/ProgramSettings.h"
+#include "classlib/cMRUFileList.h"
 #include "platform/Places.h"
 
 #include <QAction>
@@ -45,24 +47,24 @@ struct ModelloFinto : LetturaDichiarazione {
     QString codiceCorrente() const override { return codice; }
 };
 
-// A recent list kept in memory, counting its loads and saves.
-struct RecentiFinti : ListaRecenti {
-    QStringList voci;
-    int caricamenti = 0, salvataggi = 0;
-    int FileCount() const override { return static_cast<int>(voci.size()); }
-    QString file(int i) const override { return voci.value(i - 1); }
-    bool FileExists(int i) const override { return !file(i).isEmpty(); }
-    QString MenuCaption(int i) const override { return QStringLiteral("&%1)  %2").arg(i).arg(file(i)); }
-    void AddFile(const QString &v) override
-    {
-        voci.removeAll(v);
-        voci.prepend(v);
-        while (voci.size() > 4)
-            voci.removeLast();
-    }
-    bool Carica() override { ++caricamenti; return true; }
-    bool Salva() override { ++salvataggi; return true; }
-};
+// The recent list as stored in the program's settings.
+cMRUFileList listaSalvata()
+{
+    cMRUFileList l;
+    cRegistry r = fvsettings::programRegistry();
+    l.Load(r);
+    return l;
+}
+
+void salvaLista(const QStringList &voci)
+{
+    cMRUFileList l;
+    l.setMaxFileCount(4);
+    for (auto it = voci.rbegin(); it != voci.rend(); ++it)
+        l.AddFile(*it);
+    cRegistry r = fvsettings::programRegistry();
+    ASSERT_TRUE(l.Save(r));
+}
 
 // Every routine of the other parts records its call; opening and closing
 // behave as the declaration routines do towards the window.
@@ -72,10 +74,10 @@ protected:
     {
         servizi_ = serviziComandi();
         ImpostaLetturaDichiarazione(&modello);
-        auto recenti = std::make_unique<RecentiFinti>();
-        recenti->voci = vociIniziali();
-        lista = recenti.get();
-        finestra = std::make_unique<frmMain>(std::move(recenti));
+        if (!vociIniziali().isEmpty())
+            salvaLista(vociIniziali());
+        finestra = std::make_unique<frmMain>();
+        lista = &finestra->MRUList();
         finestra->resize(1024, 700);
         installaServizi();
     }
@@ -159,7 +161,7 @@ protected:
 
     fvtest::TempHome casa;
     ModelloFinto modello;
-    RecentiFinti *lista = nullptr;
+    cMRUFileList *lista = nullptr;
     std::unique_ptr<frmMain> finestra;
     QStringList chiamate;
     bool aggiornato = false;
@@ -184,7 +186,8 @@ const QStringList kSempre = {"Nuovo", "NuovoIVA", "NuovoIVC", "Apri", "StampaTut
 TEST_F(FinestraPrincipale, AllAvvioNessunaDichiarazioneAperta)
 {
     EXPECT_EQ(finestra->windowTitle(), TitoloProgramma());
-    EXPECT_EQ(lista->caricamenti, 1);
+    EXPECT_EQ(lista->MaxFileCount(), 4);
+    EXPECT_EQ(lista->FileCount(), 0);
 
     for (const QString &k : kConDichiarazione)
         EXPECT_FALSE(abilitata(k)) << k.toStdString();
@@ -403,21 +406,26 @@ TEST_F(FinestraPrincipale, EsciEAggiornamentoApplicato)
     aggiornato = false;
     EXPECT_EQ(esegui("Aggiornamento"), QStringList{"Aggiornamento"});
     EXPECT_TRUE(finestra->isVisible());
-    EXPECT_EQ(lista->salvataggi, 0);
+    EXPECT_EQ(listaSalvata().MaxFileCount(), 0); // nothing saved yet
 
     aggiornato = true;
     EXPECT_EQ(esegui("Aggiornamento"), (QStringList{"Aggiornamento", "ChiudiProgramma"}));
     EXPECT_FALSE(finestra->isVisible());
-    EXPECT_EQ(lista->salvataggi, 1);
+    EXPECT_EQ(listaSalvata().MaxFileCount(), 4); // the window's closing saved the list
 }
 
 TEST_F(FinestraPrincipale, ChiusuraConIlPulsanteSalvaSoloLaListaRecente)
 {
     finestra->show();
+    apri("ROSSI01");
+    EXPECT_EQ(listaSalvata().FileCount(), 0); // entries live in memory until the window closes
     chiamate.clear();
     finestra->close();
     EXPECT_TRUE(chiamate.isEmpty());
-    EXPECT_EQ(lista->salvataggi, 1);
+    const cMRUFileList salvata = listaSalvata();
+    EXPECT_EQ(salvata.MaxFileCount(), 4);
+    ASSERT_EQ(salvata.FileCount(), 1);
+    EXPECT_EQ(salvata.file(1), "ROSSI01: ROSSI MARIO (RSSMRA80A01H501U)");
 }
 
 TEST_F(FinestraPrincipale, MenuEPulsantiPortanoLaLoroChiave)
@@ -586,6 +594,6 @@ TEST_F(FinestraConRecenti, LeVociRecentiRiapronoLaDichiarazione)
 
 TEST_F(FinestraConRecenti, UnaVoceSenzaCodiceNonApreNulla)
 {
-    lista->voci[0] = "voce senza codice";
+    lista->AddFile("voce senza codice");
     EXPECT_TRUE(esegui("MRUList1").isEmpty());
 }
