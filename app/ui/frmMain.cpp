@@ -545,7 +545,7 @@ void frmMain::mostra(int minimo, int massimo, const QString &messaggio)
     barProgress_->setMaximum(massimo);
     barProgress_->setValue(0);
     barProgress_->setVisible(true);
-    PosizionaInPannello(barProgress_, 5);
+    PosizionaInPannello(barProgress_, statusBar(), pannelli_[4]);
 }
 
 void frmMain::imposta(int valore)
@@ -564,19 +564,17 @@ void frmMain::nascondi()
     AggiornaStatusBar();
 }
 
-void frmMain::PosizionaInPannello(QWidget *controllo, int indice)
+void PosizionaInPannello(QWidget *controllo, QStatusBar *barra, QWidget *pannello)
 {
-    if (indice < 1 || indice > 5 || !controllo)
+    QWidget *finestra = controllo ? controllo->parentWidget() : nullptr;
+    if (!finestra || !barra || !pannello)
         return;
-    QStatusBar *barra = statusBar();
     // The panels' places follow the ones just hidden or shown.
     if (barra->layout())
         barra->layout()->activate();
-    QLabel *p = pannelli_[indice - 1];
-    const QPoint inizio = p->mapTo(this, QPoint(0, 0));
-    const int left = inizio.x() + 2;
-    const int top = height() - barra->height() + 3;
-    controllo->setGeometry(left, top, p->width() - 3, barra->height() - 4);
+    const QPoint inizio = pannello->mapTo(finestra, QPoint(0, 0));
+    controllo->setGeometry(inizio.x() + 2, finestra->height() - barra->height() + 3, pannello->width() - 3,
+                           barra->height() - 4);
     controllo->raise();
     controllo->setFocus();
 }

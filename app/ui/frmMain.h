@@ -13,6 +13,7 @@
 class QAction;
 class QMenu;
 class QProgressBar;
+class QStatusBar;
 class QToolBar;
 class QToolButton;
 
@@ -63,8 +64,6 @@ public:
     void imposta(int valore) override;
     int valore() const override;
     void nascondi() override;
-    // Lays `controllo` over panel `indice` (1..5) of the status bar.
-    void PosizionaInPannello(QWidget *controllo, int indice);
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
@@ -100,6 +99,12 @@ private:
     bool abilita_ = false;
     bool chiusa_ = false;
 };
+
+// Lays `controllo` (a child of the window that holds `barra` at its bottom)
+// over `pannello` of status bar `barra`: 2 pixels in from the panel's left
+// edge, 3 below the bar's top edge, 3 narrower than the panel and 4 shorter
+// than the bar; then gives it the focus.
+void PosizionaInPannello(QWidget *controllo, QStatusBar *barra, QWidget *pannello);
 
 // The main window while it exists (null before and after).
 frmMain *finestraPrincipale();
