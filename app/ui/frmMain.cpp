@@ -407,19 +407,22 @@ void frmMain::creaDesktop()
     imgDesktop_->setPixmap(ImmagineProgramma(QStringLiteral("Logo")));
     imgDesktop_->adjustSize();
 
-    auto *logo = new Collegamento(imgDesktop_, [this] { apriDocumento(IndirizzoSitoWeb()); });
+    // The maker's logo and the links lie on the picture; they are placed with
+    // it, but a long address is not cut off at its edge.
+    auto *logo = new Collegamento(desktop_, [this] { apriDocumento(IndirizzoSitoWeb()); });
     logo->setObjectName(QStringLiteral("imgLogo1"));
     logo->setPixmap(ImmagineProgramma(QStringLiteral("FvLogo"))
                         .scaled(px(945), px(540), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    logo->setGeometry(px(420), px(4325), px(945), px(540));
+    logo->resize(px(945), px(540));
     logo->setToolTip(kSuggerimentoSito);
+    sulDesktop_.append({logo, QPoint(px(420), px(4325))});
 
     QFont carattere(QStringLiteral("Arial"));
     carattere.setPointSizeF(9.75);
     carattere.setUnderline(true);
     auto etichetta = [&](const QString &nome, const QString &testo, const QString &suggerimento, int top,
                          std::function<void()> azione) {
-        auto *l = new Collegamento(imgDesktop_, std::move(azione));
+        auto *l = new Collegamento(desktop_, std::move(azione));
         l->setObjectName(nome);
         l->setText(testo);
         l->setFont(carattere);
@@ -429,7 +432,7 @@ void frmMain::creaDesktop()
         p.setColor(QPalette::WindowText, QColor(20, 50, 140));
         l->setPalette(p);
         l->adjustSize();
-        l->move(px(1500), px(top));
+        sulDesktop_.append({l, QPoint(px(1500), px(top))});
     };
     etichetta(QStringLiteral("etcVelnix2"), QStringLiteral("Home page: ") + IndirizzoSitoWeb(), kSuggerimentoSito,
               4300, [this] { apriDocumento(IndirizzoSitoWeb()); });
@@ -451,6 +454,10 @@ void frmMain::centraDesktop()
     const int left = larghezza - larghezza / 4 - imgDesktop_->width() / 2;
     const QPoint nelDesktop = desktop_->mapFrom(this, QPoint(left, top));
     imgDesktop_->move(qMax(0, nelDesktop.x()), qMax(0, nelDesktop.y()));
+    for (const auto &[controllo, posizione] : sulDesktop_) {
+        controllo->move(imgDesktop_->pos() + posizione);
+        controllo->raise();
+    }
 }
 
 void frmMain::resizeEvent(QResizeEvent *e)

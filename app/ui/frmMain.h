@@ -94,6 +94,7 @@ private:
     QToolBar *barLogo_ = nullptr;
     QWidget *desktop_ = nullptr;
     QLabel *imgDesktop_ = nullptr;
+    QList<QPair<QWidget *, QPoint>> sulDesktop_; // controls on the picture, by their place on it
     QLabel *pannelli_[5] = {};
     QProgressBar *barProgress_ = nullptr;
     bool abilita_ = false;

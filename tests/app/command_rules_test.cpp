@@ -1,5 +1,10 @@
 // The window-free rules of the main window's commands.
 #include "app/ComandiPrincipali.h"
+#include "app/ServiziComandi.h"
+#include "common/TempHome.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -141,4 +146,30 @@ TEST(RegoleComandi, TestiDellaBarraDiStato)
     EXPECT_EQ(TestoModuli(d), std::nullopt);
     d.intestazione[QStringLiteral("B29")] = QStringLiteral("3");
     EXPECT_EQ(TestoModuli(d), QStringLiteral("Numero di moduli: 3 "));
+}
+
+TEST(RegoleComandi, CollegamentiDalleImpostazioniDiInstallazione)
+{
+    fvtest::TempHome casa;
+    const QByteArray prima = qgetenv("DICOR_PROGRAM_DIR");
+    const QString programma = casa.path() + "programma/";
+    QDir().mkpath(programma);
+    qputenv("DICOR_PROGRAM_DIR", programma.toUtf8());
+
+    const QString sito = IndirizzoSitoWeb();
+    const QString posta = IndirizzoPostaAssistenza();
+    EXPECT_TRUE(sito.startsWith("https://"));
+    EXPECT_TRUE(posta.contains('@'));
+
+    QFile ini(programma + "Collegamenti.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Collegamenti]\nSitoWeb=https://esempio.it/dicor\nPostaAssistenza=   \n");
+    ini.close();
+    EXPECT_EQ(IndirizzoSitoWeb(), "https://esempio.it/dicor");
+    EXPECT_EQ(IndirizzoPostaAssistenza(), posta); // a blank setting keeps the default
+
+    if (prima.isNull())
+        qunsetenv("DICOR_PROGRAM_DIR");
+    else
+        qputenv("DICOR_PROGRAM_DIR", prima);
 }

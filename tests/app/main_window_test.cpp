@@ -548,7 +548,30 @@ TEST_F(FinestraPrincipale, IlLogoStaATreQuartiDellaLarghezza)
         EXPECT_NEAR(centro.x(), finestra->width() * 3 / 4, 2);
         const int sotto = finestra->centralWidget()->geometry().top();
         EXPECT_NEAR(centro.y(), sotto + (finestra->height() - sotto) / 2, 2);
+        // The links move with the picture.
+        EXPECT_EQ(finestra->findChild<QLabel *>("etcVelnix2")->pos(), logo->pos() + QPoint(100, 286));
+        EXPECT_EQ(finestra->findChild<QLabel *>("imgLogo1")->pos(), logo->pos() + QPoint(28, 288));
     }
+
+    // The links open the web site and a mail to the support mailbox.
+    const struct {
+        const char *controllo;
+        QString documento;
+    } collegamenti[] = {
+        {"imgLogo0", IndirizzoSitoWeb()},
+        {"imgLogo1", IndirizzoSitoWeb()},
+        {"etcVelnix2", IndirizzoSitoWeb()},
+        {"etcVelnix3", "mailto:" + IndirizzoPostaAssistenza()},
+    };
+    for (const auto &c : collegamenti) {
+        chiamate.clear();
+        auto *w = finestra->findChild<QLabel *>(c.controllo);
+        ASSERT_NE(w, nullptr) << c.controllo;
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        EXPECT_EQ(chiamate, QStringList{"Documento(" + c.documento + ")"}) << c.controllo;
+    }
+    EXPECT_EQ(finestra->findChild<QLabel *>("etcVelnix2")->text(), "Home page: " + IndirizzoSitoWeb());
+    EXPECT_EQ(finestra->findChild<QLabel *>("etcVelnix3")->text(), "E-mail: " + IndirizzoPostaAssistenza());
 }
 
 namespace {
