@@ -244,10 +244,6 @@ void frmMain::creaMenu()
     aggiungiVoce(aiuto, QStringLiteral("Informazioni su &DICOR 20") + QStringLiteral("16"),
                  QStringLiteral("Informazioni"), 32, true);
 
-    // Page items and the first recent item carry check marks.
-    for (const QString &chiave : ChiaviPagine())
-        vocemenu(chiave)->setCheckable(true);
-    vocemenu(QStringLiteral("MRUList1"))->setCheckable(true);
 }
 
 QAction *frmMain::vocemenu(const QString &chiave) const
@@ -258,19 +254,30 @@ QAction *frmMain::vocemenu(const QString &chiave) const
     return nullptr;
 }
 
+namespace {
+
+void segna(QAction *a, bool segno)
+{
+    // Only a marked item is checkable, so that an unmarked one shows no
+    // empty box.
+    a->setProperty(kSegno, segno);
+    a->setCheckable(segno);
+    a->setChecked(segno);
+}
+
+} // namespace
+
 void frmMain::ImpostaSegnoMenu(const QString &chiave, bool segno)
 {
-    if (QAction *a = vocemenu(chiave)) {
-        a->setProperty(kSegno, segno);
-        a->setChecked(segno);
-    }
+    if (QAction *a = vocemenu(chiave))
+        segna(a, segno);
 }
 
 void frmMain::clicMenu(QAction *a)
 {
     // A click toggles a checkable item: the mark belongs to the program.
-    if (a->isCheckable())
-        a->setChecked(a->property(kSegno).toBool());
+    if (a->property(kSegno).isValid())
+        segna(a, a->property(kSegno).toBool());
     EsegueOpzione(a->property(kChiave).toString());
 }
 

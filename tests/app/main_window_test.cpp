@@ -282,12 +282,17 @@ TEST_F(FinestraPrincipale, SegniDellePagineSeguonoIDati)
 
     // Clicking a marked page item opens the page and keeps the mark as the
     // data decide.
+    modello.conDati = {{"VE", 1}};
     finestra->AttivaOpzione(0, true);
-    EXPECT_FALSE(segnata("QuadroVE"));
-    chiamate.clear();
-    finestra->vocemenu("QuadroVE")->trigger();
-    EXPECT_EQ(chiamate, QStringList{"Pagina(frmQuadroVE)"});
-    EXPECT_FALSE(segnata("QuadroVE"));
+    for (const bool conDati : {true, false}) {
+        EXPECT_EQ(segnata("QuadroVE"), conDati);
+        chiamate.clear();
+        finestra->vocemenu("QuadroVE")->trigger();
+        EXPECT_EQ(chiamate, QStringList{"Pagina(frmQuadroVE)"});
+        EXPECT_EQ(segnata("QuadroVE"), conDati);
+        modello.conDati.clear();
+        finestra->AttivaOpzione(0, true);
+    }
 }
 
 TEST_F(FinestraPrincipale, ComandiPerChiave)
