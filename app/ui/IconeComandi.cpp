@@ -270,99 +270,107 @@ void disegna(QPainter &p, int indice)
     }
 }
 
-QPixmap disegnata(int indice, int lato)
+// A transparent picture of w x h drawn by `disegno`, smoothly.
+template <typename Disegno>
+QPixmap tela(int w, int h, Disegno disegno)
 {
-    QPixmap pm(lato, lato);
+    QPixmap pm(w, h);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.scale(lato / 16.0, lato / 16.0);
-    disegna(p, indice);
+    disegno(p);
     return pm;
+}
+
+// An image of the 16 x 16 grid at `lato` pixels.
+template <typename Disegno>
+QPixmap scalata(int lato, Disegno disegno)
+{
+    return tela(lato, lato, [&](QPainter &p) {
+        p.scale(lato / 16.0, lato / 16.0);
+        disegno(p);
+    });
+}
+
+QPixmap disegnata(int indice, int lato)
+{
+    return scalata(lato, [&](QPainter &p) { disegna(p, indice); });
 }
 
 QPixmap logoProgramma()
 {
     const int w = 560, h = 340;
-    QPixmap pm(w, h);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
+    return tela(w, h, [&](QPainter &p) {
 
-    QLinearGradient fondo(0, 0, 0, h);
-    fondo.setColorAt(0, QColor(255, 255, 255));
-    fondo.setColorAt(1, QColor(236, 241, 250));
-    p.setPen(QPen(QColor(180, 190, 210), 1));
-    p.setBrush(fondo);
-    p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 14, 14);
+        QLinearGradient fondo(0, 0, 0, h);
+        fondo.setColorAt(0, QColor(255, 255, 255));
+        fondo.setColorAt(1, QColor(236, 241, 250));
+        p.setPen(QPen(QColor(180, 190, 210), 1));
+        p.setBrush(fondo);
+        p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 14, 14);
 
-    QLinearGradient fascia(0, 0, w, 0);
-    fascia.setColorAt(0, QColor(128, 0, 0));
-    fascia.setColorAt(1, QColor(190, 40, 40));
-    QPainterPath bordo;
-    bordo.addRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 14, 14);
-    p.save();
-    p.setClipPath(bordo);
-    p.fillRect(QRectF(0, 0, w, 86), fascia);
-    p.restore();
+        QLinearGradient fascia(0, 0, w, 0);
+        fascia.setColorAt(0, QColor(128, 0, 0));
+        fascia.setColorAt(1, QColor(190, 40, 40));
+        QPainterPath bordo;
+        bordo.addRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 14, 14);
+        p.save();
+        p.setClipPath(bordo);
+        p.fillRect(QRectF(0, 0, w, 86), fascia);
+        p.restore();
 
-    QFont titolo(QStringLiteral("DejaVu Sans"));
-    titolo.setBold(true);
-    titolo.setPixelSize(46);
-    p.setFont(titolo);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(28, 0, w - 56, 86), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("DICOR 2016"));
+        QFont titolo(QStringLiteral("DejaVu Sans"));
+        titolo.setBold(true);
+        titolo.setPixelSize(46);
+        p.setFont(titolo);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(28, 0, w - 56, 86), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("DICOR 2016"));
 
-    QFont sotto(QStringLiteral("DejaVu Sans"));
-    sotto.setPixelSize(15);
-    p.setFont(sotto);
-    p.drawText(QRectF(28, 0, w - 56, 86), Qt::AlignVCenter | Qt::AlignRight,
-               QStringLiteral("Periodo d'imposta 2015"));
+        QFont sotto(QStringLiteral("DejaVu Sans"));
+        sotto.setPixelSize(15);
+        p.setFont(sotto);
+        p.drawText(QRectF(28, 0, w - 56, 86), Qt::AlignVCenter | Qt::AlignRight,
+                   QStringLiteral("Periodo d'imposta 2015"));
 
-    QFont voce(QStringLiteral("DejaVu Sans"));
-    voce.setPixelSize(22);
-    voce.setBold(true);
-    p.setFont(voce);
-    p.setPen(QColor(128, 0, 0));
-    p.drawText(QRectF(28, 112, w - 56, 30), Qt::AlignLeft, QStringLiteral("Dichiarazione IVA annuale"));
-    p.drawText(QRectF(28, 148, w - 56, 30), Qt::AlignLeft, QStringLiteral("Comunicazione annuale dati IVA"));
+        QFont voce(QStringLiteral("DejaVu Sans"));
+        voce.setPixelSize(22);
+        voce.setBold(true);
+        p.setFont(voce);
+        p.setPen(QColor(128, 0, 0));
+        p.drawText(QRectF(28, 112, w - 56, 30), Qt::AlignLeft, QStringLiteral("Dichiarazione IVA annuale"));
+        p.drawText(QRectF(28, 148, w - 56, 30), Qt::AlignLeft, QStringLiteral("Comunicazione annuale dati IVA"));
 
-    QFont nota(QStringLiteral("DejaVu Sans"));
-    nota.setPixelSize(13);
-    p.setFont(nota);
-    p.setPen(QColor(80, 90, 110));
-    p.drawText(QRectF(28, 192, w - 56, 40), Qt::AlignLeft | Qt::TextWordWrap,
-               QStringLiteral("Compilazione, controllo, stampa e invio telematico"));
+        QFont nota(QStringLiteral("DejaVu Sans"));
+        nota.setPixelSize(13);
+        p.setFont(nota);
+        p.setPen(QColor(80, 90, 110));
+        p.drawText(QRectF(28, 192, w - 56, 40), Qt::AlignLeft | Qt::TextWordWrap,
+                   QStringLiteral("Compilazione, controllo, stampa e invio telematico"));
 
-    p.setPen(QPen(QColor(200, 205, 220), 1));
-    p.drawLine(QPointF(24, 272), QPointF(w - 24, 272));
-    return pm;
+        p.setPen(QPen(QColor(200, 205, 220), 1));
+        p.drawLine(QPointF(24, 272), QPointF(w - 24, 272));
+    });
 }
 
 QPixmap logoProduttore()
 {
     const int w = 112, h = 64;
-    QPixmap pm(w, h);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    QLinearGradient g(0, 0, 0, h);
-    g.setColorAt(0, QColor(40, 90, 170));
-    g.setColorAt(1, QColor(20, 50, 110));
-    p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    p.drawRoundedRect(QRectF(0, 0, w, h), 10, 10);
-    QFont f(QStringLiteral("DejaVu Serif"));
-    f.setBold(true);
-    f.setItalic(true);
-    f.setPixelSize(40);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(0, 0, w, h), Qt::AlignCenter, QStringLiteral("FV"));
-    return pm;
+    return tela(w, h, [&](QPainter &p) {
+        QLinearGradient g(0, 0, 0, h);
+        g.setColorAt(0, QColor(40, 90, 170));
+        g.setColorAt(1, QColor(20, 50, 110));
+        p.setPen(Qt::NoPen);
+        p.setBrush(g);
+        p.drawRoundedRect(QRectF(0, 0, w, h), 10, 10);
+        QFont f(QStringLiteral("DejaVu Serif"));
+        f.setBold(true);
+        f.setItalic(true);
+        f.setPixelSize(40);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(0, 0, w, h), Qt::AlignCenter, QStringLiteral("FV"));
+    });
 }
 
 } // namespace
@@ -396,16 +404,8 @@ QPixmap ImmagineProgramma(const QString &nome)
 QIcon IconaProgramma()
 {
     QIcon icona;
-    for (int lato : {16, 32, 48, 64}) {
-        QPixmap pm(lato, lato);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        p.scale(lato / 16.0, lato / 16.0);
-        tessera(p, QStringLiteral("D16"), QColor(150, 20, 20));
-        icona.addPixmap(pm);
-    }
+    for (int lato : {16, 32, 48, 64})
+        icona.addPixmap(scalata(lato, [](QPainter &p) { tessera(p, QStringLiteral("D16"), QColor(150, 20, 20)); }));
     return icona;
 }
 

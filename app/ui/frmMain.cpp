@@ -119,18 +119,13 @@ QAction *frmMain::aggiungiVoce(QMenu *menu, const QString &testo, const QString 
                                bool abilitata)
 {
     QAction *a = nullptr;
-    if (testo == QLatin1String("-")) {
+    if (testo == QLatin1String("-"))
         a = menu->addSeparator();
-    } else if (testo.startsWith(QLatin1Char('-'))) {
+    else if (testo.startsWith(QLatin1Char('-')))
         a = menu->addSection(testo.mid(1)); // a group heading
-    } else {
+    else
         a = menu->addAction(testo);
-        if (immagine >= 0)
-            a->setIcon(IconaComando(immagine));
-        a->setEnabled(abilitata);
-    }
-    a->setProperty(kChiave, chiave);
-    voci_.append({chiave, a});
+    registraVoce(a, chiave, immagine, abilitata);
     return a;
 }
 
@@ -138,13 +133,19 @@ QMenu *frmMain::aggiungiSottomenu(QMenu *menu, const QString &testo, const QStri
                                   bool abilitata)
 {
     QMenu *sotto = menu->addMenu(testo);
-    QAction *a = sotto->menuAction();
-    if (immagine >= 0)
-        a->setIcon(IconaComando(immagine));
-    a->setEnabled(abilitata);
+    registraVoce(sotto->menuAction(), chiave, immagine, abilitata);
+    return sotto;
+}
+
+void frmMain::registraVoce(QAction *a, const QString &chiave, int immagine, bool abilitata)
+{
+    if (!a->isSeparator()) {
+        if (immagine >= 0)
+            a->setIcon(IconaComando(immagine));
+        a->setEnabled(abilitata);
+    }
     a->setProperty(kChiave, chiave);
     voci_.append({chiave, a});
-    return sotto;
 }
 
 void frmMain::creaMenu()
@@ -152,8 +153,7 @@ void frmMain::creaMenu()
     QMenuBar *barra = menuBar();
     auto principale = [&](const QString &testo, const QString &chiave) {
         QMenu *m = barra->addMenu(testo);
-        m->menuAction()->setProperty(kChiave, chiave);
-        voci_.append({chiave, m->menuAction()});
+        registraVoce(m->menuAction(), chiave, -1, true);
         connect(m, &QMenu::triggered, this, &frmMain::clicMenu);
         return m;
     };

@@ -75,6 +75,7 @@ private:
                           bool abilitata);
     QMenu *aggiungiSottomenu(QMenu *menu, const QString &testo, const QString &chiave, int immagine,
                              bool abilitata);
+    void registraVoce(QAction *a, const QString &chiave, int immagine, bool abilitata);
     void creaMenu();
     void creaBarre();
     void creaDesktop();
