@@ -1,0 +1,11 @@
+#include "app/ServiziEsterni.h"
+
+namespace dicor {
+
+ServiziEsterni &servizi()
+{
+    static ServiziEsterni s;
+    return s;
+}
+
+} // namespace dicor

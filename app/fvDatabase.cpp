@@ -1,0 +1,773 @@
+#include "app/fvDatabase.h"
+#include "platform/Currency.h"
+#include "platform/ItalianText.h"
+#include <QDate>
+#include <QFileInfo>
+#include <sqlite3.h>
+#include <unordered_map>
+
+namespace dicor {
+
+namespace {
+
+const QString kSorgente = QStringLiteral("fvGestioneTabelle");
+
+// How long a statement waits for a file locked by another installation.
+constexpr int kAttesaBloccoMs = 15000;
+
+// Marks the files made by the program.
+constexpr int kIdApplicazione = 0x44433136;
+
+[[noreturn]] void solleva(int32_t numero, const QString &descrizione)
+{
+    throw fv::FvError(numero, kSorgente, descrizione);
+}
+
+// The engine's error turned into one the user can act on.
+[[noreturn]] void sollevaSqlite(sqlite3 *db, int rc)
+{
+    const QString dettaglio = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    switch (rc & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        solleva(ErrDbBloccato, QStringLiteral("Il database è in uso da un'altra postazione e non è disponibile: "
+                                              "riprovare più tardi. (%1)").arg(dettaglio));
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        solleva(ErrDbDanneggiato, QStringLiteral("Il file del database è danneggiato o non è un archivio del "
+                                                 "programma. (%1)").arg(dettaglio));
+    case SQLITE_CANTOPEN:
+        solleva(ErrDbImpossibileAprire, QStringLiteral("Impossibile aprire il file del database. (%1)").arg(dettaglio));
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        solleva(ErrDbSolaLettura, QStringLiteral("Il database non può essere modificato. (%1)").arg(dettaglio));
+    case SQLITE_FULL:
+        solleva(3035, QStringLiteral("Spazio su disco esaurito. (%1)").arg(dettaglio));
+    case SQLITE_IOERR:
+        solleva(3043, QStringLiteral("Errore di lettura o scrittura del file del database. (%1)").arg(dettaglio));
+    case SQLITE_CONSTRAINT:
+        solleva(3022, QStringLiteral("Valore non ammesso o già presente. (%1)").arg(dettaglio));
+    default:
+        solleva(ErrDbGenerico, QStringLiteral("Errore del database. (%1)").arg(dettaglio));
+    }
+}
+
+// Prepared statements kept per connection for reuse: a save runs the same
+// few statements thousands of times.
+constexpr size_t kIstruzioniInCache = 64;
+std::unordered_map<sqlite3 *, std::unordered_map<QString, sqlite3_stmt *>> &cacheIstruzioni()
+{
+    static std::unordered_map<sqlite3 *, std::unordered_map<QString, sqlite3_stmt *>> c;
+    return c;
+}
+
+void svuotaCache(sqlite3 *db)
+{
+    auto it = cacheIstruzioni().find(db);
+    if (it == cacheIstruzioni().end())
+        return;
+    for (auto &[sql, st] : it->second)
+        sqlite3_finalize(st);
+    cacheIstruzioni().erase(it);
+}
+
+class Istruzione {
+public:
+    Istruzione(sqlite3 *db, const QString &sql) : db_(db), sql_(sql)
+    {
+        auto &cache = cacheIstruzioni()[db];
+        auto it = cache.find(sql);
+        if (it != cache.end()) {
+            // Taken out while in use, so that a nested use prepares its own.
+            st_ = it->second;
+            cache.erase(it);
+            return;
+        }
+        const QByteArray testo = sql.toUtf8();
+        const int rc = sqlite3_prepare_v2(db, testo.constData(), static_cast<int>(testo.size()), &st_, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(st_);
+            st_ = nullptr;
+            sollevaSqlite(db, rc);
+        }
+    }
+    ~Istruzione()
+    {
+        sqlite3_reset(st_);
+        sqlite3_clear_bindings(st_);
+        auto &cache = cacheIstruzioni()[db_];
+        if (cache.size() >= kIstruzioniInCache) {
+            for (auto &[sql, st] : cache)
+                sqlite3_finalize(st);
+            cache.clear();
+        }
+        if (!cache.emplace(sql_, st_).second)
+            sqlite3_finalize(st_);
+    }
+    Istruzione(const Istruzione &) = delete;
+    Istruzione &operator=(const Istruzione &) = delete;
+
+    void lega(int indice, const QVariant &v)
+    {
+        int rc = SQLITE_OK;
+        if (!v.isValid() || v.isNull()) {
+            rc = sqlite3_bind_null(st_, indice);
+        } else if (v.metaType() == QMetaType::fromType<fv::Currency>()) {
+            rc = legaTesto(indice, fv::italiano::amountText(v.value<fv::Currency>()));
+        } else {
+            switch (v.metaType().id()) {
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int(st_, indice, v.toBool() ? 1 : 0);
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::UChar:
+            case QMetaType::Char:
+            case QMetaType::SChar:
+            case QMetaType::Long:
+            case QMetaType::ULong:
+                rc = sqlite3_bind_int64(st_, indice, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(st_, indice, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob64(st_, indice, b.constData(), static_cast<sqlite3_uint64>(b.size()),
+                                         SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QDate:
+                rc = legaTesto(indice, fv::italiano::formatDate(v.toDate()));
+                break;
+            default:
+                rc = legaTesto(indice, v.toString());
+            }
+        }
+        if (rc != SQLITE_OK)
+            sollevaSqlite(db_, rc);
+    }
+    void legaTutti(const QVariantList &valori, int primo = 1)
+    {
+        for (int i = 0; i < valori.size(); ++i)
+            lega(primo + i, valori[i]);
+    }
+    // True while a row is available.
+    bool passo()
+    {
+        const int rc = sqlite3_step(st_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        sollevaSqlite(db_, rc);
+    }
+    void azzera()
+    {
+        sqlite3_reset(st_);
+        sqlite3_clear_bindings(st_);
+    }
+    QVariant colonna(int i) const
+    {
+        switch (sqlite3_column_type(st_, i)) {
+        case SQLITE_INTEGER:
+            return QVariant(static_cast<qlonglong>(sqlite3_column_int64(st_, i)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(st_, i));
+        case SQLITE_TEXT:
+            return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st_, i)),
+                                              sqlite3_column_bytes(st_, i)));
+        case SQLITE_BLOB:
+            return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(st_, i)),
+                                       sqlite3_column_bytes(st_, i)));
+        default:
+            return QVariant();
+        }
+    }
+    sqlite3_stmt *st() const { return st_; }
+
+private:
+    int legaTesto(int indice, const QString &t)
+    {
+        const QByteArray b = t.toUtf8();
+        return sqlite3_bind_text64(st_, indice, b.constData(), static_cast<sqlite3_uint64>(b.size()),
+                                   SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    sqlite3 *db_;
+    QString sql_;
+    sqlite3_stmt *st_ = nullptr;
+};
+
+bool iniziaConSelect(const QString &origine)
+{
+    const QString t = origine.trimmed();
+    return t.size() > 6 && t.left(6).compare(QStringLiteral("SELECT"), Qt::CaseInsensitive) == 0 &&
+           t.at(6).isSpace();
+}
+
+// A table name as a source may be written bare, in square brackets or in
+// double quotes.
+QString nomeSenzaQuote(const QString &nome)
+{
+    QString n = nome.trimmed();
+    if (n.size() >= 2 && n.startsWith(u'[') && n.endsWith(u']'))
+        return n.mid(1, n.size() - 2);
+    if (n.size() >= 2 && n.startsWith(u'"') && n.endsWith(u'"'))
+        return n.mid(1, n.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return n;
+}
+
+bool tipoVero(const QString &dichiarato)
+{
+    const QString t = dichiarato.toUpper();
+    return t.contains(QStringLiteral("BOOL")) || t == QStringLiteral("BIT") || t.contains(QStringLiteral("YESNO"));
+}
+
+} // namespace
+
+QString IdentificatoreSql(const QString &nome)
+{
+    if (nome.isEmpty())
+        solleva(ErrDbNomeNonValido, QStringLiteral("Nome di tabella o campo vuoto."));
+    for (QChar c : nome)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            solleva(ErrDbNomeNonValido, QStringLiteral("Nome di tabella o campo non valido."));
+    QString q = nome;
+    q.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + q + u'"';
+}
+
+QString NomeTabellaDelCodice(const QString &famiglia, const QString &codice)
+{
+    const QString c = codice.trimmed();
+    if (c.isEmpty() || c.size() > 10)
+        solleva(ErrDbNomeNonValido, QStringLiteral("Codice dichiarazione non valido: '%1'.").arg(c));
+    for (QChar ch : c)
+        if (ch.unicode() < 0x20 || ch.unicode() == 0x7F)
+            solleva(ErrDbNomeNonValido, QStringLiteral("Codice dichiarazione non valido."));
+    return famiglia + c;
+}
+
+QString TabellaDelCodice(const QString &famiglia, const QString &codice)
+{
+    return IdentificatoreSql(NomeTabellaDelCodice(famiglia, codice));
+}
+
+// ---------------------------------------------------------------------------
+
+Connessione::~Connessione()
+{
+    chiudi();
+}
+
+void Connessione::chiudi()
+{
+    if (db) {
+        svuotaCache(db);
+        sqlite3_close_v2(db);
+        db = nullptr;
+    }
+}
+
+sqlite3 *Connessione::handle() const
+{
+    if (!db)
+        solleva(ErrDbChiuso, QStringLiteral("Il database è stato chiuso."));
+    return db;
+}
+
+// ---------------------------------------------------------------------------
+
+std::unique_ptr<Database> Database::Apri(const QString &file, bool crea, bool solaLettura)
+{
+    const bool esiste = QFileInfo::exists(file);
+    if (!esiste && (!crea || solaLettura))
+        solleva(ErrDbImpossibileAprire, QStringLiteral("Il file '%1' non esiste.").arg(file));
+    int flags = solaLettura ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (!esiste)
+        flags |= SQLITE_OPEN_CREATE;
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
+    auto conn = std::make_shared<Connessione>();
+    conn->db = db;
+    conn->file = QFileInfo(file).absoluteFilePath();
+    if (rc != SQLITE_OK)
+        sollevaSqlite(db, rc);
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kAttesaBloccoMs);
+
+    std::unique_ptr<Database> d(new Database);
+    d->conn_ = conn;
+    // Reading the schema tells a damaged or foreign file at once.
+    d->Valore(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    if (!solaLettura) {
+        d->Valore(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        d->Execute(QStringLiteral("PRAGMA synchronous=FULL"));
+        if (!esiste)
+            d->Execute(QStringLiteral("PRAGMA application_id=%1").arg(kIdApplicazione));
+    }
+    return d;
+}
+
+Database::~Database() = default;
+
+QString Database::Name() const
+{
+    return conn_ ? conn_->file : QString();
+}
+
+bool Database::Aperto() const
+{
+    return conn_ && conn_->db;
+}
+
+void Database::Close()
+{
+    if (conn_)
+        conn_->chiudi();
+}
+
+int Database::Execute(const QString &sql, const QVariantList &parametri)
+{
+    sqlite3 *db = conn_->handle();
+    Istruzione st(db, sql);
+    st.legaTutti(parametri);
+    while (st.passo()) {
+    }
+    return sqlite3_changes(db);
+}
+
+QVariant Database::Valore(const QString &sql, const QVariantList &parametri)
+{
+    Istruzione st(conn_->handle(), sql);
+    st.legaTutti(parametri);
+    return st.passo() ? st.colonna(0) : QVariant();
+}
+
+bool Database::EsisteTabella(const QString &nome)
+{
+    return Valore(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"),
+                  {nome}).toLongLong() > 0;
+}
+
+void Database::EliminaTabella(const QString &nome)
+{
+    Execute(QStringLiteral("DROP TABLE IF EXISTS ") + IdentificatoreSql(nome));
+}
+
+void Database::CreaTabellaDaModello(const QString &nome, const QString &fileModello, const QString &modello)
+{
+    QString definizione;
+    {
+        if (!QFileInfo::exists(fileModello))
+            solleva(ErrDbImpossibileAprire, QStringLiteral("Impossibile trovare il database modello '%1'.").arg(fileModello));
+        auto mod = Database::Apri(fileModello, false, true);
+        definizione = mod->Valore(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"),
+                                  {modello}).toString();
+    }
+    const qsizetype parentesi = definizione.indexOf(u'(');
+    if (definizione.isEmpty() || parentesi < 0)
+        solleva(ErrDbOggettoNonTrovato, QStringLiteral("La tabella '%1' non esiste nel database modello.").arg(modello));
+    // The template's columns and constraints under the new name.
+    Execute(QStringLiteral("CREATE TABLE ") + IdentificatoreSql(nome) + u' ' + definizione.mid(parentesi));
+}
+
+std::unique_ptr<Recordset> Database::OpenRecordset(const QString &origine, int tipo, const QVariantList &parametri)
+{
+    sqlite3 *db = conn_->handle();
+    QString sql;
+    QString tabella;
+    if (iniziaConSelect(origine)) {
+        sql = origine;
+        // The table a query reads: the word after " FROM ".
+        const qsizetype from = origine.indexOf(QStringLiteral(" FROM "), 0, Qt::CaseInsensitive);
+        if (from >= 0) {
+            QString resto = origine.mid(from + 6).trimmed();
+            if (resto.startsWith(u'[')) {
+                const qsizetype fine = resto.indexOf(u']');
+                tabella = fine > 0 ? resto.mid(1, fine - 1) : QString();
+            } else if (resto.startsWith(u'"')) {
+                QString n;
+                qsizetype i = 1;
+                for (; i < resto.size(); ++i) {
+                    if (resto[i] == u'"') {
+                        if (i + 1 < resto.size() && resto[i + 1] == u'"') {
+                            n += u'"';
+                            ++i;
+                        } else {
+                            break;
+                        }
+                    } else {
+                        n += resto[i];
+                    }
+                }
+                tabella = i < resto.size() ? n : QString();
+            } else {
+                qsizetype fine = 0;
+                while (fine < resto.size() && (resto[fine].isLetterOrNumber() || resto[fine] == u'_'))
+                    ++fine;
+                tabella = resto.left(fine);
+            }
+        }
+    } else {
+        tabella = nomeSenzaQuote(origine);
+        sql = QStringLiteral("SELECT * FROM ") + IdentificatoreSql(tabella);
+    }
+
+    std::unique_ptr<Recordset> rs(new Recordset);
+    rs->conn_ = conn_;
+    rs->origine_ = origine;
+    rs->tipo_ = tipo;
+
+    std::unique_ptr<Istruzione> st;
+    if (tipo == dbOpenDynaset && !tabella.isEmpty()) {
+        // An updatable record set also reads the row ids of its table.
+        const QString trimmed = sql.trimmed();
+        const QString conId = QStringLiteral("SELECT _rowid_ AS \"__rid__\", ") + trimmed.mid(7);
+        try {
+            st = std::make_unique<Istruzione>(db, conId);
+            const char *tab = sqlite3_column_table_name(st->st(), 1);
+            if (sqlite3_column_count(st->st()) < 2 ||
+                (tab && QString::fromUtf8(tab).compare(tabella, Qt::CaseInsensitive) != 0))
+                st.reset();
+        } catch (const fv::FvError &) {
+            st.reset();
+        }
+        if (st)
+            rs->tabella_ = tabella;
+    }
+    if (!st)
+        st = std::make_unique<Istruzione>(db, sql);
+    st->legaTutti(parametri);
+    const int primo = rs->tabella_.isEmpty() ? 0 : 1;
+    const int colonne = sqlite3_column_count(st->st());
+    for (int i = primo; i < colonne; ++i) {
+        const char *tipoDich = sqlite3_column_decltype(st->st(), i);
+        rs->campi_.push_back({QString::fromUtf8(sqlite3_column_name(st->st(), i)),
+                              tipoDich ? QString::fromUtf8(tipoDich) : QString()});
+    }
+    while (st->passo()) {
+        Recordset::Riga r;
+        if (primo)
+            r.rowid = sqlite3_column_int64(st->st(), 0);
+        r.valori.reserve(colonne - primo);
+        for (int i = primo; i < colonne; ++i)
+            r.valori.push_back(rs->convertiLettura(st->colonna(i), i - primo));
+        rs->righe_.push_back(std::move(r));
+    }
+    rs->pos_ = 0;
+    return rs;
+}
+
+// ---------------------------------------------------------------------------
+
+sqlite3 *Recordset::db() const
+{
+    if (chiuso_)
+        solleva(ErrDbChiuso, QStringLiteral("Il recordset è stato chiuso."));
+    return conn_->handle();
+}
+
+QVariant Recordset::convertiLettura(const QVariant &v, int indice) const
+{
+    if (v.isNull() || !v.isValid())
+        return v;
+    if (tipoVero(campi_[static_cast<size_t>(indice)].tipoDichiarato) && v.metaType().id() == QMetaType::LongLong)
+        return QVariant(v.toLongLong() != 0);
+    return v;
+}
+
+int Recordset::RecordCount() const
+{
+    int n = 0;
+    for (const auto &r : righe_)
+        if (!r.eliminata)
+            ++n;
+    return n;
+}
+
+bool Recordset::Eof() const
+{
+    return pos_ >= static_cast<int>(righe_.size()) || RecordCount() == 0;
+}
+
+bool Recordset::Bof() const
+{
+    return pos_ < 0 || RecordCount() == 0;
+}
+
+void Recordset::MoveFirst()
+{
+    db();
+    for (int i = 0; i < static_cast<int>(righe_.size()); ++i)
+        if (!righe_[static_cast<size_t>(i)].eliminata) {
+            pos_ = i;
+            return;
+        }
+    solleva(ErrDbNessunRecordCorrente, QStringLiteral("Nessun record corrente."));
+}
+
+void Recordset::MoveLast()
+{
+    db();
+    for (int i = static_cast<int>(righe_.size()) - 1; i >= 0; --i)
+        if (!righe_[static_cast<size_t>(i)].eliminata) {
+            pos_ = i;
+            return;
+        }
+    solleva(ErrDbNessunRecordCorrente, QStringLiteral("Nessun record corrente."));
+}
+
+void Recordset::MoveNext()
+{
+    db();
+    if (Eof())
+        solleva(ErrDbNessunRecordCorrente, QStringLiteral("Nessun record corrente."));
+    do {
+        ++pos_;
+    } while (pos_ < static_cast<int>(righe_.size()) && righe_[static_cast<size_t>(pos_)].eliminata);
+}
+
+void Recordset::MovePrevious()
+{
+    db();
+    if (Bof())
+        solleva(ErrDbNessunRecordCorrente, QStringLiteral("Nessun record corrente."));
+    do {
+        --pos_;
+    } while (pos_ >= 0 && righe_[static_cast<size_t>(pos_)].eliminata);
+}
+
+QString Recordset::NomeCampo(int indice) const
+{
+    if (indice < 0 || indice >= NumeroCampi())
+        solleva(ErrDbElementoNonTrovato, QStringLiteral("Elemento non trovato nell'insieme."));
+    return campi_[static_cast<size_t>(indice)].nome;
+}
+
+int Recordset::IndiceCampo(const QString &nome) const
+{
+    for (int i = 0; i < NumeroCampi(); ++i)
+        if (campi_[static_cast<size_t>(i)].nome.compare(nome, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void Recordset::richiediCorrente() const
+{
+    if (pos_ < 0 || pos_ >= static_cast<int>(righe_.size()) || righe_[static_cast<size_t>(pos_)].eliminata)
+        solleva(ErrDbNessunRecordCorrente, QStringLiteral("Nessun record corrente."));
+}
+
+QVariant Recordset::Campo(const QString &nome) const
+{
+    const int i = IndiceCampo(nome);
+    if (i < 0)
+        solleva(ErrDbElementoNonTrovato, QStringLiteral("Campo '%1' non trovato nell'insieme.").arg(nome));
+    return Campo(i);
+}
+
+QVariant Recordset::Campo(int indice) const
+{
+    db();
+    NomeCampo(indice);
+    if (modo_ != dbEditNone)
+        return buffer_[static_cast<size_t>(indice)];
+    richiediCorrente();
+    return righe_[static_cast<size_t>(pos_)].valori[static_cast<size_t>(indice)];
+}
+
+void Recordset::ImpostaCampo(const QString &nome, const QVariant &valore)
+{
+    db();
+    const int i = IndiceCampo(nome);
+    if (i < 0)
+        solleva(ErrDbElementoNonTrovato, QStringLiteral("Campo '%1' non trovato nell'insieme.").arg(nome));
+    if (modo_ == dbEditNone)
+        solleva(ErrDbEdit, QStringLiteral("Aggiornamento senza AddNew o Edit."));
+    buffer_[static_cast<size_t>(i)] = valore;
+    buffer_modificato_[static_cast<size_t>(i)] = true;
+}
+
+void Recordset::AddNew()
+{
+    db();
+    if (!Aggiornabile())
+        solleva(ErrDbSolaLettura, QStringLiteral("Il recordset è di sola lettura."));
+    modo_ = dbEditAdd;
+    buffer_.assign(campi_.size(), QVariant());
+    buffer_modificato_.assign(campi_.size(), false);
+}
+
+void Recordset::Edit()
+{
+    db();
+    if (!Aggiornabile())
+        solleva(ErrDbSolaLettura, QStringLiteral("Il recordset è di sola lettura."));
+    richiediCorrente();
+    modo_ = dbEditInProgress;
+    buffer_ = righe_[static_cast<size_t>(pos_)].valori;
+    buffer_modificato_.assign(campi_.size(), false);
+}
+
+void Recordset::CancelUpdate()
+{
+    modo_ = dbEditNone;
+    buffer_.clear();
+    buffer_modificato_.clear();
+}
+
+void Recordset::Update()
+{
+    sqlite3 *d = db();
+    if (modo_ == dbEditNone)
+        solleva(ErrDbEdit, QStringLiteral("Aggiornamento senza AddNew o Edit."));
+    QStringList colonne;
+    QVariantList valori;
+    for (size_t i = 0; i < campi_.size(); ++i)
+        if (buffer_modificato_[i]) {
+            colonne << IdentificatoreSql(campi_[i].nome);
+            valori << buffer_[i];
+        }
+    const QString tab = IdentificatoreSql(tabella_);
+    if (modo_ == dbEditAdd) {
+        QString sql;
+        if (colonne.isEmpty()) {
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(tab);
+        } else {
+            QStringList segni;
+            for (int i = 0; i < colonne.size(); ++i)
+                segni << QStringLiteral("?");
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tab, colonne.join(u','), segni.join(u','));
+        }
+        {
+            Istruzione st(d, sql);
+            st.legaTutti(valori);
+            st.passo();
+        }
+        Riga r;
+        r.rowid = sqlite3_last_insert_rowid(d);
+        r.valori = buffer_;
+        // What the table made of the row (defaults, conversions).
+        Istruzione rilettura(d, QStringLiteral("SELECT * FROM %1 WHERE _rowid_=?").arg(tab));
+        rilettura.lega(1, r.rowid);
+        if (rilettura.passo()) {
+            const int n = sqlite3_column_count(rilettura.st());
+            for (int c = 0; c < n; ++c) {
+                const int i = IndiceCampo(QString::fromUtf8(sqlite3_column_name(rilettura.st(), c)));
+                if (i >= 0)
+                    r.valori[static_cast<size_t>(i)] = convertiLettura(rilettura.colonna(c), i);
+            }
+        }
+        righe_.push_back(std::move(r));
+        ultimoModificato_ = static_cast<qint64>(righe_.size()) - 1;
+    } else {
+        richiediCorrente();
+        Riga &r = righe_[static_cast<size_t>(pos_)];
+        if (!colonne.isEmpty()) {
+            QStringList assegna;
+            for (const QString &c : colonne)
+                assegna << c + QStringLiteral("=?");
+            Istruzione st(d, QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_=?").arg(tab, assegna.join(u',')));
+            st.legaTutti(valori);
+            st.lega(static_cast<int>(valori.size()) + 1, r.rowid);
+            st.passo();
+        }
+        for (size_t i = 0; i < campi_.size(); ++i)
+            if (buffer_modificato_[i])
+                r.valori[i] = buffer_[i].metaType().id() == QMetaType::Bool || buffer_[i].isNull()
+                                  ? buffer_[i]
+                                  : convertiLettura(buffer_[i], static_cast<int>(i));
+        ultimoModificato_ = pos_;
+    }
+    CancelUpdate();
+}
+
+void Recordset::Delete()
+{
+    sqlite3 *d = db();
+    if (!Aggiornabile())
+        solleva(ErrDbSolaLettura, QStringLiteral("Il recordset è di sola lettura."));
+    richiediCorrente();
+    Riga &r = righe_[static_cast<size_t>(pos_)];
+    Istruzione st(d, QStringLiteral("DELETE FROM %1 WHERE _rowid_=?").arg(IdentificatoreSql(tabella_)));
+    st.lega(1, r.rowid);
+    st.passo();
+    r.eliminata = true;
+}
+
+qint64 Recordset::Bookmark() const
+{
+    db();
+    richiediCorrente();
+    return pos_;
+}
+
+void Recordset::SetBookmark(qint64 segnalibro)
+{
+    db();
+    if (segnalibro < 0 || segnalibro >= static_cast<qint64>(righe_.size()) ||
+        righe_[static_cast<size_t>(segnalibro)].eliminata)
+        solleva(ErrDbNessunRecordCorrente, QStringLiteral("Segnalibro non valido."));
+    pos_ = static_cast<int>(segnalibro);
+}
+
+qint64 Recordset::LastModified() const
+{
+    if (ultimoModificato_ < 0)
+        solleva(ErrDbNessunRecordCorrente, QStringLiteral("Nessun record modificato."));
+    return ultimoModificato_;
+}
+
+void Recordset::trova(int da, const QString &criterio, const QVariantList &parametri)
+{
+    sqlite3 *d = db();
+    noMatch_ = true;
+    // Each record is offered to the engine as one row whose fields compare
+    // without regard to case, and the condition is tested on it.
+    QStringList colonne;
+    for (size_t i = 0; i < campi_.size(); ++i)
+        colonne << QStringLiteral("?%1 COLLATE NOCASE AS %2").arg(i + 1).arg(IdentificatoreSql(campi_[i].nome));
+    const QString sql = QStringLiteral("SELECT 1 FROM (SELECT %1) WHERE (%2)").arg(colonne.join(u','), criterio);
+    Istruzione st(d, sql);
+    const int primoParametro = static_cast<int>(campi_.size()) + 1;
+    for (int i = std::max(da, 0); i < static_cast<int>(righe_.size()); ++i) {
+        const Riga &r = righe_[static_cast<size_t>(i)];
+        if (r.eliminata)
+            continue;
+        st.azzera();
+        for (size_t c = 0; c < r.valori.size(); ++c)
+            st.lega(static_cast<int>(c) + 1, r.valori[c]);
+        st.legaTutti(parametri, primoParametro);
+        if (st.passo()) {
+            pos_ = i;
+            noMatch_ = false;
+            return;
+        }
+    }
+}
+
+void Recordset::FindFirst(const QString &criterio, const QVariantList &parametri)
+{
+    trova(0, criterio, parametri);
+}
+
+void Recordset::FindNext(const QString &criterio, const QVariantList &parametri)
+{
+    trova(pos_ + 1, criterio, parametri);
+}
+
+void Recordset::Close()
+{
+    chiuso_ = true;
+    righe_.clear();
+    CancelUpdate();
+}
+
+} // namespace dicor

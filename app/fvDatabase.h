@@ -1,0 +1,205 @@
+#pragma once
+// The database engine of the program: SQLite files reached through a small
+// layer that offers what the rest of the program expects of a database and of
+// its record sets (open, execute, table definitions; move, find, add, edit,
+// update, bookmarks).
+//
+// Conventions of the layer:
+// - every value is a bound parameter ("?" in the text, values in `parametri`);
+// - table names that come from data go through TabellaDelCodice or
+//   IdentificatoreSql, never straight into a statement;
+// - the text columns of the program's tables compare without regard to case
+//   (COLLATE NOCASE); a condition that compares the result of a function, such
+//   as TRIM(Codice) = ?, adds COLLATE NOCASE itself;
+// - the files keep a rollback journal and a full synchronous flush, so that a
+//   data folder on a network share used by several installations stays sound.
+#include "platform/FvError.h"
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace dicor {
+
+// Record-set kinds (the classic engine's codes).
+enum TipoRecordset : int {
+    dbOpenTable = 1,
+    dbOpenDynaset = 2,    // updatable
+    dbOpenSnapshot = 4,   // read-only
+    dbOpenForwardOnly = 8 // read-only
+};
+
+// Numbers of the errors the layer raises (FvError, source "fvGestioneTabelle").
+enum ErroreDatabase : int32_t {
+    ErrDbNessunRecordCorrente = 3021,
+    ErrDbSolaLettura = 3027,
+    ErrDbTransazioneAssente = 3034,
+    ErrDbImpossibileAprire = 3044,
+    ErrDbDanneggiato = 3049,
+    ErrDbOggettoNonTrovato = 3078,
+    ErrDbBloccato = 3260,
+    ErrDbElementoNonTrovato = 3265,
+    ErrDbNomeNonValido = 3125,
+    ErrDbEdit = 3020,
+    ErrDbChiuso = 3420,
+    ErrDbGenerico = 3146,
+};
+
+// The table-name quoting helper: `nome` as an SQL identifier in double quotes
+// (inner quotes doubled). Throws FvError(ErrDbNomeNonValido) for an empty name
+// or one holding control characters.
+QString IdentificatoreSql(const QString &nome);
+// The name of the per-return table of `famiglia` ("Dichiarazione0" or
+// "Comunicazione0") for a declaration code, unquoted. The code is checked:
+// trimmed, 1 to 10 characters, no control characters; otherwise
+// FvError(ErrDbNomeNonValido).
+QString NomeTabellaDelCodice(const QString &famiglia, const QString &codice);
+// The same, quoted for a statement.
+QString TabellaDelCodice(const QString &famiglia, const QString &codice);
+
+class Recordset;
+
+// The shared handle of one open file; record sets keep it so that using a
+// record set after its database was closed raises an error instead of crashing.
+struct Connessione {
+    sqlite3 *db = nullptr;
+    QString file;
+    ~Connessione();
+    void chiudi();
+    sqlite3 *handle() const; // throws FvError(ErrDbChiuso) once closed
+};
+
+class Database {
+public:
+    // Opens the file (read-write, shared). With `crea`, a missing file is
+    // created empty; an existing file is never replaced. Throws FvError with a
+    // clear Italian description when the file is missing (without `crea`),
+    // locked by another installation or damaged.
+    static std::unique_ptr<Database> Apri(const QString &file, bool crea, bool solaLettura = false);
+    ~Database();
+
+    // Full file name.
+    QString Name() const;
+    bool Aperto() const;
+    void Close();
+
+    // Runs one statement; answers the number of rows changed.
+    int Execute(const QString &sql, const QVariantList &parametri = {});
+    // Runs a query and answers the first column of the first row (null when none).
+    QVariant Valore(const QString &sql, const QVariantList &parametri = {});
+
+    bool EsisteTabella(const QString &nome);
+    // Drops the table when it exists (no error when it does not).
+    void EliminaTabella(const QString &nome);
+    // Creates table `nome` with the definition of table `modello` of the
+    // database file `fileModello` (opened read-only).
+    void CreaTabellaDaModello(const QString &nome, const QString &fileModello, const QString &modello);
+
+    // `origine`: a table name or an SQL SELECT text.
+    std::unique_ptr<Recordset> OpenRecordset(const QString &origine, int tipo = dbOpenDynaset,
+                                             const QVariantList &parametri = {});
+
+    std::shared_ptr<Connessione> connessione() const { return conn_; }
+
+private:
+    Database() = default;
+    std::shared_ptr<Connessione> conn_;
+};
+
+// A record set: the rows of a table or query, read when it is opened, with a
+// current record. A dynaset over one table writes its additions, edits and
+// deletions straight to the table; the other kinds are read-only.
+class Recordset {
+public:
+    enum ModoModifica { dbEditNone = 0, dbEditInProgress = 1, dbEditAdd = 2 };
+
+    QString Name() const { return origine_; }
+    int Tipo() const { return tipo_; }
+    bool Aggiornabile() const { return !tabella_.isEmpty(); }
+    // The table a dynaset writes to (empty for a read-only record set).
+    QString Tabella() const { return tabella_; }
+
+    int RecordCount() const;
+    bool Eof() const;
+    bool Bof() const;
+    void MoveFirst();
+    void MoveLast();
+    void MoveNext();
+    void MovePrevious();
+
+    int NumeroCampi() const { return static_cast<int>(campi_.size()); }
+    QString NomeCampo(int indice) const;
+    // Index of a field by name, without regard to case; -1 when missing.
+    int IndiceCampo(const QString &nome) const;
+    // Value of a field of the current record (of the pending record while
+    // adding or editing). Null for SQL NULL. Missing field or no current
+    // record: FvError.
+    QVariant Campo(const QString &nome) const;
+    QVariant Campo(int indice) const;
+    // Sets a field of the pending record (after AddNew or Edit).
+    void ImpostaCampo(const QString &nome, const QVariant &valore);
+
+    void AddNew();
+    void Edit();
+    void Update();
+    void CancelUpdate();
+    void Delete();
+    int EditMode() const { return modo_; }
+
+    // Bookmarks: positions that stay valid while the record set is open.
+    qint64 Bookmark() const;
+    void SetBookmark(qint64 segnalibro);
+    qint64 LastModified() const;
+
+    // Finds from the first record (FindFirst) or from the one after the
+    // current one (FindNext) a record meeting `criterio`, an SQL condition
+    // over the record set's fields ("?" for the values in `parametri`).
+    // Found: it becomes current and NoMatch() is false. Not found: the
+    // current record stays where it was and NoMatch() is true.
+    void FindFirst(const QString &criterio, const QVariantList &parametri = {});
+    void FindNext(const QString &criterio, const QVariantList &parametri = {});
+    bool NoMatch() const { return noMatch_; }
+
+    void Close();
+    // False once the record set or its database was closed.
+    bool connessioneAperta() const { return !chiuso_ && conn_ && conn_->db; }
+
+private:
+    friend class Database;
+    struct Riga {
+        qint64 rowid = -1;
+        std::vector<QVariant> valori;
+        bool eliminata = false;
+    };
+    struct InfoCampo {
+        QString nome;
+        QString tipoDichiarato;
+    };
+    Recordset() = default;
+    void carica(sqlite3_stmt *st);
+    sqlite3 *db() const;
+    void richiediCorrente() const;
+    void trova(int da, const QString &criterio, const QVariantList &parametri);
+    QVariant convertiLettura(const QVariant &v, int indice) const;
+
+    std::shared_ptr<Connessione> conn_;
+    QString origine_;
+    QString tabella_;
+    int tipo_ = dbOpenDynaset;
+    std::vector<InfoCampo> campi_;
+    std::vector<Riga> righe_;
+    int pos_ = 0; // -1 = before the first (BOF), size = past the last (EOF)
+    int modo_ = dbEditNone;
+    std::vector<QVariant> buffer_;
+    std::vector<bool> buffer_modificato_;
+    qint64 ultimoModificato_ = -1;
+    bool noMatch_ = true;
+    bool chiuso_ = false;
+};
+
+} // namespace dicor

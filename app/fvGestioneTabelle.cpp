@@ -1,0 +1,456 @@
+#include "app/fvGestioneTabelle.h"
+#include "platform/Interaction.h"
+#include "platform/Places.h"
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <sqlite3.h>
+#include <vector>
+
+namespace dicor {
+
+namespace {
+
+const QString kSorgente = QStringLiteral("fvGestioneTabelle");
+
+struct VoceDatabase {
+    QString chiave;
+    std::unique_ptr<Database> db;
+};
+struct VoceTabella {
+    QString chiave;
+    std::unique_ptr<Recordset> rs;
+};
+
+struct Stato {
+    std::vector<QString> percorsi;
+    // Keys compare without regard to case; the key as given is kept beside.
+    std::map<QString, VoceDatabase> databases; // in order of the folded key
+    std::vector<QString> ordineDatabases;      // folded keys, in opening order
+    std::map<QString, VoceTabella> tabelle;
+    QString tabellaCorrente;
+    int livello = 0;
+};
+
+Stato &stato()
+{
+    static Stato s;
+    return s;
+}
+
+QString piega(const QString &chiave)
+{
+    return chiave.toCaseFolded();
+}
+
+[[noreturn]] void nonTrovato(const QString &chiave)
+{
+    throw fv::FvError(ErrDbElementoNonTrovato, kSorgente,
+                      QStringLiteral("Elemento non trovato nell'insieme: '%1'.").arg(chiave));
+}
+
+QString nomePunto(const QString &sp)
+{
+    return QStringLiteral("livello%1").arg(sp);
+}
+
+// Brings a database into the running transaction at its depth.
+void uniscitiTransazione(Database &db, int livello)
+{
+    if (livello <= 0)
+        return;
+    db.Execute(QStringLiteral("BEGIN"));
+    for (int l = 2; l <= livello; ++l)
+        db.Execute(QStringLiteral("SAVEPOINT ") + nomePunto(QString::number(l)));
+}
+
+std::vector<Database *> databasesInOrdine()
+{
+    std::vector<Database *> out;
+    for (const QString &k : stato().ordineDatabases) {
+        auto it = stato().databases.find(k);
+        if (it != stato().databases.end() && it->second.db->Aperto())
+            out.push_back(it->second.db.get());
+    }
+    return out;
+}
+
+void mostraErrore(const QString &testa, const fv::FvError &e)
+{
+    fv::MsgBox(testa + QStringLiteral("\r\nErrore ") + QString::number(e.number()) + u' ' + e.description(),
+               fv::vbOKOnly);
+}
+
+// The table a source names: the text after " FROM " up to the next blank (a
+// name in brackets or quotes is read whole), else the source itself; one
+// level of brackets or quotes removed.
+QString nomeTabellaDaOrigine(const QString &origine)
+{
+    QString nome = origine;
+    const qsizetype from = origine.indexOf(QStringLiteral(" FROM "));
+    if (from >= 0) {
+        const QString resto = origine.mid(from + 6);
+        if (resto.startsWith(u'[')) {
+            const qsizetype fine = resto.indexOf(u']');
+            nome = fine > 0 ? resto.left(fine + 1) : resto;
+        } else if (resto.startsWith(u'"')) {
+            qsizetype i = 1;
+            while (i < resto.size()) {
+                if (resto[i] == u'"') {
+                    if (i + 1 < resto.size() && resto[i + 1] == u'"')
+                        i += 2;
+                    else
+                        break;
+                } else {
+                    ++i;
+                }
+            }
+            nome = resto.left(i + 1);
+        } else {
+            const qsizetype blank = resto.indexOf(u' ');
+            nome = blank >= 0 ? resto.left(blank) : resto;
+        }
+    }
+    if (nome.startsWith(u'[') && nome.endsWith(u']') && nome.size() >= 2)
+        nome = nome.mid(1, nome.size() - 2);
+    else if (nome.startsWith(u'"') && nome.endsWith(u'"') && nome.size() >= 2)
+        nome = nome.mid(1, nome.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return nome;
+}
+
+} // namespace
+
+QString Percorsi(int indice, const QString &nuovoValore)
+{
+    if (indice < 0)
+        return QString();
+    auto &p = stato().percorsi;
+    if (static_cast<size_t>(indice) >= p.size())
+        p.resize(static_cast<size_t>(indice) + 1);
+    const QString prima = p[static_cast<size_t>(indice)];
+    if (!nuovoValore.isEmpty())
+        p[static_cast<size_t>(indice)] = nuovoValore;
+    return prima;
+}
+
+void AzzeraPercorsi()
+{
+    stato().percorsi.clear();
+}
+
+bool DatabaseAperto(const QString &chiave)
+{
+    auto it = stato().databases.find(piega(chiave));
+    return it != stato().databases.end() && it->second.db->Aperto() && !it->second.db->Name().isEmpty();
+}
+
+Database &DatabaseRegistrato(const QString &chiave)
+{
+    auto it = stato().databases.find(piega(chiave));
+    if (it == stato().databases.end())
+        nonTrovato(chiave);
+    return *it->second.db;
+}
+
+bool ApriDatabase(int indice, const QString &nome, const QString &chiave, const QString &cartella, bool crea)
+{
+    const QString dir = cartella.isEmpty() ? Percorsi(indice) : cartella;
+    const QString k = chiave.isEmpty() ? nome : chiave;
+    if (DatabaseAperto(nome))
+        return true;
+    // A key can hold one database only: when it is open already, it stays.
+    if (DatabaseAperto(k))
+        return true;
+    QString file = dir + nome;
+    if (QFileInfo(nome).suffix().isEmpty())
+        file += QStringLiteral(".mdb");
+    std::unique_ptr<Database> db;
+    try {
+        db = Database::Apri(file, crea);
+        uniscitiTransazione(*db, stato().livello);
+    } catch (const fv::FvError &e) {
+        if (crea)
+            mostraErrore(QStringLiteral("Errore nella creazione del database '") + dir + nome + u'\'', e);
+        return false;
+    }
+    const QString pk = piega(k);
+    stato().databases.erase(pk);
+    std::erase(stato().ordineDatabases, pk);
+    stato().databases[pk] = VoceDatabase{k, std::move(db)};
+    stato().ordineDatabases.push_back(pk);
+    return true;
+}
+
+void ChiudiDatabase(const QString &chiave, bool compatta)
+{
+    const QString pk = piega(chiave);
+    auto it = stato().databases.find(pk);
+    if (it == stato().databases.end())
+        nonTrovato(chiave);
+    const QString file = it->second.db->Name();
+    it->second.db->Close();
+    stato().databases.erase(it);
+    std::erase(stato().ordineDatabases, pk);
+    if (!compatta || file.isEmpty())
+        return;
+    // Compact into a copy; only a complete copy replaces the file.
+    const QString copia = file + u'_';
+    QFile::remove(copia);
+    try {
+        auto db = Database::Apri(file, false);
+        db->Execute(QStringLiteral("VACUUM INTO ?"), {copia});
+        db->Close();
+        if (QFile::exists(copia) && QFile::remove(file))
+            QFile::rename(copia, file);
+    } catch (const fv::FvError &) {
+        QFile::remove(copia);
+    }
+}
+
+QString FileModello(const QString &fileDatabase)
+{
+    QString cartella = Percorsi(PercorsoModelli);
+    if (cartella.isEmpty())
+        cartella = fv::places::programDir();
+    QString nome = QStringLiteral("mdb") + QFileInfo(fileDatabase).fileName();
+    const qsizetype zero = nome.indexOf(u'0');
+    if (zero >= 0)
+        nome = nome.left(zero + 1);
+    return cartella + nome;
+}
+
+std::unique_ptr<Recordset> CreaTabellaDaModello(const QString &chiaveDatabase, const QString &origine, int tipo)
+{
+    Database &db = DatabaseRegistrato(chiaveDatabase);
+    const qsizetype from = origine.indexOf(QStringLiteral(" FROM "));
+    const QString nome = nomeTabellaDaOrigine(origine);
+    const qsizetype zero = nome.indexOf(u'0');
+    const QString modello = zero >= 0 ? nome.left(zero + 1) : nome;
+    if (from > 255 || nome.size() > 255 || modello.size() > 255)
+        throw fv::FvError(ErrDbNomeNonValido, kSorgente, QStringLiteral("Nome di tabella troppo lungo."));
+    db.CreaTabellaDaModello(nome, FileModello(db.Name()), modello);
+    return db.OpenRecordset(nome, tipo);
+}
+
+bool TabellaAperta(const QString &chiave)
+{
+    auto it = stato().tabelle.find(piega(chiave));
+    if (it == stato().tabelle.end())
+        return false;
+    try {
+        return it->second.rs->connessioneAperta();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool ApriTabella(const QString &chiaveDatabase, const QString &origine, int tipo, int opzioni, const QString &chiave,
+                 bool crea, const QVariantList &parametri)
+{
+    Q_UNUSED(opzioni);
+    const QString k = chiave.isEmpty() ? origine : chiave;
+    if (TabellaAperta(k)) {
+        stato().tabellaCorrente = k;
+        return true;
+    }
+    std::unique_ptr<Recordset> rs;
+    try {
+        rs = DatabaseRegistrato(chiaveDatabase).OpenRecordset(origine, tipo, parametri);
+    } catch (const fv::FvError &apertura) {
+        if (!crea)
+            return false;
+        try {
+            rs = CreaTabellaDaModello(chiaveDatabase, origine, tipo);
+        } catch (const fv::FvError &creazione) {
+            // When the table was there, the reason it did not open is the one to tell.
+            bool esiste = false;
+            try {
+                esiste = DatabaseRegistrato(chiaveDatabase).EsisteTabella(nomeTabellaDaOrigine(origine));
+            } catch (const fv::FvError &) {
+            }
+            mostraErrore(QStringLiteral("Errore nella creazione della tabella '") + origine + u'\'',
+                         esiste ? apertura : creazione);
+            return false;
+        }
+    }
+    try {
+        rs->MoveFirst();
+    } catch (const fv::FvError &) {
+    }
+    stato().tabelle[piega(k)] = VoceTabella{k, std::move(rs)};
+    stato().tabellaCorrente = k;
+    return true;
+}
+
+void ChiudiTabella(const QString &chiave)
+{
+    auto it = stato().tabelle.find(piega(chiave));
+    if (it == stato().tabelle.end())
+        nonTrovato(chiave);
+    it->second.rs->Close();
+    stato().tabelle.erase(it);
+    stato().tabellaCorrente.clear();
+}
+
+Recordset &Tabella(const QString &chiave)
+{
+    const QString k = chiave.isEmpty() ? stato().tabellaCorrente : chiave;
+    auto it = stato().tabelle.find(piega(k));
+    if (k.isEmpty() || it == stato().tabelle.end())
+        nonTrovato(k);
+    return *it->second.rs;
+}
+
+QString TabellaCorrente()
+{
+    return stato().tabellaCorrente;
+}
+
+void NuovoRecord(const QString &chiave)
+{
+    Tabella(chiave).AddNew();
+}
+
+void ModificaRecord(const QString &chiave)
+{
+    Tabella(chiave).Edit();
+}
+
+void AggiornaRecord(const QString &chiave)
+{
+    Recordset &rs = Tabella(chiave);
+    rs.Update();
+    rs.SetBookmark(rs.LastModified());
+}
+
+bool NonFineTabella(const QString &chiave)
+{
+    return !Tabella(chiave).Eof();
+}
+
+namespace {
+bool dopoRicerca(Recordset &rs)
+{
+    const bool trovato = !rs.NoMatch();
+    if (!trovato && !rs.Eof()) {
+        rs.MoveLast();
+        rs.MoveNext();
+    }
+    return trovato;
+}
+} // namespace
+
+bool CercaPrimo(const QString &criterio, const QString &chiave, const QVariantList &parametri)
+{
+    Recordset &rs = Tabella(chiave);
+    rs.FindFirst(criterio, parametri);
+    return dopoRicerca(rs);
+}
+
+bool CercaSuccessivo(const QString &criterio, const QString &chiave, const QVariantList &parametri)
+{
+    Recordset &rs = Tabella(chiave);
+    rs.FindNext(criterio, parametri);
+    return dopoRicerca(rs);
+}
+
+void IniziaTransazione(const QString &)
+{
+    Stato &s = stato();
+    const int nuovo = s.livello + 1;
+    std::vector<Database *> fatti;
+    try {
+        for (Database *db : databasesInOrdine()) {
+            if (nuovo == 1)
+                db->Execute(QStringLiteral("BEGIN"));
+            else
+                db->Execute(QStringLiteral("SAVEPOINT ") + nomePunto(QString::number(nuovo)));
+            fatti.push_back(db);
+        }
+    } catch (const fv::FvError &) {
+        for (Database *db : fatti) {
+            try {
+                if (nuovo == 1)
+                    db->Execute(QStringLiteral("ROLLBACK"));
+                else
+                    db->Execute(QStringLiteral("RELEASE ") + nomePunto(QString::number(nuovo)));
+            } catch (const fv::FvError &) {
+            }
+        }
+        throw;
+    }
+    s.livello = nuovo;
+}
+
+void ConfermaTransazione(const QString &)
+{
+    Stato &s = stato();
+    if (s.livello == 0)
+        throw fv::FvError(ErrDbTransazioneAssente, kSorgente, QStringLiteral("Nessuna transazione in corso."));
+    auto dbs = databasesInOrdine();
+    if (s.livello > 1) {
+        for (Database *db : dbs)
+            db->Execute(QStringLiteral("RELEASE ") + nomePunto(QString::number(s.livello)));
+        --s.livello;
+        return;
+    }
+    // Databases that were only read end first, so that their read locks do
+    // not hold up the write of a second connection to the same file.
+    std::stable_partition(dbs.begin(), dbs.end(), [](Database *db) {
+        return sqlite3_txn_state(db->connessione()->handle(), nullptr) != SQLITE_TXN_WRITE;
+    });
+    for (Database *db : dbs)
+        if (sqlite3_get_autocommit(db->connessione()->handle()) == 0)
+            db->Execute(QStringLiteral("COMMIT"));
+    s.livello = 0;
+}
+
+void AnnullaTransazione(const QString &)
+{
+    Stato &s = stato();
+    if (s.livello == 0)
+        throw fv::FvError(ErrDbTransazioneAssente, kSorgente, QStringLiteral("Nessuna transazione in corso."));
+    const int livello = s.livello;
+    s.livello = livello - 1;
+    std::optional<fv::FvError> primo;
+    for (Database *db : databasesInOrdine()) {
+        try {
+            if (livello == 1) {
+                if (sqlite3_get_autocommit(db->connessione()->handle()) == 0)
+                    db->Execute(QStringLiteral("ROLLBACK"));
+            } else {
+                const QString sp = nomePunto(QString::number(livello));
+                db->Execute(QStringLiteral("ROLLBACK TO ") + sp);
+                db->Execute(QStringLiteral("RELEASE ") + sp);
+            }
+        } catch (const fv::FvError &e) {
+            if (!primo)
+                primo = e;
+        }
+    }
+    if (primo)
+        throw *primo;
+}
+
+int LivelloTransazione()
+{
+    return stato().livello;
+}
+
+void ChiudiTutto()
+{
+    Stato &s = stato();
+    for (auto &[k, v] : s.tabelle)
+        v.rs->Close();
+    s.tabelle.clear();
+    s.tabellaCorrente.clear();
+    for (auto &[k, v] : s.databases)
+        v.db->Close();
+    s.databases.clear();
+    s.ordineDatabases.clear();
+    s.livello = 0;
+}
+
+} // namespace dicor

@@ -1,0 +1,99 @@
+#pragma once
+// The one gateway to the program's databases: the registries of open
+// databases and record sets by string key ("dbIVA", "Catalogo",
+// "Dichiarazione", ...), the record and transaction routines that default to
+// the record set opened last, and the path table.
+//
+// The databases are SQLite files that keep the names the program has always
+// used (ModelloDicor.mdb in the data folder; the template mdbModelloDicor.mdb
+// in the program folder). They carry no password: SQLite has none, and the
+// files are protected by the folder's permissions instead.
+//
+// Transactions: IniziaTransazione begins one transaction on every registered
+// database (a database opened while one is running joins it); a nested begin
+// opens a savepoint, so that an inner rollback undoes only the inner work.
+#include "app/fvDatabase.h"
+#include <QString>
+#include <QVariantList>
+
+namespace dicor {
+
+// The entries of the path table; every folder ends with a separator.
+enum IndicePercorso : int {
+    PercorsoProgramma = 0,
+    PercorsoModelli = 1,
+    PercorsoArchivi = 2,
+    PercorsoAggiornamenti = 3,
+    PercorsoAnnoPrecedente = 4,
+    PercorsoSupporto = 5,
+};
+
+// Entry `indice` of the path table as it was before the call (empty when the
+// index lies outside the table, which then grows to it). A non-empty
+// `nuovoValore` is stored; an empty one changes nothing. Negative index: empty
+// text, nothing changes. Never raises.
+QString Percorsi(int indice, const QString &nuovoValore = QString());
+// Empties the path table (start-up fills it afresh).
+void AzzeraPercorsi();
+
+// Opens `cartella` + `nome` (".mdb" added when the name has no extension) and
+// registers it under `chiave` (default `nome`). Empty `cartella`: the path
+// table's entry `indice`. `crea`: a missing file is created, and a failure is
+// reported to the user. True when the database is open and registered.
+bool ApriDatabase(int indice, const QString &nome, const QString &chiave = QString(),
+                  const QString &cartella = QString(), bool crea = false);
+// Closes and unregisters; `compatta` rewrites the file compactly afterwards.
+// An unknown key raises FvError.
+void ChiudiDatabase(const QString &chiave, bool compatta = false);
+bool DatabaseAperto(const QString &chiave);
+// The database registered under `chiave`; FvError when there is none.
+Database &DatabaseRegistrato(const QString &chiave);
+
+// Opens a record set from a table name or SELECT text (values bound from
+// `parametri`) on the database `chiaveDatabase` and registers it under
+// `chiave` (default `origine`). A key already open only becomes current.
+// `tipo`: dbOpenDynaset to write, dbOpenSnapshot to read. `crea`: a missing
+// table is created from the template, and a failure is reported to the user.
+bool ApriTabella(const QString &chiaveDatabase, const QString &origine, int tipo = dbOpenDynaset,
+                 int opzioni = 0, const QString &chiave = QString(), bool crea = false,
+                 const QVariantList &parametri = {});
+// Closes and unregisters; empties TabellaCorrente. An unknown key raises FvError.
+void ChiudiTabella(const QString &chiave);
+bool TabellaAperta(const QString &chiave);
+// The record set registered under `chiave` (empty: TabellaCorrente); FvError
+// when there is none.
+Recordset &Tabella(const QString &chiave = QString());
+// The key of the record set opened last; empty after any ChiudiTabella.
+QString TabellaCorrente();
+
+// Creates the table that `origine` names from the template database (the
+// table family is the name up to its first "0") and opens it. Raises FvError.
+std::unique_ptr<Recordset> CreaTabellaDaModello(const QString &chiaveDatabase, const QString &origine, int tipo);
+// The template database for a database file: PercorsoModelli (else the
+// program folder) + "mdb" + the file's name.
+QString FileModello(const QString &fileDatabase);
+
+// Record routines; an empty key means TabellaCorrente. They raise FvError.
+void NuovoRecord(const QString &chiave = QString());
+void ModificaRecord(const QString &chiave = QString());
+// Saves the pending record and makes it current.
+void AggiornaRecord(const QString &chiave = QString());
+bool NonFineTabella(const QString &chiave = QString());
+// Finds from the first record (from the one after the current) a record that
+// meets `criterio`, an SQL condition on the record set's fields with "?" for
+// the values of `parametri`. Not found: the record set stands past its end.
+bool CercaPrimo(const QString &criterio, const QString &chiave = QString(), const QVariantList &parametri = {});
+bool CercaSuccessivo(const QString &criterio, const QString &chiave = QString(), const QVariantList &parametri = {});
+
+// Transactions over every registered database; they raise FvError.
+// ConfermaTransazione returns only after the files are flushed to disk.
+void IniziaTransazione(const QString &chiave = QString());
+void ConfermaTransazione(const QString &chiave = QString());
+void AnnullaTransazione(const QString &chiave = QString());
+// Depth of the running transaction (0: none).
+int LivelloTransazione();
+
+// Closes every record set and database (end of the run).
+void ChiudiTutto();
+
+} // namespace dicor

@@ -1,0 +1,306 @@
+#include "app/mdSalvaDichiarazione.h"
+#include "app/FinestraPrincipale.h"
+#include "app/ServiziEsterni.h"
+#include "app/fvGestioneStringhe.h"
+#include "app/fvGestioneTabelle.h"
+#include "app/mdRicalcolo.h"
+#include "platform/Interaction.h"
+
+namespace dicor {
+
+namespace {
+
+const QString kDb = QStringLiteral("dbIVA");
+const QString kDichiarazione = QStringLiteral("Dichiarazione");
+const QString kComunicazione = QStringLiteral("Comunicazione");
+const QString kCatalogo = QStringLiteral("Catalogo");
+const QString kFamigliaDichiarazione = QStringLiteral("Dichiarazione0");
+const QString kFamigliaComunicazione = QStringLiteral("Comunicazione0");
+const QString kTitoloElimina = QStringLiteral("Elimina dichiarazione");
+const QString kTitoloSalva = QStringLiteral("Salva dichiarazione");
+
+// A table that could not be opened: ApriTabella has told the user already.
+struct TabellaNonAperta {};
+
+void chiudiSeRegistrata(const QString &chiave)
+{
+    try {
+        Tabella(chiave);
+        ChiudiTabella(chiave);
+    } catch (const fv::FvError &) {
+    }
+}
+
+// Opens a table of the open declaration for writing, afresh.
+void apriPerScrivere(const QString &origine, const QString &chiave, const QVariantList &parametri = {})
+{
+    chiudiSeRegistrata(chiave);
+    if (!ApriTabella(kDb, origine, dbOpenDynaset, 0, chiave, true, parametri))
+        throw TabellaNonAperta{};
+}
+
+void annulla()
+{
+    for (const QString &k : {kDichiarazione, kComunicazione, kCatalogo})
+        chiudiSeRegistrata(k);
+    try {
+        while (LivelloTransazione() > 0)
+            AnnullaTransazione();
+    } catch (const fv::FvError &) {
+    }
+}
+
+void riferisci(const QString &testa, const fv::FvError &e)
+{
+    fv::MsgBox(testa + QStringLiteral("\r\nErrore ") + QString::number(e.number()) + u' ' + e.description(),
+               fv::vbCritical);
+}
+
+int righeDichiarazione(int n)
+{
+    int conta = 0;
+    ScriviDati(kDichiarazione, collIVA, 1);
+    for (int i = 1; i <= n; ++i) {
+        if (i == 1) {
+            conta += ScriviDati(kDichiarazione, collVX, 1);
+            conta += ScriviDati(kDichiarazione, collVT, 1);
+        }
+        conta += ScriviDati(kDichiarazione, collVA(i), i);
+        conta += ScriviDati(kDichiarazione, collVB(i), i);
+        if (i == 1) {
+            conta += ScriviDati(kDichiarazione, collVC, 1);
+            conta += ScriviDati(kDichiarazione, collVD, 1);
+        }
+        conta += ScriviDati(kDichiarazione, collVE(i), i);
+        conta += ScriviDati(kDichiarazione, collVF(i), i);
+        conta += ScriviDati(kDichiarazione, collVJ(i), i);
+        if (i == 1) {
+            conta += ScriviDati(kDichiarazione, collVH, 1);
+            conta += ScriviDati(kDichiarazione, collVK, 1);
+        }
+        conta += ScriviDati(kDichiarazione, collVL(i), i);
+        conta += ScriviDati(kDichiarazione, collV1(i), i);
+        if (i == 1)
+            conta += ScriviDati(kDichiarazione, collVO, 1);
+    }
+    return conta;
+}
+
+void copiaCodiceFiscale()
+{
+    const QString b2 = QStringLiteral("B2");
+    if (!collIVA.Contiene(b2) && collIVC.Contiene(b2))
+        AggiungiDato(collIVA, b2, collIVC.Valore(b2));
+    if (!collIVC.Contiene(b2) && collIVA.Contiene(b2))
+        AggiungiDato(collIVC, b2, collIVA.Valore(b2));
+}
+
+void scriviCatalogo(const QString &codice, int campiCompilati)
+{
+    apriPerScrivere(QStringLiteral("SELECT * FROM Catalogo WHERE TRIM(Codice) = ? COLLATE NOCASE"), kCatalogo,
+                    {codice});
+    Recordset &rs = Tabella(kCatalogo);
+    if (rs.Eof()) {
+        rs.AddNew();
+        rs.ImpostaCampo(QStringLiteral("Codice"), codice);
+    } else {
+        rs.Edit();
+    }
+    if (const mdDato *cf = collIVA.Trova(QStringLiteral("B2")))
+        rs.ImpostaCampo(QStringLiteral("CodiceFiscale"), TestoDato(cf->Valore));
+    const mdDato *b40 = collIVC.Trova(QStringLiteral("B40"));
+    rs.ImpostaCampo(QStringLiteral("InvioComunicazione"), b40 != nullptr && !TestoDiValore(b40->Valore).isEmpty());
+    const QString denominazione = DescrizioneDichiarazione(false, false).left(59) + u' ';
+    rs.ImpostaCampo(QStringLiteral("Denominazione"), denominazione);
+    rs.ImpostaCampo(QStringLiteral("ChiaveAnagrafica"), SoloAlfanumerici(denominazione, true));
+    rs.ImpostaCampo(QStringLiteral("CampiCompilati"), campiCompilati);
+    if (servizi().CreaRecordB)
+        rs.ImpostaCampo(QStringLiteral("RecordB"), servizi().CreaRecordB(false));
+    AggiornaRecord(kCatalogo);
+    ChiudiTabella(kCatalogo);
+}
+
+QString codiceOCorrente(const QString &codice)
+{
+    return codice.isEmpty() ? CodiceDichiarazione() : codice;
+}
+
+QString testoODescrizione(const QString &testo)
+{
+    return testo.isEmpty() ? DescrizioneDichiarazione(true, true) : testo;
+}
+
+bool eCorrente(const QString &codice)
+{
+    return !codice.isEmpty() && codice == CodiceDichiarazione();
+}
+
+// Deletes, in one transaction, what `opera` deletes; reports a failure.
+template <typename F>
+bool inTransazione(const QString &codice, F opera)
+{
+    try {
+        IniziaTransazione(kDb);
+        opera(DatabaseRegistrato(kDb));
+        ConfermaTransazione(kDb);
+        return true;
+    } catch (const fv::FvError &e) {
+        annulla();
+        riferisci(QStringLiteral("Errore nell'eliminazione della dichiarazione '") + codice +
+                      QStringLiteral("': nessun dato è stato eliminato."),
+                  e);
+        return false;
+    }
+}
+
+bool eliminaDati(const QString &codice, const QString &testo, bool comunicazione)
+{
+    const QString c = codiceOCorrente(codice);
+    const QString t = testoODescrizione(testo);
+    const QString domanda =
+        comunicazione ? QStringLiteral("Si è sicuri di voler eliminare il dati Comunicazione Annuale Dati") +
+                            QStringLiteral("\r\n") + c + QStringLiteral(" - ") + t + QStringLiteral(" ?")
+                      : QStringLiteral("Si è sicuri di voler eliminare il dati Dichiarazione Annuale ") +
+                            QStringLiteral("\r\n") + c + QStringLiteral(" - ") + t + QStringLiteral(" ?");
+    if (fv::MsgBox(domanda, fv::vbCritical | fv::vbYesNo, kTitoloElimina) != fv::vbYes)
+        return false;
+    const QString famiglia = comunicazione ? kFamigliaComunicazione : kFamigliaDichiarazione;
+    const bool ok = inTransazione(c, [&](Database &db) {
+        // A part never saved has nothing to clear.
+        if (db.EsisteTabella(NomeTabellaDelCodice(famiglia, c)))
+            db.Execute(QStringLiteral("DELETE FROM ") + TabellaDelCodice(famiglia, c) +
+                           QStringLiteral(" WHERE NomeCampo IS NULL OR NomeCampo <> ?"),
+                       {QStringLiteral("B2")});
+    });
+    if (!ok)
+        return false;
+    if (eCorrente(c))
+        ChiudiDichiarazione(false);
+    return true;
+}
+
+} // namespace
+
+int ScriviDati(const QString &chiave, const DatiQuadro &quadro, int modulo)
+{
+    Recordset &rs = Tabella(chiave);
+    int conta = 0;
+    for (const mdDato &d : quadro) {
+        if (!d.Valore.isValid())
+            continue;
+        rs.AddNew();
+        rs.ImpostaCampo(QStringLiteral("NomeCampo"), TrimSpazi(d.NomeCampo));
+        rs.ImpostaCampo(QStringLiteral("Valore"), TestoDato(d.Valore));
+        rs.ImpostaCampo(QStringLiteral("Modulo"), modulo);
+        AggiornaRecord(chiave);
+        ++conta;
+    }
+    return conta;
+}
+
+bool SalvaDichiarazione()
+{
+    RidimensionaModuli();
+    RicalcolaDichiarazione();
+    // Every module in hand is written: the arrays follow "B29" whenever it
+    // is a valid count, and keep their modules when it is not.
+    const int n = collVA.UBound();
+    const QString codice = CodiceDichiarazione();
+    try {
+        IniziaTransazione(kDb);
+        Database &db = DatabaseRegistrato(kDb);
+        db.EliminaTabella(NomeTabellaDelCodice(kFamigliaDichiarazione, codice));
+        db.EliminaTabella(NomeTabellaDelCodice(kFamigliaComunicazione, codice));
+
+        copiaCodiceFiscale();
+
+        apriPerScrivere(TabellaDelCodice(kFamigliaDichiarazione, codice), kDichiarazione);
+        const int campiCompilati = righeDichiarazione(n);
+        ChiudiTabella(kDichiarazione);
+
+        apriPerScrivere(TabellaDelCodice(kFamigliaComunicazione, codice), kComunicazione);
+        ScriviDati(kComunicazione, collIVC, 1);
+        ChiudiTabella(kComunicazione);
+
+        scriviCatalogo(codice, campiCompilati);
+        ConfermaTransazione(kDb);
+        return true;
+    } catch (const TabellaNonAperta &) {
+        annulla();
+        return false;
+    } catch (const fv::FvError &e) {
+        annulla();
+        riferisci(QStringLiteral("Errore nel salvataggio della dichiarazione '") + codice +
+                      QStringLiteral("': la dichiarazione non è stata salvata."),
+                  e);
+        return false;
+    }
+}
+
+bool SalvaDichiarazioneConNome()
+{
+    const auto risposta = fv::InputBox(
+        QStringLiteral("Inserire un codice di 10 caratteri da assegnare alla nuova dichiarazione."), kTitoloSalva);
+    const QString codice = TrimSpazi(risposta.value_or(QString()).toUpper().left(10));
+    if (codice.size() < 3) {
+        fv::MsgBox(QStringLiteral("Codice dichiarazione non valido"), fv::vbCritical, kTitoloSalva);
+        return false;
+    }
+    bool esiste = false;
+    chiudiSeRegistrata(kCatalogo);
+    if (ApriTabella(kDb, QStringLiteral("SELECT * FROM Catalogo WHERE Codice = ?"), dbOpenSnapshot, 0, kCatalogo, true,
+                    {codice})) {
+        esiste = !Tabella(kCatalogo).Eof();
+        ChiudiTabella(kCatalogo);
+    }
+    if (esiste) {
+        fv::MsgBox(QStringLiteral("Codice dichiarazione già esistente!"), fv::vbCritical, kTitoloSalva);
+        return true;
+    }
+    const QString precedente = CodiceCorrente;
+    CodiceCorrente = AllineaSinistra(codice, 10, QStringLiteral(" "));
+    if (!SalvaDichiarazione()) {
+        CodiceCorrente = precedente;
+        return false;
+    }
+    finestraPrincipale().AggiungiRecente(DescrizioneDichiarazione(true, true));
+    finestraPrincipale().DisplayMRUList();
+    return true;
+}
+
+bool EliminaDichiarazione(const QString &codice, const QString &testo)
+{
+    const QString c = codiceOCorrente(codice);
+    const QString t = testoODescrizione(testo);
+    if (c.isEmpty())
+        return false;
+    const QString domanda = QStringLiteral("Si è sicuri di voler eliminare il contribuente \r\n") + c +
+                            QStringLiteral(" - ") + t +
+                            QStringLiteral("\r\ne le dichiarazioni compilate (Comunicazione Dati e Dichiarazione "
+                                           "annuale) ?");
+    if (fv::MsgBox(domanda, fv::vbCritical | fv::vbYesNo, kTitoloElimina) != fv::vbYes)
+        return false;
+    const bool ok = inTransazione(c, [&](Database &db) {
+        if (db.EsisteTabella(kCatalogo))
+            db.Execute(QStringLiteral("DELETE FROM Catalogo WHERE Codice = ?"), {c});
+        db.EliminaTabella(NomeTabellaDelCodice(kFamigliaDichiarazione, c));
+        db.EliminaTabella(NomeTabellaDelCodice(kFamigliaComunicazione, c));
+    });
+    if (!ok)
+        return false;
+    if (eCorrente(c))
+        ChiudiDichiarazione(false);
+    return true;
+}
+
+bool EliminaDatiDichiarazione(const QString &codice, const QString &testo)
+{
+    return eliminaDati(codice, testo, false);
+}
+
+bool EliminaDatiComunicazione(const QString &codice, const QString &testo)
+{
+    return eliminaDati(codice, testo, true);
+}
+
+} // namespace dicor

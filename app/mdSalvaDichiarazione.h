@@ -1,0 +1,30 @@
+#pragma once
+// Writing the open declaration into the declaration database ("dbIVA") and
+// removing stored declarations. Every save and every deletion runs in one
+// transaction: it is stored whole or not at all.
+#include "app/mdDatiDichiarazione.h"
+#include <QString>
+
+namespace dicor {
+
+// Recomputes the cross-page values, then rebuilds both tables of the open
+// declaration (Dichiarazione0<code>, Comunicazione0<code>) and rewrites its
+// catalogue row with record B. True when committed; on any failure the
+// transaction is rolled back, the user is told, and the answer is false.
+bool SalvaDichiarazione();
+// Adds one row per item of `quadro` (in its order) to the record set
+// registered under `chiave`: code, value as trimmed text, module. Answers the
+// rows written. Raises FvError on a database error.
+int ScriviDati(const QString &chiave, const DatiQuadro &quadro, int modulo);
+// Asks for a new code and saves the open declaration under it. False for an
+// invalid code, or when the save failed (the open declaration then keeps its
+// code); true otherwise, also when the code exists and nothing was saved.
+bool SalvaDichiarazioneConNome();
+// Deletes a taxpayer: catalogue row and both tables, after the user
+// confirmed. Empty codice: the open declaration; empty testo: its description.
+bool EliminaDichiarazione(const QString &codice = QString(), const QString &testo = QString());
+// Clears the annual return (or the communication) down to its fiscal code.
+bool EliminaDatiDichiarazione(const QString &codice = QString(), const QString &testo = QString());
+bool EliminaDatiComunicazione(const QString &codice = QString(), const QString &testo = QString());
+
+} // namespace dicor

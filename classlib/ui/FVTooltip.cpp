@@ -1,0 +1,312 @@
+#include "classlib/ui/FVTooltip.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+
+namespace {
+
+constexpr int AltezzaPunta = 10; // height of a balloon's stem
+constexpr int ScostoPunta = 16;  // distance of the stem from the balloon's left edge
+
+QPixmap pixmapIcona(ttIconType icona)
+{
+    QStyle::StandardPixmap sp;
+    switch (icona) {
+    case TTIconInfo: sp = QStyle::SP_MessageBoxInformation; break;
+    case TTIconWarning: sp = QStyle::SP_MessageBoxWarning; break;
+    case TTIconError: sp = QStyle::SP_MessageBoxCritical; break;
+    default: return QPixmap();
+    }
+    return QApplication::style()->standardIcon(sp).pixmap(16, 16);
+}
+
+} // namespace
+
+QColor fvColoreBGR(quint32 bgr)
+{
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+// ---------------------------------------------------------------------------
+
+FVFinestraTip::FVFinestraTip(QWidget *tool, bool balloon, bool centrato, QWidget *owner)
+    : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
+      tool_(tool), balloon_(balloon), centrato_(centrato)
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::NoFocus);
+    setObjectName(QStringLiteral("FVFinestraTip"));
+
+    auto *griglia = new QGridLayout(this);
+    const int margine = 6;
+    griglia->setContentsMargins(margine, margine + (balloon_ ? AltezzaPunta : 0), margine, margine);
+    griglia->setHorizontalSpacing(6);
+    griglia->setVerticalSpacing(3);
+    lblIcona_ = new QLabel(this);
+    lblTitolo_ = new QLabel(this);
+    QFont f = lblTitolo_->font();
+    f.setBold(true);
+    lblTitolo_->setFont(f);
+    lblTesto_ = new QLabel(this);
+    lblTesto_->setTextFormat(Qt::PlainText);
+    lblTitolo_->setTextFormat(Qt::PlainText);
+    griglia->addWidget(lblIcona_, 0, 0);
+    griglia->addWidget(lblTitolo_, 0, 1);
+    griglia->addWidget(lblTesto_, 1, 0, 1, 2);
+
+    timerComparsa_ = new QTimer(this);
+    timerComparsa_->setSingleShot(true);
+    timerDurata_ = new QTimer(this);
+    timerDurata_->setSingleShot(true);
+    connect(timerComparsa_, &QTimer::timeout, this, [this] {
+        if (!tool_ || !sottoPuntatore_)
+            return;
+        QPoint p;
+        if (centrato_)
+            p = tool_->mapToGlobal(QPoint(tool_->width() / 2, tool_->height()));
+        else
+            p = QCursor::pos() + QPoint(0, 20);
+        apri(p, true);
+    });
+    connect(timerDurata_, &QTimer::timeout, this, &FVFinestraTip::chiudi);
+
+    if (tool_)
+        tool_->installEventFilter(this);
+    aggiornaContenuto();
+}
+
+FVFinestraTip::~FVFinestraTip()
+{
+    if (tool_)
+        tool_->removeEventFilter(this);
+}
+
+void FVFinestraTip::impostaTitolo(ttIconType icona, const QString &titolo)
+{
+    icona_ = icona;
+    titolo_ = titolo;
+    aggiornaContenuto();
+}
+
+void FVFinestraTip::impostaTesto(const QString &testo)
+{
+    testo_ = testo;
+    aggiornaContenuto();
+}
+
+void FVFinestraTip::impostaSfondo(const QColor &c)
+{
+    sfondo_ = c;
+    aggiornaContenuto();
+}
+
+void FVFinestraTip::impostaColoreTesto(const QColor &c)
+{
+    coloreTesto_ = c;
+    aggiornaContenuto();
+}
+
+void FVFinestraTip::impostaTempi(int durataVisibile, int ritardoComparsa)
+{
+    durata_ = durataVisibile;
+    ritardo_ = ritardoComparsa;
+}
+
+QColor FVFinestraTip::sfondoEffettivo() const
+{
+    return sfondo_.isValid() ? sfondo_ : QApplication::palette().color(QPalette::ToolTipBase);
+}
+
+QColor FVFinestraTip::testoEffettivo() const
+{
+    return coloreTesto_.isValid() ? coloreTesto_ : QApplication::palette().color(QPalette::ToolTipText);
+}
+
+void FVFinestraTip::aggiornaContenuto()
+{
+    const QPixmap px = pixmapIcona(icona_);
+    lblIcona_->setPixmap(px);
+    lblIcona_->setVisible(!px.isNull());
+    lblTitolo_->setText(titolo_);
+    lblTitolo_->setVisible(!titolo_.isEmpty());
+    lblTesto_->setText(testo_);
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, testoEffettivo());
+    for (QLabel *l : {lblTitolo_, lblTesto_})
+        l->setPalette(pal);
+    adjustSize();
+    update();
+}
+
+void FVFinestraTip::apri(const QPoint &punto, bool nascondiDopoDurata)
+{
+    timerComparsa_->stop();
+    adjustSize();
+    QPoint pos = balloon_ ? punto - QPoint(ScostoPunta, 0) : punto;
+    if (centrato_)
+        pos = punto - QPoint(width() / 2, 0);
+    if (QScreen *schermo = QGuiApplication::screenAt(punto)) {
+        const QRect area = schermo->availableGeometry();
+        pos.setX(qBound(area.left(), pos.x(), qMax(area.left(), area.right() - width())));
+        pos.setY(qBound(area.top(), pos.y(), qMax(area.top(), area.bottom() - height())));
+    }
+    move(pos);
+    show();
+    raise();
+    if (nascondiDopoDurata && durata_ > 0)
+        timerDurata_->start(durata_);
+    else
+        timerDurata_->stop();
+}
+
+void FVFinestraTip::chiudi()
+{
+    timerComparsa_->stop();
+    timerDurata_->stop();
+    hide();
+}
+
+bool FVFinestraTip::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == tool_) {
+        switch (event->type()) {
+        case QEvent::Enter:
+            sottoPuntatore_ = true;
+            if (!isVisible())
+                timerComparsa_->start(qMax(0, ritardo_));
+            break;
+        case QEvent::Leave:
+            sottoPuntatore_ = false;
+            [[fallthrough]];
+        case QEvent::MouseButtonPress:
+        case QEvent::Hide:
+            timerComparsa_->stop();
+            if (timerDurata_->isActive())
+                chiudi();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FVFinestraTip::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, balloon_);
+    const QColor bordo = testoEffettivo();
+    p.setPen(QPen(bordo, 1));
+    p.setBrush(sfondoEffettivo());
+    if (!balloon_) {
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+        return;
+    }
+    const QRectF corpo = QRectF(rect()).adjusted(0.5, AltezzaPunta + 0.5, -0.5, -0.5);
+    QPainterPath forma;
+    forma.addRoundedRect(corpo, 6, 6);
+    QPainterPath punta;
+    punta.moveTo(ScostoPunta, 0.5);
+    punta.lineTo(ScostoPunta + 12, corpo.top() + 1);
+    punta.lineTo(ScostoPunta + 2, corpo.top() + 1);
+    punta.closeSubpath();
+    p.drawPath(forma.united(punta));
+}
+
+// ---------------------------------------------------------------------------
+
+FVTooltip::FVTooltip() = default;
+
+FVTooltip::~FVTooltip() { Destroy(); }
+
+bool FVTooltip::Create(QWidget *tool)
+{
+    Destroy();
+    if (!tool)
+        return false;
+    auto *f = new FVFinestraTip(tool, style_ == TTBalloon, centered_, tool->window());
+    finestra_ = f;
+    f->impostaTesto(tipText_);
+    // A title or an icon set beforehand shows; colours left at 0 keep the
+    // default look.
+    if (!title_.isEmpty() || icon_ != TTNoIcon)
+        f->impostaTitolo(icon_, title_);
+    if (foreColor_ != 0)
+        f->impostaColoreTesto(fvColoreBGR(foreColor_));
+    if (backColor_ != 0)
+        f->impostaSfondo(fvColoreBGR(backColor_));
+    f->impostaTempi(visibleTime_, delayTime_);
+    return true;
+}
+
+void FVTooltip::Icon(ttIconType i)
+{
+    icon_ = i;
+    if (finestra_ && !title_.isEmpty() && icon_ != TTNoIcon)
+        finestra_->impostaTitolo(icon_, title_);
+}
+
+void FVTooltip::Title(const QString &t)
+{
+    title_ = t;
+    if (finestra_ && !title_.isEmpty() && icon_ != TTNoIcon)
+        finestra_->impostaTitolo(icon_, title_);
+}
+
+void FVTooltip::ForeColor(quint32 bgr)
+{
+    foreColor_ = bgr;
+    if (finestra_)
+        finestra_->impostaColoreTesto(fvColoreBGR(bgr));
+}
+
+void FVTooltip::BackColor(quint32 bgr)
+{
+    backColor_ = bgr;
+    if (finestra_)
+        finestra_->impostaSfondo(fvColoreBGR(bgr));
+}
+
+void FVTooltip::TipText(const QString &t)
+{
+    tipText_ = t;
+    if (finestra_)
+        finestra_->impostaTesto(t);
+}
+
+void FVTooltip::Destroy()
+{
+    if (finestra_) {
+        FVFinestraTip *f = finestra_;
+        finestra_ = nullptr;
+        f->hide();
+        delete f;
+    }
+}
+
+void FVTooltip::Show(QWidget *control)
+{
+    if (control && control->isHidden()) {
+        Hide();
+        return;
+    }
+    if (!finestra_)
+        return;
+    const QPoint punto = control ? control->mapToGlobal(QPoint(control->width(), 0)) : QCursor::pos();
+    finestra_->apri(punto, false);
+}
+
+void FVTooltip::Hide()
+{
+    if (finestra_)
+        finestra_->chiudi();
+}

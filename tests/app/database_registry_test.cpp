@@ -1,0 +1,339 @@
+#include "DatabaseFixture.h"
+#include "common/ScriptedInteraction.h"
+#include "app/fvGestioneTabelle.h"
+#include <QFile>
+#include <QFileInfo>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace dicor;
+using fvtest::ScriptedInteraction;
+
+namespace {
+
+class DatabaseRegistry : public fvtest::DatabaseFixture {
+protected:
+    // Adds a catalogue row with the code and the fiscal code.
+    void aggiungiCatalogo(const QString &codice, const QString &cf)
+    {
+        NuovoRecord("Catalogo");
+        Tabella("Catalogo").ImpostaCampo("Codice", codice);
+        Tabella("Catalogo").ImpostaCampo("CodiceFiscale", cf);
+        AggiornaRecord("Catalogo");
+    }
+    int righe(const QString &tabella)
+    {
+        return DatabaseRegistrato("dbIVA").Valore("SELECT count(*) FROM " + IdentificatoreSql(tabella)).toInt();
+    }
+};
+
+} // namespace
+
+TEST(PathTable, GrowsOnReadAndNeverEmptiesAnEntry)
+{
+    AzzeraPercorsi();
+    for (int i = 0; i < 6; ++i)
+        Percorsi(i, QStringLiteral("/p%1/").arg(i));
+    EXPECT_EQ(Percorsi(9), "");
+    EXPECT_EQ(Percorsi(8, "/x/"), "");            // grown to 0..9 by the read above, 8 empty
+    EXPECT_EQ(Percorsi(8), "/x/");
+    EXPECT_EQ(Percorsi(6), "");
+    EXPECT_EQ(Percorsi(1, ""), "/p1/");           // an empty value leaves the entry
+    EXPECT_EQ(Percorsi(1), "/p1/");
+    EXPECT_EQ(Percorsi(2, "/nuovo/"), "/p2/");    // the value before the call
+    EXPECT_EQ(Percorsi(2), "/nuovo/");
+    EXPECT_EQ(Percorsi(-1, "/y/"), "");
+    AzzeraPercorsi();
+}
+
+TEST_F(DatabaseRegistry, OpenCreatesWhenAskedAndRegistersUnderTheKey)
+{
+    ScriptedInteraction ui; // no message expected
+    EXPECT_FALSE(ApriDatabase(PercorsoArchivi, "ModelloDicor", "dbIVA", {}, false));
+    EXPECT_FALSE(QFile::exists(fileIva()));
+    EXPECT_TRUE(ApriDatabase(PercorsoArchivi, "ModelloDicor", "dbIVA", {}, true));
+    EXPECT_TRUE(QFile::exists(fileIva()));
+    EXPECT_TRUE(DatabaseAperto("dbIVA"));
+    EXPECT_TRUE(DatabaseAperto("DBIVA"));
+    EXPECT_FALSE(DatabaseAperto("ModelloDicor"));
+    EXPECT_FALSE(DatabaseRegistrato("dbIVA").EsisteTabella("Catalogo")); // created empty
+
+    // Rollback journal and full flush: the file stays sound on a shared folder.
+    EXPECT_EQ(DatabaseRegistrato("dbIVA").Valore("PRAGMA journal_mode").toString(), "delete");
+    EXPECT_EQ(DatabaseRegistrato("dbIVA").Valore("PRAGMA synchronous").toInt(), 2);
+
+    ChiudiDatabase("dbIVA");
+    EXPECT_FALSE(DatabaseAperto("dbIVA"));
+    EXPECT_THROW(ChiudiDatabase("dbIVA"), fv::FvError);
+}
+
+TEST_F(DatabaseRegistry, DamagedFileIsReportedAndNeverReplaced)
+{
+    QFile f(fileIva());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QByteArray spazzatura(8192, 'x');
+    f.write(spazzatura);
+    f.close();
+
+    {
+        ScriptedInteraction ui; // without creation: silent
+        EXPECT_FALSE(ApriDatabase(PercorsoArchivi, "ModelloDicor", "dbIVA", {}, false));
+    }
+    ScriptedInteraction ui;
+    ui.answer(fv::vbOK, "Errore nella creazione del database '" + archivi + "ModelloDicor'\r\nErrore 3049 ");
+    EXPECT_FALSE(ApriDatabase(PercorsoArchivi, "ModelloDicor", "dbIVA", {}, true));
+    EXPECT_TRUE(ui.messages().value(0).contains("danneggiato"));
+    EXPECT_FALSE(DatabaseAperto("dbIVA"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), spazzatura);
+}
+
+TEST_F(DatabaseRegistry, MissingTablesAreCopiedFromTheTemplate)
+{
+    apriIva();
+    ScriptedInteraction ui;
+    EXPECT_FALSE(ApriTabella("dbIVA", "SELECT * FROM [Dichiarazione0ABC] ORDER BY NomeCampo,Modulo", dbOpenSnapshot,
+                             0, "Dichiarazione", false));
+    EXPECT_TRUE(ApriTabella("dbIVA", "SELECT * FROM [Dichiarazione0ABC] ORDER BY NomeCampo,Modulo", dbOpenDynaset,
+                            0, "Dichiarazione", true));
+    EXPECT_EQ(TabellaCorrente(), "Dichiarazione");
+    Recordset &rs = Tabella();
+    ASSERT_EQ(rs.NumeroCampi(), 3);
+    EXPECT_EQ(rs.NomeCampo(0), "NomeCampo");
+    EXPECT_EQ(rs.NomeCampo(1), "Valore");
+    EXPECT_EQ(rs.NomeCampo(2), "Modulo");
+    EXPECT_FALSE(NonFineTabella());
+    EXPECT_TRUE(rs.Aggiornabile());
+
+    EXPECT_TRUE(ApriTabella("dbIVA", "Comunicazione0ABC", dbOpenDynaset, 0, "Comunicazione", true));
+    EXPECT_TRUE(ApriTabella("dbIVA", "Catalogo", dbOpenDynaset, 0, "", true));
+    EXPECT_EQ(Tabella("Catalogo").NumeroCampi(), 10);
+    EXPECT_TRUE(DatabaseRegistrato("dbIVA").EsisteTabella("Dichiarazione0ABC"));
+    EXPECT_TRUE(DatabaseRegistrato("dbIVA").EsisteTabella("comunicazione0abc"));
+}
+
+TEST_F(DatabaseRegistry, TableCreationFailureIsReported)
+{
+    apriIva();
+    ScriptedInteraction ui;
+    ui.answer(fv::vbOK, "Errore nella creazione della tabella 'Inesistente'\r\nErrore ");
+    EXPECT_FALSE(ApriTabella("dbIVA", "Inesistente", dbOpenDynaset, 0, "", true));
+    EXPECT_FALSE(TabellaAperta("Inesistente"));
+
+    // Without the template nothing can be created.
+    Percorsi(PercorsoModelli, home.file("vuota/"));
+    ui.answer(fv::vbOK, "Errore nella creazione della tabella 'Catalogo'");
+    EXPECT_FALSE(ApriTabella("dbIVA", "Catalogo", dbOpenDynaset, 0, "", true));
+    EXPECT_FALSE(DatabaseRegistrato("dbIVA").EsisteTabella("Catalogo"));
+}
+
+TEST_F(DatabaseRegistry, RecordCycleKeepsTheWrittenRecordCurrent)
+{
+    apriIva();
+    ASSERT_TRUE(ApriTabella("dbIVA", "Catalogo", dbOpenDynaset, 0, "Catalogo", true));
+    aggiungiCatalogo("ROSSI", "RSSMRA80A01H501U");
+    aggiungiCatalogo("BIANCHI", "BNCLGU75B02F205X");
+    EXPECT_EQ(Tabella().Campo("Codice").toString(), "BIANCHI"); // the record just written
+    EXPECT_EQ(Tabella().Campo("InvioComunicazione"), QVariant(false)); // the template's default
+    ModificaRecord();
+    Tabella().ImpostaCampo("Denominazione", "Bianchi Luigi ");
+    AggiornaRecord();
+    ChiudiTabella("Catalogo");
+    EXPECT_EQ(TabellaCorrente(), "");
+    EXPECT_THROW(NuovoRecord(), fv::FvError);
+
+    ASSERT_TRUE(ApriTabella("dbIVA", "SELECT * FROM Catalogo ORDER BY Codice", dbOpenSnapshot, 0, "Elenco", false));
+    EXPECT_EQ(Tabella().RecordCount(), 2);
+    EXPECT_EQ(Tabella().Campo("Codice").toString(), "BIANCHI");
+    EXPECT_EQ(Tabella().Campo("Denominazione").toString(), "Bianchi Luigi ");
+    EXPECT_THROW(NuovoRecord(), fv::FvError); // a snapshot is read-only
+
+    // A key already open keeps its record set, source and position.
+    Tabella().MoveNext();
+    EXPECT_TRUE(ApriTabella("dbIVA", "SELECT * FROM Catalogo WHERE 0", dbOpenSnapshot, 0, "Elenco", false));
+    EXPECT_EQ(Tabella("Elenco").Name(), "SELECT * FROM Catalogo ORDER BY Codice");
+    EXPECT_EQ(Tabella("Elenco").Campo("Codice").toString(), "ROSSI");
+}
+
+TEST_F(DatabaseRegistry, SearchesIgnoreCaseAndStandPastTheEndWhenNothingMatches)
+{
+    apriIva();
+    ASSERT_TRUE(ApriTabella("dbIVA", "Catalogo", dbOpenDynaset, 0, "Catalogo", true));
+    for (const char *c : {"ABC", "XYZ", "ABD", "QQQ"})
+        aggiungiCatalogo(c, QString(c) + "CF");
+
+    EXPECT_TRUE(CercaPrimo("Codice = ?", "", {"xyz"}));
+    EXPECT_EQ(Tabella().Campo("Codice").toString(), "XYZ");
+    EXPECT_TRUE(CercaPrimo("TRIM(Codice) = ? COLLATE NOCASE", "", {"abd"}));
+    EXPECT_EQ(Tabella().Campo("Codice").toString(), "ABD");
+
+    QStringList trovati;
+    for (bool ok = CercaPrimo("Codice LIKE ?", "", {"ab%"}); ok; ok = CercaSuccessivo("Codice LIKE ?", "", {"ab%"}))
+        trovati << Tabella().Campo("Codice").toString();
+    EXPECT_EQ(trovati, QStringList({"ABC", "ABD"}));
+    EXPECT_FALSE(NonFineTabella());
+
+    // A value with quotes is a value, never part of the condition.
+    EXPECT_FALSE(CercaPrimo("Codice = ?", "", {"x' OR '1'='1"}));
+    EXPECT_FALSE(NonFineTabella());
+
+    // The catalogue holds a code once, whatever its letter case.
+    NuovoRecord();
+    Tabella().ImpostaCampo("Codice", "abc");
+    EXPECT_THROW(AggiornaRecord(), fv::FvError);
+    Tabella().CancelUpdate();
+
+    ASSERT_TRUE(ApriTabella("dbIVA", "SELECT * FROM Catalogo WHERE 0", dbOpenSnapshot, 0, "Vuota"));
+    EXPECT_FALSE(CercaPrimo("Codice = ?", "Vuota", {"ABC"}));
+    EXPECT_FALSE(NonFineTabella("Vuota"));
+}
+
+TEST_F(DatabaseRegistry, CodesAreCheckedAndQuotedInTableNames)
+{
+    struct Caso { QString codice; bool ammesso; } casi[] = {
+        {"ABC", true},
+        {"AB'C", true},
+        {"A\"B", true},
+        {"A]B", true},
+        {"A-B;1", true},
+        {"", false},
+        {"   ", false},
+        {"ABCDEFGHIJK", false},
+        {"A\nB", false},
+    };
+    apriIva();
+    ASSERT_TRUE(ApriTabella("dbIVA", "Catalogo", dbOpenDynaset, 0, "Catalogo", true));
+    aggiungiCatalogo("KEEP", "CF");
+    ChiudiTabella("Catalogo");
+    for (const auto &c : casi) {
+        if (!c.ammesso) {
+            EXPECT_THROW(TabellaDelCodice("Dichiarazione0", c.codice), fv::FvError) << c.codice.toStdString();
+            continue;
+        }
+        const QString origine = "SELECT * FROM " + TabellaDelCodice("Dichiarazione0", c.codice) + " ORDER BY NomeCampo";
+        ASSERT_TRUE(ApriTabella("dbIVA", origine, dbOpenDynaset, 0, "Dichiarazione", true)) << c.codice.toStdString();
+        NuovoRecord();
+        Tabella().ImpostaCampo("NomeCampo", "B2");
+        AggiornaRecord();
+        ChiudiTabella("Dichiarazione");
+        EXPECT_TRUE(DatabaseRegistrato("dbIVA").EsisteTabella("Dichiarazione0" + c.codice)) << c.codice.toStdString();
+        EXPECT_EQ(righe(NomeTabellaDelCodice("Dichiarazione0", c.codice)), 1);
+    }
+    EXPECT_EQ(righe("Catalogo"), 1);
+}
+
+TEST_F(DatabaseRegistry, TransactionsRollBackAndNestAsSavepoints)
+{
+    apriIva();
+    ASSERT_TRUE(ApriTabella("dbIVA", "Catalogo", dbOpenDynaset, 0, "Catalogo", true));
+    aggiungiCatalogo("PRIMA", "CF");
+
+    IniziaTransazione();
+    aggiungiCatalogo("ESTERNO", "CF");
+    IniziaTransazione();
+    aggiungiCatalogo("INTERNO", "CF");
+    ASSERT_TRUE(ApriTabella("dbIVA", "Dichiarazione0INTERNO", dbOpenDynaset, 0, "Dichiarazione", true));
+    ChiudiTabella("Dichiarazione");
+    EXPECT_EQ(LivelloTransazione(), 2);
+    AnnullaTransazione();
+    ConfermaTransazione();
+    EXPECT_EQ(LivelloTransazione(), 0);
+    EXPECT_THROW(ConfermaTransazione(), fv::FvError);
+
+    EXPECT_EQ(righe("Catalogo"), 2);
+    EXPECT_EQ(DatabaseRegistrato("dbIVA").Valore("SELECT count(*) FROM Catalogo WHERE Codice='INTERNO'").toInt(), 0);
+    EXPECT_FALSE(DatabaseRegistrato("dbIVA").EsisteTabella("Dichiarazione0INTERNO"));
+
+    IniziaTransazione();
+    DatabaseRegistrato("dbIVA").EliminaTabella("Catalogo");
+    AnnullaTransazione();
+    EXPECT_EQ(righe("Catalogo"), 2);
+
+    // What another connection sees: only committed work.
+    IniziaTransazione();
+    aggiungiCatalogo("NONVISTO", "CF");
+    {
+        auto altra = Database::Apri(fileIva(), false);
+        EXPECT_EQ(altra->Valore("SELECT count(*) FROM Catalogo").toInt(), 2);
+    }
+    ConfermaTransazione();
+    auto altra = Database::Apri(fileIva(), false);
+    EXPECT_EQ(altra->Valore("SELECT count(*) FROM Catalogo").toInt(), 3);
+}
+
+TEST_F(DatabaseRegistry, ClosingWithCompactionKeepsTheData)
+{
+    apriIva();
+    ASSERT_TRUE(ApriTabella("dbIVA", "Catalogo", dbOpenDynaset, 0, "Catalogo", true));
+    for (int i = 0; i < 50; ++i)
+        aggiungiCatalogo(QStringLiteral("C%1").arg(i), QString(500, 'x'));
+    DatabaseRegistrato("dbIVA").Execute("DELETE FROM Catalogo WHERE Codice <> 'C7'");
+    ChiudiTabella("Catalogo");
+    const qint64 prima = QFileInfo(fileIva()).size();
+    ChiudiDatabase("dbIVA", true);
+    EXPECT_LT(QFileInfo(fileIva()).size(), prima);
+    EXPECT_FALSE(QFile::exists(fileIva() + "_"));
+    apriIva();
+    EXPECT_EQ(righe("Catalogo"), 1);
+}
+
+// A writer killed in the middle of its transaction leaves the previous content.
+TEST_F(DatabaseRegistry, KilledWriterLeavesThePreviousContent)
+{
+    apriIva();
+    ASSERT_TRUE(ApriTabella("dbIVA", "Dichiarazione0ROSSI", dbOpenDynaset, 0, "Dichiarazione", true));
+    for (int i = 0; i < 20; ++i) {
+        NuovoRecord();
+        Tabella().ImpostaCampo("NomeCampo", QStringLiteral("VA%1").arg(i, 6, 10, QChar('0')));
+        Tabella().ImpostaCampo("Valore", QString::number(i));
+        Tabella().ImpostaCampo("Modulo", 1);
+        AggiornaRecord();
+    }
+    ChiudiTutto();
+
+    int segnale[2];
+    ASSERT_EQ(pipe(segnale), 0);
+    const pid_t figlio = fork();
+    ASSERT_GE(figlio, 0);
+    if (figlio == 0) {
+        close(segnale[0]);
+        try {
+            auto db = Database::Apri(fileIva(), false);
+            // A tiny cache makes the half-done work reach the file itself.
+            db->Execute("PRAGMA cache_size=1");
+            db->Execute("BEGIN");
+            db->EliminaTabella("Dichiarazione0ROSSI");
+            db->Execute("CREATE TABLE \"Dichiarazione0ROSSI\" (NomeCampo TEXT, Valore TEXT, Modulo BYTE)");
+            for (int i = 0; i < 5000; ++i) {
+                db->Execute("INSERT INTO \"Dichiarazione0ROSSI\" VALUES (?,?,1)", {QString("X%1").arg(i), "nuovo"});
+                if (i == 2500) {
+                    const char c = 'w';
+                    (void)!write(segnale[1], &c, 1);
+                }
+            }
+            for (;;)
+                pause();
+        } catch (...) {
+        }
+        _exit(1);
+    }
+    close(segnale[1]);
+    char c = 0;
+    ASSERT_EQ(read(segnale[0], &c, 1), 1);
+    close(segnale[0]);
+    usleep(20000);
+    kill(figlio, SIGKILL);
+    int status = 0;
+    waitpid(figlio, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(QFile::exists(fileIva() + "-journal")) << "the writer was stopped half-way";
+
+    apriIva();
+    ASSERT_TRUE(ApriTabella("dbIVA", "SELECT * FROM [Dichiarazione0ROSSI] ORDER BY NomeCampo", dbOpenSnapshot, 0,
+                            "Dichiarazione", false));
+    EXPECT_EQ(Tabella().RecordCount(), 20);
+    EXPECT_EQ(Tabella().Campo("NomeCampo").toString(), "VA000000");
+    EXPECT_EQ(Tabella().Campo("Valore").toString(), "0");
+    EXPECT_EQ(DatabaseRegistrato("dbIVA").Valore("PRAGMA integrity_check").toString(), "ok");
+}

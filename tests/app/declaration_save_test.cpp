@@ -1,0 +1,325 @@
+#include "DatabaseFixture.h"
+#include "FakeMainWindow.h"
+#include "app/ServiziEsterni.h"
+#include "app/fvGestioneTabelle.h"
+#include "app/mdDatiDichiarazione.h"
+#include "app/mdSalvaDichiarazione.h"
+#include "common/ScriptedInteraction.h"
+#include "platform/Currency.h"
+#include <QDate>
+
+using namespace dicor;
+using fv::Currency;
+
+namespace {
+
+QVariant euro(const char *testo) { return QVariant::fromValue(*Currency::fromDecimalString(testo)); }
+
+class DeclarationSave : public fvtest::DatabaseFixture {
+protected:
+    void SetUp() override
+    {
+        fvtest::DatabaseFixture::SetUp();
+        apriIva();
+        servizi().CreaRecordB = [](bool comunicazione) {
+            return (comunicazione ? QStringLiteral("C") : QStringLiteral("B") + TestoDato(collIVA.Valore("B2")))
+                .leftJustified(1900, u' ');
+        };
+        InizializzaDati();
+        CodiceCorrente = "ROSSI     ";
+    }
+    void TearDown() override
+    {
+        servizi() = ServiziEsterni{};
+        ChiudiDichiarazione(true);
+        fvtest::DatabaseFixture::TearDown();
+    }
+
+    // A two-module return with values of every kind.
+    void compila()
+    {
+        AggiungiDato(collIVA, "B2", QStringLiteral("RSSMRA80A01H501U"));
+        AggiungiDato(collIVA, "B14", QStringLiteral("Rossi Srl"));
+        AggiungiDato(collIVA, "B29", 2);
+        RidimensionaModuli();
+        AggiungiDato(collIVC, "B40", QStringLiteral("01234567890"));
+        AggiungiDato(collVA(1), "VA002001", QStringLiteral("  011100 "));
+        AggiungiDato(collVA(1), "VA010001", 1); // check box
+        AggiungiDato(collVE(1), "VE025002", euro("1500"));
+        AggiungiDato(collVE(2), "VE025002", euro("12.5"));
+        AggiungiDato(collVF(2), "VF057002", euro("32.5"));
+        AggiungiDato(collVO, "VO001001", QDate(2015, 12, 31));
+    }
+
+    // Rows of a table of the code, in the order written.
+    QStringList righe(const QString &famiglia, const QString &codice = "ROSSI")
+    {
+        QStringList out;
+        auto rs = DatabaseRegistrato("dbIVA").OpenRecordset(
+            "SELECT NomeCampo, Valore, Modulo FROM " + TabellaDelCodice(famiglia, codice) + " ORDER BY rowid",
+            dbOpenSnapshot);
+        for (; !rs->Eof(); rs->MoveNext())
+            out << rs->Campo(0).toString() + "=" + rs->Campo(1).toString() + "@" + rs->Campo(2).toString();
+        return out;
+    }
+    QVariant catalogo(const QString &campo, const QString &codice = "ROSSI")
+    {
+        return DatabaseRegistrato("dbIVA").Valore("SELECT " + IdentificatoreSql(campo) + " FROM Catalogo WHERE Codice = ?",
+                                                  {codice});
+    }
+    int contaCatalogo() { return DatabaseRegistrato("dbIVA").Valore("SELECT count(*) FROM Catalogo").toInt(); }
+
+    fvtest::FakeMainWindow finestra;
+    fvtest::ScriptedInteraction ui;
+};
+
+} // namespace
+
+TEST_F(DeclarationSave, WritesEveryCollectionAsItalianTextRows)
+{
+    compila();
+    ASSERT_TRUE(SalvaDichiarazione());
+    EXPECT_EQ(LivelloTransazione(), 0);
+    // Header, then module 1 in the order VX VT VA VB VC VD VE VF VJ VH VK VL V1 VO,
+    // then the pages of module 2.
+    EXPECT_EQ(righe("Dichiarazione0"), (QStringList{
+                                           "B2=RSSMRA80A01H501U@1", "B14=Rossi Srl@1", "B29=2@1",
+                                           "VT001002=1512,5@1", "VT001006=1512,5@1",
+                                           "VA002001=011100@1", "VA010001=1@1",
+                                           "VE025002=1500@1",
+                                           "VL001001=1500@1", "VL003001=1500@1",
+                                           "V1000001=VAVEVLVTVO@1",
+                                           "VO001001=31/12/2015@1",
+                                           "VE025002=12,5@2", "VF057002=32,5@2",
+                                           "VL001001=12,5@2", "VL002001=32,5@2", "VL004001=20@2",
+                                           "V1000001=VEVFVL@2",
+                                       }));
+    EXPECT_EQ(righe("Comunicazione0"), (QStringList{"B40=01234567890@1", "B2=RSSMRA80A01H501U@1"}));
+
+    EXPECT_EQ(contaCatalogo(), 1);
+    EXPECT_EQ(catalogo("CodiceFiscale").toString(), "RSSMRA80A01H501U");
+    EXPECT_EQ(catalogo("Denominazione").toString(), "Rossi Srl ");
+    EXPECT_EQ(catalogo("ChiaveAnagrafica").toString(), "ROSSISRL");
+    EXPECT_EQ(catalogo("CampiCompilati").toInt(), 15);
+    EXPECT_EQ(catalogo("InvioComunicazione").toInt(), 1);
+    EXPECT_EQ(catalogo("RecordB").toString(), QString("BRSSMRA80A01H501U").leftJustified(1900, u' '));
+    EXPECT_EQ(catalogo("ModelloInLire").toInt(), 0);
+}
+
+TEST_F(DeclarationSave, SavingTwiceGivesTheSameRowsAndClearedFieldsLeaveNone)
+{
+    compila();
+    ASSERT_TRUE(SalvaDichiarazione());
+    const QStringList prima = righe("Dichiarazione0");
+    ASSERT_TRUE(SalvaDichiarazione());
+    EXPECT_EQ(righe("Dichiarazione0"), prima);
+    EXPECT_EQ(contaCatalogo(), 1);
+
+    AggiungiDato(collVA(1), "VA010001", 0);  // check box cleared
+    AggiungiDato(collVO, "VO001001", QString());
+    ASSERT_TRUE(SalvaDichiarazione());
+    const QStringList dopo = righe("Dichiarazione0");
+    EXPECT_FALSE(dopo.join(',').contains("VA010001"));
+    EXPECT_FALSE(dopo.join(',').contains("VO001001"));
+    EXPECT_EQ(dopo.size(), prima.size() - 2);
+    EXPECT_EQ(catalogo("CampiCompilati").toInt(), 13);
+}
+
+TEST_F(DeclarationSave, CatalogueRowDescribesTheTaxpayer)
+{
+    struct Caso {
+        const char *nome;
+        QList<std::pair<const char *, QString>> iva, ivc;
+        const char *denominazione, *chiave, *cf;
+        bool invio;
+        int campi;
+    } casi[] = {
+        {"long name", {{"B14", QString(70, 'A')}, {"B29", "1"}}, {}, nullptr, nullptr, nullptr, false, 1},
+        {"no name", {{"B29", "1"}}, {}, " ", "", nullptr, false, 1},
+        {"person from the communication", {}, {{"B10", "Verdi"}, {"B11", "Anna"}, {"B2", "VRDNNA"}},
+         "Verdi Anna ", "VERDIANNA", "VRDNNA", false, 0},
+        {"intermediary", {{"B14", "Alfa & C."}}, {{"B40", "X"}}, "Alfa & C. ", "ALFAC", nullptr, true, 0},
+    };
+    for (const auto &c : casi) {
+        InizializzaDati();
+        for (const auto &[k, v] : c.iva)
+            AggiungiDato(collIVA, k, v);
+        for (const auto &[k, v] : c.ivc)
+            AggiungiDato(collIVC, k, v);
+        ASSERT_TRUE(SalvaDichiarazione()) << c.nome;
+        const QString den = c.denominazione ? QString(c.denominazione) : QString(59, 'A') + " ";
+        EXPECT_EQ(catalogo("Denominazione").toString(), den) << c.nome;
+        EXPECT_EQ(catalogo("ChiaveAnagrafica").toString(), c.chiave ? QString(c.chiave) : QString(59, 'A')) << c.nome;
+        if (c.cf) {
+            EXPECT_EQ(catalogo("CodiceFiscale").toString(), QString(c.cf)) << c.nome;
+        }
+        EXPECT_EQ(catalogo("InvioComunicazione").toBool(), c.invio) << c.nome;
+        EXPECT_EQ(catalogo("CampiCompilati").toInt(), c.campi) << c.nome;
+    }
+    // Without a module count only the header is written.
+    EXPECT_EQ(righe("Dichiarazione0"), QStringList{"B14=Alfa & C.@1"});
+}
+
+TEST_F(DeclarationSave, AFailedSaveRollsBackAndKeepsTheStoredReturn)
+{
+    compila();
+    ASSERT_TRUE(SalvaDichiarazione());
+    const QStringList dichiarazione = righe("Dichiarazione0");
+    const QStringList comunicazione = righe("Comunicazione0");
+    const QString recordB = catalogo("RecordB").toString();
+
+    struct Caso {
+        const char *nome;
+        std::function<void()> guasto;
+        const char *messaggio;
+    } casi[] = {
+        {"catalogue value longer than its column",
+         [] { servizi().CreaRecordB = [](bool) { return QString(2000, u'B'); }; },
+         "Errore nel salvataggio della dichiarazione 'ROSSI'"},
+        {"tables cannot be recreated", [this] { Percorsi(PercorsoModelli, home.file("senzamodello/")); },
+         "Errore nella creazione della tabella"},
+    };
+    for (const auto &c : casi) {
+        c.guasto();
+        AggiungiDato(collVE(1), "VE025002", euro("999"));
+        AggiungiDato(collIVA, "B14", QStringLiteral("Nuovo nome"));
+        ui.answer(fv::vbOK, c.messaggio);
+        EXPECT_FALSE(SalvaDichiarazione()) << c.nome;
+        EXPECT_EQ(ui.pending(), 0) << c.nome;
+        EXPECT_EQ(LivelloTransazione(), 0) << c.nome;
+        EXPECT_TRUE(TabellaCorrente().isEmpty()) << c.nome;
+        for (const char *k : {"Dichiarazione", "Comunicazione", "Catalogo"})
+            EXPECT_FALSE(TabellaAperta(k)) << c.nome << " " << k;
+        EXPECT_EQ(righe("Dichiarazione0"), dichiarazione) << c.nome;
+        EXPECT_EQ(righe("Comunicazione0"), comunicazione) << c.nome;
+        EXPECT_EQ(catalogo("Denominazione").toString(), "Rossi Srl ") << c.nome;
+        EXPECT_EQ(catalogo("RecordB").toString(), recordB) << c.nome;
+        SetUp(); // back to a sound template and record B
+        compila();
+    }
+}
+
+TEST_F(DeclarationSave, AModuleCountOutsideOneTo255KeepsEveryModule)
+{
+    AggiungiDato(collIVA, "B29", 3);
+    RidimensionaModuli();
+    for (int i = 1; i <= 3; ++i)
+        AggiungiDato(collVA(i), "VA002001", QStringLiteral("A%1").arg(i));
+    ASSERT_TRUE(SalvaDichiarazione());
+    for (const char *b29 : {"0", "300"}) {
+        AggiungiDato(collIVA, "B29", QString(b29));
+        ASSERT_TRUE(SalvaDichiarazione());
+        const QString tutte = righe("Dichiarazione0").join(',');
+        EXPECT_TRUE(tutte.contains("VA002001=A3@3")) << b29;
+        EXPECT_TRUE(tutte.contains("B29=" + QString(b29) + "@1")) << b29;
+    }
+}
+
+TEST_F(DeclarationSave, SaveAsRefusesShortAndExistingCodes)
+{
+    compila();
+    ASSERT_TRUE(SalvaDichiarazione());
+    CodiceCorrente = "BIANCHI123";
+    ASSERT_TRUE(SalvaDichiarazione());
+    CodiceCorrente = "ROSSI     ";
+
+    struct Caso { std::optional<QString> risposta; const char *messaggio; bool esito; } casi[] = {
+        {QString("ab"), "Codice dichiarazione non valido", false},
+        {QString("  a "), "Codice dichiarazione non valido", false},
+        {std::nullopt, "Codice dichiarazione non valido", false},
+        {QString("bianchi123"), "Codice dichiarazione già esistente!", true},
+        {QString("Rossi"), "Codice dichiarazione già esistente!", true},
+        {QString("bianchi1234567"), "Codice dichiarazione già esistente!", true}, // cut to 10
+    };
+    for (const auto &c : casi) {
+        ui.input(c.risposta, "Inserire un codice di 10 caratteri da assegnare alla nuova dichiarazione.");
+        ui.answer(fv::vbOK, c.messaggio);
+        EXPECT_EQ(SalvaDichiarazioneConNome(), c.esito) << c.risposta.value_or("(annulla)").toStdString();
+        EXPECT_EQ(ui.asked().last().style, fv::vbCritical);
+        EXPECT_EQ(ui.asked().last().title, "Salva dichiarazione");
+        EXPECT_EQ(CodiceCorrente, "ROSSI     ");
+        EXPECT_EQ(contaCatalogo(), 2);
+    }
+    EXPECT_TRUE(finestra.recenti.isEmpty());
+}
+
+TEST_F(DeclarationSave, SaveAsStoresASecondDeclarationUnderTheCodeAsTyped)
+{
+    compila();
+    ASSERT_TRUE(SalvaDichiarazione());
+    const QStringList originale = righe("Dichiarazione0");
+    AggiungiDato(collVO, "VO002001", QStringLiteral("solo nella copia"));
+
+    ui.input(QString(" ab-12"));
+    EXPECT_TRUE(SalvaDichiarazioneConNome());
+    EXPECT_EQ(CodiceCorrente, "AB-12     ");
+    EXPECT_EQ(righe("Dichiarazione0"), originale);
+    EXPECT_TRUE(righe("Dichiarazione0", "AB-12").join(',').contains("VO002001=solo nella copia@1"));
+    EXPECT_EQ(catalogo("Codice", "AB-12").toString(), "AB-12");
+    EXPECT_EQ(finestra.recenti, QStringList{"AB-12: Rossi Srl (RSSMRA80A01H501U)"});
+    EXPECT_TRUE(finestra.calls.endsWith("DisplayMRUList"));
+}
+
+TEST_F(DeclarationSave, DeleteAsksThenRemovesCatalogueRowAndTables)
+{
+    compila();
+    ASSERT_TRUE(SalvaDichiarazione());
+    CodiceCorrente = "VERDI     ";
+    ASSERT_TRUE(SalvaDichiarazione());
+
+    ui.answer(fv::vbNo, "Si è sicuri di voler eliminare il contribuente \r\nVERDI - VERDI: Rossi Srl "
+                        "(RSSMRA80A01H501U)\r\ne le dichiarazioni compilate (Comunicazione Dati e Dichiarazione "
+                        "annuale) ?");
+    EXPECT_FALSE(EliminaDichiarazione());
+    EXPECT_EQ(ui.asked().last().style, fv::vbCritical | fv::vbYesNo);
+    EXPECT_EQ(ui.asked().last().title, "Elimina dichiarazione");
+    EXPECT_EQ(contaCatalogo(), 2);
+
+    // Another code from the open dialog: the open declaration stays.
+    ui.answer(fv::vbYes, "ROSSI - Rossi Srl");
+    EXPECT_TRUE(EliminaDichiarazione("ROSSI", "Rossi Srl"));
+    EXPECT_EQ(contaCatalogo(), 1);
+    EXPECT_FALSE(DatabaseRegistrato("dbIVA").EsisteTabella("Dichiarazione0ROSSI"));
+    EXPECT_FALSE(DatabaseRegistrato("dbIVA").EsisteTabella("Comunicazione0ROSSI"));
+    EXPECT_EQ(CodiceCorrente, "VERDI     ");
+
+    ui.answer(fv::vbYes, "VERDI");
+    EXPECT_TRUE(EliminaDichiarazione());
+    EXPECT_EQ(contaCatalogo(), 0);
+    EXPECT_EQ(CodiceCorrente, QString(10, u' '));
+    EXPECT_TRUE(finestra.calls.endsWith("AttivaOpzione(0,False)"));
+}
+
+TEST_F(DeclarationSave, ClearingAPartLeavesOnlyTheFiscalCode)
+{
+    compila();
+    AggiungiDato(collIVC, "B9", QStringLiteral("Rossi Srl"));
+    ASSERT_TRUE(SalvaDichiarazione());
+    const QVariant recordB = catalogo("RecordB");
+
+    struct Caso { bool comunicazione; const char *domanda; const char *famiglia; } casi[] = {
+        {false, "Si è sicuri di voler eliminare il dati Dichiarazione Annuale \r\nROSSI - ROSSI: Rossi Srl "
+                "(RSSMRA80A01H501U) ?", "Dichiarazione0"},
+        {true, "Si è sicuri di voler eliminare il dati Comunicazione Annuale Dati\r\nROSSI - ROSSI: Rossi Srl "
+               "(RSSMRA80A01H501U) ?", "Comunicazione0"},
+    };
+    for (const auto &c : casi) {
+        CodiceCorrente = "ROSSI     ";
+        compila();
+        AggiungiDato(collIVC, "B9", QStringLiteral("Rossi Srl"));
+        ui.answer(fv::vbNo, c.domanda);
+        EXPECT_FALSE(c.comunicazione ? EliminaDatiComunicazione() : EliminaDatiDichiarazione());
+        EXPECT_GT(righe(c.famiglia).size(), 1);
+
+        ui.answer(fv::vbYes, c.domanda);
+        EXPECT_TRUE(c.comunicazione ? EliminaDatiComunicazione() : EliminaDatiDichiarazione());
+        EXPECT_EQ(righe(c.famiglia), QStringList{"B2=RSSMRA80A01H501U@1"});
+        EXPECT_EQ(catalogo("RecordB"), recordB);
+        EXPECT_EQ(CodiceCorrente, QString(10, u' '));
+        InizializzaDati();
+    }
+    // A part never saved has nothing to clear.
+    DatabaseRegistrato("dbIVA").EliminaTabella("Comunicazione0ROSSI");
+    ui.answer(fv::vbYes);
+    EXPECT_TRUE(EliminaDatiComunicazione("ROSSI", "Rossi"));
+}

@@ -1,0 +1,176 @@
+// Balloon and hover tips on a window, offscreen.
+#include "classlib/ui/FVTooltip.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEnterEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TooltipTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        finestra.resize(300, 200);
+        campo = new QLineEdit(&finestra);
+        campo->setGeometry(20, 40, 120, 24);
+        finestra.show();
+    }
+
+    int finestreTip() const
+    {
+        int n = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<FVFinestraTip *>(w))
+                ++n;
+        return n;
+    }
+
+    QWidget finestra;
+    QLineEdit *campo = nullptr;
+};
+
+TEST_F(TooltipTest, BalloonShowsAtTheTopRightCornerOfTheControlAndHides)
+{
+    FVTooltip tip;
+    tip.Style(TTBalloon);
+    tip.TipText(QStringLiteral("Valore massimo consentito: 100"));
+    tip.Icon(TTIconError);
+    tip.Title(QStringLiteral("Errore!!!"));
+    tip.BackColor(0xC0C0FF);
+    ASSERT_TRUE(tip.Create(campo));
+    FVFinestraTip *w = tip.Finestra();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->isVisible());
+
+    const QPoint cursore = QCursor::pos();
+    tip.Show(campo);
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->isActiveWindow());
+    EXPECT_EQ(QApplication::focusWidget(), finestra.focusWidget());
+    EXPECT_TRUE(w->balloon());
+    EXPECT_EQ(w->titolo(), QStringLiteral("Errore!!!"));
+    EXPECT_EQ(w->icona(), TTIconError);
+    EXPECT_EQ(w->testo(), QStringLiteral("Valore massimo consentito: 100"));
+    EXPECT_EQ(w->sfondo(), QColor(255, 192, 192));
+    // The stem points at the field's top-right corner and stays there.
+    const QPoint angolo = campo->mapToGlobal(QPoint(campo->width(), 0));
+    EXPECT_LE(std::abs(w->geometry().top() - angolo.y()), 1);
+    EXPECT_GT(w->geometry().right(), angolo.x());
+    EXPECT_LT(w->geometry().left(), angolo.x());
+    EXPECT_EQ(QCursor::pos(), cursore);
+
+    // A tip opened by Show stays until Hide.
+    QTest::qWait(50);
+    EXPECT_TRUE(w->isVisible());
+    tip.Hide();
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(TooltipTest, ShowOnAHiddenControlHidesTheTip)
+{
+    FVTooltip tip;
+    tip.TipText(QStringLiteral("x"));
+    tip.Create(campo);
+    tip.Show(campo);
+    ASSERT_TRUE(tip.Finestra()->isVisible());
+    campo->hide();
+    tip.Show(campo);
+    EXPECT_FALSE(tip.Finestra()->isVisible());
+}
+
+TEST_F(TooltipTest, TitleAndColoursBeforeAndAfterCreate)
+{
+    // Before Create: a title with no icon shows, a black background keeps the default.
+    FVTooltip prima;
+    prima.Title(QStringLiteral("Titolo"));
+    prima.BackColor(0);
+    prima.ForeColor(0);
+    prima.Create(campo);
+    EXPECT_EQ(prima.Finestra()->titolo(), QStringLiteral("Titolo"));
+    EXPECT_FALSE(prima.Finestra()->sfondo().isValid());
+    EXPECT_FALSE(prima.Finestra()->coloreTesto().isValid());
+
+    // After Create: a title with no icon leaves the window's title unchanged,
+    // a black background paints it black.
+    FVTooltip dopo;
+    dopo.Create(campo);
+    dopo.Title(QStringLiteral("Titolo"));
+    EXPECT_EQ(dopo.Title(), QStringLiteral("Titolo"));
+    EXPECT_TRUE(dopo.Finestra()->titolo().isEmpty());
+    dopo.Icon(TTIconWarning);
+    EXPECT_EQ(dopo.Finestra()->titolo(), QStringLiteral("Titolo"));
+    EXPECT_EQ(dopo.Finestra()->icona(), TTIconWarning);
+    dopo.BackColor(0);
+    EXPECT_EQ(dopo.Finestra()->sfondo(), QColor(Qt::black));
+    dopo.ForeColor(0x0000FF);
+    EXPECT_EQ(dopo.Finestra()->coloreTesto(), QColor(255, 0, 0));
+    dopo.TipText(QStringLiteral("nuovo"));
+    EXPECT_EQ(dopo.TipText(), QStringLiteral("nuovo"));
+    EXPECT_EQ(dopo.Finestra()->testo(), QStringLiteral("nuovo"));
+}
+
+TEST_F(TooltipTest, CreateTwiceLeavesOneWindowAndDestroyIsIdempotent)
+{
+    const int prima = finestreTip();
+    auto tip = std::make_unique<FVTooltip>();
+    tip->Create(campo);
+    QPointer<FVFinestraTip> primo = tip->Finestra();
+    tip->Create(campo);
+    EXPECT_TRUE(primo.isNull());
+    EXPECT_EQ(finestreTip(), prima + 1);
+    tip->Destroy();
+    EXPECT_EQ(tip->Finestra(), nullptr);
+    tip->Destroy();
+    tip->Show(campo); // no window: nothing happens
+    tip.reset();
+    EXPECT_EQ(finestreTip(), prima);
+}
+
+TEST_F(TooltipTest, TipDiesWithItsToolWindow)
+{
+    FVTooltip tip;
+    {
+        QWidget altra;
+        auto *c = new QLineEdit(&altra);
+        tip.Create(c);
+        ASSERT_NE(tip.Finestra(), nullptr);
+    }
+    EXPECT_EQ(tip.Finestra(), nullptr);
+    tip.Show();
+    tip.Hide();
+}
+
+TEST_F(TooltipTest, HoverTipShowsAfterTheDelayAndHidesAfterTheVisibleTime)
+{
+    FVTooltip tip;
+    tip.TipText(QStringLiteral("F4 = Ricerca"));
+    tip.Icon(TTIconInfo);
+    tip.DelayTime(20);
+    tip.VisibleTime(150);
+    tip.Create(campo);
+    FVFinestraTip *w = tip.Finestra();
+    EXPECT_EQ(w->ritardoComparsa(), 20);
+    EXPECT_EQ(w->durataVisibile(), 150);
+    EXPECT_FALSE(w->balloon());
+
+    QEnterEvent entra(QPointF(5, 5), QPointF(5, 5), campo->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(campo, &entra);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->isVisible(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }, 2000));
+
+    // Leaving the tool before the delay shows nothing.
+    QApplication::sendEvent(campo, &entra);
+    QEvent esce(QEvent::Leave);
+    QApplication::sendEvent(campo, &esce);
+    QTest::qWait(60);
+    EXPECT_FALSE(w->isVisible());
+}
+
+} // namespace
