@@ -1,6 +1,6 @@
 #include "app/ComandiPrincipali.h"
 
-#include <cmath>
+#include "app/mdDatiDichiarazione.h"
 
 namespace dicor {
 
@@ -75,73 +75,35 @@ bool ComandoDisponibile(const QString &chiave, bool dichiarazioneAperta)
     return true;
 }
 
+bool DichiarazioneAperta()
+{
+    return !CodiceDichiarazione().isEmpty();
+}
+
 namespace {
 
-class Chiusa final : public LetturaDichiarazione {
-public:
-    bool aperta() const override { return false; }
-    std::optional<QString> campoIntestazione(const QString &) const override { return std::nullopt; }
-    bool paginaConDati(const QString &, int) const override { return false; }
-    QString descrizione() const override { return QString(); }
-    QString codiceCorrente() const override { return QString(); }
-};
+// Module `modulo` of a page holds a value; a missing module holds none.
+bool conDati(const ArrayModuli &pagina, int modulo)
+{
+    return modulo >= 1 && modulo <= pagina.UBound() && !pagina(modulo).isEmpty();
+}
 
 } // namespace
 
-const LetturaDichiarazione &DichiarazioneChiusa()
-{
-    static const Chiusa chiusa;
-    return chiusa;
-}
-
-namespace {
-const LetturaDichiarazione *g_lettura = nullptr;
-}
-
-void ImpostaLetturaDichiarazione(const LetturaDichiarazione *lettura)
-{
-    g_lettura = lettura;
-}
-
-const LetturaDichiarazione &LetturaCorrente()
-{
-    return g_lettura ? *g_lettura : DichiarazioneChiusa();
-}
-
-int NumeroModuli(const LetturaDichiarazione &d)
-{
-    if (!d.aperta())
-        return 0;
-    const std::optional<QString> b29 = d.campoIntestazione(QStringLiteral("B29"));
-    if (!b29)
-        return 0;
-    QString testo = b29->trimmed();
-    testo.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double valore = testo.toDouble(&ok);
-    if (!ok || !std::isfinite(valore))
-        return 0;
-    // A byte: rounded half to even, 0..255; anything else cannot be read.
-    const double arrotondato = std::nearbyint(valore);
-    if (arrotondato < 0 || arrotondato > 255)
-        return 0;
-    return static_cast<int>(arrotondato);
-}
-
-QSet<QString> PagineConSegno(bool abilita, const LetturaDichiarazione &d)
+QSet<QString> PagineConSegno(bool abilita)
 {
     QSet<QString> segni;
-    if (!abilita || !d.aperta())
+    if (!abilita)
         return segni;
 
     bool vaVb = false, ve = false, vf = false, vj = false, vl = false;
-    const int moduli = NumeroModuli(d);
+    const int moduli = qMax(0, ByteModuli());
     for (int i = 1; i <= moduli; ++i) {
-        vaVb = vaVb || d.paginaConDati(QStringLiteral("VA"), i) || d.paginaConDati(QStringLiteral("VB"), i);
-        ve = ve || d.paginaConDati(QStringLiteral("VE"), i);
-        vf = vf || d.paginaConDati(QStringLiteral("VF"), i);
-        vj = vj || d.paginaConDati(QStringLiteral("VJ"), i);
-        vl = vl || d.paginaConDati(QStringLiteral("VL"), i);
+        vaVb = vaVb || conDati(collVA, i) || conDati(collVB, i);
+        ve = ve || conDati(collVE, i);
+        vf = vf || conDati(collVF, i);
+        vj = vj || conDati(collVJ, i);
+        vl = vl || conDati(collVL, i);
     }
     if (vaVb) {
         segni.insert(QStringLiteral("QuadroVA"));
@@ -152,11 +114,13 @@ QSet<QString> PagineConSegno(bool abilita, const LetturaDichiarazione &d)
     if (vj) segni.insert(QStringLiteral("QuadroVJ"));
     if (vl) segni.insert(QStringLiteral("QuadroVL"));
 
-    for (const char *pagina : {"VT", "VX", "VC", "VD", "VH", "VK", "VO"}) {
-        const QString p = QString::fromLatin1(pagina);
-        if (d.paginaConDati(p, 0))
-            segni.insert(QStringLiteral("Quadro") + p);
-    }
+    const std::pair<const char *, const DatiQuadro *> singole[] = {
+        {"QuadroVT", &collVT}, {"QuadroVX", &collVX}, {"QuadroVC", &collVC}, {"QuadroVD", &collVD},
+        {"QuadroVH", &collVH}, {"QuadroVK", &collVK}, {"QuadroVO", &collVO},
+    };
+    for (const auto &[chiave, pagina] : singole)
+        if (!pagina->isEmpty())
+            segni.insert(QString::fromLatin1(chiave));
     return segni;
 }
 
@@ -167,12 +131,12 @@ QString TestoContribuente(const QString &descrizione)
     return QStringLiteral("CONTRIBUENTE: ") + descrizione;
 }
 
-std::optional<QString> TestoModuli(const LetturaDichiarazione &d)
+std::optional<QString> TestoModuli()
 {
-    const std::optional<QString> b29 = d.campoIntestazione(QStringLiteral("B29"));
-    if (!b29)
+    const QVariant b29 = collIVA.Valore(QStringLiteral("B29"));
+    if (!b29.isValid())
         return std::nullopt;
-    return QStringLiteral("Numero di moduli: ") + *b29 + QLatin1Char(' ');
+    return QStringLiteral("Numero di moduli: ") + TestoDato(b29) + QLatin1Char(' ');
 }
 
 QString TestoValuta()

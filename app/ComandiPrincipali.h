@@ -36,46 +36,21 @@ const QStringList &ChiaviConDichiarazione();
 // Keys of the file-toolbar buttons that follow the open-return state.
 const QStringList &PulsantiConDichiarazione();
 
-// What AttivaOpzione reads of the open return to put the page check marks.
-// Every reader answers "no data" for something it cannot read.
-class LetturaDichiarazione {
-public:
-    virtual ~LetturaDichiarazione() = default;
-    // The header collection of the annual return exists (a return is open).
-    virtual bool aperta() const = 0;
-    // The text of a header field of the annual return; nullopt when absent.
-    virtual std::optional<QString> campoIntestazione(const QString &campo) const = 0;
-    // Page "VA".."VX" holds at least one value: in module `modulo` (1..n) for
-    // the pages with modules, in its single collection (modulo ignored) for
-    // the others. A missing module holds nothing.
-    virtual bool paginaConDati(const QString &pagina, int modulo) const = 0;
-    // The description with the fiscal code and without the code.
-    virtual QString descrizione() const = 0;
-    // The trimmed code of the open return; empty when none is open.
-    virtual QString codiceCorrente() const = 0;
-};
+// True while a return is open: the open declaration has a code.
+bool DichiarazioneAperta();
 
-// A reader for "no return open".
-const LetturaDichiarazione &DichiarazioneChiusa();
-// The reader of the open return that the main window uses; the declaration
-// model installs its own (not owned; nullptr goes back to "no return open").
-void ImpostaLetturaDichiarazione(const LetturaDichiarazione *lettura);
-const LetturaDichiarazione &LetturaCorrente();
-
-// Number of modules: header "B29" taken as a byte (0..255); 0 when it cannot
-// be read.
-int NumeroModuli(const LetturaDichiarazione &d);
-
-// Keys of the page items that carry a check mark ("QuadroVA", ...). Empty
-// when `abilita` is false. Pages VA and VB share one mark: both are marked
-// when any module of either holds data.
-QSet<QString> PagineConSegno(bool abilita, const LetturaDichiarazione &d);
+// Keys of the page items that carry a check mark ("QuadroVA", ...) for the
+// open declaration. Empty when `abilita` is false. The pages with modules
+// count modules 1 to "B29" (taken as a byte; none when it cannot be read);
+// pages VA and VB share one mark: both are marked when any module of either
+// holds data.
+QSet<QString> PagineConSegno(bool abilita);
 
 // Status-bar texts.
 QString TestoContribuente(const QString &descrizione);
-// "Numero di moduli: " + the number + one blank; nullopt when "B29" is absent
-// (the panel keeps its text).
-std::optional<QString> TestoModuli(const LetturaDichiarazione &d);
+// "Numero di moduli: " + "B29" of the open declaration + one blank; nullopt
+// when "B29" is absent (the panel keeps its text).
+std::optional<QString> TestoModuli();
 // The currency panel: the amounts of the return are in euro.
 QString TestoValuta();
 

@@ -1,5 +1,7 @@
 #include "app/ServiziComandi.h"
 
+#include "app/mdDatiDichiarazione.h"
+#include "app/mdSalvaDichiarazione.h"
 #include "platform/Places.h"
 
 #include <QFileInfo>
@@ -7,9 +9,27 @@
 
 namespace dicor {
 
+namespace {
+
+ServiziComandi iniziali()
+{
+    ServiziComandi s;
+    s.ChiudiDichiarazione = [](bool silenzioso) { ChiudiDichiarazione(silenzioso); };
+    s.SalvaDichiarazione = [] { return SalvaDichiarazione(); };
+    s.SalvaDichiarazioneConNome = [] { return SalvaDichiarazioneConNome(); };
+    s.EliminaDichiarazione = [](const QString &codice, const QString &descrizione) {
+        return EliminaDichiarazione(codice, descrizione);
+    };
+    s.EliminaDatiDichiarazione = [] { return EliminaDatiDichiarazione(); };
+    s.EliminaDatiComunicazione = [] { return EliminaDatiComunicazione(); };
+    return s;
+}
+
+} // namespace
+
 ServiziComandi &serviziComandi()
 {
-    static ServiziComandi servizi;
+    static ServiziComandi servizi = iniziali();
     return servizi;
 }
 

@@ -39,10 +39,6 @@ struct ServiziComandi {
 
     // Data folder, support, remote assistance, update.
     std::function<void(bool avvio)> ConfiguraPercorsoArchivi;
-    // Closes the declaration database ("dbIVA") and opens it again as
-    // start-up does; the support window works on the file in between.
-    std::function<void()> ChiudiDatabaseDichiarazioni;
-    std::function<void()> RiapriDatabaseDichiarazioni;
     std::function<void()> MostraServizioAssistenza; // modal
     std::function<void()> MostraTeleAssistenza;     // modeless
     // True when an update was applied and the program must end.
@@ -63,7 +59,8 @@ struct ServiziComandi {
     std::function<void(const QString &documentoOLink)> ApriDocumento;
 };
 
-// The one set of services of the program.
+// The one set of services of the program. Closing, saving and deleting a
+// declaration start as the declaration model's own routines.
 ServiziComandi &serviziComandi();
 
 // Settings used by the links: the web-site address and the support mailbox.

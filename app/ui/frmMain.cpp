@@ -2,6 +2,8 @@
 
 #include "app/ComandiPrincipali.h"
 #include "app/ServiziComandi.h"
+#include "app/fvGestioneTabelle.h"
+#include "app/mdDatiDichiarazione.h"
 #include "app/ui/IconeComandi.h"
 #include "classlib/ProgramSettings.h"
 #include "platform/Interaction.h"
@@ -62,7 +64,7 @@ constexpr int px(int twips) { return twips / 15; }
 
 } // namespace
 
-frmMain *finestraPrincipale()
+frmMain *frmMain::Istanza()
 {
     return g_finestra;
 }
@@ -101,13 +103,18 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
         };
 
     g_finestra = this;
+    setFinestraPrincipale(this);
     ImpostaVisualizzaProgresso(this);
+    qApp->installEventFilter(this);
 }
 
 frmMain::~frmMain()
 {
     if (g_finestra == this)
         g_finestra = nullptr;
+    FinestraPrincipale *installata = setFinestraPrincipale(nullptr);
+    if (installata != this)
+        setFinestraPrincipale(installata);
     VisualizzaProgresso *attuale = ImpostaVisualizzaProgresso(nullptr);
     if (attuale != this)
         ImpostaVisualizzaProgresso(attuale);
@@ -514,17 +521,36 @@ QLabel *frmMain::pannello(const QString &chiave) const
     return i < 0 ? nullptr : pannelli_[i];
 }
 
+bool frmMain::eventFilter(QObject *oggetto, QEvent *evento)
+{
+    if (evento->type() == QEvent::Show && oggetto->isWidgetType() && oggetto != this) {
+        auto *w = static_cast<QWidget *>(oggetto);
+        if (w->isWindow() && w->objectName().startsWith(QLatin1String("frm"))) {
+            finestreCaricate_.removeAll(QPointer<QWidget>(w));
+            finestreCaricate_.append(w);
+        }
+    }
+    return QMainWindow::eventFilter(oggetto, evento);
+}
+
+QString frmMain::UltimaFinestraCaricata() const
+{
+    for (auto it = finestreCaricate_.crbegin(); it != finestreCaricate_.crend(); ++it)
+        if (!it->isNull())
+            return (*it)->objectName();
+    return objectName();
+}
+
 void frmMain::AggiornaStatusBar()
 {
-    const LetturaDichiarazione &d = LetturaCorrente();
-    const bool aperta = d.aperta();
+    const bool aperta = DichiarazioneAperta();
     pannello(QStringLiteral("CONTRIBUENTE"))->setVisible(aperta);
     pannello(QStringLiteral("MODULI"))->setVisible(aperta);
     pannello(QStringLiteral("MSG"))->setVisible(false);
     if (!aperta)
         return;
-    pannello(QStringLiteral("CONTRIBUENTE"))->setText(TestoContribuente(d.descrizione()));
-    if (const std::optional<QString> moduli = TestoModuli(d))
+    pannello(QStringLiteral("CONTRIBUENTE"))->setText(TestoContribuente(DescrizioneDichiarazione(false, true)));
+    if (const std::optional<QString> moduli = TestoModuli())
         pannello(QStringLiteral("MODULI"))->setText(*moduli);
 }
 
@@ -608,7 +634,7 @@ void frmMain::closeEvent(QCloseEvent *e)
 
 // ---------------------------------------------------------------- state
 
-void frmMain::AttivaOpzione(long chiave, bool abilita)
+void frmMain::AttivaOpzione(int chiave, bool abilita)
 {
     if (chiave != 0)
         return;
@@ -623,7 +649,7 @@ void frmMain::AttivaOpzione(long chiave, bool abilita)
         if (QAction *a = vocemenu(QString::fromUtf8(k)))
             a->setEnabled(true);
 
-    const QSet<QString> segni = PagineConSegno(abilita, LetturaCorrente());
+    const QSet<QString> segni = PagineConSegno(abilita);
     for (const QString &k : ChiaviPagine())
         ImpostaSegnoMenu(k, segni.contains(k));
 
@@ -693,7 +719,7 @@ void frmMain::EsegueOpzione(const QString &chiave)
     } else if (chiave == QLatin1String("StampaTutte")) {
         esegui(s.StampaDichiarazioni, false);
     } else if (chiave == QLatin1String("StampaSingolaIVC")) {
-        if (LetturaCorrente().codiceCorrente().trimmed().isEmpty())
+        if (CodiceDichiarazione().trimmed().isEmpty())
             esegui(s.StampaDichiarazioni, true);
         else
             esegui(s.StampaComunicazioneCorrente);
@@ -740,17 +766,13 @@ void frmMain::EsegueOpzione(const QString &chiave)
             return;
         }
         // The support window works on the declaration database file itself:
-        // closed while it is open, opened again however it ends.
-        if (s.ChiudiDatabaseDichiarazioni)
-            s.ChiudiDatabaseDichiarazioni();
+        // closed while it is open, opened again as start-up does however the
+        // window ends.
+        if (DatabaseAperto(QStringLiteral("dbIVA")))
+            ChiudiDatabase(QStringLiteral("dbIVA"), false);
         struct Riapri {
-            ServiziComandi &s;
-            ~Riapri()
-            {
-                if (s.RiapriDatabaseDichiarazioni)
-                    s.RiapriDatabaseDichiarazioni();
-            }
-        } riapri{s};
+            ~Riapri() { ApriDatabase(PercorsoArchivi, QStringLiteral("ModelloDicor"), QStringLiteral("dbIVA"), QString(), true); }
+        } riapri;
         s.MostraServizioAssistenza();
     } else if (chiave == QLatin1String("TeleAssistenza")) {
         esegui(s.MostraTeleAssistenza);

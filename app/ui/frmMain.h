@@ -2,12 +2,14 @@
 // The program's main window: menus, the file and page toolbars, the logo with
 // its links, the status bar with its progress bar, and the command
 // dispatcher through which every command of the program runs.
+#include "app/FinestraPrincipale.h"
 #include "app/Progresso.h"
 #include "classlib/cMRUFileList.h"
 
 #include <QList>
 #include <QMainWindow>
 #include <QPair>
+#include <QPointer>
 #include <QLabel>
 
 class QAction;
@@ -19,7 +21,7 @@ class QToolButton;
 
 namespace dicor {
 
-class frmMain : public QMainWindow, public VisualizzaProgresso {
+class frmMain : public QMainWindow, public FinestraPrincipale, public VisualizzaProgresso {
     Q_OBJECT
 public:
     // Loads the recent-declarations list from the program's settings; closing
@@ -34,11 +36,20 @@ public:
     void EsegueOpzione(const QString &chiave);
     // Key 0: enables the commands for the state (a return open or not) and
     // check-marks the pages that hold data. Any other key does nothing.
-    void AttivaOpzione(long chiave, bool abilita);
+    void AttivaOpzione(int chiave, bool abilita) override;
     // Shows the taxpayer and the number of modules of the open return.
-    void AggiornaStatusBar();
+    void AggiornaStatusBar() override;
     // Writes the recent entries into the File menu.
-    void DisplayMRUList();
+    void DisplayMRUList() override;
+    void AggiungiRecente(const QString &voce) override { MRUList_.AddFile(voce); }
+    void TogliSegnoRecente() override { ImpostaSegnoMenu(QStringLiteral("MRUList1"), false); }
+    // The window named "frm..." shown most recently that still exists (page
+    // editors set their window name as object name and are deleted when
+    // they close); "frmMain" when there is none.
+    QString UltimaFinestraCaricata() const override;
+
+    // The main window while it exists (null before and after).
+    static frmMain *Istanza();
 
     // The recent declarations (four at most). Who opens, creates or saves a
     // return under a new code adds its entry, then calls DisplayMRUList.
@@ -66,6 +77,7 @@ public:
     void nascondi() override;
 
 protected:
+    bool eventFilter(QObject *oggetto, QEvent *evento) override;
     void resizeEvent(QResizeEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;
@@ -98,6 +110,7 @@ private:
     QList<QPair<QWidget *, QPoint>> sulDesktop_; // controls on the picture, by their place on it
     QLabel *pannelli_[5] = {};
     QProgressBar *barProgress_ = nullptr;
+    QList<QPointer<QWidget>> finestreCaricate_;
     bool abilita_ = false;
     bool chiusa_ = false;
 };
@@ -107,8 +120,5 @@ private:
 // edge, 3 below the bar's top edge, 3 narrower than the panel and 4 shorter
 // than the bar; then gives it the focus.
 void PosizionaInPannello(QWidget *controllo, QStatusBar *barra, QWidget *pannello);
-
-// The main window while it exists (null before and after).
-frmMain *finestraPrincipale();
 
 } // namespace dicor

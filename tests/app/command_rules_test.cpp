@@ -1,6 +1,7 @@
 // The window-free rules of the main window's commands.
 #include "app/ComandiPrincipali.h"
 #include "app/ServiziComandi.h"
+#include "app/mdDatiDichiarazione.h"
 #include "common/TempHome.h"
 
 #include <QDir>
@@ -8,27 +9,22 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <set>
+#include <vector>
 
 using namespace dicor;
 
 namespace {
 
-// A return held in plain containers.
-struct Dichiarazione : LetturaDichiarazione {
-    bool apertaFlag = true;
-    std::map<QString, QString> intestazione;
-    std::set<std::pair<QString, int>> conDati; // (page, module); module 0 = single page
-    bool aperta() const override { return apertaFlag; }
-    std::optional<QString> campoIntestazione(const QString &c) const override
+// The open declaration emptied before and after each case.
+class SegniDelModello : public ::testing::Test {
+protected:
+    void SetUp() override { svuota(); }
+    void TearDown() override { svuota(); }
+    static void svuota()
     {
-        auto it = intestazione.find(c);
-        return it == intestazione.end() ? std::nullopt : std::optional<QString>(it->second);
+        CodiceCorrente = QString(10, u' ');
+        InizializzaDati();
     }
-    bool paginaConDati(const QString &p, int m) const override { return conDati.count({p, m}) > 0; }
-    QString descrizione() const override { return QString(); }
-    QString codiceCorrente() const override { return QStringLiteral("ROSSI01"); }
 };
 
 } // namespace
@@ -39,55 +35,43 @@ TEST(RegoleComandi, TitoloComposto)
               QStringLiteral("DICOR 2016 - Modello DICOR 2016 (Periodo d'imposta 2015) e Comunicazione Annuale Dati IVA"));
 }
 
-TEST(RegoleComandi, NumeroModuliLettoComeByte)
+TEST_F(SegniDelModello, SegniDellePagine)
 {
-    const struct {
-        std::optional<QString> b29;
-        int atteso;
-    } casi[] = {
-        {QStringLiteral("3"), 3},     {QStringLiteral(" 12 "), 12}, {QStringLiteral("255"), 255},
-        {QStringLiteral("256"), 0},   {QStringLiteral("-1"), 0},    {QStringLiteral("abc"), 0},
-        {QStringLiteral(""), 0},      {std::nullopt, 0},            {QStringLiteral("2,5"), 2},
-        {QStringLiteral("3,5"), 4},
-    };
-    for (const auto &c : casi) {
-        Dichiarazione d;
-        if (c.b29)
-            d.intestazione[QStringLiteral("B29")] = *c.b29;
-        EXPECT_EQ(NumeroModuli(d), c.atteso) << c.b29.value_or(QStringLiteral("<assente>")).toStdString();
-    }
-    EXPECT_EQ(NumeroModuli(DichiarazioneChiusa()), 0);
-}
-
-TEST(RegoleComandi, SegniDellePagine)
-{
-    using Dati = std::set<std::pair<QString, int>>;
+    using Dati = std::vector<std::pair<const char *, int>>; // (field, module); module 0 = single page
     const struct {
         const char *nome;
-        QString b29;
+        QVariant b29;
         Dati dati;
         bool abilita;
         QSet<QString> attesi;
     } casi[] = {
-        {"VB soltanto segna VA e VB", "1", {{"VB", 1}}, true, {"QuadroVA", "QuadroVB"}},
-        {"VA soltanto segna VA e VB", "1", {{"VA", 1}}, true, {"QuadroVA", "QuadroVB"}},
-        {"VE soltanto", "1", {{"VE", 1}}, true, {"QuadroVE"}},
-        {"VL nel modulo 3 di 3", "3", {{"VL", 3}}, true, {"QuadroVL"}},
-        {"modulo oltre il numero dei moduli", "2", {{"VL", 3}, {"VF", 3}}, true, {}},
-        {"pagine singole", "1", {{"VT", 0}, {"VX", 0}, {"VC", 0}, {"VD", 0}, {"VH", 0}, {"VK", 0}, {"VO", 0}},
+        {"VB soltanto segna VA e VB", 1, {{"VB001001", 1}}, true, {"QuadroVA", "QuadroVB"}},
+        {"VA soltanto segna VA e VB", 1, {{"VA002001", 1}}, true, {"QuadroVA", "QuadroVB"}},
+        {"VE soltanto", 1, {{"VE001001", 1}}, true, {"QuadroVE"}},
+        {"VL nel modulo 3 di 3", 3, {{"VL001001", 3}}, true, {"QuadroVL"}},
+        {"moduli oltre il numero dei moduli", 2, {{"VL001001", 3}, {"VF001001", 3}}, true, {}},
+        {"pagine singole", 1,
+         {{"VT001001", 0}, {"VX001001", 0}, {"VC001001", 0}, {"VD001001", 0}, {"VH001001", 0}, {"VK001001", 0},
+          {"VO001001", 0}},
          true, {"QuadroVT", "QuadroVX", "QuadroVC", "QuadroVD", "QuadroVH", "QuadroVK", "QuadroVO"}},
-        {"pagine per modulo", "2", {{"VF", 2}, {"VJ", 1}}, true, {"QuadroVF", "QuadroVJ"}},
-        {"senza numero di moduli le pagine singole restano", "", {{"VE", 1}, {"VO", 0}}, true, {"QuadroVO"}},
-        {"non abilitata: nessun segno", "1", {{"VE", 1}, {"VO", 0}}, false, {}},
+        {"pagine per modulo", 2, {{"VF001001", 2}, {"VJ001001", 1}}, true, {"QuadroVF", "QuadroVJ"}},
+        {"senza numero di moduli restano le pagine singole", QVariant(), {{"VE001001", 1}, {"VO001001", 0}}, true,
+         {"QuadroVO"}},
+        {"numero di moduli illeggibile", QStringLiteral("tre"), {{"VE001001", 1}, {"VO001001", 0}}, true, {"QuadroVO"}},
+        {"non abilitata: nessun segno", 1, {{"VE001001", 1}, {"VO001001", 0}}, false, {}},
     };
     for (const auto &c : casi) {
-        Dichiarazione d;
-        if (!c.b29.isEmpty())
-            d.intestazione[QStringLiteral("B29")] = c.b29;
-        d.conDati = c.dati;
-        EXPECT_EQ(PagineConSegno(c.abilita, d), c.attesi) << c.nome;
+        svuota();
+        for (const auto &[campo, modulo] : c.dati) // loaded as stored rows
+            CaricaRigaDichiarazione(QString::fromLatin1(campo), QStringLiteral("1"), modulo == 0 ? 1 : modulo);
+        if (c.b29.isValid())
+            AggiungiDato(collIVA, QStringLiteral("B29"), c.b29);
+        else
+            collIVA.Rimuovi(QStringLiteral("B29"));
+        EXPECT_EQ(PagineConSegno(c.abilita), c.attesi) << c.nome;
     }
-    EXPECT_TRUE(PagineConSegno(true, DichiarazioneChiusa()).isEmpty());
+    svuota();
+    EXPECT_TRUE(PagineConSegno(true).isEmpty());
 }
 
 TEST(RegoleComandi, DisponibilitaSecondoLoStato)
@@ -136,16 +120,20 @@ TEST(RegoleComandi, VociRecenti)
         EXPECT_EQ(CodiceVoceRecente(QString::fromLatin1(v.voce)), QString::fromLatin1(v.codice)) << v.voce;
 }
 
-TEST(RegoleComandi, TestiDellaBarraDiStato)
+TEST_F(SegniDelModello, TestiDellaBarraDiStato)
 {
     EXPECT_EQ(TestoContribuente(QString()), QStringLiteral("CONTRIBUENTE: Nuova dichiarazione"));
     EXPECT_EQ(TestoContribuente(QStringLiteral(" (RSSMRA80A01H501U)")),
               QStringLiteral("CONTRIBUENTE:  (RSSMRA80A01H501U)"));
 
-    Dichiarazione d;
-    EXPECT_EQ(TestoModuli(d), std::nullopt);
-    d.intestazione[QStringLiteral("B29")] = QStringLiteral("3");
-    EXPECT_EQ(TestoModuli(d), QStringLiteral("Numero di moduli: 3 "));
+    EXPECT_FALSE(DichiarazioneAperta());
+    EXPECT_EQ(TestoModuli(), std::nullopt);
+    CodiceCorrente = QStringLiteral("ROSSI01   ");
+    EXPECT_TRUE(DichiarazioneAperta());
+    AggiungiDato(collIVA, QStringLiteral("B29"), QStringLiteral("3"));
+    EXPECT_EQ(TestoModuli(), QStringLiteral("Numero di moduli: 3 "));
+    AggiungiDato(collIVA, QStringLiteral("B29"), 1);
+    EXPECT_EQ(TestoModuli(), QStringLiteral("Numero di moduli: 1 "));
 }
 
 TEST(RegoleComandi, CollegamentiDalleImpostazioniDiInstallazione)

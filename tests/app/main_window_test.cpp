@@ -4,7 +4,9 @@
 #include "app/ServiziComandi.h"
 #include "app/ui/frmMain.h"
 #include "common/ScriptedInteraction.h"
-#include "common/TempHome.h"
+#include "DatabaseFixture.h"
+#include "app/FinestraPrincipale.h"
+#include "app/mdDatiDichiarazione.h"
 #include "classlib/ProgramSettings.h"
 #include "classlib/cMRUFileList.h"
 #include "platform/Places.h"
@@ -29,24 +31,6 @@ using namespace dicor;
 
 namespace {
 
-// The open return as the window reads it.
-struct ModelloFinto : LetturaDichiarazione {
-    bool apertaFlag = false;
-    QString codice;
-    QString descr;
-    std::map<QString, QString> intestazione;
-    std::set<std::pair<QString, int>> conDati;
-    bool aperta() const override { return apertaFlag; }
-    std::optional<QString> campoIntestazione(const QString &c) const override
-    {
-        auto it = intestazione.find(c);
-        return it == intestazione.end() ? std::nullopt : std::optional<QString>(it->second);
-    }
-    bool paginaConDati(const QString &p, int m) const override { return conDati.count({p, m}) > 0; }
-    QString descrizione() const override { return descr; }
-    QString codiceCorrente() const override { return codice; }
-};
-
 // The recent list as stored in the program's settings.
 cMRUFileList listaSalvata()
 {
@@ -68,12 +52,13 @@ void salvaLista(const QStringList &voci)
 
 // Every routine of the other parts records its call; opening and closing
 // behave as the declaration routines do towards the window.
-class FinestraPrincipale : public ::testing::Test {
+class FinestraMain : public fvtest::DatabaseFixture {
 protected:
     void SetUp() override
     {
+        DatabaseFixture::SetUp();
         servizi_ = serviziComandi();
-        ImpostaLetturaDichiarazione(&modello);
+        svuotaModello();
         if (!vociIniziali().isEmpty())
             salvaLista(vociIniziali());
         finestra = std::make_unique<frmMain>();
@@ -84,8 +69,14 @@ protected:
     void TearDown() override
     {
         finestra.reset();
-        ImpostaLetturaDichiarazione(nullptr);
+        svuotaModello();
         serviziComandi() = servizi_;
+        DatabaseFixture::TearDown();
+    }
+    static void svuotaModello()
+    {
+        CodiceCorrente = QString(10, u' ');
+        InizializzaDati();
     }
     virtual QStringList vociIniziali() const { return {}; }
 
@@ -103,10 +94,7 @@ protected:
         };
         s.ChiudiDichiarazione = [=](bool silenzioso) {
             registra(QStringLiteral("Chiudi(%1)").arg(silenzioso));
-            modello = ModelloFinto();
-            finestra->ImpostaSegnoMenu(QStringLiteral("MRUList1"), false);
-            finestra->AggiornaStatusBar();
-            finestra->AttivaOpzione(0, false);
+            ChiudiDichiarazione(silenzioso);
         };
         s.SalvaDichiarazione = [=] { registra(QStringLiteral("Salva")); return true; };
         s.SalvaDichiarazioneConNome = [=] { registra(QStringLiteral("SalvaConNome")); return true; };
@@ -123,8 +111,6 @@ protected:
         s.AssegnaIntermediario = [=] { registra(QStringLiteral("Intermediario")); };
         s.MostraSelezione = [=](bool st, bool ivc) { registra(QStringLiteral("Selezione(%1,%2)").arg(st).arg(ivc)); };
         s.ConfiguraPercorsoArchivi = [=](bool avvio) { registra(QStringLiteral("Archivi(%1)").arg(avvio)); };
-        s.ChiudiDatabaseDichiarazioni = [=] { registra(QStringLiteral("ChiudiDb")); };
-        s.RiapriDatabaseDichiarazioni = [=] { registra(QStringLiteral("RiapriDb")); };
         s.MostraServizioAssistenza = [=] { registra(QStringLiteral("Assistenza")); };
         s.MostraTeleAssistenza = [=] { registra(QStringLiteral("TeleAssistenza")); };
         s.ConfiguraAggiornamento = [=](const QString &) { registra(QStringLiteral("Aggiornamento")); return aggiornato; };
@@ -134,18 +120,27 @@ protected:
         s.ApriDocumento = [=](const QString &d) { registra(QStringLiteral("Documento(%1)").arg(d)); };
     }
 
-    // What opening does towards the window.
-    void apri(const QString &codice, const QString &descr = QStringLiteral("ROSSI MARIO (RSSMRA80A01H501U)"))
+    // Opens a return as the declaration routines do: the model filled, the
+    // recent entry added, then commands, status bar and recent items.
+    void apri(const QString &codice, const QString &cognome = QStringLiteral("ROSSI"),
+              const QString &nome = QStringLiteral("MARIO"), const QString &cf = QStringLiteral("RSSMRA80A01H501U"))
     {
-        modello = ModelloFinto();
-        modello.apertaFlag = true;
-        modello.codice = codice;
-        modello.descr = descr;
-        modello.intestazione[QStringLiteral("B29")] = QStringLiteral("1");
-        lista->AddFile(codice + QStringLiteral(": ") + descr);
-        finestra->DisplayMRUList();
-        finestra->AttivaOpzione(0, true);
-        finestra->AggiornaStatusBar();
+        InizializzaDati();
+        CodiceCorrente = codice.leftJustified(10, u' ');
+        AggiungiDato(collIVA, QStringLiteral("B12"), cognome);
+        AggiungiDato(collIVA, QStringLiteral("B13"), nome);
+        AggiungiDato(collIVA, QStringLiteral("B2"), cf);
+        AggiungiDato(collIVA, QStringLiteral("B29"), 1);
+        finestraPrincipale().AggiungiRecente(DescrizioneDichiarazione(true, true));
+        finestraPrincipale().DisplayMRUList();
+        finestraPrincipale().AttivaOpzione(0, true);
+        finestraPrincipale().AggiornaStatusBar();
+    }
+    static void dato(DatiQuadro &quadro, const char *campo) { AggiungiDato(quadro, QString::fromLatin1(campo), QStringLiteral("1")); }
+    static void moduli(int n)
+    {
+        AggiungiDato(collIVA, QStringLiteral("B29"), n);
+        RidimensionaModuli();
     }
 
     QStringList esegui(const QString &chiave)
@@ -159,8 +154,6 @@ protected:
     bool segnata(const QString &chiave) const { return finestra->vocemenu(chiave)->isChecked(); }
     QLabel *pannello(const QString &chiave) const { return finestra->pannello(chiave); }
 
-    fvtest::TempHome casa;
-    ModelloFinto modello;
     cMRUFileList *lista = nullptr;
     std::unique_ptr<frmMain> finestra;
     QStringList chiamate;
@@ -183,7 +176,7 @@ const QStringList kSempre = {"Nuovo", "NuovoIVA", "NuovoIVC", "Apri", "StampaTut
 
 } // namespace
 
-TEST_F(FinestraPrincipale, AllAvvioNessunaDichiarazioneAperta)
+TEST_F(FinestraMain, AllAvvioNessunaDichiarazioneAperta)
 {
     EXPECT_EQ(finestra->windowTitle(), TitoloProgramma());
     EXPECT_EQ(lista->MaxFileCount(), 4);
@@ -224,7 +217,7 @@ TEST_F(FinestraPrincipale, AllAvvioNessunaDichiarazioneAperta)
     EXPECT_FALSE(finestra->barProgress()->isVisible());
 }
 
-TEST_F(FinestraPrincipale, AperturaEChiusuraCambianoLoStato)
+TEST_F(FinestraMain, AperturaEChiusuraCambianoLoStato)
 {
     apri("ROSSI01");
     for (const QString &k : kConDichiarazione)
@@ -244,7 +237,7 @@ TEST_F(FinestraPrincipale, AperturaEChiusuraCambianoLoStato)
     EXPECT_EQ(pannello("MODULI")->text(), "Numero di moduli: 1 ");
     EXPECT_TRUE(segnata("MRUList1"));
 
-    modello.conDati = {{"VE", 1}};
+    dato(collVE(1), "VE001001");
     finestra->AttivaOpzione(0, true);
     EXPECT_TRUE(segnata("QuadroVE"));
 
@@ -262,11 +255,13 @@ TEST_F(FinestraPrincipale, AperturaEChiusuraCambianoLoStato)
     EXPECT_TRUE(abilitata("MRUList1"));
 }
 
-TEST_F(FinestraPrincipale, SegniDellePagineSeguonoIDati)
+TEST_F(FinestraMain, SegniDellePagineSeguonoIDati)
 {
     apri("ROSSI01");
-    modello.intestazione["B29"] = "3";
-    modello.conDati = {{"VB", 1}, {"VL", 3}, {"VT", 0}};
+    moduli(3);
+    dato(collVB(1), "VB001001");
+    dato(collVL(3), "VL001001");
+    dato(collVT, "VT001001");
     finestra->AttivaOpzione(0, true);
     QStringList segnate;
     for (const QString &k : ChiaviPagine())
@@ -275,14 +270,16 @@ TEST_F(FinestraPrincipale, SegniDellePagineSeguonoIDati)
     EXPECT_EQ(segnate, (QStringList{"QuadroVA", "QuadroVB", "QuadroVL", "QuadroVT"}));
 
     // Key 1 is not defined: nothing changes.
-    modello.conDati.clear();
+    collVB(1).Clear();
+    collVL(3).Clear();
+    collVT.Clear();
     finestra->AttivaOpzione(1, false);
     EXPECT_TRUE(segnata("QuadroVL"));
     EXPECT_TRUE(abilitata("Salva"));
 
     // Clicking a marked page item opens the page and keeps the mark as the
     // data decide.
-    modello.conDati = {{"VE", 1}};
+    dato(collVE(1), "VE001001");
     finestra->AttivaOpzione(0, true);
     for (const bool conDati : {true, false}) {
         EXPECT_EQ(segnata("QuadroVE"), conDati);
@@ -290,12 +287,12 @@ TEST_F(FinestraPrincipale, SegniDellePagineSeguonoIDati)
         finestra->vocemenu("QuadroVE")->trigger();
         EXPECT_EQ(chiamate, QStringList{"Pagina(frmQuadroVE)"});
         EXPECT_EQ(segnata("QuadroVE"), conDati);
-        modello.conDati.clear();
+        collVE(1).Clear();
         finestra->AttivaOpzione(0, true);
     }
 }
 
-TEST_F(FinestraPrincipale, ComandiPerChiave)
+TEST_F(FinestraMain, ComandiPerChiave)
 {
     apri("ROSSI01");
     const struct {
@@ -325,7 +322,7 @@ TEST_F(FinestraPrincipale, ComandiPerChiave)
         {"TelematicoComunicazione", {"Selezione(0,1)"}},
         {"CreaTelematico", {"Selezione(0,0)"}},
         {"TeleAssistenza", {"TeleAssistenza"}},
-        {"ServizioAssistenza", {"ChiudiDb", "Assistenza", "RiapriDb"}},
+        {"ServizioAssistenza", {"Assistenza"}},
         {"Aggiornamento", {"Aggiornamento"}},
         {"Guida", {"Guida()"}},
         {"Storico", {"Guida(Upgrade.htm)"}},
@@ -351,7 +348,7 @@ TEST_F(FinestraPrincipale, ComandiPerChiave)
         EXPECT_EQ(esegui(QString::fromUtf8(c.chiave)), c.attese) << c.chiave;
 }
 
-TEST_F(FinestraPrincipale, SenzaDichiarazioneIComandiDellaDichiarazioneSonoRifiutati)
+TEST_F(FinestraMain, SenzaDichiarazioneIComandiDellaDichiarazioneSonoRifiutati)
 {
     fvtest::ScriptedInteraction domande;
     // From wherever the key comes (the record explorer passes keys straight
@@ -372,7 +369,7 @@ TEST_F(FinestraPrincipale, SenzaDichiarazioneIComandiDellaDichiarazioneSonoRifiu
     EXPECT_TRUE(esegui("ConfigurazioneRete").isEmpty());
 }
 
-TEST_F(FinestraPrincipale, MessaggiFissiEComandiNonAncoraInstallati)
+TEST_F(FinestraMain, MessaggiFissiEComandiNonAncoraInstallati)
 {
     fvtest::ScriptedInteraction domande;
     domande.answer(fv::vbOK, "Opzione non ancora disponibile!");
@@ -394,18 +391,27 @@ TEST_F(FinestraPrincipale, MessaggiFissiEComandiNonAncoraInstallati)
     EXPECT_TRUE(esegui("ServizioAssistenza").isEmpty()); // the database stays open
 }
 
-TEST_F(FinestraPrincipale, IlDatabaseSiRiapreAncheSeLaFinestraDiAssistenzaFallisce)
+TEST_F(FinestraMain, IlServizioAssistenzaLavoraSulDatabaseChiuso)
 {
-    serviziComandi().MostraServizioAssistenza = [this] {
-        chiamate.append("Assistenza");
+    apriIva();
+    bool apertoDurante = true;
+    serviziComandi().MostraServizioAssistenza = [&] { apertoDurante = DatabaseAperto("dbIVA"); };
+    finestra->EsegueOpzione("ServizioAssistenza");
+    EXPECT_FALSE(apertoDurante);
+    EXPECT_TRUE(DatabaseAperto("dbIVA"));
+
+    // Also when the window fails, and when the database was not open before.
+    ChiudiDatabase("dbIVA");
+    serviziComandi().MostraServizioAssistenza = [&] {
+        apertoDurante = DatabaseAperto("dbIVA");
         throw std::runtime_error("guasto");
     };
-    chiamate.clear();
     EXPECT_THROW(finestra->EsegueOpzione("ServizioAssistenza"), std::runtime_error);
-    EXPECT_EQ(chiamate, (QStringList{"ChiudiDb", "Assistenza", "RiapriDb"}));
+    EXPECT_FALSE(apertoDurante);
+    EXPECT_TRUE(DatabaseAperto("dbIVA"));
 }
 
-TEST_F(FinestraPrincipale, EsciEAggiornamentoApplicato)
+TEST_F(FinestraMain, EsciEAggiornamentoApplicato)
 {
     finestra->show();
     aggiornato = false;
@@ -419,7 +425,7 @@ TEST_F(FinestraPrincipale, EsciEAggiornamentoApplicato)
     EXPECT_EQ(listaSalvata().MaxFileCount(), 4); // the window's closing saved the list
 }
 
-TEST_F(FinestraPrincipale, ChiusuraConIlPulsanteSalvaSoloLaListaRecente)
+TEST_F(FinestraMain, ChiusuraConIlPulsanteSalvaSoloLaListaRecente)
 {
     finestra->show();
     apri("ROSSI01");
@@ -433,7 +439,7 @@ TEST_F(FinestraPrincipale, ChiusuraConIlPulsanteSalvaSoloLaListaRecente)
     EXPECT_EQ(salvata.file(1), "ROSSI01: ROSSI MARIO (RSSMRA80A01H501U)");
 }
 
-TEST_F(FinestraPrincipale, MenuEPulsantiPortanoLaLoroChiave)
+TEST_F(FinestraMain, MenuEPulsantiPortanoLaLoroChiave)
 {
     finestra->show();
     chiamate.clear();
@@ -463,31 +469,42 @@ TEST_F(FinestraPrincipale, MenuEPulsantiPortanoLaLoroChiave)
     EXPECT_EQ(chiamate, QStringList{"Guida()"});
 }
 
-TEST_F(FinestraPrincipale, BarraDiStatoPerUnaNuovaDichiarazione)
+TEST_F(FinestraMain, BarraDiStatoPerUnaNuovaDichiarazione)
 {
     // A new return right after its code: no name yet, no module count yet.
-    modello.apertaFlag = true;
-    modello.codice = "NUOVA01";
+    CodiceCorrente = QStringLiteral("NUOVA01   ");
     finestra->AttivaOpzione(0, true);
     finestra->AggiornaStatusBar();
     EXPECT_EQ(pannello("CONTRIBUENTE")->text(), "CONTRIBUENTE: Nuova dichiarazione");
-    const QString prima = pannello("MODULI")->text();
-    EXPECT_FALSE(prima.startsWith("Numero di moduli"));
+    EXPECT_FALSE(pannello("MODULI")->text().startsWith("Numero di moduli"));
 
     // The Informativa page closes: name, fiscal code, one module.
-    modello.descr = "BIANCHI LUCIA (BNCLCU75B41F205X)";
-    modello.intestazione["B29"] = "1";
+    AggiungiDato(collIVA, QStringLiteral("B12"), QStringLiteral("BIANCHI"));
+    AggiungiDato(collIVA, QStringLiteral("B13"), QStringLiteral("LUCIA"));
+    AggiungiDato(collIVA, QStringLiteral("B2"), QStringLiteral("BNCLCU75B41F205X"));
+    AggiungiDato(collIVA, QStringLiteral("B29"), 1);
     finestra->AggiornaStatusBar();
     EXPECT_EQ(pannello("CONTRIBUENTE")->text(), "CONTRIBUENTE: BIANCHI LUCIA (BNCLCU75B41F205X)");
     EXPECT_EQ(pannello("MODULI")->text(), "Numero di moduli: 1 ");
 
-    // "B29" unreadable later: the panel keeps its text.
-    modello.intestazione.erase("B29");
+    // A fiscal code without a name: two blanks after the colon. "B29" gone:
+    // the modules panel keeps its text.
+    AggiungiDato(collIVA, QStringLiteral("B12"), QString());
+    AggiungiDato(collIVA, QStringLiteral("B13"), QString());
+    AggiungiDato(collIVA, QStringLiteral("B29"), 0);
     finestra->AggiornaStatusBar();
+    EXPECT_EQ(pannello("CONTRIBUENTE")->text(), "CONTRIBUENTE:  (BNCLCU75B41F205X)");
     EXPECT_EQ(pannello("MODULI")->text(), "Numero di moduli: 1 ");
+
+    // A company with three modules.
+    AggiungiDato(collIVA, QStringLiteral("B14"), QStringLiteral("ALFA SRL"));
+    moduli(3);
+    finestra->AggiornaStatusBar();
+    EXPECT_EQ(pannello("CONTRIBUENTE")->text(), "CONTRIBUENTE: ALFA SRL (BNCLCU75B41F205X)");
+    EXPECT_EQ(pannello("MODULI")->text(), "Numero di moduli: 3 ");
 }
 
-TEST_F(FinestraPrincipale, ProgressoNellaBarraDiStato)
+TEST_F(FinestraMain, ProgressoNellaBarraDiStato)
 {
     finestra->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(finestra.get()));
@@ -541,7 +558,7 @@ TEST_F(FinestraPrincipale, ProgressoNellaBarraDiStato)
     EXPECT_TRUE(pannello("MODULI")->isHidden());
 }
 
-TEST_F(FinestraPrincipale, IlLogoStaATreQuartiDellaLarghezza)
+TEST_F(FinestraMain, IlLogoStaATreQuartiDellaLarghezza)
 {
     finestra->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(finestra.get()));
@@ -581,7 +598,7 @@ TEST_F(FinestraPrincipale, IlLogoStaATreQuartiDellaLarghezza)
 
 namespace {
 
-class FinestraConRecenti : public FinestraPrincipale {
+class FinestraMainConRecenti : public FinestraMain {
 protected:
     QStringList vociIniziali() const override
     {
@@ -592,7 +609,7 @@ protected:
 
 } // namespace
 
-TEST_F(FinestraConRecenti, LeVociRecentiRiapronoLaDichiarazione)
+TEST_F(FinestraMainConRecenti, LeVociRecentiRiapronoLaDichiarazione)
 {
     // Filled at load, the first without its mark (nothing is open).
     for (int n = 1; n <= 3; ++n) {
@@ -620,8 +637,29 @@ TEST_F(FinestraConRecenti, LeVociRecentiRiapronoLaDichiarazione)
     EXPECT_EQ(chiamate, QStringList{"Apri(ROSSI01,0)"});
 }
 
-TEST_F(FinestraConRecenti, UnaVoceSenzaCodiceNonApreNulla)
+TEST_F(FinestraMainConRecenti, UnaVoceSenzaCodiceNonApreNulla)
 {
     lista->AddFile("voce senza codice");
     EXPECT_TRUE(esegui("MRUList1").isEmpty());
+}
+
+TEST_F(FinestraMain, UltimaFinestraCaricata)
+{
+    EXPECT_EQ(finestraPrincipale().UltimaFinestraCaricata(), "frmMain");
+    auto pagina = [](const char *nome) {
+        auto *w = new QWidget;
+        w->setObjectName(nome);
+        w->show();
+        return w;
+    };
+    QWidget *ve = pagina("frmQuadroVE");
+    QWidget *vl = pagina("frmQuadroVL");
+    QWidget altro; // not a window of the program
+    altro.setObjectName("editor");
+    altro.show();
+    EXPECT_EQ(finestraPrincipale().UltimaFinestraCaricata(), "frmQuadroVL");
+    delete vl;
+    EXPECT_EQ(finestraPrincipale().UltimaFinestraCaricata(), "frmQuadroVE");
+    delete ve;
+    EXPECT_EQ(finestraPrincipale().UltimaFinestraCaricata(), "frmMain");
 }
