@@ -1,4 +1,5 @@
 #include "classlib/ClassePercorso.h"
+#include "classlib/fvModelliNome.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,30 +16,6 @@ namespace {
 QDateTime dataVuota()
 {
     return QDateTime(QDate(1601, 1, 1), QTime(0, 0), Qt::UTC);
-}
-
-// "*" any run of characters, "?" one character; letter case counts, as it
-// does for the names themselves.
-bool corrisponde(QStringView modello, QStringView nome)
-{
-    qsizetype m = 0, n = 0, stella = -1, ripresa = 0;
-    while (n < nome.size()) {
-        if (m < modello.size() && (modello[m] == u'?' || modello[m] == nome[n])) {
-            ++m;
-            ++n;
-        } else if (m < modello.size() && modello[m] == u'*') {
-            stella = m++;
-            ripresa = n;
-        } else if (stella >= 0) {
-            m = stella + 1;
-            n = ++ripresa;
-        } else {
-            return false;
-        }
-    }
-    while (m < modello.size() && modello[m] == u'*')
-        ++m;
-    return m == modello.size();
 }
 
 bool esistePercorso(const QString &percorso)
@@ -125,7 +102,7 @@ void ClassePercorso::leggiFileSystem()
             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
         QString trovato;
         for (const QString &voce : voci) {
-            if (corrisponde(nome, voce)) {
+            if (CorrispondeModello(nome, voce)) {
                 trovato = voce;
                 break;
             }

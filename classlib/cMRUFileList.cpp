@@ -3,6 +3,8 @@
 namespace {
 
 constexpr long kCaptionWidth = 32;
+// A stored capacity beyond this can only come from a damaged store.
+constexpr long kMaxStoredCapacity = 1024;
 
 [[noreturn]] void subscriptError()
 {
@@ -122,7 +124,10 @@ bool cMRUFileList::Load(cRegistry &cR)
         cR.setValueKey(QStringLiteral("MaxCount"));
         if (cR.KeyExists()) {
             cR.setValueType(REG_DWORD);
-            setMaxFileCount(numberOf(cR.Value()));
+            const long capacity = numberOf(cR.Value());
+            if (capacity < 0 || capacity > kMaxStoredCapacity)
+                return false;
+            setMaxFileCount(capacity);
             if (max_ > 0) {
                 cR.setValueKey(QStringLiteral("Count"));
                 cR.setValueType(REG_DWORD);

@@ -31,7 +31,8 @@ public:
     void AddFile(const QString &sfileName);
 
     // Write / read the list under cR's key; false on any error (what was
-    // written or read before it stays).
+    // written or read before it stays). A stored capacity outside 0..1024
+    // counts as an error.
     bool Save(cRegistry &cR) const;
     bool Load(cRegistry &cR);
 

@@ -169,6 +169,18 @@ TEST_F(MRUStoreTest, LoadClampsACountAboveTheCapacity)
     EXPECT_EQ(entries(m), (QStringList{"nuovo", "f1"}));
 }
 
+TEST_F(MRUStoreTest, ADamagedCapacityIsRefused)
+{
+    cRegistry r = reg();
+    r.setValueType(REG_DWORD);
+    r.setValueKey(QStringLiteral("MaxCount"));
+    r.setValue(2000000000);
+    cMRUFileList m = listOf(4, {QStringLiteral("a")});
+    EXPECT_FALSE(m.Load(r));
+    EXPECT_EQ(m.MaxFileCount(), 4);
+    EXPECT_EQ(entries(m), QStringList{QStringLiteral("a")});
+}
+
 TEST_F(MRUStoreTest, SaveAnswersFalseWhenTheStoreCannotBeWritten)
 {
     cMRUFileList m = listOf(4, {QStringLiteral("a")});

@@ -1,0 +1,249 @@
+#include "pageimages/LayoutPagina.h"
+
+#include "platform/FvError.h"
+
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <memory>
+#include <utility>
+
+namespace dicor {
+
+namespace {
+
+const char *const kOrigine = "Dicor2016Lib.LayoutPagina";
+
+// The pages in the order of the form.
+const char *const kPagine[] = {
+    "ModelloCAD", "Informativa", "DatiAnagrafici", "Attestazioni",
+    "QuadroVA", "QuadroVB", "QuadroVC", "QuadroVD", "QuadroVE", "QuadroVF",
+    "QuadroVH", "QuadroVJ", "QuadroVK", "QuadroVL", "QuadroVO", "QuadroVT",
+    "QuadroVX",
+};
+
+[[noreturn]] void Difetto(const QString &pagina, const QString &testo)
+{
+    throw fv::FvError(fv::ErrInvalidProcedureCall, QString::fromLatin1(kOrigine),
+                      QStringLiteral("Disposizione della pagina %1 non valida: %2").arg(pagina, testo));
+}
+
+QRect LeggiRect(const QString &pagina, const QJsonValue &valore, const QString &dove)
+{
+    const QJsonArray a = valore.toArray();
+    if (a.size() != 4)
+        Difetto(pagina, dove + QStringLiteral(": rettangolo mancante"));
+    for (const auto &n : a)
+        if (!n.isDouble())
+            Difetto(pagina, dove + QStringLiteral(": rettangolo non numerico"));
+    const QRect r(a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt());
+    if (r.width() <= 0 || r.height() <= 0)
+        Difetto(pagina, dove + QStringLiteral(": rettangolo vuoto"));
+    return r;
+}
+
+Qt::Alignment LeggiAllineamento(const QString &testo)
+{
+    if (testo == QLatin1String("centro"))
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    if (testo == QLatin1String("destra"))
+        return Qt::AlignRight | Qt::AlignVCenter;
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+// The value named by `testo` in a table of names; a name the table lacks is a
+// fault of the layout.
+template <typename T, std::size_t N>
+T Decodifica(const QString &pagina, const QString &codice, const char *cosa,
+             const std::pair<const char *, T> (&tabella)[N], const QString &testo)
+{
+    for (const auto &[nome, valore] : tabella)
+        if (testo == QLatin1String(nome))
+            return valore;
+    Difetto(pagina, QStringLiteral("%1: %2 sconosciuto '%3'").arg(codice, QLatin1String(cosa), testo));
+}
+
+TipoControllo LeggiControllo(const QString &pagina, const QString &codice, const QString &testo)
+{
+    static const std::pair<const char *, TipoControllo> tabella[] = {
+        {"testo", TipoControllo::TextBox},
+        {"casella", TipoControllo::CheckBox},
+        {"combo", TipoControllo::ComboBox},
+        {"opzione", TipoControllo::OptionButton},
+    };
+    return Decodifica(pagina, codice, "controllo", tabella, testo);
+}
+
+FormatoCampo LeggiFormato(const QString &pagina, const QString &codice, const QString &testo)
+{
+    static const std::pair<const char *, FormatoCampo> tabella[] = {
+        {"", FormatoCampo::Testo},
+        {"testo", FormatoCampo::Testo},
+        {"importo", FormatoCampo::Importo},
+        {"centrato", FormatoCampo::Centrato},
+        {"data", FormatoCampo::Data},
+    };
+    return Decodifica(pagina, codice, "formato", tabella, testo);
+}
+
+QString UnisciEtichetta(const QString &rigo, const QString &etichettaRigo, const QString &didascalia)
+{
+    QString testo = etichettaRigo;
+    if (!didascalia.isEmpty() && didascalia != etichettaRigo)
+        testo = testo.isEmpty() ? didascalia : testo + QStringLiteral(" - ") + didascalia;
+    if (!rigo.isEmpty())
+        testo = testo.isEmpty() ? rigo : rigo + QLatin1Char(' ') + testo;
+    return testo;
+}
+
+PageLayout *CaricaLayout(const QString &nome)
+{
+    QFile file(QStringLiteral(":/dicor2016/layouts/%1.json").arg(nome));
+    if (!file.open(QIODevice::ReadOnly))
+        Difetto(nome, QStringLiteral("risorsa mancante"));
+    QJsonParseError errore;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &errore);
+    if (doc.isNull() || !doc.isObject())
+        Difetto(nome, errore.errorString());
+    const QJsonObject radice = doc.object();
+
+    auto layout = std::make_unique<PageLayout>();
+    layout->nome = radice.value(QLatin1String("pagina")).toString();
+    if (layout->nome != nome)
+        Difetto(nome, QStringLiteral("nome della pagina diverso dal file"));
+    const QJsonArray dim = radice.value(QLatin1String("dimensione")).toArray();
+    layout->dimensione = QSize(dim.at(0).toInt(), dim.at(1).toInt());
+    if (layout->dimensione.isEmpty())
+        Difetto(nome, QStringLiteral("dimensione mancante"));
+    layout->titolo = radice.value(QLatin1String("titolo")).toString();
+    layout->descrizione = radice.value(QLatin1String("descrizione")).toString();
+    layout->intestazione = LeggiRect(nome, radice.value(QLatin1String("intestazione")),
+                                     QStringLiteral("intestazione"));
+
+    for (const auto &v : radice.value(QLatin1String("elementi")).toArray()) {
+        const QJsonObject o = v.toObject();
+        ElementoPagina e;
+        const QString tipo = o.value(QLatin1String("tipo")).toString();
+        if (tipo == QLatin1String("sezione"))
+            e.tipo = ElementoPagina::Tipo::Sezione;
+        else if (tipo == QLatin1String("testo"))
+            e.tipo = ElementoPagina::Tipo::Testo;
+        else if (tipo == QLatin1String("paragrafo"))
+            e.tipo = ElementoPagina::Tipo::Paragrafo;
+        else if (tipo == QLatin1String("cornice"))
+            e.tipo = ElementoPagina::Tipo::Cornice;
+        else if (tipo == QLatin1String("segno"))
+            e.tipo = ElementoPagina::Tipo::Segno;
+        else
+            Difetto(nome, QStringLiteral("elemento sconosciuto '") + tipo + QLatin1Char('\''));
+        e.rect = LeggiRect(nome, o.value(QLatin1String("rect")), tipo);
+        e.testo = o.value(QLatin1String("testo")).toString();
+        e.stile = o.value(QLatin1String("stile")).toString(QStringLiteral("normale"));
+        e.allineamento = LeggiAllineamento(o.value(QLatin1String("allinea")).toString());
+        layout->elementi.append(e);
+    }
+
+    for (const auto &v : radice.value(QLatin1String("righi")).toArray()) {
+        const QJsonObject o = v.toObject();
+        RigoPagina rigo;
+        rigo.codice = o.value(QLatin1String("codice")).toString();
+        rigo.etichetta = o.value(QLatin1String("etichetta")).toString();
+        rigo.rect = LeggiRect(nome, o.value(QLatin1String("rect")),
+                              QStringLiteral("rigo ") + rigo.codice);
+        if (o.contains(QLatin1String("rect_etichetta")))
+            rigo.rectEtichetta = LeggiRect(nome, o.value(QLatin1String("rect_etichetta")),
+                                           QStringLiteral("etichetta del rigo ") + rigo.codice);
+        for (const auto &c : o.value(QLatin1String("campi")).toArray()) {
+            const QJsonObject oc = c.toObject();
+            CampoPagina campo;
+            campo.codice = oc.value(QLatin1String("codice")).toString();
+            if (campo.codice.isEmpty())
+                Difetto(nome, QStringLiteral("campo senza codice nel rigo ") + rigo.codice);
+            campo.rect = LeggiRect(nome, oc.value(QLatin1String("rect")), campo.codice);
+            campo.tipo = LeggiControllo(nome, campo.codice,
+                                        oc.value(QLatin1String("controllo")).toString());
+            campo.formato = LeggiFormato(nome, campo.codice,
+                                         oc.value(QLatin1String("formato")).toString());
+            campo.didascalia = oc.value(QLatin1String("didascalia")).toString();
+            if (oc.contains(QLatin1String("rect_didascalia")))
+                campo.rectDidascalia = LeggiRect(nome, oc.value(QLatin1String("rect_didascalia")),
+                                                 campo.codice + QStringLiteral(" didascalia"));
+            else if (oc.value(QLatin1String("sopra")).toBool(false))
+                campo.rectDidascalia = QRect(campo.rect.x(), campo.rect.y() - 11, campo.rect.width(), 10);
+            campo.rigo = rigo.codice;
+            campo.etichetta = UnisciEtichetta(rigo.codice, rigo.etichetta, campo.didascalia);
+            rigo.campi.append(layout->campi.size());
+            layout->campi.append(campo);
+        }
+        layout->righi.append(rigo);
+    }
+    return layout.release();
+}
+
+struct Archivio {
+    QList<const PageLayout *> pagine;
+    QHash<QString, const PageLayout *> perNome; // key: upper case
+};
+
+const Archivio &Pagine()
+{
+    static const Archivio archivio = [] {
+        Archivio a;
+        for (const char *nome : kPagine) {
+            const PageLayout *p = CaricaLayout(QString::fromLatin1(nome));
+            a.pagine.append(p);
+            a.perNome.insert(p->nome.toUpper(), p);
+        }
+        return a;
+    }();
+    return archivio;
+}
+
+} // namespace
+
+Qt::Alignment CampoPagina::allineamento() const
+{
+    switch (formato) {
+    case FormatoCampo::Importo:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case FormatoCampo::Centrato:
+    case FormatoCampo::Data:
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    case FormatoCampo::Testo:
+        break;
+    }
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+const CampoPagina *PageLayout::campo(const QString &codice) const
+{
+    const QString cercato = codice.trimmed();
+    for (const auto &c : campi)
+        if (c.codice.compare(cercato, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+QList<const ElementoPagina *> PageLayout::segni() const
+{
+    QList<const ElementoPagina *> risultato;
+    for (const auto &e : elementi)
+        if (e.tipo == ElementoPagina::Tipo::Segno)
+            risultato.append(&e);
+    return risultato;
+}
+
+const PageLayout *LayoutPagina(const QString &nome)
+{
+    return Pagine().perNome.value(nome.toUpper(), nullptr);
+}
+
+const QList<const PageLayout *> &LayoutPagine()
+{
+    return Pagine().pagine;
+}
+
+} // namespace dicor
