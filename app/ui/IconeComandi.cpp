@@ -1,5 +1,7 @@
 #include "app/ui/IconeComandi.h"
 
+#include "pageimages/cDicor2016.h"
+
 #include <QFont>
 #include <QHash>
 #include <QLinearGradient>
@@ -298,81 +300,6 @@ QPixmap disegnata(int indice, int lato)
     return scalata(lato, [&](QPainter &p) { disegna(p, indice); });
 }
 
-QPixmap logoProgramma()
-{
-    const int w = 560, h = 340;
-    return tela(w, h, [&](QPainter &p) {
-
-        QLinearGradient fondo(0, 0, 0, h);
-        fondo.setColorAt(0, QColor(255, 255, 255));
-        fondo.setColorAt(1, QColor(236, 241, 250));
-        p.setPen(QPen(QColor(180, 190, 210), 1));
-        p.setBrush(fondo);
-        p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 14, 14);
-
-        QLinearGradient fascia(0, 0, w, 0);
-        fascia.setColorAt(0, QColor(128, 0, 0));
-        fascia.setColorAt(1, QColor(190, 40, 40));
-        QPainterPath bordo;
-        bordo.addRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 14, 14);
-        p.save();
-        p.setClipPath(bordo);
-        p.fillRect(QRectF(0, 0, w, 86), fascia);
-        p.restore();
-
-        QFont titolo(QStringLiteral("DejaVu Sans"));
-        titolo.setBold(true);
-        titolo.setPixelSize(46);
-        p.setFont(titolo);
-        p.setPen(Qt::white);
-        p.drawText(QRectF(28, 0, w - 56, 86), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("DICOR 2016"));
-
-        QFont sotto(QStringLiteral("DejaVu Sans"));
-        sotto.setPixelSize(15);
-        p.setFont(sotto);
-        p.drawText(QRectF(28, 0, w - 56, 86), Qt::AlignVCenter | Qt::AlignRight,
-                   QStringLiteral("Periodo d'imposta 2015"));
-
-        QFont voce(QStringLiteral("DejaVu Sans"));
-        voce.setPixelSize(22);
-        voce.setBold(true);
-        p.setFont(voce);
-        p.setPen(QColor(128, 0, 0));
-        p.drawText(QRectF(28, 112, w - 56, 30), Qt::AlignLeft, QStringLiteral("Dichiarazione IVA annuale"));
-        p.drawText(QRectF(28, 148, w - 56, 30), Qt::AlignLeft, QStringLiteral("Comunicazione annuale dati IVA"));
-
-        QFont nota(QStringLiteral("DejaVu Sans"));
-        nota.setPixelSize(13);
-        p.setFont(nota);
-        p.setPen(QColor(80, 90, 110));
-        p.drawText(QRectF(28, 192, w - 56, 40), Qt::AlignLeft | Qt::TextWordWrap,
-                   QStringLiteral("Compilazione, controllo, stampa e invio telematico"));
-
-        p.setPen(QPen(QColor(200, 205, 220), 1));
-        p.drawLine(QPointF(24, 272), QPointF(w - 24, 272));
-    });
-}
-
-QPixmap logoProduttore()
-{
-    const int w = 112, h = 64;
-    return tela(w, h, [&](QPainter &p) {
-        QLinearGradient g(0, 0, 0, h);
-        g.setColorAt(0, QColor(40, 90, 170));
-        g.setColorAt(1, QColor(20, 50, 110));
-        p.setPen(Qt::NoPen);
-        p.setBrush(g);
-        p.drawRoundedRect(QRectF(0, 0, w, h), 10, 10);
-        QFont f(QStringLiteral("DejaVu Serif"));
-        f.setBold(true);
-        f.setItalic(true);
-        f.setPixelSize(40);
-        p.setFont(f);
-        p.setPen(Qt::white);
-        p.drawText(QRectF(0, 0, w, h), Qt::AlignCenter, QStringLiteral("FV"));
-    });
-}
-
 } // namespace
 
 QIcon IconaComando(int indice)
@@ -392,13 +319,7 @@ QIcon IconaComando(int indice)
 
 QPixmap ImmagineProgramma(const QString &nome)
 {
-    // The pictures of the page-image library; until it hands them out, the
-    // program draws its own.
-    if (nome.compare(QLatin1String("Logo"), Qt::CaseInsensitive) == 0)
-        return logoProgramma();
-    if (nome.compare(QLatin1String("FvLogo"), Qt::CaseInsensitive) == 0)
-        return logoProduttore();
-    return QPixmap();
+    return QPixmap::fromImage(ImmagineDICOR2016(nome, QStringLiteral("DICOR2016")));
 }
 
 QIcon IconaProgramma()

@@ -12,9 +12,9 @@ inline constexpr int kNumeroIcone = 40;
 // The image of index 0..39 (an empty icon outside that range).
 QIcon IconaComando(int indice);
 
-// The program's pictures: "Logo" (the program's logo, the picture of the
-// main window's client area) and "FvLogo" (the maker's logo). Any other name
-// gives a null pixmap.
+// A picture of the page-image library: "Logo" (the program's logo, the
+// picture of the main window's client area), "FvLogo" (the maker's logo).
+// A name the library does not hold raises its error.
 QPixmap ImmagineProgramma(const QString &nome);
 
 // The program's window icon.

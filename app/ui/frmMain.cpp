@@ -59,6 +59,9 @@ private:
     std::function<void()> azione_;
 };
 
+// Pixels between the picture and the block of links below it.
+constexpr int kDistanzaCollegamenti = 12;
+
 // Twips of the window's design, at 15 twips a pixel.
 constexpr int px(int twips) { return twips / 15; }
 
@@ -421,15 +424,17 @@ void frmMain::creaDesktop()
     imgDesktop_->setPixmap(ImmagineProgramma(QStringLiteral("Logo")));
     imgDesktop_->adjustSize();
 
-    // The maker's logo and the links lie on the picture; they are placed with
-    // it, but a long address is not cut off at its edge.
+    // The maker's logo and the two links form one block, in the places they
+    // have among themselves, just below the picture (which carries text of
+    // its own at its foot) and moving with it.
     auto *logo = new Collegamento(desktop_, [this] { apriDocumento(IndirizzoSitoWeb()); });
     logo->setObjectName(QStringLiteral("imgLogo1"));
     logo->setPixmap(ImmagineProgramma(QStringLiteral("FvLogo"))
                         .scaled(px(945), px(540), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     logo->resize(px(945), px(540));
     logo->setToolTip(kSuggerimentoSito);
-    sulDesktop_.append({logo, QPoint(px(420), px(4325))});
+    const int cima = px(4300); // top of the block
+    sulDesktop_.append({logo, QPoint(px(420), px(4325) - cima)});
 
     QFont carattere(QStringLiteral("Arial"));
     carattere.setPointSizeF(9.75);
@@ -446,7 +451,7 @@ void frmMain::creaDesktop()
         p.setColor(QPalette::WindowText, QColor(20, 50, 140));
         l->setPalette(p);
         l->adjustSize();
-        sulDesktop_.append({l, QPoint(px(1500), px(top))});
+        sulDesktop_.append({l, QPoint(px(1500), px(top) - cima)});
     };
     etichetta(QStringLiteral("etcVelnix2"), QStringLiteral("Home page: ") + IndirizzoSitoWeb(), kSuggerimentoSito,
               4300, [this] { apriDocumento(IndirizzoSitoWeb()); });
@@ -468,8 +473,9 @@ void frmMain::centraDesktop()
     const int left = larghezza - larghezza / 4 - imgDesktop_->width() / 2;
     const QPoint nelDesktop = desktop_->mapFrom(this, QPoint(left, top));
     imgDesktop_->move(qMax(0, nelDesktop.x()), qMax(0, nelDesktop.y()));
+    const QPoint blocco = imgDesktop_->pos() + QPoint(0, imgDesktop_->height() + kDistanzaCollegamenti);
     for (const auto &[controllo, posizione] : sulDesktop_) {
-        controllo->move(imgDesktop_->pos() + posizione);
+        controllo->move(blocco + posizione);
         controllo->raise();
     }
 }

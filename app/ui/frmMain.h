@@ -107,7 +107,7 @@ private:
     QToolBar *barLogo_ = nullptr;
     QWidget *desktop_ = nullptr;
     QLabel *imgDesktop_ = nullptr;
-    QList<QPair<QWidget *, QPoint>> sulDesktop_; // controls on the picture, by their place on it
+    QList<QPair<QWidget *, QPoint>> sulDesktop_; // the links below the picture, by their place in their block
     QLabel *pannelli_[5] = {};
     QProgressBar *barProgress_ = nullptr;
     QList<QPointer<QWidget>> finestreCaricate_;

@@ -570,9 +570,11 @@ TEST_F(FinestraMain, IlLogoStaATreQuartiDellaLarghezza)
         EXPECT_NEAR(centro.x(), finestra->width() * 3 / 4, 2);
         const int sotto = finestra->centralWidget()->geometry().top();
         EXPECT_NEAR(centro.y(), sotto + (finestra->height() - sotto) / 2, 2);
-        // The links move with the picture.
-        EXPECT_EQ(finestra->findChild<QLabel *>("etcVelnix2")->pos(), logo->pos() + QPoint(100, 286));
-        EXPECT_EQ(finestra->findChild<QLabel *>("imgLogo1")->pos(), logo->pos() + QPoint(28, 288));
+        // The links move with the picture, just below it.
+        const QPoint blocco = logo->geometry().bottomLeft() + QPoint(0, 1 + 12);
+        EXPECT_EQ(finestra->findChild<QLabel *>("etcVelnix2")->pos(), blocco + QPoint(100, 0));
+        EXPECT_EQ(finestra->findChild<QLabel *>("etcVelnix3")->pos(), blocco + QPoint(100, 23));
+        EXPECT_EQ(finestra->findChild<QLabel *>("imgLogo1")->pos(), blocco + QPoint(28, 2));
     }
 
     // The links open the web site and a mail to the support mailbox.
