@@ -237,7 +237,6 @@ void frmMain::creaMenu()
     QMenu *aiuto = principale(QStringLiteral("&?"), QStringLiteral("mnuHelp"));
     QAction *guida = aggiungiVoce(aiuto, QStringLiteral("&Guida utente"), QStringLiteral("Guida"), 31, true);
     guida->setShortcut(QKeySequence(Qt::Key_F1));
-    guida->setShortcutContext(Qt::ApplicationShortcut);
     QMenu *istruzioni = aggiungiSottomenu(aiuto, QStringLiteral("Istruzioni per la &compilazione"),
                                           QStringLiteral("Istruzioni"), 31, true);
     aggiungiVoce(istruzioni, QStringLiteral("&Comunicazione annuale dati"), QStringLiteral("IstruzioniComunicazione"),
