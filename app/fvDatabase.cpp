@@ -13,7 +13,7 @@ namespace {
 const QString kSorgente = QStringLiteral("fvGestioneTabelle");
 
 // How long a statement waits for a file locked by another installation.
-constexpr int kAttesaBloccoMs = 15000;
+int attesaBloccoMs = 15000;
 
 // Marks the files made by the program.
 constexpr int kIdApplicazione = 0x44433136;
@@ -293,14 +293,14 @@ std::unique_ptr<Database> Database::Apri(const QString &file, bool crea, bool so
     if (!esiste)
         flags |= SQLITE_OPEN_CREATE;
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
+    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr);
     auto conn = std::make_shared<Connessione>();
     conn->db = db;
     conn->file = QFileInfo(file).absoluteFilePath();
     if (rc != SQLITE_OK)
         sollevaSqlite(db, rc);
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kAttesaBloccoMs);
+    sqlite3_busy_timeout(db, attesaBloccoMs);
 
     std::unique_ptr<Database> d(new Database);
     d->conn_ = conn;
@@ -331,6 +331,16 @@ void Database::Close()
 {
     if (conn_)
         conn_->chiudi();
+}
+
+void Database::ImpostaAttesaPredefinita(int millisecondi)
+{
+    attesaBloccoMs = millisecondi;
+}
+
+void Database::ImpostaAttesaBlocco(int millisecondi)
+{
+    sqlite3_busy_timeout(conn_->handle(), millisecondi);
 }
 
 int Database::Execute(const QString &sql, const QVariantList &parametri)
@@ -426,7 +436,7 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString &origine, int t
     rs->tipo_ = tipo;
 
     std::unique_ptr<Istruzione> st;
-    if (tipo == dbOpenDynaset && !tabella.isEmpty()) {
+    if ((tipo == dbOpenDynaset || tipo == dbOpenTable) && !tabella.isEmpty()) {
         // An updatable record set also reads the row ids of its table.
         const QString trimmed = sql.trimmed();
         const QString conId = QStringLiteral("SELECT _rowid_ AS \"__rid__\", ") + trimmed.mid(7);

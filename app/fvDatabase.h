@@ -88,6 +88,12 @@ public:
     bool Aperto() const;
     void Close();
 
+    // How long a statement waits for the file while another installation
+    // holds it locked, before it fails with ErrDbBloccato (default 15 s).
+    void ImpostaAttesaBlocco(int millisecondi);
+    // The same for the databases opened from now on.
+    static void ImpostaAttesaPredefinita(int millisecondi);
+
     // Runs one statement; answers the number of rows changed.
     int Execute(const QString &sql, const QVariantList &parametri = {});
     // Runs a query and answers the first column of the first row (null when none).
@@ -112,8 +118,9 @@ private:
 };
 
 // A record set: the rows of a table or query, read when it is opened, with a
-// current record. A dynaset over one table writes its additions, edits and
-// deletions straight to the table; the other kinds are read-only.
+// current record. A dynaset (or table-type record set) over one table writes
+// its additions, edits and deletions straight to the table; snapshots and
+// forward-only record sets are read-only.
 class Recordset {
 public:
     enum ModoModifica { dbEditNone = 0, dbEditInProgress = 1, dbEditAdd = 2 };

@@ -234,6 +234,12 @@ bool SalvaDichiarazione()
                       QStringLiteral("': la dichiarazione non è stata salvata."),
                   e);
         return false;
+    } catch (const std::exception &e) {
+        annulla();
+        riferisci(QStringLiteral("Errore nel salvataggio della dichiarazione '") + codice +
+                      QStringLiteral("': la dichiarazione non è stata salvata."),
+                  fv::FvError(ErrDbGenerico, QStringLiteral("SalvaDichiarazione"), QString::fromUtf8(e.what())));
+        return false;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "classlib/ui/FVControls.h"
 
+#include "classlib/FVCodiceFiscale.h"
 #include "platform/FvError.h"
 #include "platform/Interaction.h"
 #include "platform/ItalianText.h"
@@ -7,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
@@ -28,10 +30,6 @@ constexpr quint32 GialloChiaro = 0xC0FFFF;
 constexpr quint32 RossoChiaro = 0xC0C0FF;
 constexpr int SenzaLimite = 32767; // a line edit's own default maximum length
 constexpr int MassimoVoci = 255;   // entries of a formula or dependent list
-
-// Fiscal code and VAT number checks of the class library.
-bool codiceFiscaleValido(const QString &) { return true; }
-bool partitaIvaValida(const QString &) { return true; }
 
 bool cifra(QChar c) { return c >= u'0' && c <= u'9'; }
 bool letteraAZ(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
@@ -665,9 +663,15 @@ void FVControls::AssegnaValore(QVariant valore, bool segnaModifica)
             } else {
                 // A button of an exclusive group cannot be cleared while the
                 // group is exclusive.
+                QButtonGroup *gruppo = optFv_->group();
                 const bool esclusivo = optFv_->autoExclusive();
+                const bool gruppoEsclusivo = gruppo && gruppo->exclusive();
                 optFv_->setAutoExclusive(false);
+                if (gruppoEsclusivo)
+                    gruppo->setExclusive(false);
                 optFv_->setChecked(false);
+                if (gruppoEsclusivo)
+                    gruppo->setExclusive(true);
                 optFv_->setAutoExclusive(esclusivo);
             }
         }
@@ -1141,10 +1145,10 @@ bool FVControls::TestoCorretto(bool AutoCorrezione, bool NoErrorMsg)
         errore = !vuoto && genere != Data;
         break;
     case FvTextBoxCODICEFISCALE:
-        errore = !codiceFiscaleValido(v);
+        errore = !ControllaCodiceFiscale(v);
         break;
     case FvTextBoxPARTITAIVA:
-        errore = !partitaIvaValida(v);
+        errore = !ControllaPartitaIva(v);
         break;
     case FvTextBoxNUMERI:
         if (vuoto) {

@@ -119,7 +119,9 @@ public:
     // The field's value: VALUTA an fv::Currency (the amount last assigned),
     // DATA a QDate or "" when blank (invalid when no date), NOINPUT invalid,
     // other styles the text; a check box an int (0, 1, 2 greyed), a radio
-    // button a bool.
+    // button a bool. Text given to a field is read under the Italian
+    // conventions ("1.234,5" is an amount, "31/12/2015" a date); writing a
+    // value reformats it by style and updates totals and dependent fields.
     QVariant Valore() const;
     FVControls &Valore(const QVariant &v);
     FVControls &Valore(fv::Currency v) { return Valore(QVariant::fromValue(v)); }

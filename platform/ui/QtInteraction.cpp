@@ -40,7 +40,10 @@ MsgAnswer QtInteraction::messageBox(const QString &text, int style, const QStrin
 {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(title.isEmpty() ? applicationTitle() : title);
-    box.setText(text);
+    // Texts use CR LF line breaks (as the records and files do): show plain breaks.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    box.setText(shown);
     switch (msgIcon(style)) {
     case vbCritical: box.setIcon(QMessageBox::Critical); break;
     case vbQuestion: box.setIcon(QMessageBox::Question); break;
@@ -77,7 +80,9 @@ std::optional<QString> QtInteraction::inputBox(const QString &prompt, const QStr
 {
     QInputDialog dlg(QApplication::activeWindow());
     dlg.setWindowTitle(title.isEmpty() ? applicationTitle() : title);
-    dlg.setLabelText(prompt);
+    QString shownPrompt = prompt;
+    shownPrompt.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    dlg.setLabelText(shownPrompt);
     dlg.setTextValue(defaultText);
     dlg.setOkButtonText(QStringLiteral("OK"));
     dlg.setCancelButtonText(QStringLiteral("Annulla"));

@@ -89,6 +89,22 @@ TEST_F(DatabaseRegistry, DamagedFileIsReportedAndNeverReplaced)
     EXPECT_EQ(f.readAll(), spazzatura);
 }
 
+TEST_F(DatabaseRegistry, FileLockedByAnotherInstallationIsReported)
+{
+    apriIva();
+    ChiudiDatabase("dbIVA");
+    auto altra = Database::Apri(fileIva(), false);
+    altra->Execute("BEGIN EXCLUSIVE");
+    Database::ImpostaAttesaPredefinita(50);
+    ScriptedInteraction ui;
+    ui.answer(fv::vbOK, "Errore nella creazione del database '" + archivi + "ModelloDicor'\r\nErrore 3260 ");
+    EXPECT_FALSE(ApriDatabase(PercorsoArchivi, "ModelloDicor", "dbIVA", {}, true));
+    Database::ImpostaAttesaPredefinita(15000);
+    EXPECT_TRUE(ui.messages().value(0).contains("in uso da un'altra postazione"));
+    altra->Execute("ROLLBACK");
+    EXPECT_TRUE(ApriDatabase(PercorsoArchivi, "ModelloDicor", "dbIVA", {}, false));
+}
+
 TEST_F(DatabaseRegistry, MissingTablesAreCopiedFromTheTemplate)
 {
     apriIva();
@@ -245,10 +261,17 @@ TEST_F(DatabaseRegistry, TransactionsRollBackAndNestAsSavepoints)
     EXPECT_EQ(DatabaseRegistrato("dbIVA").Valore("SELECT count(*) FROM Catalogo WHERE Codice='INTERNO'").toInt(), 0);
     EXPECT_FALSE(DatabaseRegistrato("dbIVA").EsisteTabella("Dichiarazione0INTERNO"));
 
+    // One transaction spans every database, also one opened while it runs.
     IniziaTransazione();
     DatabaseRegistrato("dbIVA").EliminaTabella("Catalogo");
+    IniziaTransazione();
+    ASSERT_TRUE(ApriDatabase(PercorsoArchivi, "Supporto", "dbSupporto", {}, true));
+    DatabaseRegistrato("dbSupporto").Execute("CREATE TABLE Richieste (Testo TEXT)");
+    AnnullaTransazione();
     AnnullaTransazione();
     EXPECT_EQ(righe("Catalogo"), 2);
+    EXPECT_FALSE(DatabaseRegistrato("dbSupporto").EsisteTabella("Richieste"));
+    ChiudiDatabase("dbSupporto");
 
     // What another connection sees: only committed work.
     IniziaTransazione();

@@ -11,7 +11,6 @@ using fv::Currency;
 namespace {
 
 QVariant euro(int64_t units) { return QVariant::fromValue(Currency::fromUnits(units)); }
-QVariant importoDa(const char *testo) { return QVariant::fromValue(*Currency::fromDecimalString(testo)); }
 
 QStringList chiavi(const DatiQuadro &q)
 {

@@ -71,6 +71,7 @@ protected:
 
     fvtest::FakeMainWindow finestra;
     fvtest::ScriptedInteraction ui;
+    std::unique_ptr<Database> altra; // another installation's connection
 };
 
 } // namespace
@@ -178,6 +179,13 @@ TEST_F(DeclarationSave, AFailedSaveRollsBackAndKeepsTheStoredReturn)
          "Errore nel salvataggio della dichiarazione 'ROSSI'"},
         {"tables cannot be recreated", [this] { Percorsi(PercorsoModelli, home.file("senzamodello/")); },
          "Errore nella creazione della tabella"},
+        {"file locked by another installation",
+         [this] {
+             DatabaseRegistrato("dbIVA").ImpostaAttesaBlocco(50);
+             altra = Database::Apri(fileIva(), false);
+             altra->Execute("BEGIN EXCLUSIVE");
+         },
+         "in uso da un'altra postazione"},
     };
     for (const auto &c : casi) {
         c.guasto();
@@ -185,6 +193,7 @@ TEST_F(DeclarationSave, AFailedSaveRollsBackAndKeepsTheStoredReturn)
         AggiungiDato(collIVA, "B14", QStringLiteral("Nuovo nome"));
         ui.answer(fv::vbOK, c.messaggio);
         EXPECT_FALSE(SalvaDichiarazione()) << c.nome;
+        altra.reset();
         EXPECT_EQ(ui.pending(), 0) << c.nome;
         EXPECT_EQ(LivelloTransazione(), 0) << c.nome;
         EXPECT_TRUE(TabellaCorrente().isEmpty()) << c.nome;
@@ -194,7 +203,7 @@ TEST_F(DeclarationSave, AFailedSaveRollsBackAndKeepsTheStoredReturn)
         EXPECT_EQ(righe("Comunicazione0"), comunicazione) << c.nome;
         EXPECT_EQ(catalogo("Denominazione").toString(), "Rossi Srl ") << c.nome;
         EXPECT_EQ(catalogo("RecordB").toString(), recordB) << c.nome;
-        SetUp(); // back to a sound template and record B
+        SetUp(); // back to a sound template, record B and file
         compila();
     }
 }

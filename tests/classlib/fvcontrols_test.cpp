@@ -3,6 +3,7 @@
 #include "fvcontrols_fixture.h"
 
 #include <QAbstractItemView>
+#include <QButtonGroup>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -95,6 +96,38 @@ TEST(FVControlsLegame, OtherKindsOfControl)
     FVControls c(&cb);
     c.LarghezzaCombo(310);
     EXPECT_EQ(cb.view()->minimumWidth(), 310);
+}
+
+TEST(FVControlsLegame, FieldsAndTheirWindowMayEndInEitherOrder)
+{
+    // The window ends first, with a focused field showing a balloon and
+    // feeding a total that outlives it.
+    FVControls totale;
+    QLineEdit perTotale;
+    totale.FVOggetto(&perTotale).Stile(FvTextBoxVALUTA);
+    {
+        auto finestra = std::make_unique<QWidget>();
+        auto *e = new QLineEdit(finestra.get());
+        auto *f = new FVControls(e, FvTextBoxVALUTA, finestra.get());
+        f->AggiungiFormula(FvSOMMA, &totale);
+        finestra->show();
+        QApplication::setActiveWindow(finestra.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(finestra.get()));
+        e->setFocus();
+        f->Valore(5);
+        f->ToolTipMessage(QStringLiteral("x"), QString(), TTIconError, true);
+    }
+    totale.Valore(1);
+    EXPECT_EQ(perTotale.text(), QStringLiteral("1,00"));
+
+    // The field ends first: its control no longer answers to it.
+    QLineEdit e;
+    {
+        FVControls f(&e, FvTextBoxVALUTA);
+        f.AggiungiFormula(FvSOMMA, &totale);
+    }
+    QTest::keyClicks(&e, QStringLiteral("ab"));
+    EXPECT_EQ(e.text(), QStringLiteral("ab"));
 }
 
 TEST(FVControlsLegame, ParametriVariKeepsWhatWasGiven)
@@ -197,6 +230,15 @@ TEST(FVControlsValore, CheckBoxAndRadioButtonValues)
     EXPECT_FALSE(r1->isChecked());
     EXPECT_FALSE(r2->isChecked());
     EXPECT_EQ(o1.Valore(), QVariant(false));
+
+    QButtonGroup pulsanti;
+    auto *r3 = new QRadioButton(&gruppo);
+    pulsanti.addButton(r3);
+    FVControls o3(r3);
+    o3.Valore(1);
+    o3.Valore(0);
+    EXPECT_FALSE(r3->isChecked());
+    EXPECT_TRUE(pulsanti.exclusive());
 }
 
 TEST(FVControlsValore, ListOnlyComboBoxIsNotWritten)
@@ -466,6 +508,21 @@ TEST_F(PaginaCampi, ComboChoiceIsCutToTheLength)
     combo->setCurrentIndex(0);
     emit combo->activated(0);
     EXPECT_EQ(combo->currentText(), QStringLiteral("PRIMA"));
+    EXPECT_TRUE(fd.CampoModificato());
+}
+
+TEST_F(PaginaCampi, ComboBoxFieldFocusAndFormatting)
+{
+    FVControls fd(combo, FvTextBoxNUMERI);
+    fd.Decimali(2);
+    fuoco(combo);
+    EXPECT_EQ(combo->lineEdit()->palette().color(QPalette::Base), QColor(255, 255, 192));
+    scrivi(QStringLiteral("12.5"));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("12,5"));
+    tasto(Qt::Key_Down); // checks and moves on; never walks the list
+    EXPECT_EQ(QApplication::focusWidget(), annulla);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("12,50"));
+    EXPECT_EQ(combo->count(), 2);
     EXPECT_TRUE(fd.CampoModificato());
 }
 
