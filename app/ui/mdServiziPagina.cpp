@@ -51,6 +51,11 @@ void CaricaPagina(const DatiQuadro &quadro, const CampiPagina &campi)
         });
         ignorandoErrori([&] { c->CampoModificato(false); });
     }
+    // A total listed before its addends was recomputed after its own turn
+    // came: no field counts as changed by the user after a load.
+    for (FVControls *c : campi)
+        if (c)
+            ignorandoErrori([&] { c->CampoModificato(false); });
 }
 
 bool SalvaPagina(DatiQuadro &quadro, const CampiPagina &campi, bool salva)
