@@ -619,7 +619,9 @@ void FVControls::AssegnaValore(QVariant valore, bool segnaModifica)
                 t = fv::italiano::formatDate(*dt);
             break;
         case FvTextBoxPARTITAIVA:
-            if (!t.isEmpty() && t.at(0) >= u'A' && t.at(0) <= u'Z' && txtFV_)
+            // A country prefix in either case: the text is upper-cased below,
+            // and a line edit would cut a longer text to its maximum length.
+            if (!t.isEmpty() && letteraAZ(t.at(0)) && txtFV_)
                 txtFV_->setMaxLength(14);
             break;
         case FvTextBoxNUMERI:
@@ -949,6 +951,10 @@ bool FVControls::EventoKeyPress(QKeyEvent *k)
         }
         return true;
     }
+    // Shortcuts (Ctrl+V, Ctrl+C, ...) are no typed characters, whatever text
+    // the platform gives them.
+    if (k->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+        return false;
     const QString testoTasto = k->text();
     if (testoTasto.size() != 1)
         return false;
