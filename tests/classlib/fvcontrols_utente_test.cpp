@@ -69,6 +69,43 @@ TEST_F(Utente, TypedSequencesShowAndGiveTheRightValue)
     }
 }
 
+TEST_F(Utente, AmountsBeyondWhatTheFieldCanHoldAreRefused)
+{
+    struct Caso {
+        int decimali;
+        QString testo; // pasted
+        QString messaggio;
+    };
+    const Caso casi[] = {
+        {2, "99999999999999999999", "Valore massimo consentito: 922337203685477,58"},
+        {2, "-99999999999999999999", "Valore minimo consentito: -922337203685477,58"},
+        // Within the amount range, but not once rounded to no decimals.
+        {0, "922337203685477,55", "Valore massimo consentito: 922337203685477"},
+        {3, "922337203685477,5807", "Valore massimo consentito: 922337203685477,58"},
+    };
+    for (const auto &k : casi) {
+        SCOPED_TRACE(k.testo.toStdString());
+        FVControls f(a, FvTextBoxVALUTA);
+        fa->FVOggetto(nullptr);
+        f.Decimali(k.decimali);
+        f.Valore(QStringLiteral("5"));
+        fuoco(annulla);
+        fuoco(a);
+        QGuiApplication::clipboard()->setText(k.testo);
+        tasto(Qt::Key_V, Qt::ControlModifier);
+        tasto(Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), a);
+        EXPECT_EQ(testoBalloon(f), k.messaggio);
+        // Leaving without a check and coming back keeps what was typed.
+        fuoco(annulla);
+        fuoco(a);
+        EXPECT_EQ(a->text(), k.testo);
+        EXPECT_FALSE(f.TestoCorretto());
+        fuoco(annulla);
+        f.FVOggetto(nullptr);
+    }
+}
+
 TEST_F(Utente, VatNumberAssignedInLowerCaseKeepsAllItsCharacters)
 {
     FVControls iva(a, FvTextBoxPARTITAIVA);
