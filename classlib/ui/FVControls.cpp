@@ -976,8 +976,9 @@ bool FVControls::EventoKeyPress(QKeyEvent *k)
         return true;
     }
     // Shortcuts (Ctrl+V, Ctrl+C, ...) are no typed characters, whatever text
-    // the platform gives them.
-    if (k->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+    // the platform gives them; Ctrl+Alt is AltGr on some keyboards and types.
+    const auto modificatori = k->modifiers();
+    if ((modificatori & (Qt::ControlModifier | Qt::MetaModifier)) && !(modificatori & Qt::AltModifier))
         return false;
     const QString testoTasto = k->text();
     if (testoTasto.size() != 1)
