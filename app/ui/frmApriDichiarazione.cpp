@@ -26,7 +26,8 @@ frmApriDichiarazione::frmApriDichiarazione(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmApriDichiarazione"));
     setWindowTitle(QStringLiteral("Apri dichiarazione"));
-    setFixedSize(px(8625) - 8, px(3975) - 30); // outer size less the frame
+    // The classic outer size; the client area holds the grid and, below it, the bar.
+    setFixedSize(px(8625) - 8, px(3480) + FVButton::AltezzaPulsante + 8);
 
     flxElenco_ = new QTableView(this);
     flxElenco_->setObjectName(QStringLiteral("flxElenco"));
