@@ -110,8 +110,11 @@ void frmApriDichiarazione::caricaElenco()
                                                       new QStandardItem});
     for (int r = 0; r < modello_.rowCount(); ++r)
         for (int c = 0; c < 4; ++c)
-            if (QStandardItem *it = modello_.item(r, c))
+            if (QStandardItem *it = modello_.item(r, c)) {
                 it->setTextAlignment(intestazioni[c].allineamento);
+                if (c == ColLire) // the fixed first column looks like the header
+                    it->setBackground(palette().button());
+            }
 
     QHeaderView *h = flxElenco_->horizontalHeader();
     for (int c = 0; c < 3; ++c) {
