@@ -208,6 +208,44 @@ TEST_F(DeclarationSave, AFailedSaveRollsBackAndKeepsTheStoredReturn)
     }
 }
 
+TEST_F(DeclarationSave, AFailedSaveInsideACallersTransactionUndoesOnlyItsOwnWork)
+{
+    compila();
+    ASSERT_TRUE(SalvaDichiarazione());
+    const QStringList rossi = righe("Dichiarazione0");
+
+    // An import: its own transaction around the saves of several returns.
+    IniziaTransazione();
+    CodiceCorrente = "VERDI     ";
+    ASSERT_TRUE(SalvaDichiarazione());
+    CodiceCorrente = "ROSSI     ";
+    servizi().CreaRecordB = [](bool) { return QString(2000, u'B'); };
+    AggiungiDato(collVE(1), "VE025002", euro("999"));
+    ui.answer(fv::vbOK, "Errore nel salvataggio della dichiarazione 'ROSSI'");
+    EXPECT_FALSE(SalvaDichiarazione());
+    EXPECT_EQ(LivelloTransazione(), 1);
+    ConfermaTransazione();
+
+    EXPECT_EQ(contaCatalogo(), 2);
+    EXPECT_EQ(righe("Dichiarazione0", "VERDI").size(), rossi.size());
+    EXPECT_EQ(righe("Dichiarazione0"), rossi);
+}
+
+TEST_F(DeclarationSave, AnAmountBeyondRangeFailsTheSaveInsteadOfEndingTheProgram)
+{
+    compila();
+    ASSERT_TRUE(SalvaDichiarazione());
+    const QStringList prima = righe("Dichiarazione0");
+    // Two modules whose taxes cannot be added up on page VT.
+    AggiungiDato(collVE(1), "VE025002", QStringLiteral("900000000000000"));
+    AggiungiDato(collVE(2), "VE025002", QStringLiteral("900000000000000"));
+    ui.answer(fv::vbOK, "Errore nel salvataggio della dichiarazione 'ROSSI'");
+    EXPECT_FALSE(SalvaDichiarazione());
+    EXPECT_EQ(ui.pending(), 0);
+    EXPECT_EQ(LivelloTransazione(), 0);
+    EXPECT_EQ(righe("Dichiarazione0"), prima);
+}
+
 TEST_F(DeclarationSave, AModuleCountOutsideOneTo255KeepsEveryModule)
 {
     AggiungiDato(collIVA, "B29", 3);
