@@ -258,13 +258,14 @@ bool SalvaDichiarazioneConNome()
         fv::MsgBox(QStringLiteral("Codice dichiarazione non valido"), fv::vbCritical, kTitoloSalva);
         return false;
     }
-    bool esiste = false;
     chiudiSeRegistrata(kCatalogo);
-    if (ApriTabella(kDb, QStringLiteral("SELECT * FROM Catalogo WHERE Codice = ?"), dbOpenSnapshot, 0, kCatalogo, true,
-                    {codice})) {
-        esiste = !Tabella(kCatalogo).Eof();
-        ChiudiTabella(kCatalogo);
-    }
+    // A code that cannot be looked up is not saved under: the declaration
+    // stored under it would be overwritten.
+    if (!ApriTabella(kDb, QStringLiteral("SELECT * FROM Catalogo WHERE Codice = ?"), dbOpenSnapshot, 0, kCatalogo,
+                     true, {codice}))
+        return false;
+    const bool esiste = !Tabella(kCatalogo).Eof();
+    ChiudiTabella(kCatalogo);
     if (esiste) {
         fv::MsgBox(QStringLiteral("Codice dichiarazione già esistente!"), fv::vbCritical, kTitoloSalva);
         return true;

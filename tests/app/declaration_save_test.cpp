@@ -290,6 +290,56 @@ TEST_F(DeclarationSave, SaveAsRefusesShortAndExistingCodes)
     EXPECT_TRUE(finestra.recenti.isEmpty());
 }
 
+namespace {
+
+// The user's answers, with another installation that holds the file while
+// the code is typed and lets it go once the user reads the error.
+class AnswersWhileLocked : public fvtest::ScriptedInteraction {
+public:
+    std::function<void()> allInserimento, alMessaggio;
+    std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &def) override
+    {
+        if (allInserimento)
+            std::exchange(allInserimento, {})();
+        return ScriptedInteraction::inputBox(prompt, title, def);
+    }
+    fv::MsgAnswer messageBox(const QString &text, int style, const QString &title) override
+    {
+        if (alMessaggio)
+            std::exchange(alMessaggio, {})();
+        return ScriptedInteraction::messageBox(text, style, title);
+    }
+};
+
+} // namespace
+
+TEST_F(DeclarationSave, SaveAsNeverOverwritesACodeItCouldNotLookUp)
+{
+    compila();
+    CodiceCorrente = "BIANCHI   ";
+    AggiungiDato(collIVA, "B14", QStringLiteral("Bianchi Spa"));
+    ASSERT_TRUE(SalvaDichiarazione());
+    const QStringList bianchi = righe("Dichiarazione0", "BIANCHI");
+    CodiceCorrente = "ROSSI     ";
+    AggiungiDato(collIVA, "B14", QStringLiteral("Rossi Srl"));
+
+    AnswersWhileLocked risposte;
+    risposte.allInserimento = [this] {
+        DatabaseRegistrato("dbIVA").ImpostaAttesaBlocco(50);
+        altra = Database::Apri(fileIva(), false);
+        altra->Execute("BEGIN EXCLUSIVE");
+    };
+    risposte.alMessaggio = [this] { altra.reset(); };
+    risposte.input(QString("bianchi"));
+    risposte.answer(fv::vbOK, "Errore nella creazione della tabella");
+    EXPECT_FALSE(SalvaDichiarazioneConNome());
+    EXPECT_EQ(risposte.pending(), 0);
+    EXPECT_EQ(CodiceCorrente, "ROSSI     ");
+    EXPECT_EQ(righe("Dichiarazione0", "BIANCHI"), bianchi);
+    EXPECT_EQ(catalogo("Denominazione", "BIANCHI").toString(), "Bianchi Spa ");
+    EXPECT_TRUE(finestra.recenti.isEmpty());
+}
+
 TEST_F(DeclarationSave, SaveAsStoresASecondDeclarationUnderTheCodeAsTyped)
 {
     compila();
