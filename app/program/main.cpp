@@ -1,4 +1,5 @@
 #include "app/ui/AvvioProgramma.h"
+#include "workflow/mdTelematico.h"
 
 #include <QApplication>
 
@@ -6,5 +7,6 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dicor2016"));
+    dicor::RegistraServiziWorkflow();
     return dicor::EseguiProgramma(app);
 }

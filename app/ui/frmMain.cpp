@@ -156,6 +156,10 @@ void frmMain::registraVoce(QAction *a, const QString &chiave, int immagine, bool
     }
     a->setProperty(kChiave, chiave);
     voci_.append({chiave, a});
+    // Each item hands its key to the dispatcher, wherever the menu holding it
+    // is shown (menu bar or a toolbar button's drop-down).
+    if (!a->isSeparator() && !a->menu())
+        connect(a, &QAction::triggered, this, [this, a] { clicMenu(a); });
 }
 
 void frmMain::creaMenu()
@@ -164,7 +168,6 @@ void frmMain::creaMenu()
     auto principale = [&](const QString &testo, const QString &chiave) {
         QMenu *m = barra->addMenu(testo);
         registraVoce(m->menuAction(), chiave, -1, true);
-        connect(m, &QMenu::triggered, this, &frmMain::clicMenu);
         return m;
     };
     const QString sep = QStringLiteral("-");

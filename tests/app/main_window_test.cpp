@@ -460,6 +460,13 @@ TEST_F(FinestraMain, MenuEPulsantiPortanoLaLoroChiave)
         EXPECT_EQ(b->menu(), finestra->vocemenu(t.voce)->menu()) << t.pulsante;
         EXPECT_EQ(b->popupMode(), QToolButton::MenuButtonPopup) << t.pulsante;
     }
+    // A choice in the drop-down arrives as the menu item's command.
+    auto *nuovo = qobject_cast<QToolButton *>(
+        finestra->barraStrumenti(0)->widgetForAction(finestra->pulsante(0, "NuovoIVA")));
+    chiamate.clear();
+    for (QAction *a : nuovo->menu()->actions())
+        a->trigger();
+    EXPECT_EQ(chiamate, (QStringList{"Nuova(1)", "Nuova(0)"}));
 
     // F1 opens the user guide.
     finestra->activateWindow();
