@@ -197,6 +197,7 @@ void ScriviLog(const QString &testo, bool separatore, const QString &cartella)
     log.testo += testo + QStringLiteral("\r\n");
     if (separatore)
         log.testo += kTrattini + QStringLiteral("\r\n");
+    fv::places::ensureDir(log.cartella);
     QSaveFile file(FileLog());
     if (file.open(QIODevice::WriteOnly)) {
         file.write(fv::cp1252::encode(log.testo));
