@@ -250,25 +250,32 @@ bool LeggiInfoAggiornamento(QString &percorso)
     return true;
 }
 
-void AggiornamentoAutomatico(const QString &suffissoAggiornamento, bool beta)
+namespace {
+
+// A component object told the program's name, update name, update folder
+// and running version.
+std::unique_ptr<cFVUpdate> componentePerIlProgramma(const QString &suffissoAggiornamento)
 {
     std::unique_ptr<cFVUpdate> agg = creaComponente();
     agg->setNomeProgramma(NomeProgramma());
     agg->setNomeAggiornamento(NomeProgramma() + suffissoAggiornamento);
     agg->setPathUpdate(Percorsi(PercorsoAggiornamenti));
     agg->setVersioneProgramma(VersioneConfrontabile(QString()));
+    return agg;
+}
+
+} // namespace
+
+void AggiornamentoAutomatico(const QString &suffissoAggiornamento, bool beta)
+{
+    std::unique_ptr<cFVUpdate> agg = componentePerIlProgramma(suffissoAggiornamento);
     agg->setVersioneBeta(beta);
     agg->AutoUpdate();
 }
 
 bool ConfiguraAggiornamento(const QString &suffissoAggiornamento)
 {
-    std::unique_ptr<cFVUpdate> agg = creaComponente();
-    agg->setNomeProgramma(NomeProgramma());
-    agg->setNomeAggiornamento(NomeProgramma() + suffissoAggiornamento);
-    agg->setPathUpdate(Percorsi(PercorsoAggiornamenti));
-    agg->setVersioneProgramma(VersioneConfrontabile(QString()));
-    return agg->Configura();
+    return componentePerIlProgramma(suffissoAggiornamento)->Configura();
 }
 
 bool VerificaVersione(const QString &nomeProgramma, const QString &cartellaDati,
