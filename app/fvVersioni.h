@@ -10,7 +10,7 @@
 // update folder (both may lie on a share that others write to).
 //
 // With "/LOG" on the command line no setting is written; a diagnostic log of
-// every step is written instead to Dicor2016.LOG in the user's data folder
+// what the check does is written instead to Dicor2016.LOG in the user's data folder
 // (fv::places::dataDir()).
 #include "app/fvSistema.h"
 #include <QString>

@@ -33,10 +33,19 @@ void GestoreSegnale(int)
 
 } // namespace
 
-FinestreQt::FinestreQt() = default;
+FinestreQt::FinestreQt()
+{
+    // The main window's commands that belong to start-up and shut-down.
+    ServiziComandi &s = serviziComandi();
+    s.ChiudiProgramma = [] { ChiudiProgramma(); };
+    s.ConfiguraPercorsoArchivi = [](bool avvio) { ConfiguraPercorsoArchivi(avvio); };
+    s.ConfiguraAggiornamento = [](const QString &suffisso) { return ConfiguraAggiornamento(suffisso); };
+    s.MostraInformazioni = [this] { MostraInformazioni(false); };
+}
 
 FinestreQt::~FinestreQt()
 {
+    serviziComandi().MostraInformazioni = nullptr;
     ImpostaFinestreProgramma(nullptr);
     delete principale_.data();
 }
@@ -155,12 +164,6 @@ int EseguiProgramma(QApplication &app)
         FinestreQt finestre;
         ImpostaFinestreProgramma(&finestre);
 
-        ServiziComandi &s = serviziComandi();
-        s.ChiudiProgramma = [] { ChiudiProgramma(); };
-        s.ConfiguraPercorsoArchivi = [](bool avvio) { ConfiguraPercorsoArchivi(avvio); };
-        s.ConfiguraAggiornamento = [](const QString &suffisso) { return ConfiguraAggiornamento(suffisso); };
-        s.MostraInformazioni = [&finestre] { finestre.MostraInformazioni(false); };
-
         // A termination request of the system closes the main window.
         QSocketNotifier *notifica = nullptr;
         if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_segnale) == 0) {
@@ -186,8 +189,6 @@ int EseguiProgramma(QApplication &app)
             esito = app.exec();
         ChiudiProgramma();
         ChiudiTutto();
-        s.ChiudiProgramma = nullptr;
-        s.MostraInformazioni = nullptr;
         delete notifica;
     }
     fv::setInteraction(nullptr);

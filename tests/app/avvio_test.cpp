@@ -179,22 +179,40 @@ TEST_F(AvvioTest, LanciatoreAvviatoTerminaPrimaDelDatabase)
     EXPECT_TRUE(finestre.eventi.contains(QStringLiteral("scarica principale")));
 }
 
-TEST_F(AvvioTest, CasellaDiChiusuraEsegueLaChiusuraDelProgramma)
+QPointer<QWidget> FinestraInformazioniVisibile()
 {
-    FinestreQt qt;
-    ASSERT_TRUE(Main(qt, {}));
-    ASSERT_TRUE(qt.principale());
-    ASSERT_TRUE(DatabaseAperto(QStringLiteral("dbIVA")));
-    QPointer<QWidget> splash;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String("frmAbout") && w->isVisible())
-            splash = w;
-    ASSERT_TRUE(splash);
+            return w;
+    return nullptr;
+}
 
-    qt.principale()->close(); // what the close box sends
-    EXPECT_FALSE(DatabaseAperto(QStringLiteral("dbIVA")));
-    EXPECT_TRUE(!splash || !splash->isVisible());
-    EXPECT_FALSE(qt.principale()->isVisible());
+TEST_F(AvvioTest, CasellaDiChiusuraEdEsciEseguonoLaChiusuraDelProgramma)
+{
+    for (const bool casella : {true, false}) {
+        FinestreQt qt;
+        ASSERT_TRUE(Main(qt, {}));
+        ASSERT_TRUE(qt.principale());
+        ASSERT_TRUE(DatabaseAperto(QStringLiteral("dbIVA")));
+        QPointer<QWidget> splash = FinestraInformazioniVisibile();
+        ASSERT_TRUE(splash);
+        if (casella) {
+            qt.principale()->close(); // what the close box sends
+        } else {
+            // The about box on request has no owner: closing the program
+            // closes it all the same.
+            splash->close();
+            QCoreApplication::processEvents();
+            qt.principale()->EsegueOpzione(QStringLiteral("Informazioni"));
+            splash = FinestraInformazioniVisibile();
+            ASSERT_TRUE(splash);
+            EXPECT_EQ(splash->parentWidget(), nullptr);
+            qt.principale()->EsegueOpzione(QStringLiteral("Esci"));
+        }
+        EXPECT_FALSE(DatabaseAperto(QStringLiteral("dbIVA"))) << casella;
+        EXPECT_TRUE(!splash || !splash->isVisible()) << casella;
+        EXPECT_FALSE(qt.principale()->isVisible()) << casella;
+    }
 }
 
 } // namespace
