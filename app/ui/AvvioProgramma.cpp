@@ -39,7 +39,8 @@ FinestreQt::FinestreQt()
     ServiziComandi &s = serviziComandi();
     s.ChiudiProgramma = [] { ChiudiProgramma(); };
     s.ConfiguraPercorsoArchivi = [](bool avvio) { ConfiguraPercorsoArchivi(avvio); };
-    s.ConfiguraAggiornamento = [](const QString &suffisso) { return ConfiguraAggiornamento(suffisso); };
+    // "Aggiornamento" stays unwired until the update component can install
+    // something: until then the command says it is not available.
     s.MostraInformazioni = [this] { MostraInformazioni(false); };
 }
 
