@@ -1,0 +1,54 @@
+#include "pages/ui/ApriPagina.h"
+
+#include "pages/ui/FormQuadro.h"
+
+#include <QHash>
+#include <QWindow>
+
+namespace dicor {
+
+namespace {
+QHash<QString, FabbricaPagina> &fabbriche()
+{
+    static QHash<QString, FabbricaPagina> f;
+    return f;
+}
+} // namespace
+
+void RegistraPagina(const QString &nomeForm, FabbricaPagina fabbrica)
+{
+    fabbriche().insert(nomeForm, std::move(fabbrica));
+}
+
+bool PaginaRegistrata(const QString &nomeForm)
+{
+    return fabbriche().contains(nomeForm);
+}
+
+FormQuadro *ApriPagina(const QString &nomeForm, bool attendi)
+{
+    const auto it = fabbriche().constFind(nomeForm);
+    if (it == fabbriche().constEnd() || !*it)
+        return nullptr;
+    FormQuadro *pagina = (*it)();
+    if (!pagina)
+        return nullptr;
+    pagina->setAttribute(Qt::WA_DeleteOnClose);
+    pagina->Carica();
+    // Kept in front of the main window without being its child, so that
+    // disabling the main window leaves the page enabled.
+    if (QWidget *principale = FinestraPrincipaleQt()) {
+        pagina->winId();
+        if (pagina->windowHandle() && principale->windowHandle())
+            pagina->windowHandle()->setTransientParent(principale->windowHandle());
+    }
+    if (attendi) {
+        pagina->setWindowModality(Qt::ApplicationModal);
+        pagina->exec();
+        return nullptr;
+    }
+    pagina->show();
+    return pagina;
+}
+
+} // namespace dicor

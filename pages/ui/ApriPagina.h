@@ -1,0 +1,24 @@
+#pragma once
+// Opening the page editors by window name ("frmQuadroVA", "frmInformativa",
+// ...). Each page registers how it is made; the main window's page commands
+// open them modeless, the new-declaration routine modally.
+#include <QString>
+#include <functional>
+
+namespace dicor {
+
+class FormQuadro;
+
+using FabbricaPagina = std::function<FormQuadro *()>;
+
+// Registers (or replaces) how the window `nomeForm` is made.
+void RegistraPagina(const QString &nomeForm, FabbricaPagina fabbrica);
+bool PaginaRegistrata(const QString &nomeForm);
+
+// Makes, loads and shows the window `nomeForm`, kept in front of the main
+// window (FinestraPrincipaleQt) and released when closed. With `attendi` it
+// returns only once the page is closed (and then answers nullptr); else it
+// answers the page. nullptr for a name that is not registered.
+FormQuadro *ApriPagina(const QString &nomeForm, bool attendi = false);
+
+} // namespace dicor
