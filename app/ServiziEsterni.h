@@ -13,6 +13,13 @@ struct ServiziEsterni {
     // Takes over into collIVA the previous year's frontispiece data for the
     // fiscal code "B2" of collIVA.
     std::function<void()> ImportaDichiarazionePrecedente;
+    // Shows the Informativa page (over collIVA) modally; its own confirmation
+    // stores the page and saves the declaration.
+    std::function<void()> MostraInformativa;
+    // Shows the communication page (over collIVC) modally, as above.
+    std::function<void()> MostraComunicazione;
+    // Shows the dialog that lists the stored declarations, modally.
+    std::function<void()> MostraElenco;
 };
 
 ServiziEsterni &servizi();

@@ -32,6 +32,7 @@ struct Stato {
     std::map<QString, VoceTabella> tabelle;
     QString tabellaCorrente;
     int livello = 0;
+    ErroreApertura erroreApertura;
 };
 
 Stato &stato()
@@ -156,6 +157,7 @@ Database &DatabaseRegistrato(const QString &chiave)
 
 bool ApriDatabase(int indice, const QString &nome, const QString &chiave, const QString &cartella, bool crea)
 {
+    stato().erroreApertura = ErroreApertura();
     const QString dir = cartella.isEmpty() ? Percorsi(indice) : cartella;
     const QString k = chiave.isEmpty() ? nome : chiave;
     if (DatabaseAperto(nome))
@@ -171,6 +173,7 @@ bool ApriDatabase(int indice, const QString &nome, const QString &chiave, const 
         db = Database::Apri(file, crea);
         uniscitiTransazione(*db, stato().livello);
     } catch (const fv::FvError &e) {
+        stato().erroreApertura = ErroreApertura{e.number(), e.description()};
         if (crea)
             mostraErrore(QStringLiteral("Errore nella creazione del database '") + dir + nome + u'\'', e);
         return false;
@@ -181,6 +184,11 @@ bool ApriDatabase(int indice, const QString &nome, const QString &chiave, const 
     stato().databases[pk] = VoceDatabase{k, std::move(db)};
     stato().ordineDatabases.push_back(pk);
     return true;
+}
+
+ErroreApertura UltimoErroreApriDatabase()
+{
+    return stato().erroreApertura;
 }
 
 void ChiudiDatabase(const QString &chiave, bool compatta)

@@ -42,6 +42,13 @@ void AzzeraPercorsi();
 // reported to the user. True when the database is open and registered.
 bool ApriDatabase(int indice, const QString &nome, const QString &chiave = QString(),
                   const QString &cartella = QString(), bool crea = false);
+// The error that made the last ApriDatabase fail (number 0 and empty text
+// when it succeeded), for callers that report it in their own message.
+struct ErroreApertura {
+    int32_t numero = 0;
+    QString descrizione;
+};
+ErroreApertura UltimoErroreApriDatabase();
 // Closes and unregisters; `compatta` rewrites the file compactly afterwards.
 // An unknown key raises FvError.
 void ChiudiDatabase(const QString &chiave, bool compatta = false);

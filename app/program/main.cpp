@@ -1,6 +1,8 @@
+#include "app/ui/frmMain.h"
 #include "platform/ui/QtInteraction.h"
+#include "workflow/mdTelematico.h"
 #include <QApplication>
-#include <QMainWindow>
+#include <QScreen>
 
 int main(int argc, char *argv[])
 {
@@ -8,12 +10,17 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Dicor2016"));
     fv::QtInteraction interaction;
     fv::setInteraction(&interaction);
+    dicor::RegistraServiziWorkflow();
 
-    QMainWindow w;
-    w.setWindowTitle(fv::applicationTitle());
-    w.resize(800, 600);
-    w.show();
-    const int rc = app.exec();
+    int rc = 0;
+    {
+        dicor::frmMain finestra;
+        // Maximised; also where no window manager does it.
+        if (const QScreen *schermo = QGuiApplication::primaryScreen())
+            finestra.setGeometry(schermo->availableGeometry());
+        finestra.showMaximized();
+        rc = app.exec();
+    }
     fv::setInteraction(nullptr);
     return rc;
 }

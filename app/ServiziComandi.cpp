@@ -1,0 +1,64 @@
+#include "app/ServiziComandi.h"
+
+#include "app/mdDatiDichiarazione.h"
+#include "app/mdSalvaDichiarazione.h"
+#include "platform/Places.h"
+
+#include <QFileInfo>
+#include <QSettings>
+
+namespace dicor {
+
+namespace {
+
+ServiziComandi iniziali()
+{
+    ServiziComandi s;
+    s.ChiudiDichiarazione = [](bool silenzioso) { ChiudiDichiarazione(silenzioso); };
+    s.SalvaDichiarazione = [] { return SalvaDichiarazione(); };
+    s.SalvaDichiarazioneConNome = [] { return SalvaDichiarazioneConNome(); };
+    s.EliminaDichiarazione = [](const QString &codice, const QString &descrizione) {
+        return EliminaDichiarazione(codice, descrizione);
+    };
+    s.EliminaDatiDichiarazione = [] { return EliminaDatiDichiarazione(); };
+    s.EliminaDatiComunicazione = [] { return EliminaDatiComunicazione(); };
+    return s;
+}
+
+} // namespace
+
+ServiziComandi &serviziComandi()
+{
+    static ServiziComandi servizi = iniziali();
+    return servizi;
+}
+
+namespace {
+
+// The links are installation settings: the file "Collegamenti.ini" beside the
+// program may replace them (section [Collegamenti], keys SitoWeb and
+// PostaAssistenza).
+QString impostazione(const char *chiave, const QString &predefinito)
+{
+    const QString file = fv::places::programDir() + QStringLiteral("Collegamenti.ini");
+    if (!QFileInfo::exists(file))
+        return predefinito;
+    QSettings ini(file, QSettings::IniFormat);
+    const QString valore =
+        ini.value(QStringLiteral("Collegamenti/") + QLatin1String(chiave)).toString().trimmed();
+    return valore.isEmpty() ? predefinito : valore;
+}
+
+} // namespace
+
+QString IndirizzoSitoWeb()
+{
+    return impostazione("SitoWeb", QStringLiteral("https://www.dezodivavavfalvena.it"));
+}
+
+QString IndirizzoPostaAssistenza()
+{
+    return impostazione("PostaAssistenza", QStringLiteral("assistenza@dezodivavavfalvena.it"));
+}
+
+} // namespace dicor

@@ -1,0 +1,251 @@
+#include "app/mdApriDichiarazione.h"
+#include "app/FinestraPrincipale.h"
+#include "app/ServiziEsterni.h"
+#include "app/fvGestioneStringhe.h"
+#include "app/fvGestioneTabelle.h"
+#include "app/mdDatiDichiarazione.h"
+#include "app/mdSalvaDichiarazione.h"
+#include "classlib/FVCodiceFiscale.h"
+#include "platform/Interaction.h"
+
+namespace dicor {
+
+namespace {
+
+const QString kDb = QStringLiteral("dbIVA");
+const QString kCatalogo = QStringLiteral("Catalogo");
+const QString kDichiarazione = QStringLiteral("Dichiarazione");
+const QString kComunicazione = QStringLiteral("Comunicazione");
+const QString kTitoloNuova = QStringLiteral("Nuova dichiarazione");
+
+void chiudiSeAperta(const QString &chiave)
+{
+    try {
+        if (TabellaAperta(chiave))
+            ChiudiTabella(chiave);
+    } catch (const fv::FvError &) {
+    }
+}
+
+// Opens every row of one table of the declaration, ordered by field code and
+// module, read-only under `chiave`.
+bool apriRighe(const QString &famiglia, const QString &codice, const QString &chiave, bool crea)
+{
+    chiudiSeAperta(chiave);
+    QString tabella;
+    try {
+        tabella = TabellaDelCodice(famiglia, codice);
+    } catch (const fv::FvError &) {
+        return false; // no table can carry such a code
+    }
+    return ApriTabella(kDb, QStringLiteral("SELECT * FROM ") + tabella + QStringLiteral(" ORDER BY NomeCampo, Modulo"),
+                       dbOpenSnapshot, 0, chiave, crea);
+}
+
+int moduloDi(const QVariant &v)
+{
+    bool ok = false;
+    const int m = v.toInt(&ok);
+    return ok ? m : 0;
+}
+
+void ignoraErrori(const std::function<void()> &passo)
+{
+    try {
+        if (passo)
+            passo();
+    } catch (...) {
+    }
+}
+
+// An annual return never filled (only one header field): it becomes a fresh
+// annual return with the previous year's header and the communication's names.
+void preparaDichiarazioneAnnuale()
+{
+    ignoraErrori([] { AggiungiDato(collIVA, QStringLiteral("B29"), 1); });
+    ignoraErrori(servizi().ImportaDichiarazionePrecedente);
+    const std::pair<const char *, const char *> copie[] = {
+        {"B9", "B14"}, {"B10", "B12"}, {"B11", "B13"}, {"B13", "B15"},
+        {"B18", "B66"}, {"B19", "B67"}, {"B20", "B69"},
+    };
+    for (const auto &[da, a] : copie)
+        ignoraErrori([&] {
+            if (const mdDato *d = collIVC.Trova(QString::fromLatin1(da)))
+                AggiungiDato(collIVA, QString::fromLatin1(a), d->Valore);
+        });
+}
+
+// Stored rows of modules beyond the count "B29" have grown the per-module
+// arrays while loading; the count follows them, so that the next save keeps
+// those modules instead of dropping them.
+void allineaNumeroModuli(const QString &codice, bool silenzioso)
+{
+    const int moduli = collVA.UBound();
+    const int dichiarati = ByteModuli();
+    if (dichiarati < 1 || moduli <= dichiarati)
+        return;
+    AggiungiDato(collIVA, QStringLiteral("B29"), QString::number(moduli));
+    if (!silenzioso)
+        fv::MsgBox(QStringLiteral("La dichiarazione '") + codice + QStringLiteral("' contiene dati di ") +
+                       QString::number(moduli) + QStringLiteral(" moduli, ma il numero dei moduli indicato è ") +
+                       QString::number(dichiarati) + QStringLiteral(": il numero dei moduli è stato portato a ") +
+                       QString::number(moduli) + QStringLiteral("."),
+                   fv::vbExclamation, QStringLiteral("Apri dichiarazione"));
+}
+
+bool codiceFiscaleValido()
+{
+    const mdDato *cf = collIVA.Trova(QStringLiteral("B2"));
+    if (!cf)
+        return false;
+    const QString testo = TestoDato(cf->Valore);
+    return !testo.isEmpty() && FVCodiceFiscale::CodiceFiscaleOK(testo);
+}
+
+void copiaCodiceFiscale(const DatiQuadro &da, DatiQuadro &a)
+{
+    if (const mdDato *cf = da.Trova(QStringLiteral("B2")))
+        AggiungiDato(a, QStringLiteral("B2"), cf->Valore);
+}
+
+} // namespace
+
+QString CodiceNuovaDichiarazione(const QString &risposta)
+{
+    return TrimSpazi(SoloAlfanumerici(risposta.toUpper().left(10), true));
+}
+
+bool NuovaDichiarazione(bool perComunicazione)
+{
+    ChiudiDichiarazione(false);
+
+    chiudiSeAperta(kCatalogo);
+    // Without a catalogue there is no way to tell whether the code exists:
+    // the user has been told why it could not be opened.
+    if (!ApriTabella(kDb, kCatalogo, dbOpenSnapshot, 0, kCatalogo, true))
+        return false;
+
+    const auto risposta =
+        fv::InputBox(QStringLiteral("Inserire un codice di 10 caratteri da assegnare alla nuova dichiarazione."),
+                     kTitoloNuova, QString());
+    const QString codice = CodiceNuovaDichiarazione(risposta.value_or(QString()));
+    if (codice.size() < 3) {
+        fv::MsgBox(QStringLiteral("Codice dichiarazione non valido"), fv::vbCritical, kTitoloNuova);
+        chiudiSeAperta(kCatalogo);
+        return false;
+    }
+
+    bool esiste = false;
+    try {
+        esiste = CercaPrimo(QStringLiteral("TRIM(Codice) = ? COLLATE NOCASE"), kCatalogo, {codice});
+    } catch (const fv::FvError &) {
+    }
+    chiudiSeAperta(kCatalogo);
+    if (esiste)
+        return ApriDichiarazione(codice, false);
+
+    CodiceCorrente = AllineaSinistra(codice, 10, QStringLiteral(" "));
+    InizializzaDati();
+    finestraPrincipale().AttivaOpzione(0, true);
+    finestraPrincipale().AggiornaStatusBar();
+
+    if (perComunicazione) {
+        AggiungiDato(collIVC, QStringLiteral("B12"), QStringLiteral("2015"));
+        if (servizi().MostraComunicazione)
+            servizi().MostraComunicazione();
+        copiaCodiceFiscale(collIVC, collIVA);
+    } else {
+        AggiungiDato(collIVA, QStringLiteral("B29"), 1);
+        AggiungiDato(collV1(1), QStringLiteral("V1000001"), QStringLiteral(" "));
+        if (servizi().MostraInformativa)
+            servizi().MostraInformativa();
+        copiaCodiceFiscale(collIVA, collIVC);
+    }
+
+    bool salvata = false;
+    if (codiceFiscaleValido()) {
+        if (!perComunicazione)
+            ignoraErrori(servizi().ImportaDichiarazionePrecedente);
+        salvata = SalvaDichiarazione();
+    }
+    if (salvata) {
+        finestraPrincipale().AggiungiRecente(DescrizioneDichiarazione(true, true));
+        finestraPrincipale().DisplayMRUList();
+    } else {
+        ChiudiDichiarazione(false);
+    }
+    return salvata;
+}
+
+bool ApriDichiarazione(const QString &codiceRichiesto, bool silenzioso)
+{
+    const QString codice = TrimSpazi(codiceRichiesto);
+    ChiudiDichiarazione(silenzioso);
+
+    const bool annuale = apriRighe(QStringLiteral("Dichiarazione0"), codice, kDichiarazione, silenzioso);
+    const bool comunicazione = apriRighe(QStringLiteral("Comunicazione0"), codice, kComunicazione, silenzioso);
+    if (!annuale || !comunicazione) {
+        chiudiSeAperta(kDichiarazione);
+        chiudiSeAperta(kComunicazione);
+        if (!silenzioso)
+            fv::MsgBox(QStringLiteral("Impossibile trovare la dichiarazione '") + codice + QStringLiteral("'!"),
+                       fv::vbCritical, QStringLiteral("Errore"));
+        return false;
+    }
+
+    try {
+        InizializzaDati();
+        for (Recordset &rs = Tabella(kDichiarazione); !rs.Eof(); rs.MoveNext())
+            CaricaRigaDichiarazione(rs.Campo(QStringLiteral("NomeCampo")).toString(),
+                                    rs.Campo(QStringLiteral("Valore")), moduloDi(rs.Campo(QStringLiteral("Modulo"))));
+        for (Recordset &rs = Tabella(kComunicazione); !rs.Eof(); rs.MoveNext())
+            AggiungiDato(collIVC, rs.Campo(QStringLiteral("NomeCampo")).toString(), rs.Campo(QStringLiteral("Valore")));
+    } catch (const fv::FvError &e) {
+        // A table that cannot be read leaves no declaration half loaded.
+        chiudiSeAperta(kDichiarazione);
+        chiudiSeAperta(kComunicazione);
+        ChiudiDichiarazione(true);
+        if (!silenzioso)
+            fv::MsgBox(QStringLiteral("Impossibile leggere la dichiarazione '") + codice + QStringLiteral("'!\r\nErrore ") +
+                           QString::number(e.number()) + u' ' + e.description(),
+                       fv::vbCritical, QStringLiteral("Errore"));
+        return false;
+    }
+    chiudiSeAperta(kDichiarazione);
+    chiudiSeAperta(kComunicazione);
+    CodiceCorrente = AllineaSinistra(codice, 10, QStringLiteral(" "));
+
+    if (collIVA.Count() == 1)
+        preparaDichiarazioneAnnuale();
+    allineaNumeroModuli(codice, silenzioso);
+
+    if (silenzioso)
+        return true;
+    finestraPrincipale().AggiungiRecente(DescrizioneDichiarazione(true, true));
+    finestraPrincipale().DisplayMRUList();
+    finestraPrincipale().AttivaOpzione(0, true);
+    finestraPrincipale().AggiornaStatusBar();
+    return true;
+}
+
+void ApriElenco()
+{
+    bool vuoto = true;
+    chiudiSeAperta(kCatalogo);
+    if (ApriTabella(kDb, QStringLiteral("SELECT * FROM Catalogo"), dbOpenSnapshot, 0, kCatalogo, false)) {
+        try {
+            vuoto = Tabella(kCatalogo).Eof();
+        } catch (const fv::FvError &) {
+        }
+        chiudiSeAperta(kCatalogo);
+    }
+    if (vuoto) {
+        fv::MsgBox(QStringLiteral("Nessuna dichiarazione memorizzata!"), fv::vbExclamation,
+                   QStringLiteral("Apri dichiarazione"));
+        return;
+    }
+    if (servizi().MostraElenco)
+        servizi().MostraElenco();
+}
+
+} // namespace dicor

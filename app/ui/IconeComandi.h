@@ -1,0 +1,23 @@
+#pragma once
+// The image list of the main window's menus and toolbars: 40 images by index,
+// drawn by the program itself so that they look alike at any scale.
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+namespace dicor {
+
+inline constexpr int kNumeroIcone = 40;
+
+// The image of index 0..39 (an empty icon outside that range).
+QIcon IconaComando(int indice);
+
+// A picture of the page-image library: "Logo" (the program's logo, the
+// picture of the main window's client area), "FvLogo" (the maker's logo).
+// A name the library does not hold raises its error.
+QPixmap ImmagineProgramma(const QString &nome);
+
+// The program's window icon.
+QIcon IconaProgramma();
+
+} // namespace dicor

@@ -1,0 +1,229 @@
+// Records A, B and Z of the supply and print files.
+#include "RecordAttesi.h"
+#include "platform/Currency.h"
+#include "platform/FvError.h"
+#include "workflow/mdTelematico.h"
+#include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace dicor;
+
+namespace {
+
+const QString fileIni = QStringLiteral(DICOR_SOURCE_DIR "/workflow/data/Dicor2016.INI");
+
+QVariant importo(int64_t euro) { return QVariant::fromValue(fv::Currency::fromUnits(euro)); }
+
+// A copy of the record-type file with one entry of RecordTipoB replaced.
+class IniModificato {
+public:
+    IniModificato(const QString &chiave, const QString &voce)
+    {
+        QFile f(fileIni);
+        f.open(QIODevice::ReadOnly);
+        QString testo = QString::fromLatin1(f.readAll());
+        const int sezione = testo.indexOf(QStringLiteral("[RecordTipoB]"));
+        const int inizio = testo.indexOf(QStringLiteral("\n") + chiave + u'=', sezione) + 1;
+        const int fine = testo.indexOf(u'\r', inizio);
+        testo.replace(inizio, fine - inizio, voce.isNull() ? QString() : chiave + u'=' + voce);
+        percorso = dir.filePath(QStringLiteral("Dicor2016.INI"));
+        QFile o(percorso);
+        o.open(QIODevice::WriteOnly);
+        o.write(testo.toLatin1());
+    }
+    QTemporaryDir dir;
+    QString percorso;
+};
+
+} // namespace
+
+TEST(RecordA, CodiceFornituraAlleColonne16_20)
+{
+    for (const char *codice : {"IVA16", "IVC10"}) {
+        const QString atteso = attesi::daColonne(QStringLiteral("1-1 \"A\"\n2-15 blanks\n16-20 \"%1\"\n21-1897 blanks\n"
+                                                                "1898-1898 \"A\"\n1899-1900 CRLF")
+                                                     .arg(QLatin1String(codice)));
+        EXPECT_RECORD(atteso, CreaRecordA(QLatin1String(codice)));
+    }
+    EXPECT_EQ(attesi::numeroErrore([] { CreaRecordA(QStringLiteral("IVA2016")); }), ErrRecordTelematico);
+}
+
+TEST(RecordZ, ConteggiDeiRecordBeD)
+{
+    struct Caso {
+        int32_t b, d;
+        const char *colonne16_33;
+    } casi[] = {
+        {3, 0, "000000003         "},
+        {1, 12, "000000001000000012"},
+        {0, 0, "000000000         "},
+        {0, 7, "000000000000000007"},
+        {999999999, 999999999, "999999999999999999"},
+    };
+    for (const Caso &c : casi) {
+        const QString atteso = attesi::daColonne(QStringLiteral("1-1 \"Z\"\n2-15 blanks\n16-33 \"%1\"\n34-1897 blanks\n"
+                                                                "1898-1898 \"A\"\n1899-1900 CRLF")
+                                                     .arg(QLatin1String(c.colonne16_33)));
+        EXPECT_RECORD(atteso, CreaRecordZ(c.b, c.d)) << c.b << " " << c.d;
+    }
+    // A count that nine digits cannot hold is not cut to its last digits.
+    EXPECT_EQ(attesi::numeroErrore([] { CreaRecordZ(1000000000, 1); }), ErrRecordTelematico);
+    EXPECT_EQ(attesi::numeroErrore([] { CreaRecordZ(1, -1); }), ErrRecordTelematico);
+}
+
+TEST(RecordB, SenzaCampiIlTracciatoPredefinito)
+{
+    EXPECT_RECORD(attesi::daFile(QStringLiteral("recordB_annuale_vuoto.txt")), CreaRecordB({}, false, fileIni));
+    EXPECT_RECORD(attesi::daFile(QStringLiteral("recordB_comunicazione_vuoto.txt")), CreaRecordB({}, true, fileIni));
+    // Without values the record-type file is never read.
+    EXPECT_RECORD(attesi::daFile(QStringLiteral("recordB_annuale_vuoto.txt")),
+                  CreaRecordB({}, false, QStringLiteral("/nessuna/cartella/Dicor2016.INI")));
+}
+
+TEST(RecordB, DichiarazioneAnnuale)
+{
+    const CampiIntestazione campi = {
+        {QStringLiteral("B2"), QStringLiteral("RSSMRA80A01H501U")},
+        {QStringLiteral("B12"), QStringLiteral("ROSSI")},
+        {QStringLiteral("B13"), QStringLiteral("MARIO")},
+        {QStringLiteral("B15"), QStringLiteral("01234567890")},
+        {QStringLiteral("B19p"), QStringLiteral("02")},
+        {QStringLiteral("B19n"), QStringLiteral("1234567")},
+        {QStringLiteral("B20n"), QStringLiteral("06")},
+        {QStringLiteral("B23"), QDate(1980, 3, 5)},
+        {QStringLiteral("B24m"), 1},
+        {QStringLiteral("B29"), QStringLiteral("3")},
+        {QStringLiteral("B33"), QStringLiteral("2")},
+        {QStringLiteral("B35"), 1},
+        {QStringLiteral("B67"), QStringLiteral("2 ")},
+        {QStringLiteral("B68"), QStringLiteral("15/01/2015")},
+        {QStringLiteral("B72f"), 1},
+        {QStringLiteral("B89"), QStringLiteral("BNCLRA70B41F205X")},
+        {QStringLiteral("B92"), QStringLiteral("1/3/16")},
+    };
+    const QString record = CreaRecordB(campi, false, fileIni);
+    EXPECT_RECORD(attesi::daFile(QStringLiteral("recordB_annuale.txt")), record);
+    // The selection of a supply of several returns reads the intermediary here.
+    EXPECT_EQ(record.mid(1723, 16), QStringLiteral("BNCLRA70B41F205X"));
+}
+
+TEST(RecordB, Comunicazione)
+{
+    const CampiIntestazione campi = {
+        {QStringLiteral("B2"), QStringLiteral("01234567890")},
+        {QStringLiteral("B9"), QStringLiteral("ALFA S.R.L.")},
+        {QStringLiteral("B12"), QStringLiteral("2015")},
+        {QStringLiteral("B13"), QStringLiteral("01234567890")},
+        {QStringLiteral("B14"), QStringLiteral("461000")},
+        {QStringLiteral("B15"), 1},
+        {QStringLiteral("B19"), QStringLiteral("2")},
+        {QStringLiteral("B21"), importo(150000)},
+        {QStringLiteral("B22"), QStringLiteral("7")},
+        {QStringLiteral("B35"), importo(33000)},
+        {QStringLiteral("B38"), importo(-5)},
+        {QStringLiteral("B44"), QDate(2016, 2, 29)},
+    };
+    EXPECT_RECORD(attesi::daFile(QStringLiteral("recordB_comunicazione.txt")), CreaRecordB(campi, true, fileIni));
+}
+
+TEST(RecordB, CampiCheCadonoSulloStessoElemento)
+{
+    // The later field wins; the two parts of a number join whatever their order.
+    const QString r = CreaRecordB({{QStringLiteral("B24m"), 1},
+                                   {QStringLiteral("B24f"), 1},
+                                   {QStringLiteral("B19n"), QStringLiteral("555")},
+                                   {QStringLiteral("B19p"), QStringLiteral("011")}},
+                                  false, fileIni);
+    EXPECT_EQ(r.mid(384, 1), QStringLiteral("F"));
+    EXPECT_EQ(r.mid(310, 12), QStringLiteral("011555      "));
+    // Keys compare without regard to case, as in the declaration model.
+    const QString s = CreaRecordB({{QStringLiteral("b19N"), QStringLiteral("9")}}, false, fileIni);
+    EXPECT_EQ(s.mid(310, 12), QStringLiteral("9           "));
+}
+
+// One element formatted by each type of the record-type file.
+TEST(RecordB, FormattazionePerTipo)
+{
+    struct Caso {
+        const char *chiave;  // element: 3 is 8 wide at columns 18-25, 27 is 3 wide at 412-414
+        const char *tipo;
+        QVariant valore;
+        const char *atteso;  // nullptr: the record cannot be built
+    } casi[] = {
+        {"27", "NU", QStringLiteral("12"), "012"},
+        {"27", "NU", QStringLiteral("abc"), "000"},
+        {"27", "NU", QStringLiteral("7 "), "007"},
+        {"27", "nu", importo(12), "012"},
+        {"27", "CB", 1, "001"},
+        {"3", "DT", QStringLiteral("05/03/2016"), "05032016"},
+        {"3", "DA", QDate(2016, 3, 5), "05032016"},
+        {"27", "DT", QStringLiteral("1/2/3"), "123"},
+        {"3", "NU", QStringLiteral("1.234"), "00001234"},
+        {"3", "NU", QStringLiteral("12E2"), "00001200"},
+        {"3", "NU", QStringLiteral("12AB34"), "00000012"},
+        {"3", "NUMERICO", QStringLiteral("99"), "00000099"},
+        // An amount with zero decimals is its whole units, not a hundred times them.
+        {"3", "NU", QStringLiteral("1.234,00"), "00001234"},
+        {"3", "NU", QVariant::fromValue(fv::Currency::fromRaw(12340000)), "00001234"},
+        // Decimals, a sign or one digit too many cannot be written.
+        {"3", "NU", QStringLiteral("12,50"), nullptr},
+        {"3", "NU", QVariant::fromValue(fv::Currency::fromRaw(12345)), nullptr},
+        {"3", "NU", QStringLiteral("-12"), nullptr},
+        {"3", "NU", QStringLiteral("12-"), nullptr},
+        {"3", "NU", importo(-12), nullptr},
+        {"3", "NU", QStringLiteral("-12AB"), nullptr},
+        {"27", "NU", QStringLiteral("1234"), nullptr},
+        {"27", "NU", QStringLiteral("1E5"), nullptr},
+        {"3", "AN", QStringLiteral("ABCDEFGHIJ"), "ABCDEFGH"},
+        {"3", "CF", QStringLiteral("AB"), "AB      "},
+        {"3", "PR", QStringLiteral("RM"), "RM      "},
+        {"3", "CN", QStringLiteral("x y"), "x y     "},
+        {"3", "PI", importo(7), "7       "},
+        {"3", "NN", QStringLiteral("12345"), "   12345"},
+        {"3", "NN", importo(-3), "      -3"},
+        {"3", "NN", QStringLiteral("123456789"), nullptr},
+        {"3", "XX", QStringLiteral("ABCDEFGH"), "ABCDEFGH"},
+        {"3", "XX", QStringLiteral("ABC"), nullptr},
+    };
+    for (const Caso &c : casi) {
+        const QString chiave = QLatin1String(c.chiave);
+        const int larghezza = chiave == u"3" ? 8 : 3;
+        const int colonna = chiave == u"3" ? 18 : 412;
+        IniModificato ini(chiave, QStringLiteral("Prova,%1,%2").arg(larghezza).arg(QLatin1String(c.tipo)));
+        const CampiIntestazione campi = {{u'B' + chiave, c.valore}};
+        SCOPED_TRACE(std::string(c.tipo) + " " + c.valore.toString().toStdString());
+        if (c.atteso) {
+            const QString r = CreaRecordB(campi, false, ini.percorso);
+            EXPECT_EQ(r.size(), LunghezzaRecord);
+            EXPECT_EQ(r.mid(colonna - 1, larghezza), QLatin1String(c.atteso));
+        } else {
+            EXPECT_EQ(attesi::numeroErrore([&] { CreaRecordB(campi, false, ini.percorso); }), ErrRecordTelematico);
+        }
+    }
+}
+
+TEST(RecordB, VoceDelTracciatoMancanteOErrata)
+{
+    const CampiIntestazione b29 = {{QStringLiteral("B29"), QStringLiteral("1")}};
+    struct Caso {
+        const char *voce;  // nullptr: no entry for element 29
+    } casi[] = {{nullptr}, {"NumeroModuli,8"}, {"NumeroModuli,otto,NU"}, {"NumeroModuli,9,NU"}};
+    for (const Caso &c : casi) {
+        IniModificato ini(QStringLiteral("29"), c.voce ? QString::fromLatin1(c.voce) : QString());
+        EXPECT_EQ(attesi::numeroErrore([&] { CreaRecordB(b29, false, ini.percorso); }), ErrRecordTelematico)
+            << (c.voce ? c.voce : "(nessuna)");
+        // Another element with its entry in place is still written.
+        EXPECT_EQ(CreaRecordB({{QStringLiteral("B2"), QStringLiteral("X")}}, false, ini.percorso).mid(1, 1),
+                  QStringLiteral("X"));
+    }
+    EXPECT_EQ(attesi::numeroErrore([&] { CreaRecordB(b29, false, QStringLiteral("/nessuna/cartella/Dicor2016.INI")); }),
+              fv::ErrFileNotFound);
+    for (const char *campo : {"B105", "B0", "Bx", "B"})
+        EXPECT_EQ(attesi::numeroErrore([&] { CreaRecordB({{QLatin1String(campo), QStringLiteral("1")}}, false, fileIni); }),
+                  ErrRecordTelematico)
+            << campo;
+    EXPECT_EQ(attesi::numeroErrore([&] { CreaRecordB({{QStringLiteral("B54"), QStringLiteral("1")}}, true, fileIni); }),
+              ErrRecordTelematico);
+}

@@ -1,0 +1,454 @@
+#include "workflow/mdTelematico.h"
+#include "app/fvGestioneStringhe.h"
+#include "platform/FvError.h"
+#include "platform/ItalianText.h"
+#include "workflow/TracciatiRecord.h"
+#include <QHash>
+#include <algorithm>
+#include <optional>
+
+namespace dicor {
+
+namespace {
+
+const QString sorgente = QStringLiteral("mdTelematico");
+const QString spazio = QStringLiteral(" ");
+const QString zero = QStringLiteral("0");
+const QString fineRecord = QStringLiteral("A\r\n");
+
+[[noreturn]] void errore(const QString &descrizione)
+{
+    throw fv::FvError(ErrRecordTelematico, sorgente, descrizione);
+}
+
+[[noreturn]] void fileMancante(const QString &percorso)
+{
+    throw fv::FvError(fv::ErrFileNotFound, sorgente,
+                      QStringLiteral("File dei tracciati non trovato: %1").arg(percorso));
+}
+
+[[noreturn]] void nonEntra(const QString &campo, const QString &valore, int larghezza)
+{
+    errore(QStringLiteral("Il valore \"%1\" del campo %2 non entra nelle %3 posizioni del record")
+               .arg(valore, campo)
+               .arg(larghezza));
+}
+
+[[noreturn]] void segnoNonAmmesso(const QString &campo, const QString &valore)
+{
+    errore(QStringLiteral("Il valore \"%1\" del campo %2 è negativo: il record non ammette il segno").arg(valore, campo));
+}
+
+[[noreturn]] void decimaliNonAmmessi(const QString &campo, const QString &valore)
+{
+    errore(QStringLiteral("Il valore \"%1\" del campo %2 ha dei decimali: il record ammette solo numeri interi")
+               .arg(valore, campo));
+}
+
+// Whole number of at most `cifre` digits with leading zeros.
+QString numeroConZeri(qint64 n, int cifre, const QString &campo)
+{
+    const QString t = QString::number(n);
+    if (n < 0 || t.size() > cifre)
+        nonEntra(campo, t, cifre);
+    return AllineaDestra(t, cifre, zero);
+}
+
+// ---------------------------------------------------------------- record B
+
+// The default text of every element, indexed from 1.
+QStringList tracciato(const QList<std::pair<int, char>> &elementi)
+{
+    QStringList t;
+    t.reserve(elementi.size() + 1);
+    t.append(QString());
+    for (const auto &[larghezza, riempimento] : elementi)
+        t.append(QString(larghezza, QChar::fromLatin1(riempimento)));
+    return t;
+}
+
+// Width and filler ('0' zeros, ' ' blanks) of the elements of the annual
+// return's record B; element 1 is "B", the last two "A" and CR LF.
+QStringList TracciatoRecordB()
+{
+    static const QList<std::pair<int, char>> elementi = {
+        {1, 'B'},   {16, ' '}, {8, '0'},  {3, ' '},  {25, ' '}, {20, ' '}, {16, ' '}, {1, '0'},
+        {1, '0'},   {1, '0'},  {1, '0'},  {24, ' '}, {20, ' '}, {60, ' '}, {11, '0'}, {1, '0'},
+        {1, '0'},   {100, ' '}, {12, ' '}, {12, ' '}, {40, ' '}, {2, ' '},  {8, '0'},  {1, ' '},
+        {2, '0'},   {24, ' '}, {3, '0'},  {24, ' '}, {8, '0'},  {1, '0'},  {1, '0'},  {1, '0'},
+        {1, '0'},   {16, ' '}, {1, '0'},  {1, '0'},  {16, ' '}, {1, '0'},  {1, '0'},  {16, ' '},
+        {1, '0'},   {1, '0'},  {16, ' '}, {1, '0'},  {1, '0'},  {16, ' '}, {1, '0'},  {1, '0'},
+        {525, ' '}, {60, ' '}, {24, ' '}, {20, ' '}, {40, ' '}, {2, '0'},  {4, ' '},  {5, '0'},
+        {20, ' '},  {35, ' '}, {10, ' '}, {35, ' '}, {24, ' '}, {3, '0'},  {24, ' '}, {24, ' '},
+        {35, ' '},  {16, ' '}, {2, '0'},  {8, '0'},  {11, '0'}, {24, ' '}, {20, ' '}, {1, ' '},
+        {8, '0'},   {40, ' '}, {2, ' '},  {3, '0'},  {24, ' '}, {24, ' '}, {35, ' '}, {12, ' '},
+        {8, '0'},   {1, '0'},  {8, '0'},  {1, '0'},  {40, ' '}, {1, '0'},  {1, '0'},  {3, ' '},
+        {16, ' '},  {5, '0'},  {1, '0'},  {8, '0'},  {1, '0'},  {16, ' '}, {11, '0'}, {16, ' '},
+        {1, '0'},   {1, '0'},  {1, '0'},  {43, ' '}, {20, ' '}, {34, ' '}, {1, 'A'},  {2, '\r'},
+    };
+    QStringList t = tracciato(elementi);
+    t[104] = QStringLiteral("\r\n");
+    return t;
+}
+
+QStringList TracciatoRecordBIVC()
+{
+    static const QList<std::pair<int, char>> elementi = {
+        {1, 'B'},   {16, ' '}, {8, ' '},  {3, ' '},  {25, ' '}, {20, ' '}, {16, ' '}, {1, '0'},
+        {60, ' '},  {24, ' '}, {20, ' '}, {4, '0'},  {11, '0'}, {6, ' '},  {1, '0'},  {1, '0'},
+        {1, '0'},   {16, ' '}, {2, '0'},  {11, '0'}, {11, ' '}, {11, ' '}, {11, ' '}, {11, ' '},
+        {11, ' '},  {11, ' '}, {11, ' '}, {11, ' '}, {11, ' '}, {11, ' '}, {11, ' '}, {11, ' '},
+        {11, ' '},  {11, ' '}, {11, ' '}, {11, ' '}, {11, ' '}, {11, ' '}, {1, '0'},  {16, ' '},
+        {5, '0'},   {1, '0'},  {1, '0'},  {8, '0'},  {1, '0'},  {1365, ' '}, {20, ' '}, {8, ' '},
+        {8, ' '},   {1, ' '},  {17, ' '}, {1, 'A'},  {2, '\r'},
+    };
+    QStringList t = tracciato(elementi);
+    t[53] = QStringLiteral("\r\n");
+    return t;
+}
+
+// The number written at the start of a text the way the old numeric
+// conversion reads it: its leading digits, then an exponent "E" or "D"
+// followed by digits. As a text of digits without leading zeros ("" for 0).
+QString cifreIniziali(const QString &t)
+{
+    qsizetype i = 0;
+    while (i < t.size() && t[i].isDigit())
+        ++i;
+    QString mantissa = t.left(i);
+    while (mantissa.startsWith(u'0'))
+        mantissa.remove(0, 1);
+    if (mantissa.isEmpty() || i >= t.size() || (t[i] != u'E' && t[i] != u'D'))
+        return mantissa;
+    qsizetype j = i + 1;
+    while (j < t.size() && t[j].isDigit())
+        ++j;
+    bool ok = false;
+    const int esponente = t.mid(i + 1, j - i - 1).toInt(&ok);
+    if (!ok)
+        return mantissa;
+    // A number of more digits than any element holds: only its length matters.
+    return mantissa + QString(std::min(esponente, 64), u'0');
+}
+
+// The numeric formatting of record B: digits only, leading zeros to the
+// width. A date in an 8-wide element becomes ddmmyyyy. An amount is written
+// in whole units; one with a sign or decimals cannot be, and is an error
+// rather than a number with its sign dropped or its decimals turned into
+// more digits.
+QString formattaNumerico(const QString &campo, const QVariant &valore, int larghezza)
+{
+    const QString testo = TestoDiValore(valore);
+    QString cifre;
+    bool fatto = false;
+    if (larghezza == 8) {
+        if (const auto d = fv::italiano::parseDate(testo)) {
+            cifre = SoloAlfanumerici(fv::italiano::formatDate(*d), true);
+            fatto = true;
+        }
+    }
+    if (!fatto) {
+        std::optional<fv::Currency> importo;
+        if (valore.metaType() == QMetaType::fromType<fv::Currency>())
+            importo = valore.value<fv::Currency>();
+        else
+            importo = fv::italiano::parseAmount(testo);
+        if (importo) {
+            if (importo->isNegative())
+                segnoNonAmmesso(campo, testo);
+            if (importo->fraction() != 0)
+                decimaliNonAmmessi(campo, testo);
+            cifre = QString::number(importo->units());
+        } else {
+            const QString t = SoloAlfanumerici(testo, true);
+            cifre = cifreIniziali(t);
+            if (!cifre.isEmpty() && testo.trimmed().startsWith(u'-'))
+                segnoNonAmmesso(campo, testo);
+        }
+    }
+    if (cifre.size() > larghezza)
+        nonEntra(campo, testo, larghezza);
+    return AllineaDestra(cifre, larghezza, zero);
+}
+
+QString formattaElemento(const QString &campo, const QVariant &valore, int larghezza, const QString &tipo)
+{
+    if (tipo == u"AN" || tipo == u"CF" || tipo == u"PR" || tipo == u"CN" || tipo == u"PI")
+        return AllineaSinistra(TestoDiValore(valore), larghezza, spazio);
+    if (tipo == u"NN") {
+        const QString t = TestoDiValore(valore);
+        if (t.size() > larghezza)
+            nonEntra(campo, t, larghezza);
+        return AllineaDestra(t, larghezza, spazio);
+    }
+    if (tipo == u"NU" || tipo == u"CB" || tipo == u"DT" || tipo == u"DA")
+        return formattaNumerico(campo, valore, larghezza);
+    // Any other type: the value as it is, which must fill the element exactly
+    // or the record would lose its length.
+    const QString t = TestoDiValore(valore);
+    if (t.size() != larghezza)
+        nonEntra(campo, t, larghezza);
+    return t;
+}
+
+// Element number of a header code: the number from its second character on.
+int numeroElemento(const QString &campo)
+{
+    qsizetype i = 1;
+    while (i < campo.size() && campo[i] == u' ')
+        ++i;
+    qsizetype j = i;
+    while (j < campo.size() && campo[j].isDigit() && j - i < 9)
+        ++j;
+    return campo.mid(i, j - i).toInt();
+}
+
+// ---------------------------------------------------------------- record D
+
+QString testataRecordD(const QString &codiceFiscale, int modulo)
+{
+    QString t;
+    t.reserve(LunghezzaRecord);
+    t += u'D';
+    t += AllineaSinistra(codiceFiscale, 16, spazio);
+    t += numeroConZeri(modulo, 8, QStringLiteral("Modulo"));
+    t += QString(64, u' ');
+    return t;
+}
+
+const QString &codaRecordD()
+{
+    static const QString coda = QString(8, u' ') + fineRecord;
+    return coda;
+}
+
+// The type of a page field, read once per build.
+struct TipiD {
+    const LettoreTracciati &file;
+    QHash<QString, QString> tipi;
+
+    const QString &tipo(const QString &campo)
+    {
+        auto it = tipi.constFind(campo);
+        if (it != tipi.constEnd())
+            return *it;
+        const std::optional<QString> v = file.voce(QStringLiteral("RecordD"), campo);
+        if (!v)
+            errore(QStringLiteral("Il campo %1 non ha un tipo nel file %2").arg(campo, file.percorso()));
+        const QStringList voci = v->split(u';');
+        if (voci.size() < 2)
+            errore(QStringLiteral("La voce del campo %1 nel file %2 è incompleta").arg(campo, file.percorso()));
+        const QString t = voci[1].trimmed().toUpper();
+        if (t.startsWith(u'N') && !(t == u"NU" || t == u"NP") && !t.back().isDigit())
+            errore(QStringLiteral("Il tipo \"%1\" del campo %2 nel file %3 non è valido").arg(t, campo, file.percorso()));
+        return *tipi.insert(campo, t);
+    }
+};
+
+QString allineaDestraD(const QString &campo, const QString &valore)
+{
+    if (valore.size() > 16)
+        nonEntra(campo, valore, 16);
+    return AllineaDestra(valore, 16, spazio);
+}
+
+QString formattaValoreD(const QString &campo, const QString &valore, const QString &tipo)
+{
+    if (tipo == u"AN" || tipo == u"PI")
+        return valore;
+    if (tipo == u"CF")
+        return AllineaSinistra(valore, 16, spazio);
+    if (tipo == u"CB" || tipo == u"DA" || tipo == u"NU" || tipo == u"NP")
+        return allineaDestraD(campo, valore);
+    if (tipo == u"DT")
+        return allineaDestraD(campo, SoloAlfanumerici(valore, true));
+    if (tipo.startsWith(u'N')) {
+        const int cifre = tipo.back().digitValue();
+        QString t = valore;
+        if (const auto n = fv::italiano::parseAmount(valore)) {
+            if (n->fraction() != 0)
+                decimaliNonAmmessi(campo, valore);
+            const qint64 u = n->units();
+            t = QString::number(u < 0 ? -u : u);
+            if (t.size() < cifre)
+                t = AllineaDestra(t, cifre, zero);
+            if (u < 0)
+                t.prepend(u'-');
+        }
+        return allineaDestraD(campo, t);
+    }
+    return valore;
+}
+
+class ScrittoreRecordD {
+public:
+    ScrittoreRecordD(const QString &codiceFiscale) : codiceFiscale_(codiceFiscale) {}
+
+    void apri(int modulo)
+    {
+        chiudi();
+        corrente_ = testataRecordD(codiceFiscale_, modulo);
+        modulo_ = modulo;
+        campi_ = 0;
+        aperto_ = true;
+    }
+
+    void chiudi()
+    {
+        if (!aperto_)
+            return;
+        corrente_ += QString(LunghezzaRecord - 11 - corrente_.size(), u' ');
+        corrente_ += codaRecordD();
+        risultato_ += corrente_;
+        aperto_ = false;
+    }
+
+    // The code and the first 16 characters of the value, filled with blanks.
+    void aggiungi(const QString &campo, const QString &valore)
+    {
+        corrente_ += campo;
+        const QStringView v = QStringView(valore).left(16);
+        corrente_ += v;
+        corrente_.resize(corrente_.size() + (16 - v.size()), u' ');
+        ++campi_;
+    }
+
+    bool aperto() const { return aperto_; }
+    bool pieno() const { return campi_ >= CampiPerRecordD; }
+    int modulo() const { return modulo_; }
+    QString risultato() { return std::move(risultato_); }
+
+private:
+    QString codiceFiscale_;
+    QString corrente_;
+    QString risultato_;
+    int modulo_ = 0;
+    int campi_ = 0;
+    bool aperto_ = false;
+};
+
+} // namespace
+
+QString CreaRecordA(const QString &codiceFornitura)
+{
+    if (codiceFornitura.size() > 5)
+        nonEntra(QStringLiteral("Codice fornitura"), codiceFornitura, 5);
+    return QStringLiteral("A") + QString(14, u' ') + AllineaSinistra(codiceFornitura, 5, spazio)
+        + QString(1877, u' ') + fineRecord;
+}
+
+QString CreaRecordZ(int32_t numeroRecordB, int32_t numeroRecordD)
+{
+    const QString d = numeroRecordD == 0 ? QString(9, u' ')
+                                         : numeroConZeri(numeroRecordD, 9, QStringLiteral("Numero record D"));
+    return QStringLiteral("Z") + QString(14, u' ') + numeroConZeri(numeroRecordB, 9, QStringLiteral("Numero record B"))
+        + d + QString(1864, u' ') + fineRecord;
+}
+
+QString CreaRecordB(const CampiIntestazione &campi, bool comunicazione, const QString &fileTracciati)
+{
+    const QString sezione = comunicazione ? QStringLiteral("RecordTipoIVC") : QStringLiteral("RecordTipoB");
+    QStringList elementi = comunicazione ? TracciatoRecordBIVC() : TracciatoRecordB();
+    const int numeroElementi = int(elementi.size()) - 1;
+
+    QHash<QString, QVariant> perNome;
+    for (const CampoIntestazione &c : campi)
+        perNome.insert(c.nomeCampo.trimmed().toLower(), c.valore);
+    const auto testoDi = [&](const QString &nome) { return TestoDiValore(perNome.value(nome.toLower())); };
+
+    std::optional<LettoreTracciati> file;
+    for (const CampoIntestazione &c : campi) {
+        if (!c.valore.isValid() || c.valore.isNull())
+            continue;
+        const QString campo = c.nomeCampo.trimmed();
+        const int n = numeroElemento(campo);
+        if (n < 1 || n > numeroElementi)
+            errore(QStringLiteral("Il campo %1 non corrisponde ad alcun elemento del record B").arg(campo));
+        if (!file) {
+            file.emplace(fileTracciati);
+            if (!file->esiste())
+                fileMancante(fileTracciati);
+        }
+        const std::optional<QString> voce = file->voce(sezione, QString::number(n));
+        if (!voce)
+            errore(QStringLiteral("L'elemento %1 del record B non ha un tipo nel file %2").arg(n).arg(fileTracciati));
+        const QStringList parti = voce->split(u',');
+        if (parti.size() < 3)
+            errore(QStringLiteral("La voce dell'elemento %1 nel file %2 è incompleta").arg(n).arg(fileTracciati));
+        bool ok = false;
+        const int larghezza = parti[1].trimmed().toInt(&ok);
+        if (!ok || larghezza < 0)
+            errore(QStringLiteral("La larghezza dell'elemento %1 nel file %2 non è un numero").arg(n).arg(fileTracciati));
+        if (larghezza != elementi[n].size())
+            errore(QStringLiteral("La larghezza dell'elemento %1 nel file %2 (%3) non è quella del tracciato (%4)")
+                       .arg(n)
+                       .arg(fileTracciati)
+                       .arg(larghezza)
+                       .arg(elementi[n].size()));
+        const QString tipo = parti[2].trimmed().left(2).toUpper();
+
+        QVariant valore = c.valore;
+        const QChar suffisso = campo.back().toLower();
+        if (suffisso == u'm')
+            valore = QStringLiteral("M");
+        else if (suffisso == u'f')
+            valore = QStringLiteral("F");
+        else if (suffisso == u'p' || suffisso == u'n') {
+            const QString base = QStringLiteral("B%1").arg(n);
+            valore = testoDi(base + u'p') + testoDi(base + u'n');
+        }
+        elementi[n] = formattaElemento(campo, valore, larghezza, tipo);
+    }
+
+    QString record;
+    record.reserve(LunghezzaRecord);
+    for (int i = 1; i <= numeroElementi; ++i)
+        record += elementi[i];
+    if (record.size() != LunghezzaRecord)
+        errore(QStringLiteral("Il record B risulta di %1 caratteri invece di %2: controllare il file %3")
+                   .arg(record.size())
+                   .arg(LunghezzaRecord)
+                   .arg(fileTracciati));
+    return record;
+}
+
+QString CreaRecordD(const FonteRighe &righe, const QString &codiceFiscale, bool escludiVX,
+                    const QString &fileTipi, const ProgressoRighe *progresso)
+{
+    const LettoreTracciati file(fileTipi);
+    if (!file.esiste())
+        fileMancante(fileTipi);
+    TipiD tipi{file, {}};
+    ScrittoreRecordD scrittore(codiceFiscale);
+    int contatore = progresso ? progresso->valore() : 0;
+
+    RigaPagina riga;
+    while (righe(riga)) {
+        if (!scrittore.aperto() || riga.modulo != scrittore.modulo() || scrittore.pieno())
+            scrittore.apri(riga.modulo);
+        const QString &campo = riga.nomeCampo;
+        if (campo.size() != 8)
+            errore(QStringLiteral("Il codice del campo \"%1\" non è di 8 caratteri").arg(campo));
+        QString valore = riga.valore;
+        if (escludiVX && campo == u"V1000001")
+            valore.remove(QStringLiteral("VX"));
+        valore = formattaValoreD(campo, valore, tipi.tipo(campo));
+
+        scrittore.aggiungi(campo, valore);
+        while (valore.size() > 16) {
+            if (scrittore.pieno())
+                scrittore.apri(scrittore.modulo());
+            valore = u'+' + valore.mid(16);
+            scrittore.aggiungi(campo, valore);
+        }
+        ++contatore;
+        if (progresso)
+            progresso->imposta(contatore);
+    }
+    if (!scrittore.aperto())
+        scrittore.apri(1);
+    scrittore.chiudi();
+    return scrittore.risultato();
+}
+
+} // namespace dicor

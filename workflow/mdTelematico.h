@@ -1,0 +1,92 @@
+#pragma once
+// The telematic records of supply and print files: 1900 characters each,
+// "A" at column 1898 and CR LF at 1899-1900. Record A opens a file, record B
+// carries the frontispiece of one return, the D records its page values, and
+// record Z closes the file with the counts.
+//
+// The builders change nothing and keep no state. A value that cannot be
+// written exactly (a missing type entry, a number with a sign, with decimals
+// or with more digits than its field) makes the builder fail with an
+// fv::FvError and return no record.
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <functional>
+
+namespace dicor {
+
+inline constexpr int LunghezzaRecord = 1900;
+// Columns 90-1889 of a D record: 75 slots of a field code and a value.
+inline constexpr int CampiPerRecordD = 75;
+
+// Number of the errors raised when a record cannot be built; a missing
+// record-type file raises fv::ErrFileNotFound.
+inline constexpr int32_t ErrRecordTelematico = -2147221504 + 2101;
+
+// "A", 14 blanks, the five-character supply code ("IVA16", "IVC10"),
+// blanks, "A", CR LF.
+QString CreaRecordA(const QString &codiceFornitura);
+
+// "Z" with the number of B records and of D records, nine digits each; a D
+// count of 0 is written as nine blanks.
+QString CreaRecordZ(int32_t numeroRecordB, int32_t numeroRecordD);
+
+// One header field of a return: the code ("B2", "B24m", "B19p") and its value.
+struct CampoIntestazione {
+    QString nomeCampo;
+    QVariant valore;
+};
+using CampiIntestazione = QList<CampoIntestazione>;
+
+// Record B of the annual return (comunicazione false, 104 elements, section
+// RecordTipoB) or of the communication (true, 53 elements, RecordTipoIVC)
+// from the given header fields, in their order (a later field for the same
+// element wins), with the element types of the given record-type file.
+QString CreaRecordB(const CampiIntestazione &campi, bool comunicazione, const QString &fileTracciati);
+
+// One stored page value of a return.
+struct RigaPagina {
+    QString nomeCampo;
+    QString valore;
+    int modulo = 1;
+};
+// Hands the next row to the builder; false when there are no more.
+using FonteRighe = std::function<bool(RigaPagina &)>;
+
+// The progress bar the D records advance, one step per row read.
+struct ProgressoRighe {
+    std::function<int()> valore;
+    std::function<void(int)> imposta;
+};
+
+// All D records of the rows, in their order (grouped by module, as the
+// query of the writers gives them): a new record for every module and after
+// 75 slots, long values continued in further slots with "+". With escludiVX
+// the list of pages "V1000001" loses every "VX". At least one record.
+QString CreaRecordD(const FonteRighe &righe, const QString &codiceFiscale, bool escludiVX,
+                    const QString &fileTipi, const ProgressoRighe *progresso = nullptr);
+
+} // namespace dicor
+
+namespace dicor {
+
+// Record B of the open declaration: from collIVA (annual return) or collIVC
+// (communication), with Dicor2016.INI beside the program.
+QString CreaRecordB(bool comunicazione);
+
+// The D records of the rows of the record set registered as "Dichiarazione"
+// (NomeCampo, Valore, Modulo), read from its current row to its end, with
+// Dicor2016.INF beside the program. With mostraProgresso the progress bar
+// installed with ImpostaBarraProgressoRecordD advances one step per row.
+QString CreaRecordD(const QString &codiceFiscale, bool mostraProgresso, bool escludiVX);
+
+// The progress bar that CreaRecordD advances (the main window installs its
+// own); without one, nothing is shown.
+void ImpostaBarraProgressoRecordD(const ProgressoRighe &barra);
+
+// Hands the record builders to the declaration core (the save stores record
+// B of every annual return). The program calls it once at start.
+void RegistraServiziWorkflow();
+
+} // namespace dicor
