@@ -1,5 +1,6 @@
 #include "app/ServiziComandi.h"
 
+#include "app/mdApriDichiarazione.h"
 #include "app/mdDatiDichiarazione.h"
 #include "app/mdSalvaDichiarazione.h"
 #include "platform/Places.h"
@@ -14,6 +15,11 @@ namespace {
 ServiziComandi iniziali()
 {
     ServiziComandi s;
+    s.NuovaDichiarazione = [](bool perComunicazione) { return NuovaDichiarazione(perComunicazione); };
+    s.ApriElenco = [] { ApriElenco(); };
+    s.ApriDichiarazione = [](const QString &codice, bool silenzioso) {
+        return ApriDichiarazione(codice, silenzioso);
+    };
     s.ChiudiDichiarazione = [](bool silenzioso) { ChiudiDichiarazione(silenzioso); };
     s.SalvaDichiarazione = [] { return SalvaDichiarazione(); };
     s.SalvaDichiarazioneConNome = [] { return SalvaDichiarazioneConNome(); };

@@ -1,4 +1,5 @@
 #include "app/ui/frmMain.h"
+#include "pages/ui/ApriPagina.h"
 #include "platform/ui/QtInteraction.h"
 #include "workflow/mdTelematico.h"
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
     fv::QtInteraction interaction;
     fv::setInteraction(&interaction);
     dicor::RegistraServiziWorkflow();
+    dicor::RegistraPagine();
 
     int rc = 0;
     {

@@ -1,6 +1,12 @@
 #include "pages/ui/ApriPagina.h"
 
+#include "app/ServiziComandi.h"
+#include "app/ServiziEsterni.h"
 #include "pages/ui/FormQuadro.h"
+#include "pages/ui/frmAttestazioni.h"
+#include "pages/ui/frmDatiAnagrafici.h"
+#include "pages/ui/frmInformativa.h"
+#include "platform/Interaction.h"
 
 #include <QHash>
 #include <QWindow>
@@ -49,6 +55,21 @@ FormQuadro *ApriPagina(const QString &nomeForm, bool attendi)
     }
     pagina->show();
     return pagina;
+}
+
+void RegistraPagine()
+{
+    RegistraPagina(QStringLiteral("frmInformativa"), [] { return new frmInformativa; });
+    RegistraPagina(QStringLiteral("frmDatiAnagrafici"), [] { return new frmDatiAnagrafici; });
+    RegistraPagina(QStringLiteral("frmAttestazioni"), [] { return new frmAttestazioni; });
+
+    serviziComandi().MostraPagina = [](const QString &finestra) {
+        if (!PaginaRegistrata(finestra))
+            fv::MsgBox(QStringLiteral("Opzione non ancora disponibile!"), fv::vbInformation);
+        else
+            ApriPagina(finestra);
+    };
+    servizi().MostraInformativa = [] { ApriPagina(QStringLiteral("frmInformativa"), true); };
 }
 
 } // namespace dicor

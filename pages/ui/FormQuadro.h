@@ -23,7 +23,7 @@
 // ChiudiQuadro close at once and drop the edits.
 #include "app/mdDatiDichiarazione.h"
 #include "pages/GeometriaPagina.h"
-#include "pages/ui/ServiziPagina.h"
+#include "app/ui/mdServiziPagina.h"
 
 #include "classlib/ui/FVControls.h"
 
@@ -71,7 +71,7 @@ public:
     int ModuloCorrente() const { return moduloCorrente_; }
     // The values of the page, or of the module shown.
     DatiQuadro &DatiCorrenti();
-    const ControlliPagina &aControlli() const { return aControlli_; }
+    const CampiPagina &aControlli() const { return aControlli_; }
 
     QFrame *picForm() const { return picForm_; }
     QLabel *picClient() const { return picClient_; }
@@ -149,7 +149,7 @@ private:
     FVButton *cmdButton_ = nullptr;
     QHash<QString, QWidget *> controlli_; // by folded field code
     FVControls *txtHidden_ = nullptr;
-    ControlliPagina aControlli_;
+    CampiPagina aControlli_;
     GeometriaPagina geometria_;
 
     bool caricata_ = false;

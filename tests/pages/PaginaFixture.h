@@ -6,6 +6,8 @@
 #include "pageimages/LayoutPagina.h"
 #include "pages/ui/FormQuadro.h"
 
+#include "app/DatabaseFixture.h"
+#include "app/ServiziEsterni.h"
 #include "common/ScriptedInteraction.h"
 
 #include <QApplication>
@@ -62,71 +64,34 @@ private:
     QString obbligatorio_;
 };
 
-// Installs the page routines and a main window for one test.
-class PaginaTest : public ::testing::Test {
+// A declaration open on a fresh database and a main window, for one test.
+// Every declaration save is counted.
+class PaginaTest : public DatabaseFixture {
 protected:
     void SetUp() override
     {
+        DatabaseFixture::SetUp();
+        apriIva();
+        dicor::servizi().CreaRecordB = [this](bool) {
+            ++salvataggi;
+            return QString(1900, u' ');
+        };
         dicor::InizializzaDati();
+        dicor::CodiceCorrente = QStringLiteral("PROVA     ");
+        dicor::AggiungiDato(dicor::collIVA, "B2", QStringLiteral("RSSMRA80A01H501U"));
         principale.setObjectName(QStringLiteral("frmMain"));
         principale.setWindowTitle(QStringLiteral("Dicor"));
         principale.resize(400, 300);
         principale.show();
         dicor::ImpostaFinestraPrincipaleQt(&principale);
-        precedenti = dicor::serviziPagina();
-        auto &s = dicor::serviziPagina();
-        s.CaricaPagina = [](dicor::DatiQuadro &dati, const dicor::ControlliPagina &campi) {
-            for (FVControls *f : campi)
-                f->Valore(QString());
-            for (FVControls *f : campi) {
-                if (!f->CampoPieno()) {
-                    const QVariant v = dati.Valore(f->FVOggetto()->objectName());
-                    f->Valore(v.isValid() ? v : QVariant(QString()));
-                }
-            }
-            for (FVControls *f : campi)
-                f->CampoModificato(false);
-        };
-        s.SalvaPagina = [this](dicor::DatiQuadro &dati, const dicor::ControlliPagina &campi, bool salva) {
-            for (FVControls *f : campi) {
-                if (!f->TestoCorretto()) {
-                    f->FVOggetto()->setFocus();
-                    return false;
-                }
-            }
-            for (FVControls *f : campi) {
-                const QString nome = f->FVOggetto()->objectName();
-                dati.Rimuovi(nome);
-                if (f->CampoPieno())
-                    dicor::AggiungiDato(dati, nome, f->Valore());
-                f->CampoModificato(false);
-            }
-            if (salva)
-                ++salvataggi;
-            return true;
-        };
-        s.ConfermaChiusura = [this](dicor::DatiQuadro &dati, const dicor::ControlliPagina &campi) {
-            bool modificati = false;
-            for (FVControls *f : campi)
-                modificati = modificati || f->CampoModificato();
-            if (!modificati)
-                return false;
-            QWidget *attiva = QApplication::activeWindow();
-            const fv::MsgAnswer r = fv::MsgBox(QStringLiteral("Salvare le modifiche prima di chiudere?"),
-                                               fv::vbQuestion + fv::vbYesNoCancel,
-                                               QStringLiteral("Annulla inserimento ")
-                                                   + (attiva ? attiva->windowTitle() : QString()));
-            if (r == fv::vbYes)
-                return !dicor::serviziPagina().SalvaPagina(dati, campi, true);
-            return r != fv::vbNo;
-        };
     }
 
     void TearDown() override
     {
-        dicor::serviziPagina() = precedenti;
         dicor::ImpostaFinestraPrincipaleQt(nullptr);
-        dicor::InizializzaDati();
+        dicor::servizi() = dicor::ServiziEsterni{};
+        dicor::ChiudiDichiarazione(true);
+        DatabaseFixture::TearDown();
     }
 
     // Loads and shows a page, active as the user's window.
@@ -160,7 +125,6 @@ protected:
     }
 
     QWidget principale;
-    dicor::ServiziPagina precedenti;
     int salvataggi = 0;
 };
 
