@@ -346,3 +346,31 @@ TEST_F(Frontespizio, NuovaDichiarazioneDalMenuFinoAllaRiapertura)
     dicor::serviziComandi().MostraPagina = nullptr;
     dicor::servizi().MostraInformativa = nullptr;
 }
+
+TEST_F(Frontespizio, NuovaDichiarazioneLasciataConEscNonVieneSalvata)
+{
+    ImpostaFinestraPrincipaleQt(nullptr);
+    principale.setObjectName(QStringLiteral("altra"));
+    dicor::ChiudiDichiarazione(true);
+    frmMain finestra;
+    finestra.show();
+    RegistraPagine();
+
+    ScriptedInteraction domande;
+    domande.input(QStringLiteral("VERDI"));
+    QTimer::singleShot(0, [&] {
+        auto *pagina = qobject_cast<frmInformativa *>(QApplication::activeModalWidget());
+        ASSERT_NE(pagina, nullptr);
+        pagina->Campo("B2")->Valore(QStringLiteral("07643520567"));
+        QTest::keyClick(pagina->Controllo("B2"), Qt::Key_Escape);
+    });
+    finestra.EsegueOpzione(QStringLiteral("NuovoIVA"));
+
+    // Nothing stored: no fiscal code, no declaration open, none to reopen.
+    EXPECT_EQ(salvataggi, 0);
+    EXPECT_EQ(CodiceDichiarazione(), QString());
+    EXPECT_TRUE(finestra.isEnabled());
+    EXPECT_FALSE(ApriDichiarazione(QStringLiteral("VERDI"), true) && collIVA.Contiene("B2"));
+    dicor::serviziComandi().MostraPagina = nullptr;
+    dicor::servizi().MostraInformativa = nullptr;
+}
