@@ -38,6 +38,26 @@ protected:
         QTest::mouseClick(p.Controllo(codice), Qt::LeftButton);
     }
     static bool Conferma(FormQuadro &p) { return SalvaPagina(collIVA, p.aControlli(), false); }
+
+    // The real main window (in place of the fixture's `sostituita`), no
+    // declaration open, the page editors registered for its commands (and
+    // withdrawn at the end).
+    struct NuovaDalMenu {
+        explicit NuovaDalMenu(QWidget &sostituita)
+        {
+            sostituita.setObjectName(QStringLiteral("sostituita"));
+            ImpostaFinestraPrincipaleQt(nullptr);
+            dicor::ChiudiDichiarazione(true);
+            RegistraPagine();
+            finestra.show();
+        }
+        ~NuovaDalMenu()
+        {
+            dicor::serviziComandi().MostraPagina = nullptr;
+            dicor::servizi().MostraInformativa = nullptr;
+        }
+        frmMain finestra;
+    };
 };
 
 } // namespace
@@ -295,12 +315,8 @@ TEST_F(Frontespizio, AttestazioniRigaDelCollegioSenzaCodiceSoggetto)
 
 TEST_F(Frontespizio, NuovaDichiarazioneDalMenuFinoAllaRiapertura)
 {
-    ImpostaFinestraPrincipaleQt(nullptr);
-    principale.setObjectName(QStringLiteral("altra"));
-    dicor::ChiudiDichiarazione(true);
-    frmMain finestra;
-    finestra.show();
-    RegistraPagine();
+    NuovaDalMenu nuova(principale);
+    frmMain &finestra = nuova.finestra;
 
     ScriptedInteraction domande;
     domande.input(QStringLiteral("rossi srl"));
@@ -343,18 +359,12 @@ TEST_F(Frontespizio, NuovaDichiarazioneDalMenuFinoAllaRiapertura)
     EXPECT_TRUE(dati->isEnabled());
     dati->ChiudiQuadro();
     EXPECT_TRUE(finestra.isEnabled());
-    dicor::serviziComandi().MostraPagina = nullptr;
-    dicor::servizi().MostraInformativa = nullptr;
 }
 
 TEST_F(Frontespizio, NuovaDichiarazioneLasciataConEscNonVieneSalvata)
 {
-    ImpostaFinestraPrincipaleQt(nullptr);
-    principale.setObjectName(QStringLiteral("altra"));
-    dicor::ChiudiDichiarazione(true);
-    frmMain finestra;
-    finestra.show();
-    RegistraPagine();
+    NuovaDalMenu nuova(principale);
+    frmMain &finestra = nuova.finestra;
 
     ScriptedInteraction domande;
     domande.input(QStringLiteral("VERDI"));
@@ -371,6 +381,4 @@ TEST_F(Frontespizio, NuovaDichiarazioneLasciataConEscNonVieneSalvata)
     EXPECT_EQ(CodiceDichiarazione(), QString());
     EXPECT_TRUE(finestra.isEnabled());
     EXPECT_FALSE(ApriDichiarazione(QStringLiteral("VERDI"), true) && collIVA.Contiene("B2"));
-    dicor::serviziComandi().MostraPagina = nullptr;
-    dicor::servizi().MostraInformativa = nullptr;
 }

@@ -71,20 +71,5 @@ TEST_F(SchermataPagina, LaPaginaConModuliDisegnataConICampiSopra)
     fvtest::PaginaProva pagina(QStringLiteral("QuadroVA"), &collVA);
     pagina.setWindowTitle(QStringLiteral("Quadro VA - Informazioni sull'attività"));
     Mostra(pagina);
-
-    const QImage schermata = pagina.grab().toImage();
-    ASSERT_EQ(schermata.size(), pagina.size());
-    const QString file = QDir(QStringLiteral(DICOR_BIN_DIR)).filePath(QStringLiteral("schermata_QuadroVA.png"));
-    ASSERT_TRUE(schermata.save(file));
-
-    // The viewport shows the page picture: many colours, not an empty panel.
-    const QRect vista = pagina.picForm()->geometry().translated(pagina.picForm()->parentWidget()->pos());
-    QSet<QRgb> colori;
-    for (int y = vista.top(); y < vista.bottom(); y += 3)
-        for (int x = vista.left(); x < vista.right(); x += 3)
-            colori.insert(schermata.pixel(x, y));
-    EXPECT_GT(colori.size(), 8);
-    // The tabs and the button bar lie inside the window, below the viewport.
-    EXPECT_TRUE(pagina.rect().contains(pagina.cmdButton()->geometry()));
-    EXPECT_GT(pagina.cmdButton()->y(), vista.bottom());
+    Salva(pagina);
 }
