@@ -8,6 +8,7 @@
 #include "pages/ui/frmInformativa.h"
 #include "platform/Interaction.h"
 
+#include <QApplication>
 #include <QHash>
 #include <QWindow>
 
@@ -55,6 +56,13 @@ FormQuadro *ApriPagina(const QString &nomeForm, bool attendi)
     }
     pagina->show();
     return pagina;
+}
+
+void ChiudiPagineAperte()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *pagina = qobject_cast<FormQuadro *>(w); pagina && !pagina->Scaricata())
+            pagina->ChiudiQuadro();
 }
 
 void RegistraPagine()

@@ -21,6 +21,10 @@ bool PaginaRegistrata(const QString &nomeForm);
 // answers the page. nullptr for a name that is not registered.
 FormQuadro *ApriPagina(const QString &nomeForm, bool attendi = false);
 
+// Closes every open page editor from code: no question, edits dropped (the
+// program closing its windows).
+void ChiudiPagineAperte();
+
 // Registers every page editor built so far and hands them to the main
 // window's page commands and to the new-declaration routine (which shows the
 // Informativa page and waits). Called once at start-up.

@@ -2,6 +2,7 @@
 // the button bar, the closing rules and the recalculation field.
 #include "PaginaFixture.h"
 
+#include "pages/ui/ApriPagina.h"
 #include "pages/ui/FVButton.h"
 #include "pages/ui/SchedeModuli.h"
 
@@ -361,4 +362,23 @@ TEST_F(EditorPagina, IlCampoNascostoRicalcolaAOgniModificaDellaFonte)
     // Closing releases the page's fields, not the recalculation field.
     pagina.ChiudiQuadro();
     EXPECT_NE(pagina.txtHidden(), nullptr);
+}
+
+TEST_F(EditorPagina, AperturaDaNomeEChiusuraDalProgramma)
+{
+    RegistraPagina(QStringLiteral("frmQuadroVC"), [] { return new PaginaProva(QStringLiteral("QuadroVC"), &collVC); });
+    EXPECT_EQ(ApriPagina(QStringLiteral("frmNessuna")), nullptr);
+    QPointer<FormQuadro> pagina = ApriPagina(QStringLiteral("frmQuadroVC"));
+    ASSERT_FALSE(pagina.isNull());
+    EXPECT_TRUE(pagina->isVisible());
+    EXPECT_FALSE(principale.isEnabled());
+    Scrivi(*pagina, "VC001001", "10");
+
+    // The program closes its windows: no question, the edit dropped, the
+    // page released.
+    ScriptedInteraction domande;
+    ChiudiPagineAperte();
+    EXPECT_TRUE(principale.isEnabled());
+    EXPECT_TRUE(collVC.isEmpty());
+    QTRY_VERIFY(pagina.isNull());
 }
