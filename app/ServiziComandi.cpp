@@ -17,9 +17,7 @@ ServiziComandi iniziali()
     ServiziComandi s;
     s.NuovaDichiarazione = [](bool perComunicazione) { return NuovaDichiarazione(perComunicazione); };
     s.ApriElenco = [] { ApriElenco(); };
-    s.ApriDichiarazione = [](const QString &codice, bool silenzioso) {
-        return ApriDichiarazione(codice, silenzioso);
-    };
+    s.ApriDichiarazione = [](const QString &codice, bool silenzioso) { return ApriDichiarazione(codice, silenzioso); };
     s.ChiudiDichiarazione = [](bool silenzioso) { ChiudiDichiarazione(silenzioso); };
     s.SalvaDichiarazione = [] { return SalvaDichiarazione(); };
     s.SalvaDichiarazioneConNome = [] { return SalvaDichiarazioneConNome(); };

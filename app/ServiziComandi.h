@@ -59,7 +59,7 @@ struct ServiziComandi {
     std::function<void(const QString &documentoOLink)> ApriDocumento;
 };
 
-// The one set of services of the program. Closing, saving and deleting a
+// The one set of services of the program. New, open, close, saving and deleting a
 // declaration start as the declaration model's own routines.
 ServiziComandi &serviziComandi();
 

@@ -1,10 +1,12 @@
 #include "app/ui/frmMain.h"
 
 #include "app/ComandiPrincipali.h"
+#include "app/ServiziEsterni.h"
 #include "app/ServiziComandi.h"
 #include "app/fvGestioneTabelle.h"
 #include "app/mdDatiDichiarazione.h"
 #include "app/ui/IconeComandi.h"
+#include "app/ui/frmApriDichiarazione.h"
 #include "classlib/ProgramSettings.h"
 #include "platform/Interaction.h"
 #include "platform/Places.h"
@@ -97,6 +99,8 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     // The status bar tells the real state from the start.
     AggiornaStatusBar();
 
+    if (!servizi().MostraElenco)
+        servizi().MostraElenco = [this] { frmApriDichiarazione::Mostra(this); };
     if (!serviziComandi().ApriDocumento)
         serviziComandi().ApriDocumento = [](const QString &documento) {
             const QUrl url = documento.contains(QLatin1String("://")) || documento.startsWith(QLatin1String("mailto:"))

@@ -1,0 +1,219 @@
+#include "app/ui/frmApriDichiarazione.h"
+#include "app/fvGestioneTabelle.h"
+#include "app/mdApriDichiarazione.h"
+#include "app/mdSalvaDichiarazione.h"
+#include "pages/ui/FVButton.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QTableView>
+
+namespace dicor {
+
+namespace {
+
+// Twips of the classic layout at 15 per pixel.
+constexpr int px(int twips) { return twips / 15; }
+
+enum Colonna { ColLire = 0, ColCodice = 1, ColCodiceFiscale = 2, ColDenominazione = 3 };
+
+} // namespace
+
+frmApriDichiarazione::frmApriDichiarazione(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("frmApriDichiarazione"));
+    setWindowTitle(QStringLiteral("Apri dichiarazione"));
+    // The classic outer size; the client area holds the grid and, below it, the bar.
+    setFixedSize(px(8625) - 8, px(3480) + FVButton::AltezzaPulsante + 8);
+
+    flxElenco_ = new QTableView(this);
+    flxElenco_->setObjectName(QStringLiteral("flxElenco"));
+    flxElenco_->setGeometry(px(120), px(120), px(8355), px(3225));
+    flxElenco_->setModel(&modello_);
+    flxElenco_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    flxElenco_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    flxElenco_->setSelectionMode(QAbstractItemView::SingleSelection);
+    flxElenco_->setTabKeyNavigation(false);
+    flxElenco_->verticalHeader()->hide();
+    flxElenco_->verticalHeader()->setDefaultSectionSize(18);
+    flxElenco_->horizontalHeader()->setHighlightSections(false);
+    flxElenco_->installEventFilter(this);
+    connect(flxElenco_, &QAbstractItemView::doubleClicked, this, [this] { cmdButton_ButtonClick(FVButton::OK); });
+
+    cmdButton_ = new FVButton(this);
+    cmdButton_->setObjectName(QStringLiteral("cmdButton"));
+    cmdButton_->fvapplicavisible(false);
+    cmdButton_->fvstampavisible(false);
+    cmdButton_->fvapplicaenabled(false);
+    cmdButton_->move(px(4920), px(3480));
+    connect(cmdButton_, &FVButton::ButtonClick, this, &frmApriDichiarazione::cmdButton_ButtonClick);
+
+    caricaElenco();
+    connect(flxElenco_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { cambioRiga(); });
+}
+
+void frmApriDichiarazione::Mostra(QWidget *owner)
+{
+    frmApriDichiarazione dialogo(owner);
+    if (const QScreen *schermo = owner ? owner->screen() : QGuiApplication::primaryScreen())
+        dialogo.move(schermo->availableGeometry().center() - dialogo.rect().center());
+    dialogo.exec();
+}
+
+void frmApriDichiarazione::caricaElenco()
+{
+    modello_.clear();
+    modello_.setColumnCount(4);
+    const struct {
+        const char *testo;
+        Qt::Alignment allineamento;
+        int larghezza;
+    } intestazioni[] = {
+        {"", Qt::AlignCenter, 28},
+        {"CODICE", Qt::AlignCenter, 110},
+        {"CODICE FISCALE", Qt::AlignCenter, 140},
+        {"DENOMINAZIONE, RAGIONE SOCIALE, COGNOME, NOME", Qt::AlignLeft | Qt::AlignVCenter, 0},
+    };
+    for (int c = 0; c < 4; ++c) {
+        auto *h = new QStandardItem(QString::fromUtf8(intestazioni[c].testo));
+        h->setTextAlignment(intestazioni[c].allineamento);
+        modello_.setHorizontalHeaderItem(c, h);
+    }
+
+    if (DatabaseAperto(QStringLiteral("dbIVA"))) {
+        try {
+            auto rs = DatabaseRegistrato(QStringLiteral("dbIVA"))
+                          .OpenRecordset(QStringLiteral("SELECT ModelloInLire, Codice, CodiceFiscale, Denominazione "
+                                                        "FROM Catalogo ORDER BY ChiaveAnagrafica"),
+                                         dbOpenSnapshot);
+            for (; !rs->Eof(); rs->MoveNext()) {
+                QList<QStandardItem *> riga;
+                const QVariant lire = rs->Campo(0);
+                riga << new QStandardItem(!lire.isNull() && lire.toBool() ? QStringLiteral("L.")
+                                                                           : QStringLiteral("€"));
+                for (int c = 1; c < 4; ++c)
+                    riga << new QStandardItem(rs->Campo(c).toString());
+                modello_.appendRow(riga);
+            }
+        } catch (const fv::FvError &) {
+            // A catalogue that cannot be read lists nothing.
+        }
+    }
+    // A short list fills the grid with empty rows.
+    if (modello_.rowCount() + 1 < 10)
+        while (modello_.rowCount() + 1 < RigheMinime)
+            modello_.appendRow(QList<QStandardItem *>{new QStandardItem, new QStandardItem, new QStandardItem,
+                                                      new QStandardItem});
+    for (int r = 0; r < modello_.rowCount(); ++r)
+        for (int c = 0; c < 4; ++c)
+            if (QStandardItem *it = modello_.item(r, c)) {
+                it->setTextAlignment(intestazioni[c].allineamento);
+                if (c == ColLire) // the fixed first column looks like the header
+                    it->setBackground(palette().button());
+            }
+
+    QHeaderView *h = flxElenco_->horizontalHeader();
+    for (int c = 0; c < 3; ++c) {
+        h->setSectionResizeMode(c, QHeaderView::Fixed);
+        h->resizeSection(c, intestazioni[c].larghezza);
+    }
+    h->setStretchLastSection(true);
+}
+
+void frmApriDichiarazione::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (preparato_)
+        return;
+    flxElenco_->setUpdatesEnabled(false);
+    if (modello_.rowCount() > 0)
+        flxElenco_->setCurrentIndex(modello_.index(0, ColCodice));
+    cambioRiga();
+    flxElenco_->setUpdatesEnabled(true);
+    flxElenco_->setFocus();
+    preparato_ = true;
+}
+
+void frmApriDichiarazione::cambioRiga()
+{
+    const int riga = flxElenco_->currentIndex().row();
+    const QStandardItem *codice = riga >= 0 ? modello_.item(riga, ColCodice) : nullptr;
+    codiceSelezionato_ = codice ? codice->text().trimmed() : QString();
+    // OK and Elimina act only on a row that holds a code: an empty code
+    // would make the deletion act on the open declaration.
+    const bool abilita = !codiceSelezionato_.isEmpty() && !flxElenco_->isRowHidden(riga);
+    if (!abilita)
+        codiceSelezionato_.clear();
+    cmdButton_->fvokenabled(abilita);
+    cmdButton_->fveliminaenabled(abilita);
+    cmdButton_->fvstampaenabled(abilita);
+}
+
+void frmApriDichiarazione::vaiAllaRigaVisibile(int da)
+{
+    int riga = -1;
+    for (int r = da + 1; r < modello_.rowCount() && riga < 0; ++r)
+        if (!flxElenco_->isRowHidden(r))
+            riga = r;
+    for (int r = da - 1; r >= 0 && riga < 0; --r)
+        if (!flxElenco_->isRowHidden(r))
+            riga = r;
+    if (riga >= 0)
+        flxElenco_->setCurrentIndex(modello_.index(riga, ColCodice));
+    cambioRiga();
+}
+
+void frmApriDichiarazione::cmdButton_ButtonClick(int index)
+{
+    switch (index) {
+    case FVButton::OK: {
+        const QString codice = codiceSelezionato_;
+        if (codice.isEmpty())
+            return;
+        done(QDialog::Accepted);
+        ApriDichiarazione(codice, false);
+        break;
+    }
+    case FVButton::Annulla:
+        done(QDialog::Rejected);
+        break;
+    case FVButton::Elimina: {
+        const int riga = flxElenco_->currentIndex().row();
+        if (codiceSelezionato_.isEmpty() || riga < 0)
+            return;
+        const QStandardItem *nome = modello_.item(riga, ColDenominazione);
+        if (!EliminaDichiarazione(codiceSelezionato_, nome ? nome->text().trimmed() : QString()))
+            return;
+        // The row stays in the list, hidden; the selection moves on.
+        flxElenco_->setRowHidden(riga, true);
+        vaiAllaRigaVisibile(riga);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool frmApriDichiarazione::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == flxElenco_ && event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            cmdButton_ButtonClick(FVButton::OK);
+            return true;
+        case Qt::Key_Escape:
+            cmdButton_ButtonClick(FVButton::Annulla);
+            return true;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace dicor
