@@ -112,7 +112,12 @@ void copiaCodiceFiscale(const DatiQuadro &da, DatiQuadro &a)
 
 QString CodiceNuovaDichiarazione(const QString &risposta)
 {
-    return TrimSpazi(SoloAlfanumerici(risposta.toUpper().left(10), true));
+    // Upper-cased one character for one, so that the cut to 10 is made on
+    // the characters typed and the code can never come out longer.
+    QString maiuscole = risposta;
+    for (QChar &c : maiuscole)
+        c = c.toUpper();
+    return TrimSpazi(SoloAlfanumerici(maiuscole.left(10), true));
 }
 
 bool NuovaDichiarazione(bool perComunicazione)

@@ -100,6 +100,10 @@ TEST_F(NuovaApri, TheAnswerBecomesTheCodeOrIsRefused)
         {QString("a-b"), ""},
         {QString("A.B.C.D.E.FGH"), "ABCDE"}, // cut to 10 before the symbols go
         {QString("  rossi mario 1"), "ROSSIMA"},
+        // One character for one when upper-casing: a letter without a single
+        // capital (ß) is dropped, so the code never grows past 10 characters.
+        {QString::fromUtf8("abcdefghi\u00DF"), "ABCDEFGHI"},
+        {QString::fromUtf8("\u00DFtra\u00DFe"), "TRAE"},
         {QString(""), ""},
         {std::nullopt, ""}, // the box cancelled
     };
@@ -125,7 +129,7 @@ TEST_F(NuovaApri, TheAnswerBecomesTheCodeOrIsRefused)
         }
         EXPECT_TRUE(nessunaTabellaAperta());
     }
-    EXPECT_EQ(contaCatalogo(), 3);
+    EXPECT_EQ(contaCatalogo(), 5);
 }
 
 TEST_F(NuovaApri, NewAnnualReturnIsSavedTwiceTakesOverLastYearAndJoinsTheRecentList)
