@@ -11,8 +11,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QUrl>
+#include <QWindow>
+#include <algorithm>
 
 namespace dicor {
 
@@ -31,6 +34,31 @@ QLabel *etichetta(QWidget *padre, int x, int y, int l, int a, Qt::Alignment alli
     e->setAlignment(allinea | Qt::AlignVCenter);
     e->setAttribute(Qt::WA_TranslucentBackground);
     return e;
+}
+
+// Keeps a label's whole text in view, whatever font the system gives for the
+// one asked: a right-aligned label grows to the left, not beyond
+// `sinistraMinima`; what still does not fit is written a little smaller.
+void AdattaEtichetta(QLabel *e, int sinistraMinima)
+{
+    const auto larghezza = [e] {
+        const QFontMetrics fm(e->font());
+        int l = 0;
+        for (const QString &riga : e->text().split(u'\n'))
+            l = std::max(l, fm.horizontalAdvance(riga));
+        return l;
+    };
+    const auto altezza = [e] { return int(e->text().count(u'\n') + 1) * QFontMetrics(e->font()).height(); };
+    const int destra = e->x() + e->width();
+    if (larghezza() > e->width() && e->x() > sinistraMinima) {
+        const int x = std::max(sinistraMinima, destra - larghezza());
+        e->setGeometry(x, e->y(), destra - x, e->height());
+    }
+    QFont f = e->font();
+    while ((larghezza() > e->width() || altezza() > e->height()) && f.pointSizeF() > 6) {
+        f.setPointSizeF(f.pointSizeF() - 0.25);
+        e->setFont(f);
+    }
 }
 
 QFont carattere(const char *famiglia, double punti, bool grassetto, bool corsivo, bool sottolineato)
@@ -64,6 +92,7 @@ frmAbout::frmAbout(QWidget *proprietario)
     etcLabel->setFont(carattere("MS Sans Serif", 24, true, false, false));
     etcLabel->setStyleSheet(QStringLiteral("color: #800000;"));
     etcLabel->setText(QStringLiteral("DICHIARAZIONE\nDICOR 2016\nComunicazione\nannuale\ndati iva"));
+    AdattaEtichetta(etcLabel, etcLabel->x());
 
     // 2. Pictures of the page-image library.
     sfondo_ = ImmagineDICOR2016(QStringLiteral("Logo"), QStringLiteral("DICOR2016"));
@@ -74,7 +103,8 @@ frmAbout::frmAbout(QWidget *proprietario)
     imgFVLogo->setCursor(Qt::PointingHandCursor);
     imgFVLogo->setToolTip(QStringLiteral("Clicca qui per accedere al sito DAVORIZARIZ FALVENA"));
 
-    // 3. The notice and the links.
+    // 3. The notice and the links (these not wider than the title block, off
+    // the texts of the background picture).
     etcVelnix[0] = new QLabel(this);
     etcVelnix[0]->setFont(carattere("Times New Roman", 11.25, false, false, false));
     etcVelnix[0]->setText(NotaProprieta());
@@ -85,11 +115,13 @@ frmAbout::frmAbout(QWidget *proprietario)
     etcVelnix[2]->setCursor(Qt::PointingHandCursor);
     etcVelnix[2]->setToolTip(QStringLiteral("Clicca qui per accedere al sito DAVORIZARIZ FALVENA"));
     etcVelnix[2]->setText(QStringLiteral("Home page: ") + IndirizzoSitoWeb());
+    AdattaEtichetta(etcVelnix[2], px(3555));
     etcVelnix[3] = etichetta(this, 3885, 4875, 3615, 255, Qt::AlignRight);
     etcVelnix[3]->setFont(carattere("Arial", 9.75, false, false, true));
     etcVelnix[3]->setCursor(Qt::PointingHandCursor);
     etcVelnix[3]->setToolTip(QStringLiteral("Clicca quì per mandare una e-mail a Dezodivavav Falvena"));
     etcVelnix[3]->setText(QStringLiteral("E-mail: ") + IndirizzoPostaAssistenza());
+    AdattaEtichetta(etcVelnix[3], px(3555));
 
     // 4. Version and date of the program.
     etcVersione = etichetta(this, 2865, 120, 4665, 210, Qt::AlignRight);
@@ -98,12 +130,13 @@ frmAbout::frmAbout(QWidget *proprietario)
                                                             : fv::places::programDir() + NomeProgramma();
     const QFileInfo info(eseguibile);
     etcVersione->setText(TestoVersione(VersioneInEsecuzione(), info.exists() ? info.lastModified() : QDateTime()));
+    AdattaEtichetta(etcVersione, px(420));
 
     for (QLabel *e : {etcVersione, etcLabel, imgFVLogo, etcVelnix[0], etcVelnix[2], etcVelnix[3]})
         e->installEventFilter(this);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *ora) {
-        finestraAttivata(ora ? ora->window() : nullptr);
-    });
+    // The window that becomes active, whether or not a field of it takes the
+    // focus; none when another program's window does.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &frmAbout::finestraAttivata);
     if (proprietario)
         proprietario->installEventFilter(this);
 
@@ -139,12 +172,21 @@ void frmAbout::apri(const QString &indirizzo)
         QDesktopServices::openUrl(QUrl(indirizzo));
 }
 
-void frmAbout::finestraAttivata(QWidget *attiva)
+void frmAbout::finestraAttivata(QWindow *attiva)
 {
-    // Another window of the program: the box goes. No window of ours (the
-    // focus went to another program): it stays.
-    if (attiva && attiva != this)
+    // Another window of the program after the box itself was active: the box
+    // goes. No window of ours (the focus went to another program): it stays.
+    // The activation of the main window that the window system may still be
+    // delivering when the splash appears does not count.
+    if (attiva && attivata_ && attiva != windowHandle())
         close();
+}
+
+bool frmAbout::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        attivata_ = true;
+    return QDialog::event(e);
 }
 
 bool frmAbout::eventFilter(QObject *oggetto, QEvent *evento)

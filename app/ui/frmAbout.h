@@ -10,6 +10,7 @@
 #include <QDialog>
 
 class QLabel;
+class QWindow;
 
 namespace dicor {
 
@@ -32,6 +33,7 @@ public:
     QLabel *etcVelnix[4] = {};
 
 protected:
+    bool event(QEvent *e) override;
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
     void mousePressEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
@@ -39,8 +41,9 @@ protected:
 
 private:
     void apri(const QString &indirizzo);
-    void finestraAttivata(QWidget *attiva);
+    void finestraAttivata(QWindow *attiva);
     QImage sfondo_;
+    bool attivata_ = false;
 };
 
 } // namespace dicor

@@ -97,3 +97,57 @@ TEST(FinestraNuovoInserimento, RifiutaChiusuraEdEscTranneLoScaricamento)
 }
 
 } // namespace
+
+namespace {
+
+// The widest line of a label's text in its own font.
+int LarghezzaTesto(const QLabel *e)
+{
+    const QFontMetrics fm(e->font());
+    int larghezza = 0;
+    for (const QString &riga : e->text().split(u'\n'))
+        larghezza = std::max(larghezza, fm.horizontalAdvance(riga));
+    return larghezza;
+}
+
+} // namespace
+
+TEST(FinestraInformazioni, OgniTestoStaPerInteroNellaSuaEtichetta)
+{
+    frmAbout box;
+    box.show();
+    const struct {
+        const char *nome;
+        QLabel *etichetta;
+        int destra; // the right edge the label keeps
+    } casi[] = {
+        {"etcLabel", box.etcLabel, (3555 + 3960) / 15},
+        {"etcVersione", box.etcVersione, (2865 + 4665) / 15},
+        {"home page", box.etcVelnix[2], (3885 + 3615) / 15},
+        {"e-mail", box.etcVelnix[3], (3885 + 3615) / 15},
+    };
+    for (const auto &c : casi) {
+        const QLabel *e = c.etichetta;
+        EXPECT_LE(LarghezzaTesto(e), e->width()) << c.nome << ": " << e->text().toStdString();
+        const int righe = int(e->text().count(u'\n')) + 1;
+        EXPECT_LE(righe * QFontMetrics(e->font()).height(), e->height()) << c.nome;
+        EXPECT_EQ(e->geometry().right() + 1, c.destra) << c.nome;
+        EXPECT_GE(e->x(), 0) << c.nome;
+    }
+    EXPECT_TRUE(box.rect().contains(box.etcVelnix[0]->geometry())) << "notice";
+}
+
+TEST(FinestraInformazioni, SenzaProprietarioSiChiudeQuandoSiAttivaUnAltraFinestraDelProgramma)
+{
+    QWidget altra; // no field that takes the focus, as the main window at start-up
+    altra.resize(200, 100);
+    altra.show();
+    QPointer<frmAbout> box = new frmAbout;
+    box->show();
+    box->activateWindow();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(box && box->isVisible());
+    altra.activateWindow();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(!box || !box->isVisible());
+}
