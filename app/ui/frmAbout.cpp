@@ -1,4 +1,5 @@
 #include "app/ui/frmAbout.h"
+#include "app/ui/AdattaEtichetta.h"
 #include "app/ServiziComandi.h"
 #include "app/fvSistema.h"
 #include "pageimages/cDicor2016.h"
@@ -11,11 +12,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
-#include <QFontMetrics>
 #include <QPainter>
 #include <QUrl>
 #include <QWindow>
-#include <algorithm>
 
 namespace dicor {
 
@@ -34,31 +33,6 @@ QLabel *etichetta(QWidget *padre, int x, int y, int l, int a, Qt::Alignment alli
     e->setAlignment(allinea | Qt::AlignVCenter);
     e->setAttribute(Qt::WA_TranslucentBackground);
     return e;
-}
-
-// Keeps a label's whole text in view, whatever font the system gives for the
-// one asked: a right-aligned label grows to the left, not beyond
-// `sinistraMinima`; what still does not fit is written a little smaller.
-void AdattaEtichetta(QLabel *e, int sinistraMinima)
-{
-    const auto larghezza = [e] {
-        const QFontMetrics fm(e->font());
-        int l = 0;
-        for (const QString &riga : e->text().split(u'\n'))
-            l = std::max(l, fm.horizontalAdvance(riga));
-        return l;
-    };
-    const auto altezza = [e] { return int(e->text().count(u'\n') + 1) * QFontMetrics(e->font()).height(); };
-    const int destra = e->x() + e->width();
-    if (larghezza() > e->width() && e->x() > sinistraMinima) {
-        const int x = std::max(sinistraMinima, destra - larghezza());
-        e->setGeometry(x, e->y(), destra - x, e->height());
-    }
-    QFont f = e->font();
-    while ((larghezza() > e->width() || altezza() > e->height()) && f.pointSizeF() > 6) {
-        f.setPointSizeF(f.pointSizeF() - 0.25);
-        e->setFont(f);
-    }
 }
 
 QFont carattere(const char *famiglia, double punti, bool grassetto, bool corsivo, bool sottolineato)

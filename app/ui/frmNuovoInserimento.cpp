@@ -1,4 +1,5 @@
 #include "app/ui/frmNuovoInserimento.h"
+#include "app/ui/AdattaEtichetta.h"
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -24,6 +25,7 @@ frmNuovoInserimento::frmNuovoInserimento(QWidget *parent)
     f.setPointSize(12);
     etcLabel->setFont(f);
     etcLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    AdattaEtichetta(etcLabel, etcLabel->x());
 
     const QString testi[3] = {QStringLiteral("&No"), QStringLiteral("&Si"), QStringLiteral("Si, &tanti")};
     const int sinistra[3] = {360, 1800, 3240};

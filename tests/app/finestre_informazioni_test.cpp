@@ -151,3 +151,11 @@ TEST(FinestraInformazioni, SenzaProprietarioSiChiudeQuandoSiAttivaUnAltraFinestr
     QCoreApplication::processEvents();
     EXPECT_TRUE(!box || !box->isVisible());
 }
+
+TEST(FinestraNuovoInserimento, LaDomandaSiLeggePerIntero)
+{
+    frmNuovoInserimento f;
+    EXPECT_EQ(f.etcLabel->text(), QStringLiteral("Si vogliono effettuare altri inserimenti ?"));
+    EXPECT_LE(LarghezzaTesto(f.etcLabel), f.etcLabel->width());
+    EXPECT_LE(f.etcLabel->geometry().bottom(), f.height());
+}
