@@ -39,12 +39,14 @@ void apriPerScrivere(const QString &origine, const QString &chiave, const QVaria
         throw TabellaNonAperta{};
 }
 
-void annulla()
+// Undoes the work begun at transaction depth `livello`; a transaction that
+// the caller had begun around it (an import wrapping a save) stays open.
+void annulla(int livello)
 {
     for (const QString &k : {kDichiarazione, kComunicazione, kCatalogo})
         chiudiSeRegistrata(k);
     try {
-        while (LivelloTransazione() > 0)
+        while (LivelloTransazione() > livello)
             AnnullaTransazione();
     } catch (const fv::FvError &) {
     }
@@ -139,13 +141,14 @@ bool eCorrente(const QString &codice)
 template <typename F>
 bool inTransazione(const QString &codice, F opera)
 {
+    const int livello = LivelloTransazione();
     try {
         IniziaTransazione(kDb);
         opera(DatabaseRegistrato(kDb));
         ConfermaTransazione(kDb);
         return true;
     } catch (const fv::FvError &e) {
-        annulla();
+        annulla(livello);
         riferisci(QStringLiteral("Errore nell'eliminazione della dichiarazione '") + codice +
                       QStringLiteral("': nessun dato è stato eliminato."),
                   e);
@@ -200,13 +203,16 @@ int ScriviDati(const QString &chiave, const DatiQuadro &quadro, int modulo)
 
 bool SalvaDichiarazione()
 {
-    RidimensionaModuli();
-    RicalcolaDichiarazione();
-    // Every module in hand is written: the arrays follow "B29" whenever it
-    // is a valid count, and keep their modules when it is not.
-    const int n = collVA.UBound();
     const QString codice = CodiceDichiarazione();
+    const int livello = LivelloTransazione();
     try {
+        // An amount beyond the range of the recalculation fails the save
+        // like any other error, before anything is written.
+        RidimensionaModuli();
+        RicalcolaDichiarazione();
+        // Every module in hand is written: the arrays follow "B29" whenever
+        // it is a valid count, and keep their modules when it is not.
+        const int n = collVA.UBound();
         IniziaTransazione(kDb);
         Database &db = DatabaseRegistrato(kDb);
         db.EliminaTabella(NomeTabellaDelCodice(kFamigliaDichiarazione, codice));
@@ -226,16 +232,16 @@ bool SalvaDichiarazione()
         ConfermaTransazione(kDb);
         return true;
     } catch (const TabellaNonAperta &) {
-        annulla();
+        annulla(livello);
         return false;
     } catch (const fv::FvError &e) {
-        annulla();
+        annulla(livello);
         riferisci(QStringLiteral("Errore nel salvataggio della dichiarazione '") + codice +
                       QStringLiteral("': la dichiarazione non è stata salvata."),
                   e);
         return false;
     } catch (const std::exception &e) {
-        annulla();
+        annulla(livello);
         riferisci(QStringLiteral("Errore nel salvataggio della dichiarazione '") + codice +
                       QStringLiteral("': la dichiarazione non è stata salvata."),
                   fv::FvError(ErrDbGenerico, QStringLiteral("SalvaDichiarazione"), QString::fromUtf8(e.what())));
@@ -252,13 +258,14 @@ bool SalvaDichiarazioneConNome()
         fv::MsgBox(QStringLiteral("Codice dichiarazione non valido"), fv::vbCritical, kTitoloSalva);
         return false;
     }
-    bool esiste = false;
     chiudiSeRegistrata(kCatalogo);
-    if (ApriTabella(kDb, QStringLiteral("SELECT * FROM Catalogo WHERE Codice = ?"), dbOpenSnapshot, 0, kCatalogo, true,
-                    {codice})) {
-        esiste = !Tabella(kCatalogo).Eof();
-        ChiudiTabella(kCatalogo);
-    }
+    // A code that cannot be looked up is not saved under: the declaration
+    // stored under it would be overwritten.
+    if (!ApriTabella(kDb, QStringLiteral("SELECT * FROM Catalogo WHERE Codice = ?"), dbOpenSnapshot, 0, kCatalogo,
+                     true, {codice}))
+        return false;
+    const bool esiste = !Tabella(kCatalogo).Eof();
+    ChiudiTabella(kCatalogo);
     if (esiste) {
         fv::MsgBox(QStringLiteral("Codice dichiarazione già esistente!"), fv::vbCritical, kTitoloSalva);
         return true;

@@ -17,8 +17,9 @@ bool SalvaDichiarazione();
 // rows written. Raises FvError on a database error.
 int ScriviDati(const QString &chiave, const DatiQuadro &quadro, int modulo);
 // Asks for a new code and saves the open declaration under it. False for an
-// invalid code, or when the save failed (the open declaration then keeps its
-// code); true otherwise, also when the code exists and nothing was saved.
+// invalid code, a code that could not be looked up in the catalogue, or when
+// the save failed (the open declaration then keeps its code); true
+// otherwise, also when the code exists and nothing was saved.
 bool SalvaDichiarazioneConNome();
 // Deletes a taxpayer: catalogue row and both tables, after the user
 // confirmed. Empty codice: the open declaration; empty testo: its description.

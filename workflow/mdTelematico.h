@@ -5,9 +5,11 @@
 // record Z closes the file with the counts.
 //
 // The builders change nothing and keep no state. A value that cannot be
-// written exactly (a missing type entry, a number with a sign, with decimals
-// or with more digits than its field) makes the builder fail with an
-// fv::FvError and return no record.
+// written exactly (a missing type entry, a sign or decimals in a numeric
+// element of record B, decimals in a D value of a given number of digits, a
+// number with more characters than its field) makes the builder fail with an
+// fv::FvError and return no record. Text is cut to its field, as the record
+// layouts say.
 #include <QList>
 #include <QString>
 #include <QVariant>

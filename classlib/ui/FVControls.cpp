@@ -144,6 +144,17 @@ std::optional<QString> formattaNumero(const QString &testo, int decimali)
     return std::nullopt;
 }
 
+// The largest (or smallest) amount that a field with `decimali` decimals can
+// hold once rounded: beyond it the rounding leaves the amount range.
+Currency estremoImporto(int decimali, bool massimo)
+{
+    int64_t passo = 1;
+    for (int i = std::clamp(decimali, 0, 4); i < 4; ++i)
+        passo *= 10;
+    const int64_t r = massimo ? INT64_MAX : INT64_MIN;
+    return Currency::fromRaw(r - r % passo);
+}
+
 // Length of a VAT number by its country prefix.
 int lunghezzaPartitaIva(const QString &testo)
 {
@@ -568,6 +579,19 @@ FVControls &FVControls::Valore(const QVariant &v)
     return *this;
 }
 
+std::optional<Currency> FVControls::importoDelTesto(const QString &t) const
+{
+    std::optional<Currency> a = fv::italiano::parseAmount(t);
+    if (a) {
+        try {
+            (void)a->rounded(std::min(decimali_, 4));
+        } catch (const fv::FvError &) {
+            a.reset(); // rounded to the field's decimals it leaves the range
+        }
+    }
+    return a;
+}
+
 Currency FVControls::Importo() const
 {
     if (haTesto() && stile_ == FvTextBoxVALUTA)
@@ -619,7 +643,9 @@ void FVControls::AssegnaValore(QVariant valore, bool segnaModifica)
                 t = fv::italiano::formatDate(*dt);
             break;
         case FvTextBoxPARTITAIVA:
-            if (!t.isEmpty() && t.at(0) >= u'A' && t.at(0) <= u'Z' && txtFV_)
+            // A country prefix in either case: the text is upper-cased below,
+            // and a line edit would cut a longer text to its maximum length.
+            if (!t.isEmpty() && letteraAZ(t.at(0)) && txtFV_)
                 txtFV_->setMaxLength(14);
             break;
         case FvTextBoxNUMERI:
@@ -841,7 +867,7 @@ void FVControls::EventoGotFocus()
     sopprimiModifica_ = true;
     if (haTesto()) {
         QLineEdit *le = editor();
-        if (stile_ == FvTextBoxVALUTA && !(sembraImporto(testo()) && !fv::italiano::parseAmount(testo()))) {
+        if (stile_ == FvTextBoxVALUTA && !(sembraImporto(testo()) && !importoDelTesto(testo()))) {
             const int inizio = le ? (le->hasSelectedText() ? le->selectionStart() : le->cursorPosition()) : 0;
             const int lunghezza = le ? int(le->selectedText().size()) : 0;
             const QString semplice = fv::italiano::amountText(valoreCorrente_);
@@ -949,6 +975,11 @@ bool FVControls::EventoKeyPress(QKeyEvent *k)
         }
         return true;
     }
+    // Shortcuts (Ctrl+V, Ctrl+C, ...) are no typed characters, whatever text
+    // the platform gives them; Ctrl+Alt is AltGr on some keyboards and types.
+    const auto modificatori = k->modifiers();
+    if ((modificatori & (Qt::ControlModifier | Qt::MetaModifier)) && !(modificatori & Qt::AltModifier))
+        return false;
     const QString testoTasto = k->text();
     if (testoTasto.size() != 1)
         return false;
@@ -1117,7 +1148,7 @@ bool FVControls::TestoCorretto(bool AutoCorrezione, bool NoErrorMsg)
     case FvTextBoxVALUTA:
         if (vuoto) {
             genere = Importo;
-        } else if (auto a = fv::italiano::parseAmount(v)) {
+        } else if (auto a = importoDelTesto(v)) {
             genere = Importo;
             importo = *a;
         } else if (sembraImporto(v)) {
@@ -1125,9 +1156,9 @@ bool FVControls::TestoCorretto(bool AutoCorrezione, bool NoErrorMsg)
             if (!NoErrorMsg) {
                 const bool negativo = v.trimmed().startsWith(u'-') || v.trimmed().endsWith(u'-');
                 ToolTipMessage(negativo ? QStringLiteral("Valore minimo consentito: ")
-                                              + fv::italiano::amountText(Currency::min())
+                                              + fv::italiano::amountText(estremoImporto(decimali_, false))
                                         : QStringLiteral("Valore massimo consentito: ")
-                                              + fv::italiano::amountText(Currency::max()),
+                                              + fv::italiano::amountText(estremoImporto(decimali_, true)),
                                descrizione_, TTIconError, true);
             }
             errore = true;

@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QVariant>
 #include <memory>
+#include <optional>
 
 #include <QAbstractSlider>
 #include <QCheckBox>
@@ -186,6 +187,8 @@ private:
     QString testo() const;
     void scriviTesto(const QString &t);
     QVariant valoreControllo() const;
+    // The amount of a text, when the field can hold it at its decimals.
+    std::optional<fv::Currency> importoDelTesto(const QString &t) const;
     bool convertiLimite(const QVariant &v, Limite &out) const;
     static QVariant variantDi(const Limite &l);
     static QString testoLimite(const Limite &l);

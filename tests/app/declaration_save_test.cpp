@@ -208,6 +208,44 @@ TEST_F(DeclarationSave, AFailedSaveRollsBackAndKeepsTheStoredReturn)
     }
 }
 
+TEST_F(DeclarationSave, AFailedSaveInsideACallersTransactionUndoesOnlyItsOwnWork)
+{
+    compila();
+    ASSERT_TRUE(SalvaDichiarazione());
+    const QStringList rossi = righe("Dichiarazione0");
+
+    // An import: its own transaction around the saves of several returns.
+    IniziaTransazione();
+    CodiceCorrente = "VERDI     ";
+    ASSERT_TRUE(SalvaDichiarazione());
+    CodiceCorrente = "ROSSI     ";
+    servizi().CreaRecordB = [](bool) { return QString(2000, u'B'); };
+    AggiungiDato(collVE(1), "VE025002", euro("999"));
+    ui.answer(fv::vbOK, "Errore nel salvataggio della dichiarazione 'ROSSI'");
+    EXPECT_FALSE(SalvaDichiarazione());
+    EXPECT_EQ(LivelloTransazione(), 1);
+    ConfermaTransazione();
+
+    EXPECT_EQ(contaCatalogo(), 2);
+    EXPECT_EQ(righe("Dichiarazione0", "VERDI").size(), rossi.size());
+    EXPECT_EQ(righe("Dichiarazione0"), rossi);
+}
+
+TEST_F(DeclarationSave, AnAmountBeyondRangeFailsTheSaveInsteadOfEndingTheProgram)
+{
+    compila();
+    ASSERT_TRUE(SalvaDichiarazione());
+    const QStringList prima = righe("Dichiarazione0");
+    // Two modules whose taxes cannot be added up on page VT.
+    AggiungiDato(collVE(1), "VE025002", QStringLiteral("900000000000000"));
+    AggiungiDato(collVE(2), "VE025002", QStringLiteral("900000000000000"));
+    ui.answer(fv::vbOK, "Errore nel salvataggio della dichiarazione 'ROSSI'");
+    EXPECT_FALSE(SalvaDichiarazione());
+    EXPECT_EQ(ui.pending(), 0);
+    EXPECT_EQ(LivelloTransazione(), 0);
+    EXPECT_EQ(righe("Dichiarazione0"), prima);
+}
+
 TEST_F(DeclarationSave, AModuleCountOutsideOneTo255KeepsEveryModule)
 {
     AggiungiDato(collIVA, "B29", 3);
@@ -249,6 +287,56 @@ TEST_F(DeclarationSave, SaveAsRefusesShortAndExistingCodes)
         EXPECT_EQ(CodiceCorrente, "ROSSI     ");
         EXPECT_EQ(contaCatalogo(), 2);
     }
+    EXPECT_TRUE(finestra.recenti.isEmpty());
+}
+
+namespace {
+
+// The user's answers, with another installation that holds the file while
+// the code is typed and lets it go once the user reads the error.
+class AnswersWhileLocked : public fvtest::ScriptedInteraction {
+public:
+    std::function<void()> allInserimento, alMessaggio;
+    std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &def) override
+    {
+        if (allInserimento)
+            std::exchange(allInserimento, {})();
+        return ScriptedInteraction::inputBox(prompt, title, def);
+    }
+    fv::MsgAnswer messageBox(const QString &text, int style, const QString &title) override
+    {
+        if (alMessaggio)
+            std::exchange(alMessaggio, {})();
+        return ScriptedInteraction::messageBox(text, style, title);
+    }
+};
+
+} // namespace
+
+TEST_F(DeclarationSave, SaveAsNeverOverwritesACodeItCouldNotLookUp)
+{
+    compila();
+    CodiceCorrente = "BIANCHI   ";
+    AggiungiDato(collIVA, "B14", QStringLiteral("Bianchi Spa"));
+    ASSERT_TRUE(SalvaDichiarazione());
+    const QStringList bianchi = righe("Dichiarazione0", "BIANCHI");
+    CodiceCorrente = "ROSSI     ";
+    AggiungiDato(collIVA, "B14", QStringLiteral("Rossi Srl"));
+
+    AnswersWhileLocked risposte;
+    risposte.allInserimento = [this] {
+        DatabaseRegistrato("dbIVA").ImpostaAttesaBlocco(50);
+        altra = Database::Apri(fileIva(), false);
+        altra->Execute("BEGIN EXCLUSIVE");
+    };
+    risposte.alMessaggio = [this] { altra.reset(); };
+    risposte.input(QString("bianchi"));
+    risposte.answer(fv::vbOK, "Errore nella creazione della tabella");
+    EXPECT_FALSE(SalvaDichiarazioneConNome());
+    EXPECT_EQ(risposte.pending(), 0);
+    EXPECT_EQ(CodiceCorrente, "ROSSI     ");
+    EXPECT_EQ(righe("Dichiarazione0", "BIANCHI"), bianchi);
+    EXPECT_EQ(catalogo("Denominazione", "BIANCHI").toString(), "Bianchi Spa ");
     EXPECT_TRUE(finestra.recenti.isEmpty());
 }
 

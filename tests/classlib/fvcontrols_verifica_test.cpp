@@ -239,6 +239,9 @@ TEST_F(Totali, PercentagesAreExactAndDoNotDrift)
         {"22", 0, {"1006", "1003", "1006"}, "221"},
         {"7.3", 0, {"1000000000"}, "73.000.000"},
         {"10", 2, {"5"}, "0,50"},
+        // A share that falls halfway is rounded to the total's decimals to even.
+        {"50", 0, {"5"}, "2"},
+        {"50", 0, {"7"}, "4"},
     };
     for (const auto &k : casi) {
         SCOPED_TRACE(std::string(k.percentuale) + " " + k.importi.join(' ').toStdString());

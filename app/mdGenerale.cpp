@@ -1,0 +1,199 @@
+#include "app/mdGenerale.h"
+#include "app/ComandiPrincipali.h"
+#include "app/fvGestioneTabelle.h"
+#include "app/fvSistema.h"
+#include "app/fvVersioni.h"
+#include "app/mdDatiDichiarazione.h"
+#include "app/mdPercorsi.h"
+#include "classlib/HTMLHelp.h"
+#include "platform/FvError.h"
+#include "platform/Interaction.h"
+#include "platform/Places.h"
+#include <QDir>
+
+namespace dicor {
+
+namespace {
+
+const QString kChiaveIva = QStringLiteral("dbIVA");
+const QString kSottocartellaEsportazione = QStringLiteral("LUMORA/");
+const QString kFileComunicazione = QStringLiteral("CAD2015.INI");
+const QString kFileDichiarazioni = QStringLiteral("DM110*.DAT");
+
+FinestreProgramma *g_finestre = nullptr;
+bool g_terminato = false;
+
+bool CercaFileNormali(const QString &cartella, const QString &modello)
+{
+    if (cartella.isEmpty())
+        return false;
+    const QDir dir(cartella);
+    if (!dir.exists())
+        return false;
+    return !dir.entryList({modello}, QDir::Files | QDir::Hidden).isEmpty();
+}
+
+void TerminaAllAvvio()
+{
+    if (g_finestre) {
+        g_finestre->ScaricaFinestraPrincipale();
+        g_finestre->Cedi();
+    }
+    ChiudiProgramma();
+    g_terminato = true;
+    if (g_finestre) {
+        g_finestre->Cedi();
+        g_finestre->TerminaProcesso();
+    }
+}
+
+// What finding and moving the data folder asks of the program.
+class ServiziArchiviProgramma : public ServiziArchivi {
+public:
+    QString ScegliCartellaArchivi(const QString &percorsoPrecedente, const QString &cartellaArchivi) override
+    {
+        if (!serviziAvvio().ConfigurazioneRete)
+            return QString();
+        return serviziAvvio().ConfigurazioneRete(percorsoPrecedente, cartellaArchivi);
+    }
+    bool VerificaVersione() override
+    {
+        return dicor::VerificaVersione(NomeProgramma(), QString(), QString(), false);
+    }
+    void TerminaProgramma() override { TerminaAllAvvio(); }
+};
+
+ServiziArchiviProgramma g_serviziArchivi;
+
+void MessaggioErroreDatabase()
+{
+    const ErroreApertura e = UltimoErroreApriDatabase();
+    fv::MsgBox(QStringLiteral("Errore nell'apertura del database!\n") + QString::number(e.numero) + u' '
+                   + e.descrizione,
+               fv::vbOKOnly);
+}
+
+} // namespace
+
+ServiziAvvio &serviziAvvio()
+{
+    static ServiziAvvio s;
+    return s;
+}
+
+bool CartellaConComunicazione(const QString &cartella)
+{
+    return CercaFileNormali(cartella, kFileComunicazione);
+}
+
+bool CartellaConDichiarazioni(const QString &cartella)
+{
+    return CercaFileNormali(cartella, kFileDichiarazioni);
+}
+
+void ImpostaFinestreProgramma(FinestreProgramma *finestre)
+{
+    g_finestre = finestre;
+}
+
+bool ProgrammaTerminato()
+{
+    return g_terminato;
+}
+
+bool Main(FinestreProgramma &finestre, const QStringList &argomenti)
+{
+    g_finestre = &finestre;
+    g_terminato = false;
+    const RigaComando riga = AnalizzaRigaComando(argomenti);
+    ImpostaRigaComando(riga);
+
+    // 1-2. Title and single instance.
+    if (!VerificaIstanzaUnica(TitoloProgramma())) {
+        g_terminato = true;
+        return false;
+    }
+
+    // 3-4. Help file.
+    const QString guida = fv::places::programDir() + NomeProgramma() + QStringLiteral(".chm");
+    ProgramHelp().setCHMFile(guida);
+    ProgramHelp().setHHShowOnTop(true);
+
+    // 5. Main window.
+    finestre.MostraFinestraPrincipale();
+    finestre.Cedi();
+
+    // 6. Data folder and path table.
+    ImpostaServiziArchivi(&g_serviziArchivi);
+    ImpostaPercorsi();
+    if (g_terminato)
+        return false;
+
+    // 7. Version check.
+    if (VerificaVersione(NomeProgramma(), QString(), QString(), false)) {
+        TerminaAllAvvio();
+        return false;
+    }
+
+    // 8. Declaration database.
+    if (!ApriDatabase(PercorsoArchivi, QStringLiteral("ModelloDicor"), kChiaveIva, QString(), true))
+        MessaggioErroreDatabase();
+
+    // 9. No declaration open.
+    CodiceCorrente = QString(10, u' ');
+
+    // 10. Import named on the command line.
+    const QString comando = riga.cartellaImportazione;
+    if (!comando.isEmpty()) {
+        QString f = comando;
+        if (!f.endsWith(u'/') && !f.endsWith(u'\\'))
+            f += u'/';
+        const QString s = f + kSottocartellaEsportazione;
+        if (CartellaConComunicazione(s) && serviziAvvio().ImportaNascosto) {
+            finestre.Cedi();
+            serviziAvvio().ImportaNascosto(comando);
+            finestre.Cedi();
+            return !g_terminato;
+        }
+        if (CartellaConDichiarazioni(s) && serviziAvvio().MostraImportazione)
+            serviziAvvio().MostraImportazione(comando);
+    }
+
+    // 11. Import folder of the settings, or the splash.
+    QString p;
+    try {
+        p = LeggiImpostazione(QStringLiteral("PathImportazione"), 1).toString().trimmed();
+    } catch (const fv::FvError &) {
+        p.clear();
+    }
+    if (!p.isEmpty() && (CartellaConComunicazione(p) || CartellaConDichiarazioni(p))
+        && serviziAvvio().MostraImportazione)
+        serviziAvvio().MostraImportazione(p);
+    else
+        finestre.MostraInformazioni(true);
+
+    // 12.
+    finestre.Cedi();
+    return !g_terminato;
+}
+
+void ChiudiProgramma()
+{
+    if (DatabaseAperto(kChiaveIva)) {
+        try {
+            ChiudiDatabase(kChiaveIva, false);
+        } catch (const fv::FvError &) {
+            // Closing on the way out: nothing more can be done about it.
+        }
+    }
+    if (g_finestre)
+        g_finestre->ScaricaFinestre();
+}
+
+void EseguiComando(const QString &comando, int)
+{
+    if (g_finestre)
+        g_finestre->EsegueOpzione(comando);
+}
+
+} // namespace dicor

@@ -1,0 +1,199 @@
+#include "app/ui/AvvioProgramma.h"
+#include "app/ServiziComandi.h"
+#include "app/fvGestioneTabelle.h"
+#include "app/fvVersioni.h"
+#include "app/mdPercorsi.h"
+#include "app/ui/AttivazioneFinestra.h"
+#include "app/ui/frmAbout.h"
+#include "app/ui/frmMain.h"
+#include "platform/Places.h"
+#include "platform/ui/QtInteraction.h"
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace dicor {
+
+namespace {
+
+int g_segnale[2] = {-1, -1};
+
+void GestoreSegnale(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_segnale[0], &c, 1);
+}
+
+} // namespace
+
+FinestreQt::FinestreQt()
+{
+    // The main window's commands that belong to start-up and shut-down.
+    ServiziComandi &s = serviziComandi();
+    s.ChiudiProgramma = [] { ChiudiProgramma(); };
+    s.ConfiguraPercorsoArchivi = [](bool avvio) { ConfiguraPercorsoArchivi(avvio); };
+    // "Aggiornamento" stays unwired until the update component can install
+    // something: until then the command says it is not available.
+    s.MostraInformazioni = [this] { MostraInformazioni(false); };
+}
+
+FinestreQt::~FinestreQt()
+{
+    serviziComandi().MostraInformazioni = nullptr;
+    ImpostaFinestreProgramma(nullptr);
+    delete principale_.data();
+}
+
+void FinestreQt::MostraFinestraPrincipale()
+{
+    if (!principale_) {
+        principale_ = new frmMain;
+        principale_->installEventFilter(this);
+    }
+    // Maximised, also where no window manager does it.
+    if (const QScreen *schermo = QGuiApplication::primaryScreen())
+        principale_->setGeometry(schermo->availableGeometry());
+    principale_->showMaximized();
+    // Later starts of the program bring this window to the front.
+    AttivaRispostaIstanzaUnica();
+}
+
+void FinestreQt::Cedi()
+{
+    QCoreApplication::processEvents();
+}
+
+void FinestreQt::ScaricaFinestraPrincipale()
+{
+    if (principale_)
+        principale_->close();
+}
+
+void FinestreQt::ScaricaFinestre()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w == principale_ || !w->isWindow() || w->windowType() == Qt::Popup
+            || w->windowType() == Qt::ToolTip)
+            continue;
+        if (w->isVisible())
+            w->close();
+        // A window that refuses to close while the program unloads it, or
+        // one loaded hidden, goes all the same.
+        if (w->isVisible() || !w->testAttribute(Qt::WA_DeleteOnClose))
+            w->hide();
+    }
+}
+
+void FinestreQt::MostraInformazioni(bool splash)
+{
+    auto *box = new frmAbout(splash ? principale_.data() : nullptr);
+    box->show();
+    box->raise();
+    box->activateWindow();
+}
+
+void FinestreQt::TerminaProcesso()
+{
+    ScaricaFinestre();
+    if (principale_)
+        principale_->close();
+    QCoreApplication::exit(0);
+}
+
+void FinestreQt::EsegueOpzione(const QString &comando)
+{
+    if (principale_)
+        principale_->EsegueOpzione(comando);
+}
+
+bool FinestreQt::eventFilter(QObject *oggetto, QEvent *evento)
+{
+    if (oggetto == principale_ && evento->type() == QEvent::Close) {
+        ChiudiProgramma();
+        // Once the main window is gone nothing is left to run: the loop ends,
+        // and with the process the lock of the running instance.
+        QTimer::singleShot(0, this, [this] {
+            if (!principale_ || !principale_->isVisible())
+                QCoreApplication::quit();
+        });
+    }
+    return QObject::eventFilter(oggetto, evento);
+}
+
+QString SceltaArchiviProvvisoria(const QString &percorsoPrecedente, const QString &cartellaArchivi)
+{
+    const QByteArray prova = qgetenv("DICOR_PROVA_ARCHIVI");
+    if (!prova.isNull()) {
+        const QString risposta = QString::fromLocal8Bit(prova);
+        if (risposta.compare(QStringLiteral("annulla"), Qt::CaseInsensitive) == 0) {
+            std::fprintf(stderr, "Cartella degli archivi: scelta annullata\n");
+            return QString();
+        }
+        const QString scelta = fv::places::withSlash(risposta) + cartellaArchivi + u'/';
+        std::fprintf(stderr, "Cartella degli archivi: %s\n", qPrintable(scelta));
+        return scelta;
+    }
+    const QString iniziale = percorsoPrecedente.isEmpty() || percorsoPrecedente == QLatin1String("/")
+                                 ? fv::places::homeDir()
+                                 : percorsoPrecedente;
+    const QString scelta = QFileDialog::getExistingDirectory(
+        frmMain::Istanza(), QStringLiteral("Scegliere il disco o la cartella condivisa degli archivi"),
+        iniziale);
+    if (scelta.isEmpty())
+        return QString();
+    return fv::places::withSlash(scelta) + cartellaArchivi + u'/';
+}
+
+int EseguiProgramma(QApplication &app)
+{
+    fv::QtInteraction interazione;
+    fv::setInteraction(&interazione);
+
+    ServiziAvvio &avvio = serviziAvvio();
+    if (!avvio.ConfigurazioneRete)
+        avvio.ConfigurazioneRete = SceltaArchiviProvvisoria;
+
+    int esito = 0;
+    {
+        FinestreQt finestre;
+        ImpostaFinestreProgramma(&finestre);
+
+        // A termination request of the system closes the main window.
+        QSocketNotifier *notifica = nullptr;
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_segnale) == 0) {
+            notifica = new QSocketNotifier(g_segnale[1], QSocketNotifier::Read, &finestre);
+            QObject::connect(notifica, &QSocketNotifier::activated, &finestre, [&finestre] {
+                char c;
+                [[maybe_unused]] const ssize_t n = ::read(g_segnale[1], &c, 1);
+                if (finestre.principale() && finestre.principale()->isVisible())
+                    finestre.principale()->close();
+                else
+                    QCoreApplication::quit();
+            });
+            struct sigaction sa {};
+            sa.sa_handler = GestoreSegnale;
+            sigemptyset(&sa.sa_mask);
+            sa.sa_flags = SA_RESTART;
+            for (int segnale : {SIGTERM, SIGINT, SIGHUP})
+                ::sigaction(segnale, &sa, nullptr);
+        }
+
+        app.setQuitOnLastWindowClosed(true);
+        if (Main(finestre, app.arguments().mid(1)) && !ProgrammaTerminato())
+            esito = app.exec();
+        ChiudiProgramma();
+        ChiudiTutto();
+        delete notifica;
+    }
+    fv::setInteraction(nullptr);
+    return esito;
+}
+
+} // namespace dicor

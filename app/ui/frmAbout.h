@@ -1,0 +1,46 @@
+#pragma once
+// The about box: the program's logo, name, version and build date, the
+// maker's notice and the links to the web site and the support mailbox.
+// Shown modeless, at the end of start-up as a splash over the main window and
+// on request. It closes itself at the first click on it, at any key, or when
+// another window of the program becomes active (a window of another program,
+// such as the browser a link opened, leaves it open).
+#include "app/fvVersioni.h"
+#include <QDateTime>
+#include <QDialog>
+
+class QLabel;
+
+namespace dicor {
+
+class frmAbout : public QDialog {
+    Q_OBJECT
+public:
+    // `proprietario`: the main window for the splash, nullptr on request.
+    explicit frmAbout(QWidget *proprietario = nullptr);
+    ~frmAbout() override;
+
+    // "Versione 1.0.0012 (16 dicembre 2026)"; without a date, the part in
+    // brackets is left out.
+    static QString TestoVersione(const InfoVersione &versione, const QDateTime &data);
+    // The maker's notice of ownership.
+    static QString NotaProprieta();
+
+    QLabel *etcVersione = nullptr;
+    QLabel *etcLabel = nullptr;
+    QLabel *imgFVLogo = nullptr;
+    QLabel *etcVelnix[4] = {};
+
+protected:
+    bool eventFilter(QObject *oggetto, QEvent *evento) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+
+private:
+    void apri(const QString &indirizzo);
+    void finestraAttivata(QWidget *attiva);
+    QImage sfondo_;
+};
+
+} // namespace dicor

@@ -1,0 +1,83 @@
+#include "pages/ui/ApriPagina.h"
+
+#include "app/ServiziComandi.h"
+#include "app/ServiziEsterni.h"
+#include "pages/ui/FormQuadro.h"
+#include "pages/ui/frmAttestazioni.h"
+#include "pages/ui/frmDatiAnagrafici.h"
+#include "pages/ui/frmInformativa.h"
+#include "platform/Interaction.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QWindow>
+
+namespace dicor {
+
+namespace {
+QHash<QString, FabbricaPagina> &fabbriche()
+{
+    static QHash<QString, FabbricaPagina> f;
+    return f;
+}
+} // namespace
+
+void RegistraPagina(const QString &nomeForm, FabbricaPagina fabbrica)
+{
+    fabbriche().insert(nomeForm, std::move(fabbrica));
+}
+
+bool PaginaRegistrata(const QString &nomeForm)
+{
+    return fabbriche().contains(nomeForm);
+}
+
+FormQuadro *ApriPagina(const QString &nomeForm, bool attendi)
+{
+    const auto it = fabbriche().constFind(nomeForm);
+    if (it == fabbriche().constEnd() || !*it)
+        return nullptr;
+    FormQuadro *pagina = (*it)();
+    if (!pagina)
+        return nullptr;
+    pagina->setAttribute(Qt::WA_DeleteOnClose);
+    pagina->Carica();
+    // Kept in front of the main window without being its child, so that
+    // disabling the main window leaves the page enabled.
+    if (QWidget *principale = FinestraPrincipaleQt()) {
+        pagina->winId();
+        if (pagina->windowHandle() && principale->windowHandle())
+            pagina->windowHandle()->setTransientParent(principale->windowHandle());
+    }
+    if (attendi) {
+        pagina->setWindowModality(Qt::ApplicationModal);
+        pagina->exec();
+        return nullptr;
+    }
+    pagina->show();
+    return pagina;
+}
+
+void ChiudiPagineAperte()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *pagina = qobject_cast<FormQuadro *>(w); pagina && !pagina->Scaricata())
+            pagina->ChiudiQuadro();
+}
+
+void RegistraPagine()
+{
+    RegistraPagina(QStringLiteral("frmInformativa"), [] { return new frmInformativa; });
+    RegistraPagina(QStringLiteral("frmDatiAnagrafici"), [] { return new frmDatiAnagrafici; });
+    RegistraPagina(QStringLiteral("frmAttestazioni"), [] { return new frmAttestazioni; });
+
+    serviziComandi().MostraPagina = [](const QString &finestra) {
+        if (!PaginaRegistrata(finestra))
+            fv::MsgBox(QStringLiteral("Opzione non ancora disponibile!"), fv::vbInformation);
+        else
+            ApriPagina(finestra);
+    };
+    servizi().MostraInformativa = [] { ApriPagina(QStringLiteral("frmInformativa"), true); };
+}
+
+} // namespace dicor

@@ -1,0 +1,441 @@
+#include "pages/ui/FormQuadro.h"
+
+#include "pageimages/LayoutPagina.h"
+#include "pageimages/cDicor2016.h"
+#include "pages/ui/FVButton.h"
+#include "pages/ui/SchedeModuli.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace dicor {
+
+namespace {
+QPointer<QWidget> &finestraImpostata()
+{
+    static QPointer<QWidget> finestra;
+    return finestra;
+}
+} // namespace
+
+QPixmap CaricaImmaginePagina(const QString &paginaId)
+{
+    return QPixmap::fromImage(ImmagineDICOR2016(paginaId, QStringLiteral("DICOR2016")));
+}
+
+QWidget *FinestraPrincipaleQt()
+{
+    if (finestraImpostata())
+        return finestraImpostata();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmMain"))
+            return w;
+    return nullptr;
+}
+
+void ImpostaFinestraPrincipaleQt(QWidget *finestra)
+{
+    finestraImpostata() = finestra;
+}
+
+// ---------------------------------------------------------------------------
+// Construction
+
+FormQuadro::FormQuadro(const QString &nomeForm, const QString &paginaId, DatiQuadro *dati)
+    : QDialog(nullptr), paginaId_(paginaId), dati_(dati)
+{
+    setObjectName(nomeForm);
+    Costruisci();
+}
+
+FormQuadro::FormQuadro(const QString &nomeForm, const QString &paginaId, ArrayModuli *moduli)
+    : QDialog(nullptr), paginaId_(paginaId), moduli_(moduli)
+{
+    setObjectName(nomeForm);
+    Costruisci();
+}
+
+FormQuadro::~FormQuadro()
+{
+    // Destroyed without closing (the program ending): release quietly.
+    if (!scaricata_) {
+        scaricata_ = true;
+        for (FVControls *f : std::as_const(aControlli_)) {
+            f->SePienoAzzera();
+            f->SeVuotoAzzera();
+        }
+        qDeleteAll(aControlli_);
+        aControlli_.clear();
+        if (caricata_)
+            AbilitaPrincipale(true, false);
+    }
+}
+
+void FormQuadro::Costruisci()
+{
+    // A fixed dialog without minimise and maximise buttons. It has no parent
+    // widget: the main window it belongs to is disabled while it is open.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    layout_ = LayoutPagina(paginaId_);
+    if (layout_)
+        setWindowTitle(layout_->titolo);
+
+    // The viewport's border is a frame of its own, so that picForm is exactly
+    // the visible part of the page and the picture never covers the border.
+    auto *cornice = new QFrame(this);
+    cornice->setObjectName(QStringLiteral("corniceForm"));
+    cornice->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    cornice->setLineWidth(2);
+    picForm_ = new QFrame(cornice);
+    picForm_->setObjectName(QStringLiteral("picForm"));
+    picForm_->setFocusPolicy(Qt::NoFocus);
+    picClient_ = new QLabel(picForm_);
+    picClient_->setObjectName(QStringLiteral("picClient"));
+    picClient_->setFocusPolicy(Qt::NoFocus);
+    picClient_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    CreaControlli();
+
+    VScroll_ = new QScrollBar(Qt::Vertical, this);
+    VScroll_->setObjectName(QStringLiteral("VScroll"));
+    VScroll_->setFocusPolicy(Qt::NoFocus);
+    VScroll_->setSingleStep(1);
+    VScroll_->hide();
+    connect(VScroll_, &QScrollBar::valueChanged, this, &FormQuadro::ScorriPagina);
+
+    if (moduli_) {
+        tabModulo_ = new SchedeModuli(this);
+        tabModulo_->hide();
+        tabModulo_->PrimaDelCambio([this](int) { return !SalvaPagina(DatiCorrenti(), aControlli_, false); });
+        connect(tabModulo_, &QTabBar::currentChanged, this, &FormQuadro::CambioModulo);
+    }
+
+    cmdButton_ = new FVButton(this);
+    cmdButton_->fvstampavisible(false);
+    cmdButton_->fveliminavisible(false);
+    connect(cmdButton_, &FVButton::ButtonClick, this, &FormQuadro::PulsanteQuadro);
+}
+
+void FormQuadro::CreaControlli()
+{
+    if (!layout_)
+        return;
+    // Option buttons are exclusive within their printed line.
+    QHash<int, int> rigoDi;
+    for (int r = 0; r < layout_->righi.size(); ++r)
+        for (int i : layout_->righi[r].campi)
+            rigoDi.insert(i, r);
+    QHash<int, QButtonGroup *> gruppi;
+
+    // Created in the page's reading order, which is so the tab order too.
+    for (int i = 0; i < layout_->campi.size(); ++i) {
+        const CampoPagina &c = layout_->campi[i];
+        QWidget *w = nullptr;
+        switch (c.tipo) {
+        case TipoControllo::TextBox: {
+            auto *t = new QLineEdit(picClient_);
+            t->setFrame(false);
+            t->setAlignment(c.allineamento());
+            w = t;
+            break;
+        }
+        case TipoControllo::CheckBox:
+            w = new QCheckBox(picClient_);
+            break;
+        case TipoControllo::ComboBox: {
+            auto *cb = new QComboBox(picClient_);
+            cb->setEditable(true);
+            w = cb;
+            break;
+        }
+        case TipoControllo::OptionButton: {
+            auto *o = new QRadioButton(picClient_);
+            o->setAutoExclusive(false);
+            const int r = rigoDi.value(i, -1);
+            QButtonGroup *&g = gruppi[r];
+            if (!g)
+                g = new QButtonGroup(this);
+            g->addButton(o);
+            w = o;
+            break;
+        }
+        }
+        w->setObjectName(c.codice);
+        w->setAccessibleName(c.etichetta);
+        if (c.tipo == TipoControllo::CheckBox || c.tipo == TipoControllo::OptionButton) {
+            // The indicator whole, centred on the printed box even when the
+            // box is smaller than the style draws it.
+            QRect r(QPoint(), w->sizeHint().expandedTo(c.rect.size()));
+            r.moveCenter(c.rect.center());
+            w->setGeometry(r);
+        } else {
+            w->setGeometry(c.rect);
+        }
+        controlli_.insert(c.codice.toCaseFolded(), w);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Loading and layout
+
+void FormQuadro::Carica()
+{
+    if (caricata_ || scaricata_)
+        return;
+    caricata_ = true;
+    if (moduli_) {
+        moduloCorrente_ = 1;
+        PreparaSchedeModuli();
+    }
+    ImpostaPagina();
+    InizializzaControlli();
+    CaricaPagina(DatiCorrenti(), aControlli_);
+    DopoCaricamento();
+}
+
+void FormQuadro::PreparaSchedeModuli()
+{
+    if (!tabModulo_)
+        return;
+    const int n = std::max(0, ByteModuli());
+    if (n < 2) {
+        tabModulo_->hide();
+        return;
+    }
+    const QSignalBlocker blocco(tabModulo_);
+    for (int i = 1; i <= n; ++i) {
+        QString didascalia = QStringLiteral("Attività ") + QString::number(i);
+        // Every page with modules shows the activity codes of page VA.
+        if (i <= collVA.UBound()) {
+            const QString codice = TestoDato(collVA(i).Valore(QStringLiteral("VA002001")));
+            if (!codice.isEmpty())
+                didascalia = QStringLiteral("Attività ") + codice;
+        }
+        if (tabModulo_->count() < i)
+            tabModulo_->addTab(QString());
+        tabModulo_->setTabText(i - 1, didascalia);
+    }
+    tabModulo_->setCurrentIndex(0);
+    tabModulo_->show();
+}
+
+void FormQuadro::ImpostaPagina()
+{
+    AbilitaPrincipale(false, false);
+
+    const QPixmap immagine = CaricaImmaginePagina(paginaId_);
+    picClient_->setPixmap(immagine);
+    picClient_->resize(immagine.size());
+    picClient_->move(0, 0);
+
+    geometria_ = GeometriaPagina();
+    geometria_.immagine = immagine.size();
+    geometria_.bordoVista = 2;
+    geometria_.larghezzaBarra = VScroll_->sizeHint().width();
+    const QScreen *schermo = screen() ? screen() : QGuiApplication::primaryScreen();
+    geometria_.schermo = schermo ? schermo->geometry().size() : QSize(1024, 768);
+    geometria_.conSchede = tabModulo_ && !tabModulo_->isHidden();
+    geometria_.altezzaSchede = tabModulo_ ? tabModulo_->sizeHint().height() : 0;
+    geometria_.Calcola();
+    const GeometriaPagina &g = geometria_;
+
+    QRect cornice = g.vista;
+    if (g.conBarra)
+        cornice.setWidth(cornice.width() - g.larghezzaBarra);
+    picForm_->parentWidget()->setGeometry(cornice);
+    picForm_->setGeometry(cornice.adjusted(0, 0, -2 * g.bordoVista, -2 * g.bordoVista)
+                              .translated(-cornice.topLeft() + QPoint(g.bordoVista, g.bordoVista)));
+
+    if (g.conBarra) {
+        VScroll_->setRange(0, g.massimo);
+        VScroll_->setPageStep(g.passoPagina);
+        VScroll_->setGeometry(g.barra);
+        VScroll_->show();
+        VScroll_->raise();
+    } else {
+        VScroll_->hide();
+    }
+    if (g.conSchede)
+        tabModulo_->setGeometry(g.schede);
+
+    setFixedSize(g.areaInterna);
+    move(g.posizioneFinestra);
+    cmdButton_->move(g.posizioneBottoni);
+    cmdButton_->ZOrder();
+}
+
+void FormQuadro::ScorriPagina()
+{
+    picClient_->move(0, -VScroll_->value());
+}
+
+// ---------------------------------------------------------------------------
+// Fields
+
+DatiQuadro &FormQuadro::DatiCorrenti()
+{
+    if (!moduli_)
+        return *dati_;
+    if (moduloCorrente_ > moduli_->UBound())
+        moduli_->Ridimensiona(moduloCorrente_);
+    return (*moduli_)(moduloCorrente_);
+}
+
+QWidget *FormQuadro::Controllo(const QString &codice) const
+{
+    return controlli_.value(codice.trimmed().toCaseFolded(), nullptr);
+}
+
+FVControls *FormQuadro::Campo(const QString &codice) const
+{
+    const QWidget *w = Controllo(codice);
+    if (!w)
+        return nullptr;
+    for (FVControls *f : aControlli_)
+        if (f->FVOggetto() == w)
+            return f;
+    return nullptr;
+}
+
+FVControls *FormQuadro::Collega(const QString &codice, enumSTILE stile)
+{
+    QWidget *w = Controllo(codice);
+    if (!w)
+        return nullptr;
+    auto *f = new FVControls(w, stile, this);
+    f->ScrollBar(VScroll_);
+    aControlli_.append(f);
+    return f;
+}
+
+FVControls *FormQuadro::AttivaRicalcolo()
+{
+    if (txtHidden_)
+        return txtHidden_;
+    auto *nascosto = new QLineEdit(picClient_);
+    nascosto->setObjectName(QStringLiteral("txtHidden"));
+    nascosto->setGeometry(0, 0, 1, 1);
+    nascosto->hide();
+    txtHidden_ = new FVControls(nascosto, FvTextBoxVALUTA, this);
+    connect(nascosto, &QLineEdit::textChanged, this, [this] {
+        if (!scaricata_)
+            Ricalcola();
+    });
+    return txtHidden_;
+}
+
+// ---------------------------------------------------------------------------
+// Module switch
+
+void FormQuadro::CambioModulo(int indice)
+{
+    if (scaricata_ || indice < 0)
+        return;
+    const int modulo = indice + 1;
+    if (modulo == moduloCorrente_)
+        return;
+    moduloCorrente_ = modulo;
+    CaricaPagina(DatiCorrenti(), aControlli_);
+    DopoCaricamento();
+    // From the tabs the focus moves on as a Tab key press moves it.
+    if (tabModulo_->hasFocus())
+        focusNextChild();
+}
+
+// ---------------------------------------------------------------------------
+// Button bar and closing
+
+void FormQuadro::PulsanteQuadro(int indice)
+{
+    if (scaricata_)
+        return;
+    switch (indice) {
+    case FVButton::OK:
+        if (SalvaPagina(DatiCorrenti(), aControlli_, true))
+            ChiudiQuadro();
+        break;
+    case FVButton::Annulla:
+        if (!ConfermaChiusura(DatiCorrenti(), aControlli_))
+            ChiudiQuadro();
+        break;
+    case FVButton::Applica:
+        SalvaPagina(DatiCorrenti(), aControlli_, true);
+        break;
+    default:
+        break;
+    }
+}
+
+void FormQuadro::ChiudiQuadro()
+{
+    daCodice_ = true;
+    close();
+    daCodice_ = false;
+    // A page never shown still closes: close() only runs on a shown window.
+    if (!scaricata_ && !isVisible())
+        Scarica();
+}
+
+void FormQuadro::reject()
+{
+    // Esc closes the page at once, dropping the edits.
+    ChiudiQuadro();
+}
+
+void FormQuadro::closeEvent(QCloseEvent *e)
+{
+    if (!scaricata_ && !daCodice_ && caricata_ && ConfermaChiusura(DatiCorrenti(), aControlli_)) {
+        e->ignore();
+        return;
+    }
+    Scarica();
+    e->accept();
+}
+
+void FormQuadro::Scarica()
+{
+    if (scaricata_)
+        return;
+    scaricata_ = true;
+    AllaChiusura();
+    for (FVControls *f : std::as_const(aControlli_)) {
+        f->SePienoAzzera();
+        f->SeVuotoAzzera();
+    }
+    RilasciaControlli();
+    emit Scaricato();
+}
+
+void FormQuadro::RilasciaControlli()
+{
+    qDeleteAll(aControlli_);
+    aControlli_.clear();
+    AbilitaPrincipale(true, true);
+}
+
+void FormQuadro::AbilitaPrincipale(bool abilita, bool fuoco)
+{
+    QWidget *principale = FinestraPrincipaleQt();
+    if (!principale || principale == this)
+        return;
+    principale->setEnabled(abilita);
+    if (fuoco && principale->isVisible()) {
+        principale->activateWindow();
+        principale->setFocus();
+    }
+}
+
+} // namespace dicor

@@ -1,0 +1,160 @@
+#pragma once
+// The page editor: a fixed dialog that shows the picture of a printed page
+// in a scrolling viewport, with one input control over each box of the page,
+// the module tabs on the pages with modules and the OK / Annulla / Applica
+// button bar. Every page editor derives from it and adds its bindings.
+//
+// Inside the window: `picForm` (the viewport, a framed panel) holds
+// `picClient` (the picture, sized to it), which holds the input controls,
+// each named by its field code and placed from the page's layout
+// (pageimages/LayoutPagina.h). `VScroll` moves `picClient` by whole pixels;
+// a field that gets the focus scrolls itself into view through it.
+//
+// Life of a page:
+//   auto *p = new frmQuadroVC;          // a derived page
+//   p->Carica();                        // layout, bindings, values, extra step
+//   p->show();                          // or exec() for a modal one
+// Loading disables the main window (not the page); closing the page releases
+// its field objects and enables and activates the main window again.
+//
+// Closing: OK stores the page and saves the declaration, closing only when
+// every field passes; Applica does the same and stays open; Annulla and the
+// close box ask (through ConfermaChiusura) when a field was edited; Esc and
+// ChiudiQuadro close at once and drop the edits.
+#include "app/mdDatiDichiarazione.h"
+#include "pages/GeometriaPagina.h"
+#include "app/ui/mdServiziPagina.h"
+
+#include "classlib/ui/FVControls.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QPixmap>
+
+class QFrame;
+class QLabel;
+class QScrollBar;
+
+namespace dicor {
+
+class FVButton;
+class SchedeModuli;
+struct PageLayout;
+
+// The picture of a page by its page id.
+QPixmap CaricaImmaginePagina(const QString &paginaId);
+
+// The main window that page editors disable while they are open. Until one
+// is set, the top-level window named "frmMain", when there is one.
+QWidget *FinestraPrincipaleQt();
+void ImpostaFinestraPrincipaleQt(QWidget *finestra);
+
+class FormQuadro : public QDialog {
+    Q_OBJECT
+public:
+    // A page with one collection of values (`dati`, not owned).
+    // `nomeForm` is the window's name ("frmQuadroVC"), `paginaId` the page
+    // id of its picture and layout ("QuadroVC"). The window has no parent
+    // widget: the main window it belongs to is disabled while it is open.
+    FormQuadro(const QString &nomeForm, const QString &paginaId, DatiQuadro *dati);
+    // A page with modules: one collection per module of `moduli` (not owned).
+    FormQuadro(const QString &nomeForm, const QString &paginaId, ArrayModuli *moduli);
+    ~FormQuadro() override;
+
+    // Loads the page: module tabs, layout, bindings, values, extra step.
+    void Carica();
+
+    const QString &PaginaId() const { return paginaId_; }
+    const PageLayout *Layout() const { return layout_; }
+    bool ConModuli() const { return moduli_ != nullptr; }
+    // The module shown (1-based); 1 on a page without modules.
+    int ModuloCorrente() const { return moduloCorrente_; }
+    // The values of the page, or of the module shown.
+    DatiQuadro &DatiCorrenti();
+    const CampiPagina &aControlli() const { return aControlli_; }
+
+    QFrame *picForm() const { return picForm_; }
+    QLabel *picClient() const { return picClient_; }
+    QScrollBar *VScroll() const { return VScroll_; }
+    // nullptr on a page without modules.
+    SchedeModuli *tabModulo() const { return tabModulo_; }
+    FVButton *cmdButton() const { return cmdButton_; }
+    // The control of a field code (letter case ignored); nullptr when none.
+    QWidget *Controllo(const QString &codice) const;
+    // The field object bound to a field code; nullptr when none.
+    FVControls *Campo(const QString &codice) const;
+    // The recalculation field (nullptr unless the page activated it).
+    FVControls *txtHidden() const { return txtHidden_; }
+    // The geometry used by the last layout.
+    const GeometriaPagina &Geometria() const { return geometria_; }
+
+    // A press of the button bar: 0 OK, 1 Annulla, 2 Applica; others nothing.
+    void PulsanteQuadro(int indice);
+    // Closes the page from code: no question, edits dropped.
+    void ChiudiQuadro();
+    // Moves the page to the scroll bar's value.
+    void ScorriPagina();
+    // True once the page is closed and its field objects released.
+    bool Scaricata() const { return scaricata_; }
+
+signals:
+    // The page closed and released its field objects.
+    void Scaricato();
+
+protected:
+    // The page's bindings: create the field objects with Collega (in the
+    // page's binding order) and set their styles, limits, formulas,
+    // exclusions and dependencies.
+    virtual void InizializzaControlli() = 0;
+    // The page's own step after every load and every module switch.
+    virtual void DopoCaricamento() {}
+    // The page's recalculation, run by every change of the recalculation
+    // field (see AttivaRicalcolo).
+    virtual void Ricalcola() {}
+    // Runs first when the page closes, before its field objects are released.
+    virtual void AllaChiusura() {}
+
+    // Binds a field object to the control of `codice` with a style, gives it
+    // the page's scroll bar and appends it to aControlli. nullptr (and
+    // nothing appended) when the page has no such control.
+    FVControls *Collega(const QString &codice, enumSTILE stile = FvTextBoxNORMALE);
+    // The recalculation field: a hidden amount field outside aControlli
+    // whose every change runs Ricalcola. Pages make it the FvSOMMA target of
+    // the fields whose edits must rerun their calculation.
+    FVControls *AttivaRicalcolo();
+
+    void closeEvent(QCloseEvent *e) override;
+    void reject() override;
+
+private:
+    void Costruisci();
+    void CreaControlli();
+    void PreparaSchedeModuli();
+    void ImpostaPagina();
+    void CambioModulo(int indice);
+    void Scarica();
+    void RilasciaControlli();
+    void AbilitaPrincipale(bool abilita, bool fuoco);
+
+    QString paginaId_;
+    const PageLayout *layout_ = nullptr;
+    DatiQuadro *dati_ = nullptr;
+    ArrayModuli *moduli_ = nullptr;
+    int moduloCorrente_ = 1;
+
+    QFrame *picForm_ = nullptr;
+    QLabel *picClient_ = nullptr;
+    QScrollBar *VScroll_ = nullptr;
+    SchedeModuli *tabModulo_ = nullptr;
+    FVButton *cmdButton_ = nullptr;
+    QHash<QString, QWidget *> controlli_; // by folded field code
+    FVControls *txtHidden_ = nullptr;
+    CampiPagina aControlli_;
+    GeometriaPagina geometria_;
+
+    bool caricata_ = false;
+    bool scaricata_ = false;
+    bool daCodice_ = false;
+};
+
+} // namespace dicor

@@ -1,0 +1,51 @@
+#include "pages/ui/frmAttestazioni.h"
+
+#include <QLineEdit>
+
+namespace dicor {
+
+frmAttestazioni::frmAttestazioni()
+    : FormQuadro(QStringLiteral("frmAttestazioni"), QStringLiteral("Attestazioni"), &collIVA)
+{
+    setWindowTitle(QStringLiteral("ATTESTAZIONI DEI  CAF, DEI PROFESSIONISTI E DEGLI INTERMEDIARI AUTORIZZATI"));
+}
+
+void frmAttestazioni::InizializzaControlli()
+{
+    struct Riga {
+        const char *codice;
+        enumSTILE stile;
+    };
+    static const Riga campi[] = {
+        {"B89", FvTextBoxCODICEFISCALE}, {"B91", FvTextBoxNUMERI},        {"B92", FvTextBoxDATA},
+        {"B93", FvTextBoxNORMALE},       {"B94", FvTextBoxCODICEFISCALE}, {"B95", FvTextBoxPARTITAIVA},
+        {"B96", FvTextBoxCODICEFISCALE}, {"B97", FvTextBoxNORMALE},       {"B87", FvTextBoxNORMALE},
+        {"B33", FvTextBoxNUMERI},        {"B34", FvTextBoxCODICEFISCALE}, {"B35", FvTextBoxNORMALE},
+        {"B36", FvTextBoxNUMERI},        {"B37", FvTextBoxCODICEFISCALE}, {"B38", FvTextBoxNORMALE},
+        {"B39", FvTextBoxNUMERI},        {"B40", FvTextBoxCODICEFISCALE}, {"B41", FvTextBoxNORMALE},
+        {"B42", FvTextBoxNUMERI},        {"B43", FvTextBoxCODICEFISCALE}, {"B44", FvTextBoxNORMALE},
+        {"B45", FvTextBoxNUMERI},        {"B46", FvTextBoxCODICEFISCALE}, {"B47", FvTextBoxNORMALE},
+        {"B99", FvTextBoxNORMALE},
+    };
+    for (const Riga &c : campi)
+        Collega(QString::fromLatin1(c.codice), c.stile);
+    auto f = [this](const char *codice) { return Campo(QString::fromLatin1(codice)); };
+
+    // The one-digit boxes take one character (a limit of the box itself).
+    for (const char *codice : {"B91", "B33", "B36", "B39", "B42", "B45"})
+        if (auto *casella = qobject_cast<QLineEdit *>(Controllo(QString::fromLatin1(codice))))
+            casella->setMaxLength(1);
+
+    // The CAF's responsible person and the professional exclude each other;
+    // the CAF's own code needs its responsible person.
+    f("B94")->SeVuotoAzzera({f("B95")});
+    f("B94")->SePienoAzzera({f("B96")});
+    f("B96")->SePienoAzzera({f("B94")});
+    // Each control-body row needs its subject code.
+    const char *const righe[][3] = {{"B33", "B34", "B35"}, {"B36", "B37", "B38"}, {"B39", "B40", "B41"},
+                                    {"B42", "B43", "B44"}, {"B45", "B46", "B47"}};
+    for (const auto &r : righe)
+        f(r[0])->SeVuotoAzzera({f(r[1]), f(r[2])});
+}
+
+} // namespace dicor

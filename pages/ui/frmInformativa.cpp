@@ -1,0 +1,32 @@
+#include "pages/ui/frmInformativa.h"
+
+#include "app/FinestraPrincipale.h"
+
+namespace dicor {
+
+frmInformativa::frmInformativa() : FormQuadro(QStringLiteral("frmInformativa"), QStringLiteral("Informativa"), &collIVA)
+{
+    setWindowTitle(QStringLiteral("Informativa sul trattamento dei dati"));
+    // A name changed here shows at once in the main window's status bar.
+    connect(this, &FormQuadro::Scaricato, this, [] { finestraPrincipale().AggiornaStatusBar(); });
+}
+
+void frmInformativa::InizializzaControlli()
+{
+    FVControls *denominazione = Collega(QStringLiteral("B14"));
+    FVControls *cognome = Collega(QStringLiteral("B12"));
+    FVControls *nome = Collega(QStringLiteral("B13"));
+    FVControls *codiceFiscale = Collega(QStringLiteral("B2"), FvTextBoxCODICEFISCALE);
+    denominazione->Lunghezza(60);
+    cognome->Lunghezza(24);
+    nome->Lunghezza(20);
+    codiceFiscale->Obbligatorio(true).Descrizione(QStringLiteral("Codice fiscale"));
+    for (FVControls *f : aControlli())
+        f->TuttoMaiuscolo(true);
+    // Registered before loading, so they act while loading too.
+    denominazione->SePienoAzzera({cognome, nome});
+    cognome->SePienoAzzera({denominazione});
+    nome->SePienoAzzera({denominazione});
+}
+
+} // namespace dicor

@@ -1,0 +1,210 @@
+// The real program started as a process, offscreen, in a temporary home:
+// first start without a data folder, start with a configured folder, the
+// diagnostic log, a second start, and closing.
+#include "app/fvSistema.h"
+#include "classlib/ProgramSettings.h"
+#include "common/TempHome.h"
+#include "platform/Places.h"
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QThread>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+using namespace dicor;
+
+namespace {
+
+const QString kTitolo =
+    QStringLiteral("DICOR 2016 - Modello DICOR 2016 (Periodo d'imposta 2015) e Comunicazione Annuale Dati IVA");
+
+class Programma {
+public:
+    ~Programma()
+    {
+        if (p_.state() != QProcess::NotRunning) {
+            p_.kill();
+            p_.waitForFinished(5000);
+        }
+    }
+    void avvia(const QStringList &argomenti = {}, const QString &provaArchivi = QString())
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("DICOR_PROVA_ARCHIVI"));
+        if (!provaArchivi.isNull())
+            env.insert(QStringLiteral("DICOR_PROVA_ARCHIVI"), provaArchivi);
+        p_.setProcessEnvironment(env);
+        p_.start(QStringLiteral(DICOR_PROGRAMMA), argomenti);
+        ASSERT_TRUE(p_.waitForStarted(10000));
+    }
+    // Exit code; -1 still running, -2 crashed.
+    int fine(int ms = 20000)
+    {
+        if (!p_.waitForFinished(ms) && p_.state() != QProcess::NotRunning)
+            return -1;
+        return p_.exitStatus() == QProcess::NormalExit ? p_.exitCode() : -2;
+    }
+    bool inCorso() const { return p_.state() == QProcess::Running; }
+    void termina() { p_.terminate(); }
+    QString errori() { return QString::fromLocal8Bit(p_.readAllStandardError()); }
+
+private:
+    QProcess p_;
+};
+
+// Asks the running instance for its main window the way a later start does:
+// true when a window with the program's title was there to bring forward.
+bool FinestraPrincipaleMostrata()
+{
+    QLocalSocket canale;
+    canale.connectToServer(PercorsoTemporaneo() + QStringLiteral("FV-Dicor2016.sock"));
+    if (!canale.waitForConnected(1000))
+        return false;
+    canale.write(kTitolo.toUtf8() + '\n');
+    canale.flush();
+    while (!canale.canReadLine() && canale.waitForReadyRead(5000)) {
+    }
+    return canale.readLine() == "1\n";
+}
+
+// Waits until the program's main window is up.
+bool AttendiFinestra(Programma &p, int ms = 20000)
+{
+    QDeadlineTimer scadenza(ms);
+    while (!scadenza.hasExpired() && p.inCorso()) {
+        if (FinestraPrincipaleMostrata())
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+// The main window is up before the data folder and the database are: waits
+// for a file the start-up writes.
+bool AttendiFile(const QString &percorso, int ms = 20000)
+{
+    QDeadlineTimer scadenza(ms);
+    while (!scadenza.hasExpired()) {
+        if (QFileInfo(percorso).isFile())
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+// True when nobody holds the lock of the running instance.
+bool BloccoLibero()
+{
+    const QByteArray percorso = QFile::encodeName(PercorsoTemporaneo() + QStringLiteral("FV-Dicor2016.EXEC"));
+    const int fd = ::open(percorso.constData(), O_RDWR | O_CREAT, 0600);
+    if (fd < 0)
+        return false;
+    const bool libero = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return libero;
+}
+
+class AvvioProgramma : public ::testing::Test {
+protected:
+    fvtest::TempHome home;
+
+    QString configuraArchivi()
+    {
+        const QString cartella = home.path() + QStringLiteral("ARCHIVI.FV/Dicor2016/");
+        EXPECT_TRUE(QDir().mkpath(cartella));
+        fvsettings::writeString(QStringLiteral("ArchiviPath"), cartella);
+        return cartella;
+    }
+};
+
+TEST_F(AvvioProgramma, PrimoAvvioSenzaCartellaAnnullatoFinisceSenzaArchivi)
+{
+    Programma p;
+    p.avvia({}, QStringLiteral("annulla"));
+    EXPECT_EQ(p.fine(), 0);
+    EXPECT_TRUE(p.errori().contains(QStringLiteral("scelta annullata")));
+    EXPECT_TRUE(fvsettings::readString(QStringLiteral("ArchiviPath")).isEmpty());
+    EXPECT_TRUE(fvsettings::readString(QStringLiteral("ProgrammaVersione")).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("ARCHIVI.FV")));
+    EXPECT_TRUE(BloccoLibero());
+}
+
+TEST_F(AvvioProgramma, PrimoAvvioConCartellaSceltaLaMemorizzaECreaIlDatabase)
+{
+    Programma p;
+    p.avvia({}, home.path());
+    ASSERT_TRUE(AttendiFinestra(p));
+    const QString cartella = home.path() + QStringLiteral("ARCHIVI.FV/Dicor2016/");
+    EXPECT_TRUE(AttendiFile(cartella + QStringLiteral("ModelloDicor.mdb")));
+    EXPECT_EQ(fvsettings::readString(QStringLiteral("ArchiviPath")), cartella);
+    EXPECT_TRUE(QFileInfo(cartella + QStringLiteral("Update")).isDir());
+    p.termina();
+    EXPECT_EQ(p.fine(), 0);
+}
+
+TEST_F(AvvioProgramma, AvvioConCartellaConfigurataMostraLaFinestraERegistraLaDescrizione)
+{
+    const QString cartella = configuraArchivi();
+    Programma p;
+    p.avvia();
+    ASSERT_TRUE(AttendiFinestra(p));
+    EXPECT_TRUE(AttendiFile(cartella + QStringLiteral("ModelloDicor.mdb")));
+    EXPECT_EQ(fvsettings::readString(QStringLiteral("ProgrammaVersione")).size(), 12);
+    EXPECT_EQ(fvsettings::readString(QStringLiteral("ProgrammaExe")),
+              QFileInfo(QStringLiteral(DICOR_PROGRAMMA)).absoluteFilePath());
+    EXPECT_FALSE(QFileInfo::exists(fv::places::dataDir() + QStringLiteral("Dicor2016.LOG")));
+    EXPECT_FALSE(BloccoLibero());
+
+    // Closing the main window (as a session end does, through its close
+    // box) ends the process and frees the lock.
+    p.termina();
+    EXPECT_EQ(p.fine(), 0);
+    EXPECT_TRUE(BloccoLibero());
+}
+
+TEST_F(AvvioProgramma, InterruttoreLogScriveIlLogAlPostoDelleImpostazioni)
+{
+    const QString cartella = configuraArchivi();
+    Programma p;
+    p.avvia({QStringLiteral("/log")});
+    ASSERT_TRUE(AttendiFinestra(p));
+    QFile log(fv::places::dataDir() + QStringLiteral("Dicor2016.LOG"));
+    ASSERT_TRUE(AttendiFile(log.fileName()));
+    ASSERT_TRUE(AttendiFile(cartella + QStringLiteral("ModelloDicor.mdb")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString testo = QString::fromLatin1(log.readAll());
+    EXPECT_TRUE(testo.startsWith(QStringLiteral("LOG Verifica nuovo aggiornamento Dicor2016\r\n"
+                                                "--------------------------\r\n")));
+    EXPECT_TRUE(testo.contains(QStringLiteral("ArchiviPath=") + cartella + QStringLiteral("\r\n----")));
+    EXPECT_TRUE(fvsettings::readString(QStringLiteral("ProgrammaVersione")).isEmpty());
+    EXPECT_TRUE(fvsettings::readString(QStringLiteral("ProgrammaPath")).isEmpty());
+    p.termina();
+    EXPECT_EQ(p.fine(), 0);
+}
+
+TEST_F(AvvioProgramma, SecondoAvvioPassaLaManoAlPrimo)
+{
+    configuraArchivi();
+    Programma primo;
+    primo.avvia();
+    ASSERT_TRUE(AttendiFinestra(primo));
+
+    Programma secondo;
+    secondo.avvia({}, QStringLiteral("annulla"));
+    EXPECT_EQ(secondo.fine(), 0);
+    EXPECT_FALSE(secondo.errori().contains(QStringLiteral("scelta annullata")));
+    EXPECT_TRUE(primo.inCorso());
+    EXPECT_TRUE(FinestraPrincipaleMostrata());
+
+    primo.termina();
+    EXPECT_EQ(primo.fine(), 0);
+}
+
+} // namespace

@@ -1,0 +1,218 @@
+// Start-up and shut-down in the process, with recorded windows: the import
+// named on the command line or in the settings, the splash, a database that
+// cannot be opened, the hand-off to the update launcher, and closing the main
+// window with its close box.
+#include "app/fvGestioneTabelle.h"
+#include "app/fvVersioni.h"
+#include "app/mdDatiDichiarazione.h"
+#include "app/mdGenerale.h"
+#include "app/ui/AvvioProgramma.h"
+#include "app/ui/frmAbout.h"
+#include "classlib/ProgramSettings.h"
+#include "common/ScriptedInteraction.h"
+#include "common/TempHome.h"
+#include "update/cFVUpdate.h"
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+using namespace dicor;
+
+namespace {
+
+class FinestreRegistrate : public FinestreProgramma {
+public:
+    QStringList eventi;
+    void MostraFinestraPrincipale() override { eventi << QStringLiteral("principale"); }
+    void Cedi() override {}
+    void ScaricaFinestraPrincipale() override { eventi << QStringLiteral("scarica principale"); }
+    void ScaricaFinestre() override { eventi << QStringLiteral("scarica finestre"); }
+    void MostraInformazioni(bool splash) override { eventi << (splash ? QStringLiteral("splash") : QStringLiteral("informazioni")); }
+    void TerminaProcesso() override { eventi << QStringLiteral("termina"); }
+    void EsegueOpzione(const QString &comando) override { eventi << QStringLiteral("opzione ") + comando; }
+};
+
+class AvvioTest : public ::testing::Test {
+protected:
+    fvtest::TempHome home;
+    FinestreRegistrate finestre;
+    QString dati;
+    QString esportazione;
+    ServiziAvvio precedenti;
+
+    void SetUp() override
+    {
+        dati = home.path() + QStringLiteral("ARCHIVI.FV/Dicor2016/");
+        QDir().mkpath(dati);
+        fvsettings::writeString(QStringLiteral("ArchiviPath"), dati);
+        esportazione = home.path() + QStringLiteral("EXPORT");
+        QDir().mkpath(esportazione + QStringLiteral("/LUMORA"));
+        precedenti = serviziAvvio();
+        serviziAvvio().ImportaNascosto = [this](const QString &c) { finestre.eventi << QStringLiteral("importa nascosto ") + c; };
+        serviziAvvio().MostraImportazione = [this](const QString &c) { finestre.eventi << QStringLiteral("importazione ") + c; };
+        AzzeraPercorsi();
+    }
+    void TearDown() override
+    {
+        ChiudiProgramma();
+        ImpostaFinestreProgramma(nullptr);
+        serviziAvvio() = precedenti;
+        AzzeraPercorsi();
+    }
+    static void crea(const QString &percorso)
+    {
+        QFile f(percorso);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+};
+
+TEST_F(AvvioTest, SenzaFileDaImportareApreIlDatabaseEMostraLoSplash)
+{
+    CodiceCorrente = QStringLiteral("ABC       ");
+    EXPECT_TRUE(Main(finestre, {}));
+    EXPECT_EQ(finestre.eventi, (QStringList{QStringLiteral("principale"), QStringLiteral("splash")}));
+    EXPECT_TRUE(DatabaseAperto(QStringLiteral("dbIVA")));
+    EXPECT_TRUE(QFile::exists(dati + QStringLiteral("ModelloDicor.mdb")));
+    EXPECT_EQ(CodiceCorrente, QString(10, u' '));
+
+    ChiudiProgramma();
+    EXPECT_FALSE(DatabaseAperto(QStringLiteral("dbIVA")));
+}
+
+TEST_F(AvvioTest, ImportazioneDallaRigaDiComandoODalleImpostazioni)
+{
+    const QString cartella = esportazione + QStringLiteral("/");
+    const struct {
+        const char *caso;
+        const char *file;            // in EXPORT/LUMORA
+        QString pathImportazione;    // setting
+        QStringList attesi;
+    } casi[] = {
+        {"comunicazione: importata nascosta, niente altro", "CAD2015.INI", cartella,
+         {QStringLiteral("principale"), QStringLiteral("importa nascosto ") + esportazione}},
+        {"dichiarazioni: finestra, poi lo splash", "DM110001.DAT", QStringLiteral(" "),
+         {QStringLiteral("principale"), QStringLiteral("importazione ") + esportazione, QStringLiteral("splash")}},
+        {"dichiarazioni, poi la cartella delle impostazioni", "DM110001.DAT", cartella + QStringLiteral("LUMORA/"),
+         {QStringLiteral("principale"), QStringLiteral("importazione ") + esportazione,
+          QStringLiteral("importazione ") + cartella + QStringLiteral("LUMORA/")}},
+        {"nessun file: solo lo splash", nullptr, QStringLiteral(" "),
+         {QStringLiteral("principale"), QStringLiteral("splash")}},
+    };
+    for (const auto &c : casi) {
+        QDir(esportazione + QStringLiteral("/LUMORA")).removeRecursively();
+        QDir().mkpath(esportazione + QStringLiteral("/LUMORA"));
+        if (c.file)
+            crea(esportazione + QStringLiteral("/LUMORA/") + QLatin1String(c.file));
+        fvsettings::writeString(QStringLiteral("PathImportazione"), c.pathImportazione);
+        finestre.eventi.clear();
+        Main(finestre, {esportazione});
+        EXPECT_EQ(finestre.eventi, c.attesi) << c.caso;
+        ChiudiProgramma();
+    }
+}
+
+TEST_F(AvvioTest, DatabaseNonApertoSegnalatoELAvvioProsegue)
+{
+    // A folder where the database file should be.
+    QDir().mkpath(dati + QStringLiteral("ModelloDicor.mdb"));
+    fvtest::ScriptedInteraction interazione;
+    interazione.answer(fv::vbOK).answer(fv::vbOK, QStringLiteral("Errore nell'apertura del database!\n"));
+    EXPECT_TRUE(Main(finestre, {}));
+    EXPECT_FALSE(DatabaseAperto(QStringLiteral("dbIVA")));
+    EXPECT_EQ(finestre.eventi.last(), QStringLiteral("splash"));
+}
+
+TEST_F(AvvioTest, PrimoAvvioConProceduraAnnullataTerminaSenzaScrivereNulla)
+{
+    QFile::remove(home.path() + QStringLiteral("../config/Dicor2016/registry/HKEY_CURRENT_USER.json"));
+    int chiamate = 0;
+    serviziAvvio().ConfigurazioneRete = [&](const QString &, const QString &cartella) {
+        ++chiamate;
+        EXPECT_EQ(cartella, QStringLiteral("ARCHIVI.FV/Dicor2016"));
+        return QString();
+    };
+    EXPECT_FALSE(Main(finestre, {}));
+    EXPECT_EQ(chiamate, 1);
+    EXPECT_TRUE(ProgrammaTerminato());
+    EXPECT_EQ(finestre.eventi, (QStringList{QStringLiteral("principale"), QStringLiteral("scarica principale"),
+                                            QStringLiteral("scarica finestre"), QStringLiteral("termina")}));
+    EXPECT_TRUE(fvsettings::readString(QStringLiteral("ArchiviPath")).isEmpty());
+    EXPECT_FALSE(DatabaseAperto(QStringLiteral("dbIVA")));
+}
+
+// A component that verified the package it prepared.
+class ComponenteVerificato : public cFVUpdate {
+public:
+    bool PacchettoVerificato(const QString &) override { return true; }
+};
+
+TEST_F(AvvioTest, LanciatoreAvviatoTerminaPrimaDelDatabase)
+{
+    const QString programma = home.path() + QStringLiteral("programma/");
+    QDir().mkpath(programma);
+    qputenv("DICOR_PROGRAM_DIR", programma.toLocal8Bit());
+    crea(programma + QStringLiteral("rodizar"));
+    QDir().mkpath(dati + QStringLiteral("Update"));
+    {
+        QFile f(dati + QStringLiteral("Update/Dicor2016.msi"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("MSI[Informazioni]\r\nVersione=99.0.0\r\n");
+    }
+    QStringList avviati;
+    ServiziVersione s;
+    s.crea = [] { return std::make_unique<ComponenteVerificato>(); };
+    s.avvia = [&](const QString &p, const QStringList &) {
+        avviati << p;
+        return true;
+    };
+    const ServiziVersione prima = ImpostaServiziVersione(s);
+    EXPECT_FALSE(Main(finestre, {}));
+    ImpostaServiziVersione(prima);
+    qunsetenv("DICOR_PROGRAM_DIR");
+
+    EXPECT_EQ(avviati, QStringList{programma + QStringLiteral("rodizar")});
+    EXPECT_FALSE(DatabaseAperto(QStringLiteral("dbIVA")));
+    EXPECT_FALSE(QFile::exists(dati + QStringLiteral("ModelloDicor.mdb")));
+    EXPECT_FALSE(finestre.eventi.contains(QStringLiteral("splash")));
+    EXPECT_TRUE(finestre.eventi.contains(QStringLiteral("scarica principale")));
+}
+
+QPointer<QWidget> FinestraInformazioniVisibile()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmAbout") && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+TEST_F(AvvioTest, CasellaDiChiusuraEdEsciEseguonoLaChiusuraDelProgramma)
+{
+    for (const bool casella : {true, false}) {
+        FinestreQt qt;
+        ASSERT_TRUE(Main(qt, {}));
+        ASSERT_TRUE(qt.principale());
+        ASSERT_TRUE(DatabaseAperto(QStringLiteral("dbIVA")));
+        QPointer<QWidget> splash = FinestraInformazioniVisibile();
+        ASSERT_TRUE(splash);
+        if (casella) {
+            qt.principale()->close(); // what the close box sends
+        } else {
+            // The about box on request has no owner: closing the program
+            // closes it all the same.
+            splash->close();
+            QCoreApplication::processEvents();
+            qt.principale()->EsegueOpzione(QStringLiteral("Informazioni"));
+            splash = FinestraInformazioniVisibile();
+            ASSERT_TRUE(splash);
+            EXPECT_EQ(splash->parentWidget(), nullptr);
+            qt.principale()->EsegueOpzione(QStringLiteral("Esci"));
+        }
+        EXPECT_FALSE(DatabaseAperto(QStringLiteral("dbIVA"))) << casella;
+        EXPECT_TRUE(!splash || !splash->isVisible()) << casella;
+        EXPECT_FALSE(qt.principale()->isVisible()) << casella;
+    }
+}
+
+} // namespace

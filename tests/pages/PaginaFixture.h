@@ -1,0 +1,131 @@
+#pragma once
+// Support for the page editor tests: a main window to disable, simple page
+// routines that load, check, store and ask as the declaration model does
+// (counting the declaration saves instead of writing a database), and a page
+// that binds every box of its layout in reading order.
+#include "pageimages/LayoutPagina.h"
+#include "pages/ui/FormQuadro.h"
+
+#include "app/DatabaseFixture.h"
+#include "app/ServiziEsterni.h"
+#include "common/ScriptedInteraction.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace fvtest {
+
+// A page binding every box of its layout: amounts, dates and text by the
+// box's format, check boxes as they are. `obbligatorio` names a field that
+// must be filled.
+class PaginaProva : public dicor::FormQuadro {
+public:
+    PaginaProva(const QString &paginaId, dicor::DatiQuadro *dati, QString obbligatorio = QString())
+        : FormQuadro(QStringLiteral("frm") + paginaId, paginaId, dati), obbligatorio_(std::move(obbligatorio))
+    {
+    }
+    PaginaProva(const QString &paginaId, dicor::ArrayModuli *moduli, QString obbligatorio = QString())
+        : FormQuadro(QStringLiteral("frm") + paginaId, paginaId, moduli), obbligatorio_(std::move(obbligatorio))
+    {
+    }
+
+    int caricamenti = 0;    // runs of the extra step after loading
+    int ricalcoli = 0;      // runs of the recalculation
+    bool conRicalcolo = false;
+    QString sorgenteRicalcolo; // the field that feeds the recalculation field
+
+    using FormQuadro::Collega;
+
+protected:
+    void InizializzaControlli() override
+    {
+        for (const dicor::CampoPagina &c : Layout()->campi) {
+            enumSTILE stile = FvTextBoxNORMALE;
+            if (c.tipo == dicor::TipoControllo::TextBox && c.formato == dicor::FormatoCampo::Importo)
+                stile = FvTextBoxVALUTA;
+            else if (c.tipo == dicor::TipoControllo::TextBox && c.formato == dicor::FormatoCampo::Data)
+                stile = FvTextBoxDATA;
+            FVControls *f = Collega(c.codice, stile);
+            if (stile == FvTextBoxVALUTA)
+                f->Decimali(0);
+            f->Descrizione(c.etichetta).NavigazioneTasti(true);
+            if (c.codice == obbligatorio_)
+                f->Obbligatorio(true);
+        }
+        if (conRicalcolo)
+            Campo(sorgenteRicalcolo)->AggiungiFormula(FvSOMMA, AttivaRicalcolo());
+    }
+    void DopoCaricamento() override { ++caricamenti; }
+    void Ricalcola() override { ++ricalcoli; }
+
+private:
+    QString obbligatorio_;
+};
+
+// A declaration open on a fresh database and a main window, for one test.
+// Every declaration save is counted.
+class PaginaTest : public DatabaseFixture {
+protected:
+    void SetUp() override
+    {
+        DatabaseFixture::SetUp();
+        apriIva();
+        dicor::servizi().CreaRecordB = [this](bool) {
+            ++salvataggi;
+            return QString(1900, u' ');
+        };
+        dicor::InizializzaDati();
+        dicor::CodiceCorrente = QStringLiteral("PROVA     ");
+        dicor::AggiungiDato(dicor::collIVA, "B2", QStringLiteral("RSSMRA80A01H501U"));
+        principale.setObjectName(QStringLiteral("frmMain"));
+        principale.setWindowTitle(QStringLiteral("Dicor"));
+        principale.resize(400, 300);
+        principale.show();
+        dicor::ImpostaFinestraPrincipaleQt(&principale);
+    }
+
+    void TearDown() override
+    {
+        dicor::ImpostaFinestraPrincipaleQt(nullptr);
+        dicor::servizi() = dicor::ServiziEsterni{};
+        dicor::ChiudiDichiarazione(true);
+        DatabaseFixture::TearDown();
+    }
+
+    // Loads and shows a page, active as the user's window.
+    template <class P>
+    void Mostra(P &pagina)
+    {
+        pagina.Carica();
+        pagina.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&pagina));
+        QApplication::setActiveWindow(&pagina);
+        // A bare X server (no window manager) may not activate windows.
+        const bool attiva = QTest::qWaitForWindowActive(&pagina, 2000);
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            ASSERT_TRUE(attiva);
+    }
+
+    // Types `testo` into the field of `codice` as the user does.
+    static void Scrivi(dicor::FormQuadro &pagina, const QString &codice, const QString &testo)
+    {
+        auto *e = qobject_cast<QLineEdit *>(pagina.Controllo(codice));
+        ASSERT_NE(e, nullptr) << codice.toStdString();
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, testo);
+    }
+
+    static QString Testo(dicor::FormQuadro &pagina, const QString &codice)
+    {
+        auto *e = qobject_cast<QLineEdit *>(pagina.Controllo(codice));
+        return e ? e->text() : QString();
+    }
+
+    QWidget principale;
+    int salvataggi = 0;
+};
+
+} // namespace fvtest

@@ -1,0 +1,384 @@
+// The frontispiece pages of the annual return: Informativa, Dati anagrafici
+// and Attestazioni, over a declaration open on a fresh database; and a new
+// annual return made from the main window, from the code prompt to reopening.
+#include "PaginaFixture.h"
+
+#include "app/FinestraPrincipale.h"
+#include "app/ServiziComandi.h"
+#include "app/mdApriDichiarazione.h"
+#include "app/ui/frmMain.h"
+#include "pages/ui/ApriPagina.h"
+#include "pages/ui/FVButton.h"
+#include "pages/ui/frmAttestazioni.h"
+#include "pages/ui/frmDatiAnagrafici.h"
+#include "pages/ui/frmInformativa.h"
+
+#include "app/FakeMainWindow.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QComboBox>
+#include <QTimer>
+
+using namespace dicor;
+using fvtest::ScriptedInteraction;
+
+namespace {
+
+class Frontespizio : public fvtest::PaginaTest {
+protected:
+    static bool Spuntata(FormQuadro &p, const char *codice)
+    {
+        auto *c = qobject_cast<QCheckBox *>(p.Controllo(codice));
+        return c && c->isChecked();
+    }
+    static void Spunta(FormQuadro &p, const char *codice)
+    {
+        QTest::mouseClick(p.Controllo(codice), Qt::LeftButton);
+    }
+    static bool Conferma(FormQuadro &p) { return SalvaPagina(collIVA, p.aControlli(), false); }
+
+    // The real main window (in place of the fixture's `sostituita`), no
+    // declaration open, the page editors registered for its commands (and
+    // withdrawn at the end).
+    struct NuovaDalMenu {
+        explicit NuovaDalMenu(QWidget &sostituita)
+        {
+            sostituita.setObjectName(QStringLiteral("sostituita"));
+            ImpostaFinestraPrincipaleQt(nullptr);
+            dicor::ChiudiDichiarazione(true);
+            RegistraPagine();
+            finestra.show();
+        }
+        ~NuovaDalMenu()
+        {
+            dicor::serviziComandi().MostraPagina = nullptr;
+            dicor::servizi().MostraInformativa = nullptr;
+        }
+        frmMain finestra;
+    };
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- Informativa
+
+TEST_F(Frontespizio, InformativaDenominazioneECognomeSiEscludono)
+{
+    AggiungiDato(collIVA, "B14", QStringLiteral("ROSSI SRL"));
+    AggiungiDato(collIVA, "B12", QStringLiteral("ROSSI"));
+    AggiungiDato(collIVA, "B13", QStringLiteral("MARIO"));
+    frmInformativa pagina;
+    Mostra(pagina);
+    EXPECT_EQ(pagina.windowTitle(), QStringLiteral("Informativa sul trattamento dei dati"));
+    EXPECT_TRUE(pagina.VScroll()->isVisible()); // 1038 pixels: the page scrolls
+    // Loaded in order: B12 empties the denomination loaded before it.
+    EXPECT_EQ(Testo(pagina, "B14"), QString());
+    EXPECT_EQ(Testo(pagina, "B12"), QStringLiteral("ROSSI"));
+    EXPECT_EQ(Testo(pagina, "B13"), QStringLiteral("MARIO"));
+    pagina.PulsanteQuadro(FVButton::OK);
+    EXPECT_TRUE(pagina.Scaricata());
+    EXPECT_FALSE(collIVA.Contiene("B14"));
+    EXPECT_EQ(salvataggi, 1);
+}
+
+TEST_F(Frontespizio, InformativaNomeSvuotaLaDenominazioneEMaiuscole)
+{
+    AggiungiDato(collIVA, "B14", QStringLiteral("ROSSI SRL"));
+    fvtest::FakeMainWindow principaleModello;
+    frmInformativa pagina;
+    Mostra(pagina);
+    Scrivi(pagina, "B13", "anna");
+    QTest::keyClick(pagina.Controllo("B13"), Qt::Key_Tab);
+    EXPECT_EQ(Testo(pagina, "B14"), QString());
+    EXPECT_EQ(Testo(pagina, "B13"), QStringLiteral("ANNA"));
+    pagina.PulsanteQuadro(FVButton::OK);
+    EXPECT_EQ(collIVA.Valore("B13").toString(), QStringLiteral("ANNA"));
+    // Closing refreshes the status bar, after the fields are released.
+    EXPECT_TRUE(principaleModello.calls.contains(QStringLiteral("AggiornaStatusBar")));
+}
+
+TEST_F(Frontespizio, InformativaSenzaCodiceFiscaleValidoRestaAperta)
+{
+    for (const QString &cf : {QString(), QStringLiteral("RSSMRA80A01H501X")}) {
+        collIVA.Rimuovi("B2");
+        frmInformativa pagina;
+        Mostra(pagina);
+        Scrivi(pagina, "B14", "ROSSI SRL");
+        if (!cf.isEmpty())
+            Scrivi(pagina, "B2", cf);
+        pagina.PulsanteQuadro(FVButton::Applica);
+        pagina.PulsanteQuadro(FVButton::OK);
+        EXPECT_FALSE(pagina.Scaricata()) << cf.toStdString();
+        EXPECT_EQ(salvataggi, 0);
+        EXPECT_FALSE(collIVA.Contiene("B2"));
+        QTRY_VERIFY(pagina.Controllo("B2")->hasFocus());
+        pagina.ChiudiQuadro();
+    }
+}
+
+// ----------------------------------------------------------- Dati anagrafici
+
+class DatiAnagrafici : public Frontespizio {
+protected:
+    // A page that passes every check.
+    void SetUp() override
+    {
+        Frontespizio::SetUp();
+        AggiungiDato(collIVA, "B15", QStringLiteral("07643520567"));
+        AggiungiDato(collIVA, "B29", QStringLiteral("1"));
+    }
+};
+
+TEST_F(DatiAnagrafici, SiApreComeMemorizzataERegoleDopoIlCaricamento)
+{
+    AggiungiDato(collIVA, "B9", 1);
+    AggiungiDato(collIVA, "B10", 1);
+    AggiungiDato(collIVA, "B70", QStringLiteral("BIANCHI"));
+    frmDatiAnagrafici pagina;
+    Mostra(pagina);
+    EXPECT_EQ(pagina.windowTitle(), QStringLiteral("DATI ANAGRAFICI"));
+    EXPECT_EQ(pagina.aControlli().size(), 41);
+    // Shown as stored: both types ticked, a declarant without B66, enabled.
+    EXPECT_TRUE(Spuntata(pagina, "B9"));
+    EXPECT_TRUE(Spuntata(pagina, "B10"));
+    EXPECT_EQ(Testo(pagina, "B70"), QStringLiteral("BIANCHI"));
+    EXPECT_TRUE(pagina.Controllo("B70")->isEnabled());
+
+    // Ticking B11 clears the other two; clearing it sets nothing.
+    Spunta(pagina, "B11");
+    EXPECT_FALSE(Spuntata(pagina, "B9"));
+    EXPECT_FALSE(Spuntata(pagina, "B10"));
+    Spunta(pagina, "B11");
+    EXPECT_FALSE(Spuntata(pagina, "B9") || Spuntata(pagina, "B10") || Spuntata(pagina, "B11"));
+}
+
+TEST_F(DatiAnagrafici, IlDichiaranteDipendeDalSuoCodiceFiscale)
+{
+    AggiungiDato(collIVA, "B66", QStringLiteral("RSSMRA80A01H501U"));
+    AggiungiDato(collIVA, "B70", QStringLiteral("ROSSI"));
+    frmDatiAnagrafici pagina;
+    Mostra(pagina);
+    const QStringList dichiarante{"B67", "B69", "B70", "B71", "B72m", "B72f", "B73",
+                                  "B74", "B75", "B68", "B81", "B83", "B82", "B84"};
+    pagina.Campo("B66")->Valore(QString());
+    for (const QString &c : dichiarante) {
+        EXPECT_FALSE(pagina.Controllo(c)->isEnabled()) << c.toStdString();
+        EXPECT_FALSE(pagina.Campo(c)->CampoPieno()) << c.toStdString();
+    }
+    pagina.Campo("B66")->Valore(QStringLiteral("RSSMRA80A01H501U"));
+    for (const QString &c : dichiarante)
+        EXPECT_TRUE(pagina.Controllo(c)->isEnabled()) << c.toStdString();
+    EXPECT_EQ(Testo(pagina, "B70"), QString());
+}
+
+TEST_F(DatiAnagrafici, ControlliAllaConferma)
+{
+    struct Caso {
+        const char *campo;
+        const char *testo;
+        bool accettato;
+        const char *fuoco; // the field that takes the focus when refused
+    };
+    const Caso casi[] = {
+        {"B15", "", false, "B15"},
+        {"B29", "0", false, "B29"},
+        {"B29", "", false, "B29"},
+        {"B29", "256", false, "B29"},
+        {"B29", "3", true, nullptr},
+        {"B25", "53", true, nullptr},
+        {"B25", "54", false, "B25"},
+        {"B67", "9", true, nullptr},
+        {"B67", "10", false, "B67"},
+        {"B19p", "02", true, nullptr},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(std::string(c.campo) + "=" + c.testo);
+        frmDatiAnagrafici pagina;
+        Mostra(pagina);
+        if (std::string_view(c.campo) == "B25")
+            Scrivi(pagina, "B14", "ROSSI SRL");
+        if (std::string_view(c.campo) == "B67")
+            Scrivi(pagina, "B66", "RSSMRA80A01H501U");
+        pagina.Campo(c.campo)->Valore(QString::fromLatin1(c.testo));
+        EXPECT_EQ(Conferma(pagina), c.accettato);
+        if (c.fuoco)
+            QTRY_VERIFY(pagina.Controllo(c.fuoco)->hasFocus());
+        else
+            EXPECT_EQ(collIVA.Valore(c.campo).toString(), QString::fromLatin1(c.testo));
+        pagina.ChiudiQuadro();
+    }
+    // An empty VAT number takes the focus before an empty number of modules.
+    collIVA.Rimuovi("B15");
+    collIVA.Rimuovi("B29");
+    frmDatiAnagrafici pagina;
+    Mostra(pagina);
+    EXPECT_FALSE(Conferma(pagina));
+    QTRY_VERIFY(pagina.Controllo("B15")->hasFocus());
+}
+
+TEST_F(DatiAnagrafici, ListeDelleNatureGiuridicheEDelleCariche)
+{
+    EXPECT_EQ(frmDatiAnagrafici::ListaNaturaGiuridica().size(), 57);
+    EXPECT_EQ(frmDatiAnagrafici::ListaCodiceCarica().size(), 17);
+    AggiungiDato(collIVA, "B14", QStringLiteral("ROSSI SRL"));
+    frmDatiAnagrafici pagina;
+    Mostra(pagina);
+    auto *natura = qobject_cast<QComboBox *>(pagina.Controllo("B25"));
+    ASSERT_NE(natura, nullptr);
+    EXPECT_EQ(natura->count(), 57);
+    // A continuation line gives its code; a title gives nothing.
+    natura->setCurrentIndex(5);
+    EXPECT_EQ(pagina.Campo("B25")->Valore().toString().trimmed(), QStringLiteral("4"));
+    natura->setCurrentIndex(0);
+    EXPECT_FALSE(pagina.Campo("B25")->CampoPieno());
+}
+
+TEST_F(DatiAnagrafici, MenoModuliChiedeSeQuelliOltreHannoDati)
+{
+    collIVA.Rimuovi("B29");
+    AggiungiDato(collIVA, "B29", QStringLiteral("3"));
+    RidimensionaModuli();
+    AggiungiDato(collVF(3), "VF001001", QStringLiteral("10"));
+    for (const fv::MsgAnswer risposta : {fv::vbNo, fv::vbYes}) {
+        frmDatiAnagrafici pagina;
+        Mostra(pagina);
+        ScriptedInteraction domande;
+        domande.answer(risposta, QStringLiteral("i dati dei moduli da 3 a 3"));
+        Scrivi(pagina, "B29", "2");
+        QTest::keyClick(pagina.Controllo("B29"), Qt::Key_Tab);
+        EXPECT_EQ(domande.asked().size(), 1);
+        EXPECT_EQ(Testo(pagina, "B29"), risposta == fv::vbYes ? QStringLiteral("2") : QStringLiteral("3"));
+        pagina.ChiudiQuadro();
+    }
+    // Raising the count, or lowering it over empty modules, asks nothing.
+    frmDatiAnagrafici pagina;
+    Mostra(pagina);
+    ScriptedInteraction domande;
+    Scrivi(pagina, "B29", "5");
+    QTest::keyClick(pagina.Controllo("B29"), Qt::Key_Tab);
+    Scrivi(pagina, "B29", "3");
+    QTest::keyClick(pagina.Controllo("B29"), Qt::Key_Tab);
+    EXPECT_TRUE(domande.asked().isEmpty());
+}
+
+// --------------------------------------------------------------- Attestazioni
+
+TEST_F(Frontespizio, AttestazioniCafEProfessionistaSiEscludono)
+{
+    AggiungiDato(collIVA, "B94", QStringLiteral("RSSMRA80A01H501U"));
+    AggiungiDato(collIVA, "B95", QStringLiteral("07643520567"));
+    AggiungiDato(collIVA, "B96", QStringLiteral("BNCGNN75C12F205X"));
+    frmAttestazioni pagina;
+    Mostra(pagina);
+    EXPECT_EQ(pagina.windowTitle(),
+              QStringLiteral("ATTESTAZIONI DEI  CAF, DEI PROFESSIONISTI E DEGLI INTERMEDIARI AUTORIZZATI"));
+    EXPECT_EQ(pagina.aControlli().size(), 25);
+    // B96, loaded after B94, wins; B95 follows B94.
+    EXPECT_EQ(Testo(pagina, "B96"), QStringLiteral("BNCGNN75C12F205X"));
+    EXPECT_EQ(Testo(pagina, "B94"), QString());
+    EXPECT_EQ(Testo(pagina, "B95"), QString());
+    EXPECT_FALSE(pagina.Controllo("B95")->isEnabled());
+
+    // The responsible person again: the professional goes.
+    pagina.Campo("B94")->Valore(QStringLiteral("RSSMRA80A01H501U"));
+    EXPECT_EQ(Testo(pagina, "B96"), QString());
+    EXPECT_TRUE(pagina.Controllo("B95")->isEnabled());
+}
+
+TEST_F(Frontespizio, AttestazioniRigaDelCollegioSenzaCodiceSoggetto)
+{
+    AggiungiDato(collIVA, "B34", QStringLiteral("RSSMRA80A01H501U"));
+    frmAttestazioni pagina;
+    Mostra(pagina);
+    // Shown as stored, in a disabled box.
+    EXPECT_EQ(Testo(pagina, "B34"), QStringLiteral("RSSMRA80A01H501U"));
+    EXPECT_FALSE(pagina.Controllo("B34")->isEnabled());
+
+    // A subject code enables its row, empty; emptying it disables it again.
+    pagina.Campo("B36")->Valore(QStringLiteral("1"));
+    EXPECT_TRUE(pagina.Controllo("B37")->isEnabled());
+    Scrivi(pagina, "B37", "rssmra80a01h501u");
+    EXPECT_EQ(Testo(pagina, "B37"), QStringLiteral("RSSMRA80A01H501U"));
+    pagina.Campo("B36")->Valore(QString());
+    EXPECT_FALSE(pagina.Controllo("B37")->isEnabled());
+    EXPECT_EQ(Testo(pagina, "B37"), QString());
+    // A wrong fiscal code in a control-body row is refused.
+    pagina.Campo("B33")->Valore(QStringLiteral("1"));
+    pagina.Campo("B34")->Valore(QStringLiteral("RSSMRA80A01H501X"));
+    EXPECT_FALSE(Conferma(pagina));
+    QTRY_VERIFY(pagina.Controllo("B34")->hasFocus());
+}
+
+// ------------------------------------------------------ a new annual return
+
+TEST_F(Frontespizio, NuovaDichiarazioneDalMenuFinoAllaRiapertura)
+{
+    NuovaDalMenu nuova(principale);
+    frmMain &finestra = nuova.finestra;
+
+    ScriptedInteraction domande;
+    domande.input(QStringLiteral("rossi srl"));
+    bool vistaInformativa = false;
+    bool principaleDisabilitata = false;
+    QTimer::singleShot(0, [&] {
+        auto *pagina = qobject_cast<frmInformativa *>(QApplication::activeModalWidget());
+        ASSERT_NE(pagina, nullptr);
+        vistaInformativa = true;
+        principaleDisabilitata = !finestra.isEnabled();
+        pagina->Campo("B14")->Valore(QStringLiteral("Rossi srl"));
+        pagina->Campo("B2")->Valore(QStringLiteral("07643520567"));
+        QTest::mouseClick(pagina->cmdButton()->PulsanteDi(FVButton::OK), Qt::LeftButton);
+    });
+    finestra.EsegueOpzione(QStringLiteral("NuovoIVA"));
+
+    EXPECT_TRUE(vistaInformativa);
+    EXPECT_TRUE(principaleDisabilitata);
+    EXPECT_TRUE(finestra.isEnabled());
+    EXPECT_EQ(CodiceDichiarazione(), QStringLiteral("ROSSISRL"));
+
+    // Stored: closed and opened again, the frontispiece is there.
+    dicor::ChiudiDichiarazione(true);
+    ASSERT_TRUE(ApriDichiarazione(QStringLiteral("ROSSISRL"), false));
+    EXPECT_EQ(collIVA.Valore("B14").toString(), QStringLiteral("ROSSI SRL"));
+    EXPECT_EQ(collIVA.Valore("B2").toString(), QStringLiteral("07643520567"));
+    EXPECT_EQ(ByteModuli(), 1);
+    EXPECT_EQ(collIVC.Valore("B2").toString(), QStringLiteral("07643520567"));
+
+    // The page commands open the frontispiece pages over the main window.
+    finestra.EsegueOpzione(QStringLiteral("QuadroDatiAnagrafici"));
+    auto *dati = finestra.findChild<frmDatiAnagrafici *>();
+    if (!dati)
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<frmDatiAnagrafici *>(w))
+                dati = d;
+    ASSERT_NE(dati, nullptr);
+    EXPECT_TRUE(dati->isVisible());
+    EXPECT_FALSE(finestra.isEnabled());
+    EXPECT_TRUE(dati->isEnabled());
+    dati->ChiudiQuadro();
+    EXPECT_TRUE(finestra.isEnabled());
+}
+
+TEST_F(Frontespizio, NuovaDichiarazioneLasciataConEscNonVieneSalvata)
+{
+    NuovaDalMenu nuova(principale);
+    frmMain &finestra = nuova.finestra;
+
+    ScriptedInteraction domande;
+    domande.input(QStringLiteral("VERDI"));
+    QTimer::singleShot(0, [&] {
+        auto *pagina = qobject_cast<frmInformativa *>(QApplication::activeModalWidget());
+        ASSERT_NE(pagina, nullptr);
+        pagina->Campo("B2")->Valore(QStringLiteral("07643520567"));
+        QTest::keyClick(pagina->Controllo("B2"), Qt::Key_Escape);
+    });
+    finestra.EsegueOpzione(QStringLiteral("NuovoIVA"));
+
+    // Nothing stored: no fiscal code, no declaration open, none to reopen.
+    EXPECT_EQ(salvataggi, 0);
+    EXPECT_EQ(CodiceDichiarazione(), QString());
+    EXPECT_TRUE(finestra.isEnabled());
+    EXPECT_FALSE(ApriDichiarazione(QStringLiteral("VERDI"), true) && collIVA.Contiene("B2"));
+}

@@ -1,0 +1,384 @@
+// The page editor: opening over the page picture, scrolling, module tabs,
+// the button bar, the closing rules and the recalculation field.
+#include "PaginaFixture.h"
+
+#include "pages/ui/ApriPagina.h"
+#include "pages/ui/FVButton.h"
+#include "pages/ui/SchedeModuli.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+
+using namespace dicor;
+using fvtest::PaginaProva;
+using fvtest::ScriptedInteraction;
+
+namespace {
+
+QVariant Euro(int euro)
+{
+    return QVariant::fromValue(fv::Currency::fromUnits(euro));
+}
+
+class EditorPagina : public fvtest::PaginaTest {};
+
+} // namespace
+
+TEST_F(EditorPagina, ApreLaPaginaSullImmagineConICampiAlloroPosto)
+{
+    AggiungiDato(collVC, "VC001001", Euro(1500));
+    AggiungiDato(collVC, "VC002003", QStringLiteral("27"));
+    PaginaProva pagina(QStringLiteral("QuadroVC"), &collVC);
+    Mostra(pagina);
+
+    // The main window is disabled, the page is not.
+    EXPECT_FALSE(principale.isEnabled());
+    EXPECT_TRUE(pagina.isEnabled());
+    EXPECT_TRUE(pagina.Controllo("VC001001")->isEnabled());
+
+    const PageLayout *layout = LayoutPagina("QuadroVC");
+    EXPECT_EQ(pagina.picClient()->size(), layout->dimensione);
+    EXPECT_EQ(pagina.picClient()->pixmap().size(), layout->dimensione);
+    ASSERT_EQ(pagina.aControlli().size(), layout->campi.size());
+    for (const CampoPagina &c : layout->campi) {
+        QWidget *w = pagina.Controllo(c.codice);
+        ASSERT_NE(w, nullptr) << c.codice.toStdString();
+        EXPECT_EQ(w->objectName(), c.codice);
+        EXPECT_EQ(w->parentWidget(), pagina.picClient());
+        if (c.tipo == TipoControllo::TextBox || c.tipo == TipoControllo::ComboBox)
+            EXPECT_EQ(w->geometry(), c.rect);
+        else
+            EXPECT_TRUE(w->geometry().contains(c.rect)) << c.codice.toStdString();
+    }
+    // The values of the page, shown by their fields.
+    EXPECT_EQ(pagina.Campo("VC001001")->Importo(), fv::Currency::fromUnits(1500));
+    EXPECT_EQ(pagina.Campo("VC002003")->Importo(), fv::Currency::fromUnits(27));
+    EXPECT_FALSE(pagina.Campo("VC001002")->CampoPieno());
+    EXPECT_FALSE(pagina.Campo("VC001001")->CampoModificato());
+    EXPECT_EQ(pagina.caricamenti, 1);
+
+    // A low page: the whole picture in view, no scroll bar, no tabs.
+    EXPECT_FALSE(pagina.VScroll()->isVisible());
+    EXPECT_EQ(pagina.picForm()->height(), layout->dimensione.height());
+    EXPECT_EQ(pagina.tabModulo(), nullptr);
+    // The button bar inside the window, showing OK, Annulla and Applica.
+    FVButton *barra = pagina.cmdButton();
+    EXPECT_TRUE(pagina.rect().contains(barra->geometry()));
+    EXPECT_EQ(barra->width(), 233);
+    EXPECT_FALSE(barra->fvstampavisible());
+    EXPECT_FALSE(barra->fveliminavisible());
+    EXPECT_GT(barra->y(), pagina.picForm()->parentWidget()->geometry().bottom());
+}
+
+TEST_F(EditorPagina, ScorreLaPaginaConLaBarraEPortaInVistaIlCampoAttivo)
+{
+    PaginaProva pagina(QStringLiteral("QuadroVF"), &collVF);
+    Mostra(pagina);
+
+    QScrollBar *barra = pagina.VScroll();
+    ASSERT_TRUE(barra->isVisible());
+    EXPECT_EQ(barra->maximum(), 1098);
+    EXPECT_EQ(barra->pageStep(), 366);
+    EXPECT_EQ(pagina.picForm()->height(), 389);
+    EXPECT_FALSE(barra->focusPolicy() & Qt::TabFocus);
+
+    barra->setValue(250);
+    EXPECT_EQ(pagina.picClient()->y(), -250);
+    barra->setValue(barra->maximum());
+    EXPECT_EQ(pagina.picClient()->y(), -1098);
+
+    // A field at the bottom of the page, reached by the focus, comes into view.
+    barra->setValue(0);
+    QWidget *ultimo = pagina.Controllo("VF057002");
+    ultimo->setFocus();
+    QTRY_VERIFY(ultimo->hasFocus());
+    const int cima = pagina.picClient()->y() + ultimo->y();
+    EXPECT_GE(cima, 0);
+    EXPECT_LE(cima + ultimo->height(), pagina.picForm()->height());
+    EXPECT_EQ(pagina.picClient()->y(), -barra->value());
+}
+
+class ModuliPagina : public fvtest::PaginaTest {
+protected:
+    void SetUp() override
+    {
+        PaginaTest::SetUp();
+        AggiungiDato(collIVA, "B29", QStringLiteral("3"));
+        RidimensionaModuli();
+        AggiungiDato(collVA(2), "VA002001", QStringLiteral("474110"));
+        AggiungiDato(collVA(1), "VA001004", Euro(100));
+        AggiungiDato(collVA(2), "VA001004", Euro(200));
+    }
+
+    // Picks the tab of module `modulo` with the mouse.
+    static void Scegli(PaginaProva &pagina, int modulo)
+    {
+        SchedeModuli *schede = pagina.tabModulo();
+        QTest::mouseClick(schede, Qt::LeftButton, {}, schede->tabRect(modulo - 1).center());
+    }
+};
+
+TEST_F(ModuliPagina, UnaSchedaPerModuloConIlCodiceAttivita)
+{
+    PaginaProva pagina(QStringLiteral("QuadroVA"), &collVA);
+    Mostra(pagina);
+    SchedeModuli *schede = pagina.tabModulo();
+    ASSERT_NE(schede, nullptr);
+    ASSERT_TRUE(schede->isVisible());
+    ASSERT_EQ(schede->count(), 3);
+    EXPECT_EQ(schede->tabText(0), QStringLiteral("Attività 1"));
+    EXPECT_EQ(schede->tabText(1), QStringLiteral("Attività 474110"));
+    EXPECT_EQ(schede->tabText(2), QStringLiteral("Attività 3"));
+    // Under the viewport, as wide as it.
+    const QRect vista = pagina.Geometria().vista;
+    EXPECT_EQ(schede->geometry().top(), vista.bottom() + 1);
+    EXPECT_EQ(schede->width(), vista.width());
+    EXPECT_EQ(pagina.ModuloCorrente(), 1);
+}
+
+TEST_F(ModuliPagina, SenzaSchedeConUnSoloModuloOUnNumeroNonValido)
+{
+    for (const QString &moduli : {QStringLiteral("1"), QStringLiteral("X"), QString()}) {
+        collIVA.Rimuovi("B29");
+        if (!moduli.isEmpty())
+            AggiungiDato(collIVA, "B29", moduli);
+        PaginaProva pagina(QStringLiteral("QuadroVA"), &collVA);
+        Mostra(pagina);
+        EXPECT_FALSE(pagina.tabModulo()->isVisible()) << moduli.toStdString();
+        EXPECT_EQ(Testo(pagina, "VA001004"), QStringLiteral("100"));
+        pagina.ChiudiQuadro();
+    }
+}
+
+TEST_F(ModuliPagina, IlCambioConservaIlModuloInMemoriaEMostraIlNuovo)
+{
+    PaginaProva pagina(QStringLiteral("QuadroVA"), &collVA);
+    Mostra(pagina);
+    Scrivi(pagina, "VA001004", "150");
+    Scegli(pagina, 2);
+
+    EXPECT_EQ(pagina.ModuloCorrente(), 2);
+    EXPECT_EQ(pagina.tabModulo()->currentIndex(), 1);
+    // Module 1 stored in memory only, module 2 shown with its extra step.
+    EXPECT_EQ(ValoreImporto(collVA(1), "VA001004"), fv::Currency::fromUnits(150));
+    EXPECT_EQ(salvataggi, 0);
+    EXPECT_EQ(Testo(pagina, "VA001004"), QStringLiteral("200"));
+    EXPECT_EQ(Testo(pagina, "VA002001"), QStringLiteral("474110"));
+    EXPECT_EQ(pagina.caricamenti, 2);
+
+    // The tab already shown loads nothing: the edit stays on screen.
+    Scrivi(pagina, "VA001004", "250");
+    Scegli(pagina, 2);
+    EXPECT_EQ(Testo(pagina, "VA001004"), QStringLiteral("250"));
+    EXPECT_EQ(pagina.caricamenti, 2);
+    EXPECT_EQ(ValoreImporto(collVA(2), "VA001004"), fv::Currency::fromUnits(200));
+
+    // Annulla without later edits: no question; what the switch stored stays.
+    pagina.cmdButton()->PulsanteDi(FVButton::Annulla);
+    Scegli(pagina, 1);
+    pagina.PulsanteQuadro(FVButton::Annulla);
+    EXPECT_TRUE(pagina.Scaricata());
+    EXPECT_EQ(ValoreImporto(collVA(1), "VA001004"), fv::Currency::fromUnits(150));
+    EXPECT_EQ(ValoreImporto(collVA(2), "VA001004"), fv::Currency::fromUnits(250));
+}
+
+TEST_F(ModuliPagina, UnCampoErratoRifiutaIlCambio)
+{
+    PaginaProva pagina(QStringLiteral("QuadroVA"), &collVA, QStringLiteral("VA004001"));
+    Mostra(pagina);
+    Scrivi(pagina, "VA001004", "175");
+    Scegli(pagina, 3);
+
+    EXPECT_EQ(pagina.ModuloCorrente(), 1);
+    EXPECT_EQ(pagina.tabModulo()->currentIndex(), 0);
+    EXPECT_EQ(Testo(pagina, "VA001004"), QStringLiteral("175"));
+    EXPECT_EQ(ValoreImporto(collVA(1), "VA001004"), fv::Currency::fromUnits(100));
+    QTRY_VERIFY(pagina.Controllo("VA004001")->hasFocus());
+
+    // The arrow keys on the tabs are refused the same way.
+    pagina.tabModulo()->setFocus();
+    QTest::keyClick(pagina.tabModulo(), Qt::Key_Right);
+    EXPECT_EQ(pagina.tabModulo()->currentIndex(), 0);
+
+    // Once the field is filled the switch goes ahead.
+    Scrivi(pagina, "VA004001", "COMMERCIO");
+    Scegli(pagina, 3);
+    EXPECT_EQ(pagina.ModuloCorrente(), 3);
+    EXPECT_EQ(collVA(1).Valore("VA004001").toString(), QStringLiteral("COMMERCIO"));
+}
+
+TEST_F(EditorPagina, OkConUnCampoErratoRestaApertoSulCampo)
+{
+    PaginaProva pagina(QStringLiteral("QuadroVC"), &collVC, QStringLiteral("VC002001"));
+    Mostra(pagina);
+    Scrivi(pagina, "VC001001", "10");
+    QTest::mouseClick(pagina.cmdButton()->PulsanteDi(FVButton::OK), Qt::LeftButton);
+    EXPECT_FALSE(pagina.Scaricata());
+    EXPECT_TRUE(pagina.isVisible());
+    EXPECT_EQ(salvataggi, 0);
+    EXPECT_TRUE(collVC.isEmpty());
+    QTRY_VERIFY(pagina.Controllo("VC002001")->hasFocus());
+    EXPECT_FALSE(principale.isEnabled());
+}
+
+TEST_F(EditorPagina, OkSalvaEChiude)
+{
+    AggiungiDato(collVC, "VC003001", Euro(9));
+    PaginaProva pagina(QStringLiteral("QuadroVC"), &collVC);
+    QSignalSpy scaricato(&pagina, &FormQuadro::Scaricato);
+    Mostra(pagina);
+    Scrivi(pagina, "VC001001", "10");
+    Scrivi(pagina, "VC003001", "0");
+    QTest::mouseClick(pagina.cmdButton()->PulsanteDi(FVButton::OK), Qt::LeftButton);
+
+    EXPECT_EQ(salvataggi, 1);
+    EXPECT_EQ(ValoreImporto(collVC, "VC001001"), fv::Currency::fromUnits(10));
+    EXPECT_FALSE(collVC.Contiene("VC003001"));
+    EXPECT_TRUE(pagina.Scaricata());
+    EXPECT_FALSE(pagina.isVisible());
+    EXPECT_EQ(scaricato.count(), 1);
+    // Field objects released, main window back.
+    EXPECT_TRUE(pagina.aControlli().isEmpty());
+    EXPECT_TRUE(principale.isEnabled());
+}
+
+TEST_F(EditorPagina, ApplicaSalvaERestaAperto)
+{
+    PaginaProva pagina(QStringLiteral("QuadroVC"), &collVC);
+    Mostra(pagina);
+    Scrivi(pagina, "VC001001", "10");
+    pagina.PulsanteQuadro(FVButton::Applica);
+    EXPECT_EQ(salvataggi, 1);
+    EXPECT_EQ(ValoreImporto(collVC, "VC001001"), fv::Currency::fromUnits(10));
+    EXPECT_FALSE(pagina.Scaricata());
+    EXPECT_TRUE(pagina.isVisible());
+
+    // Annulla asks only about edits made after Applica: here none.
+    ScriptedInteraction domande;
+    pagina.PulsanteQuadro(FVButton::Annulla);
+    EXPECT_TRUE(pagina.Scaricata());
+    EXPECT_TRUE(domande.asked().isEmpty());
+}
+
+TEST_F(EditorPagina, AnnullaEChiusuraChiedonoSeICampiSonoModificati)
+{
+    struct Caso {
+        const char *nome;
+        bool daPulsante;        // Annulla, else the close box
+        fv::MsgAnswer risposta;
+        bool aperta;            // the page stays open
+        int salvataggi;
+        bool memorizzato;       // the edit reached the page's values
+    };
+    const Caso casi[] = {
+        {"Annulla, Sì", true, fv::vbYes, false, 1, true},
+        {"Annulla, No", true, fv::vbNo, false, 0, false},
+        {"Annulla, Annulla", true, fv::vbCancel, true, 0, false},
+        {"chiusura, Sì", false, fv::vbYes, false, 1, true},
+        {"chiusura, No", false, fv::vbNo, false, 0, false},
+        {"chiusura, Annulla", false, fv::vbCancel, true, 0, false},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        collVC.Clear();
+        salvataggi = 0;
+        PaginaProva pagina(QStringLiteral("QuadroVC"), &collVC);
+        pagina.setWindowTitle(QStringLiteral("Quadro VC"));
+        Mostra(pagina);
+        Scrivi(pagina, "VC001001", "10");
+        {
+            ScriptedInteraction domande;
+            domande.answer(c.risposta, QStringLiteral("Salvare le modifiche prima di chiudere?"));
+            if (c.daPulsante)
+                QTest::mouseClick(pagina.cmdButton()->PulsanteDi(FVButton::Annulla), Qt::LeftButton);
+            else
+                pagina.close();
+            ASSERT_EQ(domande.asked().size(), 1);
+            EXPECT_EQ(domande.asked()[0].title, QStringLiteral("Annulla inserimento Quadro VC"));
+            EXPECT_EQ(domande.asked()[0].style, fv::vbQuestion + fv::vbYesNoCancel);
+        }
+        EXPECT_EQ(pagina.isVisible(), c.aperta);
+        EXPECT_EQ(pagina.Scaricata(), !c.aperta);
+        EXPECT_EQ(principale.isEnabled(), !c.aperta);
+        EXPECT_EQ(salvataggi, c.salvataggi);
+        EXPECT_EQ(collVC.Contiene("VC001001"), c.memorizzato);
+        if (c.aperta)
+            EXPECT_EQ(Testo(pagina, "VC001001"), QStringLiteral("10"));
+        pagina.ChiudiQuadro();
+    }
+}
+
+TEST_F(EditorPagina, EscEChiusuraDaCodiceNonChiedonoNulla)
+{
+    for (const bool esc : {true, false}) {
+        collVC.Clear();
+        PaginaProva pagina(QStringLiteral("QuadroVC"), &collVC);
+        Mostra(pagina);
+        Scrivi(pagina, "VC001001", "10");
+        ScriptedInteraction domande; // any question fails the test
+        if (esc)
+            QTest::keyClick(pagina.Controllo("VC001001"), Qt::Key_Escape);
+        else
+            pagina.ChiudiQuadro();
+        EXPECT_TRUE(pagina.Scaricata()) << esc;
+        EXPECT_FALSE(pagina.isVisible());
+        EXPECT_TRUE(collVC.isEmpty());
+        EXPECT_EQ(salvataggi, 0);
+        EXPECT_TRUE(principale.isEnabled());
+    }
+}
+
+TEST_F(EditorPagina, AnnullaConUnSìCheNonPassaLaVerificaRestaAperto)
+{
+    PaginaProva pagina(QStringLiteral("QuadroVC"), &collVC, QStringLiteral("VC002001"));
+    Mostra(pagina);
+    Scrivi(pagina, "VC001001", "10");
+    ScriptedInteraction domande;
+    domande.answer(fv::vbYes);
+    pagina.PulsanteQuadro(FVButton::Annulla);
+    EXPECT_FALSE(pagina.Scaricata());
+    EXPECT_TRUE(collVC.isEmpty());
+    QTRY_VERIFY(pagina.Controllo("VC002001")->hasFocus());
+}
+
+TEST_F(EditorPagina, IlCampoNascostoRicalcolaAOgniModificaDellaFonte)
+{
+    PaginaProva pagina(QStringLiteral("QuadroVK"), &collVK);
+    pagina.conRicalcolo = true;
+    pagina.sorgenteRicalcolo = LayoutPagina("QuadroVK")->campi.first().codice;
+    Mostra(pagina);
+    FVControls *nascosto = pagina.txtHidden();
+    ASSERT_NE(nascosto, nullptr);
+    EXPECT_FALSE(pagina.aControlli().contains(nascosto));
+    EXPECT_FALSE(nascosto->FVOggetto()->isVisible());
+
+    const int prima = pagina.ricalcoli;
+    pagina.Campo(pagina.sorgenteRicalcolo)->Valore(QStringLiteral("5"));
+    EXPECT_GT(pagina.ricalcoli, prima);
+    // Closing releases the page's fields, not the recalculation field.
+    pagina.ChiudiQuadro();
+    EXPECT_NE(pagina.txtHidden(), nullptr);
+}
+
+TEST_F(EditorPagina, AperturaDaNomeEChiusuraDalProgramma)
+{
+    RegistraPagina(QStringLiteral("frmQuadroVC"), [] { return new PaginaProva(QStringLiteral("QuadroVC"), &collVC); });
+    EXPECT_EQ(ApriPagina(QStringLiteral("frmNessuna")), nullptr);
+    QPointer<FormQuadro> pagina = ApriPagina(QStringLiteral("frmQuadroVC"));
+    ASSERT_FALSE(pagina.isNull());
+    EXPECT_TRUE(pagina->isVisible());
+    EXPECT_FALSE(principale.isEnabled());
+    Scrivi(*pagina, "VC001001", "10");
+
+    // The program closes its windows: no question, the edit dropped, the
+    // page released.
+    ScriptedInteraction domande;
+    ChiudiPagineAperte();
+    EXPECT_TRUE(principale.isEnabled());
+    EXPECT_TRUE(collVC.isEmpty());
+    QTRY_VERIFY(pagina.isNull());
+}

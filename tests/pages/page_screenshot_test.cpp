@@ -1,0 +1,75 @@
+// A picture of an open page as the user sees it, saved beside the test
+// programs (schermata_QuadroVA.png); run under a real X server (xvfb-run with
+// QT_QPA_PLATFORM=xcb) it shows the window as the desktop draws it.
+#include "PaginaFixture.h"
+
+#include "pages/ui/FVButton.h"
+#include "pages/ui/frmAttestazioni.h"
+#include "pages/ui/frmDatiAnagrafici.h"
+#include "pages/ui/frmInformativa.h"
+
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QSet>
+
+using namespace dicor;
+
+namespace {
+class SchermataPagina : public fvtest::PaginaTest {
+protected:
+    // Saves the window as DICOR_BIN_DIR/schermata_<page id>.png and checks
+    // that the viewport shows the picture and the buttons lie below it.
+    void Salva(FormQuadro &pagina)
+    {
+        const QImage schermata = pagina.grab().toImage();
+        ASSERT_EQ(schermata.size(), pagina.size());
+        const QString file = QDir(QStringLiteral(DICOR_BIN_DIR))
+                                 .filePath(QStringLiteral("schermata_%1.png").arg(pagina.PaginaId()));
+        ASSERT_TRUE(schermata.save(file));
+        const QRect vista = pagina.picForm()->geometry().translated(pagina.picForm()->parentWidget()->pos());
+        QSet<QRgb> colori;
+        for (int y = vista.top(); y < vista.bottom(); y += 3)
+            for (int x = vista.left(); x < vista.right(); x += 3)
+                colori.insert(schermata.pixel(x, y));
+        EXPECT_GT(colori.size(), 8);
+        EXPECT_TRUE(pagina.rect().contains(pagina.cmdButton()->geometry()));
+        EXPECT_GT(pagina.cmdButton()->y(), vista.bottom());
+    }
+};
+} // namespace
+
+TEST_F(SchermataPagina, IFrontespizi)
+{
+    AggiungiDato(collIVA, "B12", QStringLiteral("ROSSI"));
+    AggiungiDato(collIVA, "B13", QStringLiteral("MARIO"));
+    AggiungiDato(collIVA, "B15", QStringLiteral("07643520567"));
+    AggiungiDato(collIVA, "B29", QStringLiteral("1"));
+    {
+        frmInformativa pagina;
+        Mostra(pagina);
+        Salva(pagina);
+    }
+    {
+        frmDatiAnagrafici pagina;
+        Mostra(pagina);
+        Salva(pagina);
+    }
+    {
+        frmAttestazioni pagina;
+        Mostra(pagina);
+        Salva(pagina);
+    }
+}
+
+TEST_F(SchermataPagina, LaPaginaConModuliDisegnataConICampiSopra)
+{
+    AggiungiDato(collIVA, "B29", QStringLiteral("2"));
+    RidimensionaModuli();
+    AggiungiDato(collVA(1), "VA002001", QStringLiteral("474110"));
+    AggiungiDato(collVA(1), "VA004001", QStringLiteral("COMMERCIO AL DETTAGLIO"));
+    fvtest::PaginaProva pagina(QStringLiteral("QuadroVA"), &collVA);
+    pagina.setWindowTitle(QStringLiteral("Quadro VA - Informazioni sull'attività"));
+    Mostra(pagina);
+    Salva(pagina);
+}
