@@ -277,6 +277,30 @@ TEST_F(NuovaApri, RowsOfModulesBeyondTheCountAreKeptAndTheCountFollowsThem)
     EXPECT_EQ(TestoDato(collVB(4).Valore("VB001001")), "X");
 }
 
+TEST_F(NuovaApri, RowsTheModelCannotHoldKeepTheReturnClosedAndStored)
+{
+    struct Caso {
+        const char *campo;
+        int modulo;
+    } casi[] = {{"VB001001", 0}, {"VZ001001", 1}};
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.campo);
+        memorizza("ROSSI", 1);
+        DatabaseRegistrato("dbIVA").Execute("INSERT INTO " + TabellaDelCodice("Dichiarazione0", "ROSSI") +
+                                                " (NomeCampo, Valore, Modulo) VALUES (?, 'X', ?)",
+                                            {QString::fromLatin1(c.campo), c.modulo});
+        const QString tabella = TabellaDelCodice("Dichiarazione0", "ROSSI");
+        const int righe = DatabaseRegistrato("dbIVA").Valore("SELECT count(*) FROM " + tabella).toInt();
+
+        ui.answer(fv::vbOK, "andrebbero persi al salvataggio");
+        EXPECT_FALSE(ApriDichiarazione("ROSSI", false));
+        EXPECT_TRUE(CodiceCorrente.trimmed().isEmpty());
+        EXPECT_FALSE(ApriDichiarazione("ROSSI", true)); // silent: refused without a word
+        EXPECT_TRUE(nessunaTabellaAperta());
+        EXPECT_EQ(DatabaseRegistrato("dbIVA").Valore("SELECT count(*) FROM " + tabella).toInt(), righe);
+    }
+}
+
 TEST_F(NuovaApri, TheListIsShownOnlyWhenTheCatalogueHoldsADeclaration)
 {
     int mostrato = 0;
