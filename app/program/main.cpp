@@ -3,11 +3,19 @@
 #include "workflow/mdTelematico.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dicor2016"));
+    // Qt's own texts (standard dialogs, the edit menu of every field) in Italian.
+    QTranslator traduzioneQt;
+    if (traduzioneQt.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&traduzioneQt);
     dicor::RegistraServiziWorkflow();
     dicor::RegistraPagine();
     return dicor::EseguiProgramma(app);
