@@ -144,6 +144,13 @@ QString TestoValuta()
     return QStringLiteral("VALUTA: Euro");
 }
 
+QString TestoVoceRecente(const QString &didascalia)
+{
+    if (!didascalia.startsWith(QLatin1Char('&')))
+        return QString(didascalia).replace(QLatin1Char('&'), QLatin1String("&&"));
+    return QLatin1Char('&') + didascalia.mid(1).replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
 int NumeroVoceRecente(const QString &chiave)
 {
     static const QString prefisso = QStringLiteral("MRUList");

@@ -54,6 +54,12 @@ std::optional<QString> TestoModuli();
 // The currency panel: the amounts of the return are in euro.
 QString TestoValuta();
 
+// The text of a recent item of the File menu from the list's caption
+// ("&1)  " and the entry): the leading ampersand stays the item's
+// accelerator, every ampersand of the entry itself ("ROSSI & C. SNC") is
+// shown as it is.
+QString TestoVoceRecente(const QString &didascalia);
+
 // 1..4 for "MRUList1".."MRUList4", 0 for any other key.
 int NumeroVoceRecente(const QString &chiave);
 // The code of a recent entry: the trimmed text before its first ":"; empty

@@ -35,13 +35,15 @@ QString trimBlanks(const QString &s)
 
 QString SoloAlfanumerici(const QString &testo, bool senzaSpazi)
 {
-    const QString t = trimBlanks(testo.toUpper());
+    const QString t = trimBlanks(testo);
     QString out;
     out.reserve(t.size());
     for (QChar c : t) {
-        const char16_t u = c.unicode();
+        // One character for one: a letter without a single capital (ß) is
+        // dropped like any other, never spelt out as two letters.
+        const char16_t u = c.toUpper().unicode();
         if ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z'))
-            out += c;
+            out += QChar(u);
         else if (u == ' ' && !senzaSpazi)
             out += c;
     }

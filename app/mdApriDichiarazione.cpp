@@ -112,7 +112,12 @@ void copiaCodiceFiscale(const DatiQuadro &da, DatiQuadro &a)
 
 QString CodiceNuovaDichiarazione(const QString &risposta)
 {
-    return TrimSpazi(SoloAlfanumerici(risposta.toUpper().left(10), true));
+    // Upper-cased one character for one, so that the cut to 10 is made on
+    // the characters typed and the code can never come out longer.
+    QString maiuscole = risposta;
+    for (QChar &c : maiuscole)
+        c = c.toUpper();
+    return TrimSpazi(SoloAlfanumerici(maiuscole.left(10), true));
 }
 
 bool NuovaDichiarazione(bool perComunicazione)
@@ -193,11 +198,15 @@ bool ApriDichiarazione(const QString &codiceRichiesto, bool silenzioso)
         return false;
     }
 
+    QStringList nonConservate;
     try {
         InizializzaDati();
-        for (Recordset &rs = Tabella(kDichiarazione); !rs.Eof(); rs.MoveNext())
-            CaricaRigaDichiarazione(rs.Campo(QStringLiteral("NomeCampo")).toString(),
-                                    rs.Campo(QStringLiteral("Valore")), moduloDi(rs.Campo(QStringLiteral("Modulo"))));
+        for (Recordset &rs = Tabella(kDichiarazione); !rs.Eof(); rs.MoveNext()) {
+            const QString campo = rs.Campo(QStringLiteral("NomeCampo")).toString();
+            const QVariant modulo = rs.Campo(QStringLiteral("Modulo"));
+            if (!CaricaRigaDichiarazione(campo, rs.Campo(QStringLiteral("Valore")), moduloDi(modulo)))
+                nonConservate << TrimSpazi(campo) + QStringLiteral(" (modulo ") + modulo.toString() + u')';
+        }
         for (Recordset &rs = Tabella(kComunicazione); !rs.Eof(); rs.MoveNext())
             AggiungiDato(collIVC, rs.Campo(QStringLiteral("NomeCampo")).toString(), rs.Campo(QStringLiteral("Valore")));
     } catch (const fv::FvError &e) {
@@ -213,6 +222,20 @@ bool ApriDichiarazione(const QString &codiceRichiesto, bool silenzioso)
     }
     chiudiSeAperta(kDichiarazione);
     chiudiSeAperta(kComunicazione);
+    if (!nonConservate.isEmpty()) {
+        // Rows of an unknown page or of a module outside 1..255 have no place
+        // in the model: opening would let the next save drop them.
+        ChiudiDichiarazione(true);
+        if (!silenzioso)
+            fv::MsgBox(QStringLiteral("La dichiarazione '") + codice +
+                           QStringLiteral("' contiene dati che il programma non pu\u00f2 gestire e che "
+                                          "andrebbero persi al salvataggio:\r\n") +
+                           nonConservate.mid(0, 10).join(QStringLiteral(", ")) +
+                           (nonConservate.size() > 10 ? QStringLiteral(", ...") : QString()) +
+                           QStringLiteral("\r\nLa dichiarazione non viene aperta."),
+                       fv::vbCritical, QStringLiteral("Errore"));
+        return false;
+    }
     CodiceCorrente = AllineaSinistra(codice, 10, QStringLiteral(" "));
 
     if (collIVA.Count() == 1)

@@ -291,7 +291,7 @@ QString DescrizioneDichiarazione(bool conCodice, bool conCodiceFiscale)
     return t;
 }
 
-void CaricaRigaDichiarazione(const QString &nomeCampo, const QVariant &valore, int modulo)
+bool CaricaRigaDichiarazione(const QString &nomeCampo, const QVariant &valore, int modulo)
 {
     const QString codice = TrimSpazi(nomeCampo);
     if (codice.startsWith(u'B')) {
@@ -301,7 +301,7 @@ void CaricaRigaDichiarazione(const QString &nomeCampo, const QVariant &valore, i
             if (n && *n > fv::Currency::fromUnits(1))
                 RidimensionaModuli();
         }
-        return;
+        return true;
     }
     const QString pagina = codice.left(2);
     const std::pair<const char *, DatiQuadro *> singoli[] = {
@@ -311,7 +311,7 @@ void CaricaRigaDichiarazione(const QString &nomeCampo, const QVariant &valore, i
     for (const auto &[p, quadro] : singoli)
         if (pagina == QLatin1String(p)) {
             AggiungiDato(*quadro, codice, valore);
-            return;
+            return true;
         }
     const std::pair<const char *, ArrayModuli *> perModulo[] = {
         {"VA", &collVA}, {"VB", &collVB}, {"VE", &collVE}, {"VF", &collVF},
@@ -320,13 +320,14 @@ void CaricaRigaDichiarazione(const QString &nomeCampo, const QVariant &valore, i
     for (const auto &[p, array] : perModulo)
         if (pagina == QLatin1String(p)) {
             if (modulo < 1 || modulo > 255)
-                return;
+                return false;
             if (modulo > array->UBound())
                 for (ArrayModuli *a : kArrayModuli)
                     a->Ridimensiona(modulo);
             AggiungiDato((*array)(modulo), codice, valore);
-            return;
+            return true;
         }
+    return codice.isEmpty();
 }
 
 void ChiudiDichiarazione(bool silenzioso)

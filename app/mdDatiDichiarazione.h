@@ -154,8 +154,9 @@ void ChiudiDichiarazione(bool silenzioso);
 // their first two characters into the page's collection (element `modulo` of
 // a page with modules; a module above the arrays' size grows them, so no
 // stored row is left out); any other code, or a module outside 1..255, is
-// skipped. Rows arrive ordered by code, then module.
-void CaricaRigaDichiarazione(const QString &nomeCampo, const QVariant &valore, int modulo);
+// skipped and the answer is false: the model cannot hold that row, so a save
+// would lose it. Rows arrive ordered by code, then module.
+bool CaricaRigaDichiarazione(const QString &nomeCampo, const QVariant &valore, int modulo);
 
 // Text of a value as it is stored (Italian format, blanks trimmed).
 QString TestoDato(const QVariant &valore);

@@ -311,7 +311,17 @@ void frmMain::aggiungiPulsante(int barra, const QString &chiave, int immagine, c
     a->setToolTip(suggerimento);
     a->setProperty(kChiave, chiave);
     a->setObjectName(QStringLiteral("pulsante") + chiave);
-    connect(a, &QAction::triggered, this, [this, chiave] { EsegueOpzione(chiave); });
+    connect(a, &QAction::triggered, this, [this, tb, a, chiave] {
+        // A button whose own command is not available in this state (print
+        // the open return, with none open) offers its drop-down instead of
+        // doing nothing.
+        if (!ComandoDisponibile(chiave, abilita_))
+            if (auto *b = qobject_cast<QToolButton *>(tb->widgetForAction(a)); b && b->menu()) {
+                b->showMenu();
+                return;
+            }
+        EsegueOpzione(chiave);
+    });
     if (tendina) {
         // The arrow opens the File menu's entries of the same command.
         if (auto *b = qobject_cast<QToolButton *>(tb->widgetForAction(a))) {
@@ -510,6 +520,8 @@ void frmMain::creaStatusBar()
     for (int i = 0; i < 5; ++i) {
         auto *l = new QLabel(barra);
         l->setObjectName(chiavi[i].isEmpty() ? QStringLiteral("pannello5") : chiavi[i]);
+        // Names and messages are shown as typed, never read as markup.
+        l->setTextFormat(Qt::PlainText);
         l->setFrameShape(QFrame::StyledPanel);
         l->setFrameShadow(QFrame::Sunken);
         l->setContentsMargins(4, 0, 4, 0);
@@ -559,8 +571,13 @@ void frmMain::AggiornaStatusBar()
     pannello(QStringLiteral("CONTRIBUENTE"))->setVisible(aperta);
     pannello(QStringLiteral("MODULI"))->setVisible(aperta);
     pannello(QStringLiteral("MSG"))->setVisible(false);
-    if (!aperta)
+    if (!aperta) {
+        // Nothing of a closed return is left for the next one to show (a
+        // new return has no number of modules until its first page closes).
+        pannello(QStringLiteral("CONTRIBUENTE"))->clear();
+        pannello(QStringLiteral("MODULI"))->clear();
         return;
+    }
     pannello(QStringLiteral("CONTRIBUENTE"))->setText(TestoContribuente(DescrizioneDichiarazione(false, true)));
     if (const std::optional<QString> moduli = TestoModuli())
         pannello(QStringLiteral("MODULI"))->setText(*moduli);
@@ -577,7 +594,7 @@ void frmMain::DisplayMRUList()
         if (n == 1)
             ImpostaSegnoMenu(QStringLiteral("MRUList1"), true);
         a->setEnabled(true);
-        a->setText(MRUList_.MenuCaption(n));
+        a->setText(TestoVoceRecente(MRUList_.MenuCaption(n)));
         a->setVisible(true);
     }
 }

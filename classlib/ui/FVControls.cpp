@@ -1435,6 +1435,7 @@ bool FVControls::impostaLista(QList<QPointer<FVControls>> &lista, const QList<FV
 {
     if (campi.isEmpty()) {
         lista.clear();
+        valoreApplicato_.reset();
         return true;
     }
     if (!campi.first()) {
@@ -1447,6 +1448,7 @@ bool FVControls::impostaLista(QList<QPointer<FVControls>> &lista, const QList<FV
     lista.clear();
     for (FVControls *c : campi.mid(0, MassimoVoci))
         lista.append(c);
+    valoreApplicato_.reset(); // the new list has not been applied yet
     return true;
 }
 
@@ -1460,12 +1462,35 @@ bool FVControls::SePienoAzzera(const QList<FVControls *> &campi)
     return impostaLista(listaSePieno_, campi, "SePienoAzzera");
 }
 
+QString FVControls::valoreDipendenze(bool pieno) const
+{
+    QString v = pieno ? QStringLiteral("1|") : QStringLiteral("0|");
+    switch (tipo_) {
+    case Tipo::TextBox:
+    case Tipo::ComboBox:
+        return v + testo();
+    case Tipo::CheckBox:
+        return v + QString::number(statoCheck(chkFV_));
+    case Tipo::OptionButton:
+        return v + QString::number(optFv_ && optFv_->isChecked());
+    default:
+        return v;
+    }
+}
+
 void FVControls::AzzeraCampi()
 {
     if (listaSePieno_.isEmpty() && listaSeVuoto_.isEmpty())
         return;
     const bool pieno = CampoPieno() && controllo_ && !controllo_->isHidden();
-    if (pieno) {
+    // Dependent fields are emptied only when the value differs from the one
+    // they were last applied for: checking or leaving a field that holds what
+    // it held (an empty field above all) must not wipe what was stored in
+    // them. Their enabled state always follows the field.
+    const QString valore = valoreDipendenze(pieno);
+    const bool cambiato = valoreApplicato_ != valore;
+    valoreApplicato_ = valore;
+    if (pieno && cambiato) {
         const auto lista = listaSePieno_;
         for (const auto &c : lista)
             if (c)
@@ -1479,7 +1504,7 @@ void FVControls::AzzeraCampi()
             w->setEnabled(pieno);
             w->update();
         }
-        if (!pieno)
+        if (!pieno && cambiato)
             c->Valore(QString());
     }
 }

@@ -269,6 +269,10 @@ private:
     QList<DatiFormula> fonti_;   // fields that feed this total
     QList<QPointer<FVControls>> listaSePieno_;
     QList<QPointer<FVControls>> listaSeVuoto_;
+    // The value (and whether it counted as filled) for which the dependent
+    // fields were last applied: assigning it again empties nothing.
+    std::optional<QString> valoreApplicato_;
+    QString valoreDipendenze(bool pieno) const;
     bool inCalcolo_ = false;
     bool daRicalcolare_ = false;
 

@@ -118,6 +118,18 @@ TEST(RegoleComandi, VociRecenti)
     };
     for (const auto &v : voci)
         EXPECT_EQ(CodiceVoceRecente(QString::fromLatin1(v.voce)), QString::fromLatin1(v.codice)) << v.voce;
+
+    // The caption's own ampersand is the accelerator; the entry's are text.
+    const struct {
+        const char *didascalia;
+        const char *testo;
+    } didascalie[] = {
+        {"&1)  ROSSI01: ROSSI MARIO (RSSMRA80A01H501U)", "&1)  ROSSI01: ROSSI MARIO (RSSMRA80A01H501U)"},
+        {"&2)  ALFA: ROSSI & C. SNC (01234567890)", "&2)  ALFA: ROSSI && C. SNC (01234567890)"},
+        {"&3)  A&B: A&&B SRL", "&3)  A&&B: A&&&&B SRL"},
+    };
+    for (const auto &d : didascalie)
+        EXPECT_EQ(TestoVoceRecente(QString::fromLatin1(d.didascalia)), QString::fromLatin1(d.testo)) << d.didascalia;
 }
 
 TEST_F(SegniDelModello, TestiDellaBarraDiStato)

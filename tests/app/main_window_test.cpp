@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -509,6 +510,68 @@ TEST_F(FinestraMain, BarraDiStatoPerUnaNuovaDichiarazione)
     finestra->AggiornaStatusBar();
     EXPECT_EQ(pannello("CONTRIBUENTE")->text(), "CONTRIBUENTE: ALFA SRL (BNCLCU75B41F205X)");
     EXPECT_EQ(pannello("MODULI")->text(), "Numero di moduli: 3 ");
+}
+
+TEST_F(FinestraMain, UnaNuovaDichiarazioneNonMostraIDatiDellaPrecedente)
+{
+    // A return of three modules, then a new communication, which has no
+    // number of modules until its page closes.
+    apri("ROSSI01");
+    moduli(3);
+    finestra->AggiornaStatusBar();
+    ASSERT_EQ(pannello("MODULI")->text(), "Numero di moduli: 3 ");
+    ChiudiDichiarazione(false);
+    CodiceCorrente = QStringLiteral("NUOVA01   ");
+    finestra->AttivaOpzione(0, true);
+    finestra->AggiornaStatusBar();
+    EXPECT_EQ(pannello("CONTRIBUENTE")->text(), "CONTRIBUENTE: Nuova dichiarazione");
+    EXPECT_FALSE(pannello("MODULI")->text().contains("3"));
+}
+
+TEST_F(FinestraMain, NomiConSegniSpecialiCosiComeScritti)
+{
+    // A taxpayer's name is text, whatever characters it holds: "&" in the
+    // recent item is no accelerator, "<SMALL>" in the status bar no markup.
+    apri("ROSSI01", QStringLiteral("ALFA <SMALL> BETA & C. SNC"), QString());
+    const QString voce = lista->file(1);
+    ASSERT_TRUE(voce.contains("ALFA <SMALL> BETA & C. SNC"));
+    QAction *primo = finestra->vocemenu("MRUList1");
+    EXPECT_EQ(primo->iconText(), "1)  " + voce); // the text as the menu shows it
+    EXPECT_EQ(QKeySequence::mnemonic(primo->text()), QKeySequence(Qt::ALT | Qt::Key_1));
+
+    QLabel *contribuente = pannello("CONTRIBUENTE");
+    EXPECT_EQ(contribuente->text(), "CONTRIBUENTE: " + DescrizioneDichiarazione(false, true));
+    // Shown whole: as wide as the plain text needs.
+    EXPECT_GE(contribuente->sizeHint().width(), contribuente->fontMetrics().horizontalAdvance(contribuente->text()));
+}
+
+TEST_F(FinestraMain, IlPulsanteStampaSenzaDichiarazioneOffreLaSuaTendina)
+{
+    finestra->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(finestra.get()));
+    QAction *stampa = finestra->pulsante(0, "StampaSingola");
+    auto *b = qobject_cast<QToolButton *>(finestra->barraStrumenti(0)->widgetForAction(stampa));
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->isEnabled());
+
+    // No return open: the click opens the print entries (the communications
+    // can be printed all the same) and runs nothing by itself.
+    QWidget *aperto = nullptr;
+    QTimer::singleShot(0, [&] {
+        aperto = QApplication::activePopupWidget();
+        if (aperto)
+            aperto->close();
+    });
+    chiamate.clear();
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2));
+    EXPECT_EQ(aperto, finestra->vocemenu("Stampa")->menu());
+    EXPECT_TRUE(chiamate.isEmpty());
+
+    // A return open: the click prints it.
+    apri("ROSSI01");
+    chiamate.clear();
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2));
+    EXPECT_EQ(chiamate, QStringList{"StampaCorrente"});
 }
 
 TEST_F(FinestraMain, ProgressoNellaBarraDiStato)

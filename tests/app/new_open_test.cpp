@@ -100,6 +100,10 @@ TEST_F(NuovaApri, TheAnswerBecomesTheCodeOrIsRefused)
         {QString("a-b"), ""},
         {QString("A.B.C.D.E.FGH"), "ABCDE"}, // cut to 10 before the symbols go
         {QString("  rossi mario 1"), "ROSSIMA"},
+        // One character for one when upper-casing: a letter without a single
+        // capital (ß) is dropped, so the code never grows past 10 characters.
+        {QString::fromUtf8("abcdefghi\u00DF"), "ABCDEFGHI"},
+        {QString::fromUtf8("\u00DFtra\u00DFe"), "TRAE"},
         {QString(""), ""},
         {std::nullopt, ""}, // the box cancelled
     };
@@ -125,7 +129,7 @@ TEST_F(NuovaApri, TheAnswerBecomesTheCodeOrIsRefused)
         }
         EXPECT_TRUE(nessunaTabellaAperta());
     }
-    EXPECT_EQ(contaCatalogo(), 3);
+    EXPECT_EQ(contaCatalogo(), 5);
 }
 
 TEST_F(NuovaApri, NewAnnualReturnIsSavedTwiceTakesOverLastYearAndJoinsTheRecentList)
@@ -271,6 +275,30 @@ TEST_F(NuovaApri, RowsOfModulesBeyondTheCountAreKeptAndTheCountFollowsThem)
     ChiudiDichiarazione(true);
     ASSERT_TRUE(ApriDichiarazione("ROSSI", true)); // silent: nothing asked
     EXPECT_EQ(TestoDato(collVB(4).Valore("VB001001")), "X");
+}
+
+TEST_F(NuovaApri, RowsTheModelCannotHoldKeepTheReturnClosedAndStored)
+{
+    struct Caso {
+        const char *campo;
+        int modulo;
+    } casi[] = {{"VB001001", 0}, {"VZ001001", 1}};
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.campo);
+        memorizza("ROSSI", 1);
+        DatabaseRegistrato("dbIVA").Execute("INSERT INTO " + TabellaDelCodice("Dichiarazione0", "ROSSI") +
+                                                " (NomeCampo, Valore, Modulo) VALUES (?, 'X', ?)",
+                                            {QString::fromLatin1(c.campo), c.modulo});
+        const QString tabella = TabellaDelCodice("Dichiarazione0", "ROSSI");
+        const int righe = DatabaseRegistrato("dbIVA").Valore("SELECT count(*) FROM " + tabella).toInt();
+
+        ui.answer(fv::vbOK, "andrebbero persi al salvataggio");
+        EXPECT_FALSE(ApriDichiarazione("ROSSI", false));
+        EXPECT_TRUE(CodiceCorrente.trimmed().isEmpty());
+        EXPECT_FALSE(ApriDichiarazione("ROSSI", true)); // silent: refused without a word
+        EXPECT_TRUE(nessunaTabellaAperta());
+        EXPECT_EQ(DatabaseRegistrato("dbIVA").Valore("SELECT count(*) FROM " + tabella).toInt(), righe);
+    }
 }
 
 TEST_F(NuovaApri, TheListIsShownOnlyWhenTheCatalogueHoldsADeclaration)

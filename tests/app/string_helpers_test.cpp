@@ -14,6 +14,7 @@ TEST(StringHelpers, SoloAlfanumerici)
         {"  Rossi & C. s.n.c.  ", true, "ROSSICSNC"},
         {"\xC3\xA0" "b-1", false, "B1"},
         {"ab-c", true, "ABC"},
+        {"Stra\xC3\x9F" "e", true, "STRAE"}, // no single capital: dropped, never "SS"
         {"", false, ""},
         {"\t x \t", false, "\t X \t"},  // only blanks are trimmed; the tabs then drop
     };

@@ -3,6 +3,7 @@
 #include "common/ScriptedInteraction.h"
 #include "platform/ItalianText.h"
 
+#include <functional>
 #include <random>
 
 using fv::Currency;
@@ -59,6 +60,17 @@ TEST_F(Verifica, BoundsMandatoryFieldsAndStyleChecks)
         {"data prima del minimo", FvTextBoxDATA, QDate(2015, 1, 1), {}, false, "Data", "31/12/2014", false, false,
          false, "Valore minimo consentito: 01/01/2015", "Data", ""},
         {"data riscritta", FvTextBoxDATA, {}, {}, false, "", "1/2/15", false, false, true, "", "", "01/02/2015"},
+        {"31 febbraio", FvTextBoxDATA, {}, {}, false, "", "31/02/1980", false, false, false, "", "", ""},
+        {"29 febbraio non bisestile", FvTextBoxDATA, {}, {}, false, "", "29/02/2015", false, false, false, "", "",
+         ""},
+        {"29 febbraio bisestile", FvTextBoxDATA, {}, {}, false, "", "29/02/2016", false, false, true, "", "",
+         "29/02/2016"},
+        {"giorno zero", FvTextBoxDATA, {}, {}, false, "", "00/01/2015", false, false, false, "", "", ""},
+        {"32 gennaio", FvTextBoxDATA, {}, {}, false, "", "32/01/2015", false, false, false, "", "", ""},
+        {"mese 13", FvTextBoxDATA, {}, {}, false, "", "15/13/2015", false, false, false, "", "", ""},
+        {"31 dicembre", FvTextBoxDATA, {}, {}, false, "", "31/12/2015", false, false, true, "", "", "31/12/2015"},
+        {"31 febbraio entro i limiti", FvTextBoxDATA, QDate(1980, 1, 1), QDate(1980, 12, 31), false, "Data",
+         "31/02/1980", false, false, false, "", "", ""},
         {"numero sopra il massimo", FvTextBoxNUMERI, {}, 9, false, "Codice carica", "12", false, false, false,
          "Valore massimo consentito: 9", "Codice carica", ""},
         {"numero zero vuoto", FvTextBoxNUMERI, 1, {}, false, "", "0", false, false, true, "", "", ""},
@@ -386,6 +398,66 @@ TEST_F(Dipendenze, FieldsEnabledOnlyWhileTheControllingOneIsFilled)
     b->setEnabled(true);
     fa->Valore(QString());
     EXPECT_TRUE(b->isEnabled());
+}
+
+// A dependant filled while its controlling field is empty (a value loaded
+// from a stored return) survives every way of re-applying the same value to
+// the controlling field; a real change still empties it.
+TEST_F(Dipendenze, TheValueAlreadyHeldEmptiesNoDependent)
+{
+    struct Caso {
+        const char *nome;
+        std::function<void(FVControls &)> stessoValore;
+    };
+    const Caso casi[] = {
+        {"check", [](FVControls &f) { EXPECT_TRUE(f.TestoCorretto()); }},
+        {"same value", [](FVControls &f) { f.Valore(f.Valore()); }},
+        {"focus in and out", [this](FVControls &) { fuoco(a); fuoco(annulla); }},
+    };
+    for (const Caso &k : casi) {
+        SCOPED_TRACE(k.nome);
+        fa->SeVuotoAzzera({fb});
+        fa->SePienoAzzera();
+        fa->Valore(QString());
+        fb->Valore(QStringLiteral("salvato"));
+        fb->CampoModificato(false);
+        k.stessoValore(*fa);
+        EXPECT_EQ(b->text(), QStringLiteral("salvato"));
+        EXPECT_FALSE(b->isEnabled());
+        EXPECT_FALSE(fb->CampoModificato());
+        // Filled and emptied again: now the dependant goes.
+        fa->Valore(QStringLiteral("1"));
+        EXPECT_TRUE(b->isEnabled());
+        fa->Valore(QString());
+        EXPECT_TRUE(b->text().isEmpty());
+
+        // A filled field rechecked keeps what its exclusions hold.
+        fa->SeVuotoAzzera();
+        fa->SePienoAzzera({fc});
+        fa->Valore(QStringLiteral("x"));
+        fc->Valore(QStringLiteral("altro"));
+        k.stessoValore(*fa);
+        EXPECT_EQ(c->text(), QStringLiteral("altro"));
+        fa->Valore(QStringLiteral("y"));
+        EXPECT_TRUE(c->text().isEmpty());
+        fa->Valore(QString());
+        fuoco(annulla);
+    }
+}
+
+TEST_F(Dipendenze, AFieldCheckedWithoutChangeLeavesItsDependentsStored)
+{
+    auto *ck = new QCheckBox(&finestra);
+    ck->show();
+    FVControls fck(ck);
+    fck.SeVuotoAzzera({fa});
+    fck.Valore(0);
+    fa->Valore(QStringLiteral("firmato"));
+    fck.Valore(0);
+    fck.TestoCorretto();
+    EXPECT_EQ(a->text(), QStringLiteral("firmato"));
+    EXPECT_FALSE(a->isEnabled());
+    EXPECT_FALSE(fck.CampoModificato());
 }
 
 TEST_F(Dipendenze, FillingOneOfTwoExclusiveFieldsEmptiesTheOther)

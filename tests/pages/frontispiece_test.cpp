@@ -366,6 +366,23 @@ TEST_F(Frontespizio, AttestazioniRigaDelCollegioSenzaCodiceSoggetto)
     QTRY_VERIFY(pagina.Controllo("B34")->hasFocus());
 }
 
+TEST_F(Frontespizio, AttestazioniCodiceDelCollegioSenzaCodiceSoggettoRestaSalvato)
+{
+    AggiungiDato(collIVA, "B34", QStringLiteral("RSSMRA80A01H501U"));
+    frmAttestazioni pagina;
+    Mostra(pagina);
+    ASSERT_EQ(Testo(pagina, "B34"), QStringLiteral("RSSMRA80A01H501U"));
+    // Confirmed untouched: checking the empty subject code clears nothing.
+    EXPECT_TRUE(Conferma(pagina));
+    EXPECT_EQ(collIVA.Valore("B34").toString(), QStringLiteral("RSSMRA80A01H501U"));
+    EXPECT_FALSE(collIVA.Contiene("B33"));
+    EXPECT_EQ(Testo(pagina, "B34"), QStringLiteral("RSSMRA80A01H501U"));
+    EXPECT_FALSE(pagina.Controllo("B34")->isEnabled());
+    // Stored again as it was: a second confirmation keeps it too.
+    EXPECT_TRUE(Conferma(pagina));
+    EXPECT_EQ(collIVA.Valore("B34").toString(), QStringLiteral("RSSMRA80A01H501U"));
+}
+
 // ------------------------------------------------------ a new annual return
 
 TEST_F(Frontespizio, NuovaDichiarazioneDalMenuFinoAllaRiapertura)
