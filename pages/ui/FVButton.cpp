@@ -2,6 +2,7 @@
 
 #include "classlib/ui/FVControls.h"
 
+#include <QKeyEvent>
 #include <QPushButton>
 
 namespace dicor {
@@ -19,6 +20,7 @@ FVButton::FVButton(QWidget *parent) : QWidget(parent)
         auto *b = new QPushButton(QString::fromLatin1(didascalie[i]), this);
         b->setObjectName(QString::fromLatin1(nomi[i]));
         b->setAutoDefault(false);
+        b->installEventFilter(this);
         connect(b, &QPushButton::clicked, this, [this, i] {
             // A press reaches the form only from a button that can be pressed.
             if (visibile_[i] && abilitato_[i])
@@ -28,6 +30,22 @@ FVButton::FVButton(QWidget *parent) : QWidget(parent)
     }
     FVControls::SenzaConvalida(pulsanti_[Annulla]);
     Disponi();
+}
+
+bool FVButton::eventFilter(QObject *oggetto, QEvent *evento)
+{
+    // Enter on the button that has the focus presses it, as Space does.
+    if (evento->type() == QEvent::KeyPress) {
+        const auto *tasto = static_cast<QKeyEvent *>(evento);
+        if ((tasto->key() == Qt::Key_Return || tasto->key() == Qt::Key_Enter)
+            && !(tasto->modifiers() & ~Qt::KeypadModifier)) {
+            if (auto *b = qobject_cast<QPushButton *>(oggetto); b && b->isEnabled()) {
+                b->click();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(oggetto, evento);
 }
 
 void FVButton::ImpostaVisibile(int indice, bool visibile)

@@ -9,6 +9,8 @@
 // (233 pixels for three buttons, 153 for two, 73 for one). A width imposed
 // from outside is not kept.
 //
+// Enter, like Space, presses the button that has the focus.
+//
 // The Annulla button lets the focus leave a field without checking it, so a
 // field holding a wrong value never stands in the way of cancelling.
 #include <QWidget>
@@ -70,6 +72,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *oggetto, QEvent *evento) override;
 
 private:
     void Disponi();

@@ -158,6 +158,12 @@ void FormQuadro::CreaControlli()
         case TipoControllo::ComboBox: {
             auto *cb = new QComboBox(picClient_);
             cb->setEditable(true);
+            // What is typed stays as typed: no line of the list completes
+            // it (a typed 5 is code 5, not the 50 that a line begins with)
+            // and nothing typed joins the list.
+            cb->setCompleter(nullptr);
+            cb->setInsertPolicy(QComboBox::NoInsert);
+            cb->lineEdit()->setAlignment(c.allineamento());
             w = cb;
             break;
         }

@@ -35,6 +35,20 @@ void frmAttestazioni::InizializzaControlli()
     for (const char *codice : {"B91", "B33", "B36", "B39", "B42", "B45"})
         if (auto *casella = qobject_cast<QLineEdit *>(Controllo(QString::fromLatin1(codice))))
             casella->setMaxLength(1);
+    // The fiscal codes in large print (the intermediary's largest), the
+    // one-digit boxes and the date a little above the page's small print.
+    const auto carattere = [this](const char *codice, qreal punti) {
+        if (QWidget *casella = Controllo(QString::fromLatin1(codice))) {
+            QFont f = casella->font();
+            f.setPointSizeF(punti);
+            casella->setFont(f);
+        }
+    };
+    carattere("B89", 18);
+    for (const char *codice : {"B94", "B95", "B96", "B34", "B37", "B40", "B43", "B46"})
+        carattere(codice, 12);
+    for (const char *codice : {"B91", "B92", "B33", "B36", "B39", "B42", "B45"})
+        carattere(codice, 9.75);
 
     // The CAF's responsible person and the professional exclude each other;
     // the CAF's own code needs its responsible person.

@@ -102,3 +102,20 @@ TEST(BarraPulsanti, AnnullaNonControllaIlCampoLasciato)
     EXPECT_EQ(barra.PulsanteDi(FVButton::Annulla)->property("CausesValidation"), QVariant(false));
     EXPECT_FALSE(barra.PulsanteDi(FVButton::OK)->property("CausesValidation").isValid());
 }
+
+TEST(BarraPulsanti, InvioPremeIlPulsanteConIlFuoco)
+{
+    FVButton barra;
+    barra.show();
+    barra.fvapplicaenabled(false);
+    QSignalSpy spia(&barra, &FVButton::ButtonClick);
+    for (const int tasto : {Qt::Key_Return, Qt::Key_Enter}) {
+        for (const int i : {FVButton::OK, FVButton::Annulla, FVButton::Applica})
+            QTest::keyClick(barra.PulsanteDi(i), Qt::Key(tasto));
+    }
+    QList<int> indici;
+    for (const auto &argomenti : spia)
+        indici << argomenti.at(0).toInt();
+    // Applica, disabled, gives nothing.
+    EXPECT_EQ(indici, (QList<int>{0, 1, 0, 1}));
+}

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTimer>
 
 using namespace dicor;
@@ -179,19 +180,20 @@ TEST_F(DatiAnagrafici, ControlliAllaConferma)
         const char *campo;
         const char *testo;
         bool accettato;
-        const char *fuoco; // the field that takes the focus when refused
+        const char *fuoco;     // the field that takes the focus when refused
+        const char *messaggio; // and the message it shows
     };
     const Caso casi[] = {
-        {"B15", "", false, "B15"},
-        {"B29", "0", false, "B29"},
-        {"B29", "", false, "B29"},
-        {"B29", "256", false, "B29"},
-        {"B29", "3", true, nullptr},
-        {"B25", "53", true, nullptr},
-        {"B25", "54", false, "B25"},
-        {"B67", "9", true, nullptr},
-        {"B67", "10", false, "B67"},
-        {"B19p", "02", true, nullptr},
+        {"B15", "", false, "B15", "Il campo Partita iva è obbligatorio!"},
+        {"B29", "0", false, "B29", "Il campo Numero di moduli è obbligatorio!"},
+        {"B29", "", false, "B29", "Il campo Numero di moduli è obbligatorio!"},
+        {"B29", "256", false, "B29", "Valore massimo consentito: 255"},
+        {"B29", "3", true, nullptr, nullptr},
+        {"B25", "53", true, nullptr, nullptr},
+        {"B25", "54", false, "B25", "Valore massimo consentito: 53"},
+        {"B67", "9", true, nullptr, nullptr},
+        {"B67", "10", false, "B67", "Valore massimo consentito: 9"},
+        {"B19p", "02", true, nullptr, nullptr},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(std::string(c.campo) + "=" + c.testo);
@@ -203,9 +205,12 @@ TEST_F(DatiAnagrafici, ControlliAllaConferma)
             Scrivi(pagina, "B66", "RSSMRA80A01H501U");
         pagina.Campo(c.campo)->Valore(QString::fromLatin1(c.testo));
         EXPECT_EQ(Conferma(pagina), c.accettato);
-        if (c.fuoco)
+        if (c.fuoco) {
             QTRY_VERIFY(pagina.Controllo(c.fuoco)->hasFocus());
-        else
+            const FVTooltip *fumetto = pagina.Campo(c.fuoco)->TipMessaggio();
+            ASSERT_TRUE(fumetto && fumetto->Finestra());
+            EXPECT_EQ(fumetto->Finestra()->testo(), QString::fromUtf8(c.messaggio));
+        } else
             EXPECT_EQ(collIVA.Valore(c.campo).toString(), QString::fromLatin1(c.testo));
         pagina.ChiudiQuadro();
     }
@@ -233,6 +238,39 @@ TEST_F(DatiAnagrafici, ListeDelleNatureGiuridicheEDelleCariche)
     EXPECT_EQ(pagina.Campo("B25")->Valore().toString().trimmed(), QStringLiteral("4"));
     natura->setCurrentIndex(0);
     EXPECT_FALSE(pagina.Campo("B25")->CampoPieno());
+}
+
+TEST_F(DatiAnagrafici, NelleListeIlCodiceScrittoRestaComeScritto)
+{
+    // The lines of the lists complete nothing: a typed 5 is not the 50 that
+    // a line begins with, and Enter adds no line to the list.
+    AggiungiDato(collIVA, "B14", QStringLiteral("ROSSI SRL"));
+    AggiungiDato(collIVA, "B66", QStringLiteral("RSSMRA80A01H501U"));
+    const struct {
+        const char *campo;
+        const char *tasti;
+        int righe;
+    } casi[] = {{"B25", "5", 57}, {"B25", "2", 57}, {"B67", "7", 17}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(std::string(c.campo) + " " + c.tasti);
+        collIVA.Rimuovi(c.campo);
+        frmDatiAnagrafici pagina;
+        Mostra(pagina);
+        auto *lista = qobject_cast<QComboBox *>(pagina.Controllo(c.campo));
+        ASSERT_NE(lista, nullptr);
+        // A code is centred in its box, as on the printed page.
+        EXPECT_EQ(lista->lineEdit()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        lista->setFocus();
+        QTRY_VERIFY(lista->hasFocus());
+        QTest::keyClicks(lista, QString::fromLatin1(c.tasti));
+        QTest::keyClick(lista, Qt::Key_Return);
+        QTRY_VERIFY(!lista->hasFocus());
+        EXPECT_EQ(lista->currentText(), QString::fromLatin1(c.tasti));
+        EXPECT_EQ(lista->count(), c.righe);
+        ASSERT_TRUE(Conferma(pagina));
+        EXPECT_EQ(collIVA.Valore(c.campo).toString(), QString::fromLatin1(c.tasti));
+        pagina.ChiudiQuadro();
+    }
 }
 
 TEST_F(DatiAnagrafici, MenoModuliChiedeSeQuelliOltreHannoDati)
@@ -285,6 +323,23 @@ TEST_F(Frontespizio, AttestazioniCafEProfessionistaSiEscludono)
     pagina.Campo("B94")->Valore(QStringLiteral("RSSMRA80A01H501U"));
     EXPECT_EQ(Testo(pagina, "B96"), QString());
     EXPECT_TRUE(pagina.Controllo("B95")->isEnabled());
+}
+
+TEST_F(Frontespizio, AttestazioniCaratteriDelleCaselle)
+{
+    frmAttestazioni pagina;
+    Mostra(pagina);
+    const struct {
+        const char *campo;
+        qreal punti;
+    } casi[] = {{"B89", 18},   {"B94", 12},   {"B96", 12},   {"B34", 12},  {"B46", 12},
+                {"B91", 9.75}, {"B92", 9.75}, {"B33", 9.75}, {"B45", 9.75}};
+    for (const auto &c : casi)
+        EXPECT_EQ(pagina.Controllo(c.campo)->font().pointSizeF(), c.punti) << c.campo;
+    // The intermediary's fiscal code, in the largest print, fits its box.
+    auto *intermediario = qobject_cast<QLineEdit *>(pagina.Controllo("B89"));
+    const int spazio = intermediario->contentsRect().width() - 4;
+    EXPECT_LE(intermediario->fontMetrics().horizontalAdvance(QStringLiteral("RSSMRA80A01H501U")), spazio);
 }
 
 TEST_F(Frontespizio, AttestazioniRigaDelCollegioSenzaCodiceSoggetto)
