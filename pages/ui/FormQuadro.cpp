@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <algorithm>
@@ -115,6 +116,7 @@ void FormQuadro::Costruisci()
     VScroll_->setSingleStep(1);
     VScroll_->hide();
     connect(VScroll_, &QScrollBar::valueChanged, this, &FormQuadro::ScorriPagina);
+    picForm_->installEventFilter(this);
 
     if (moduli_) {
         tabModulo_ = new SchedeModuli(this);
@@ -442,6 +444,21 @@ void FormQuadro::AbilitaPrincipale(bool abilita, bool fuoco)
         principale->activateWindow();
         principale->setFocus();
     }
+}
+
+bool FormQuadro::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == picForm_ && e->type() == QEvent::Wheel && VScroll_ && VScroll_->maximum() > 0) {
+        // Wheel turns that no field took: three lines of the page per notch.
+        const auto *w = static_cast<QWheelEvent *>(e);
+        constexpr int PixelPerScatto = 40;
+        const int passi = w->angleDelta().y();
+        if (passi != 0) {
+            VScroll_->setValue(VScroll_->value() - passi * PixelPerScatto / 120);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
 }
 
 } // namespace dicor

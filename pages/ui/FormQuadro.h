@@ -124,6 +124,8 @@ protected:
     FVControls *AttivaRicalcolo();
 
     void closeEvent(QCloseEvent *e) override;
+    // The mouse wheel over the page scrolls it.
+    bool eventFilter(QObject *o, QEvent *e) override;
     void reject() override;
 
 private:

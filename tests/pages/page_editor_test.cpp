@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QWheelEvent>
+#include <QApplication>
 
 using namespace dicor;
 using fvtest::PaginaProva;
@@ -100,6 +102,29 @@ TEST_F(EditorPagina, ScorreLaPaginaConLaBarraEPortaInVistaIlCampoAttivo)
     EXPECT_GE(cima, 0);
     EXPECT_LE(cima + ultimo->height(), pagina.picForm()->height());
     EXPECT_EQ(pagina.picClient()->y(), -barra->value());
+}
+
+TEST_F(EditorPagina, LaRotellaSopraLaPaginaLaScorre)
+{
+    PaginaProva pagina(QStringLiteral("QuadroVF"), &collVF);
+    Mostra(pagina);
+    QScrollBar *barra = pagina.VScroll();
+    barra->setValue(0);
+
+    // Turns that no field takes reach the page's viewport.
+    auto ruota = [](QWidget *w, int delta) {
+        const QPointF centro(w->width() / 2.0, w->height() / 2.0);
+        QWheelEvent e(centro, w->mapToGlobal(centro), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &e);
+    };
+    ruota(pagina.picForm(), -120);
+    EXPECT_EQ(barra->value(), 40);
+    EXPECT_EQ(pagina.picClient()->y(), -40);
+    ruota(pagina.picForm(), -240);
+    EXPECT_EQ(barra->value(), 120);
+    ruota(pagina.picForm(), 10 * 120);
+    EXPECT_EQ(barra->value(), 0);
 }
 
 class ModuliPagina : public fvtest::PaginaTest {
