@@ -200,7 +200,19 @@ void frmAbout::paintEvent(QPaintEvent *e)
     if (sfondo_.isNull())
         return;
     QPainter p(this);
-    p.drawImage(QPoint(0, 0), sfondo_);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p.drawImage(RiquadroSfondo(), sfondo_);
+}
+
+QRect frmAbout::RiquadroSfondo() const
+{
+    if (sfondo_.isNull())
+        return {};
+    QSize misura = sfondo_.size();
+    const int altezzaLibera = etcVelnix[0] ? etcVelnix[0]->y() - 2 : height();
+    if (misura.height() > altezzaLibera)
+        misura.scale(misura.width(), altezzaLibera, Qt::KeepAspectRatio);
+    return QRect(QPoint(0, 0), misura);
 }
 
 } // namespace dicor

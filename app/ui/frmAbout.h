@@ -26,6 +26,9 @@ public:
     static QString TestoVersione(const InfoVersione &versione, const QDateTime &data);
     // The maker's notice of ownership.
     static QString NotaProprieta();
+    // Where the background picture is painted: at the top left, scaled down
+    // with its proportions so that its own texts stay above the notice.
+    QRect RiquadroSfondo() const;
 
     QLabel *etcVersione = nullptr;
     QLabel *etcLabel = nullptr;

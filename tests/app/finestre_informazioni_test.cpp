@@ -2,6 +2,7 @@
 #include "app/ServiziComandi.h"
 #include "app/ui/frmAbout.h"
 #include "app/ui/frmNuovoInserimento.h"
+#include "pageimages/cDicor2016.h"
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -135,6 +136,21 @@ TEST(FinestraInformazioni, OgniTestoStaPerInteroNellaSuaEtichetta)
         EXPECT_GE(e->x(), 0) << c.nome;
     }
     EXPECT_TRUE(box.rect().contains(box.etcVelnix[0]->geometry())) << "notice";
+}
+
+TEST(FinestraInformazioni, LaFiguraDiSfondoNonFinisceSottoLaNota)
+{
+    // The cover picture carries its own texts at the bottom ("2016",
+    // "Dichiarazione annuale"): painted at full size they ran under the
+    // maker's notice.
+    frmAbout box;
+    box.show();
+    const QRect figura = box.RiquadroSfondo();
+    ASSERT_FALSE(figura.isEmpty());
+    EXPECT_FALSE(figura.intersects(box.etcVelnix[0]->geometry()));
+    EXPECT_TRUE(box.rect().contains(figura));
+    const QSize originale = ImmagineDICOR2016(QStringLiteral("Logo"), QStringLiteral("DICOR2016")).size();
+    EXPECT_NEAR(double(figura.width()) / figura.height(), double(originale.width()) / originale.height(), 0.01);
 }
 
 TEST(FinestraInformazioni, SenzaProprietarioSiChiudeQuandoSiAttivaUnAltraFinestraDelProgramma)
