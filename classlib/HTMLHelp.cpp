@@ -21,7 +21,6 @@ void showHelpError(const QString &t) { fv::MsgBox(t, fv::vbOKOnly | fv::vbCritic
 void showHelpWarning(const QString &t) { fv::MsgBox(t, fv::vbOKOnly | fv::vbExclamation, kCaption); }
 void showHelpInfo(const QString &t) { fv::MsgBox(t, fv::vbOKOnly | fv::vbInformation, kCaption); }
 
-bool isSeparator(QChar c) { return c == u'/' || c == u'\\'; }
 
 qsizetype lastSeparator(const QString &s)
 {
@@ -200,15 +199,15 @@ QString HTMLHelp::fileWithWindow() const
     return window_.trimmed().isEmpty() ? chmFile_ : chmFile_ + u'>' + window_;
 }
 
-void HTMLHelp::display(int command, HelpWindowHandle callingForm, const HelpRequest &base)
+void HTMLHelp::display(int command, HelpWindowHandle callingForm, const HelpRequest &base, bool withWindow)
 {
     if (!prepare())
         return;
     HelpRequest r = base;
     r.owner = showOnTop_ ? callingForm : 0;
     r.command = command;
-    if (!r.file)
-        r.file = fileWithWindow();
+    // Taken after prepare(): a bare name has just become its full path.
+    r.file = withWindow ? fileWithWindow() : chmFile_;
     if (const auto h = call(r))
         wndHandle_ = *h;
 }
@@ -276,9 +275,8 @@ void HTMLHelp::HHDisplayKeyword(HelpWindowHandle CallingForm)
 void HTMLHelp::HHDisplayALink(HelpWindowHandle CallingForm)
 {
     HelpRequest r;
-    r.file = chmFile_;
     r.link = linkRecord(aLink_);
-    display(HH_ALINK_LOOKUP, CallingForm, r);
+    display(HH_ALINK_LOOKUP, CallingForm, r, false);
 }
 
 void HTMLHelp::HHDeleteJumpURLSysMenu(HelpWindowHandle HH_hWnd)

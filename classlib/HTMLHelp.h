@@ -264,7 +264,7 @@ private:
     HelpViewer *viewer() const;
     bool prepare();
     QString fileWithWindow() const;
-    void display(int command, HelpWindowHandle callingForm, const HelpRequest &base);
+    void display(int command, HelpWindowHandle callingForm, const HelpRequest &base, bool withWindow = true);
     std::optional<HelpWindowHandle> call(const HelpRequest &r) const;
     HHAKLink linkRecord(const QString &keywords) const;
     void readVersion(bool ie);

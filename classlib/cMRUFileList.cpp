@@ -1,4 +1,5 @@
 #include "classlib/cMRUFileList.h"
+#include <stdexcept>
 
 namespace {
 
@@ -108,12 +109,18 @@ bool cMRUFileList::Save(cRegistry &cR) const
 
 namespace {
 
-// A number read from the registry; a value of another kind counts as 0.
+// A number read from the registry: a missing value (the registry object's
+// unset default) counts as 0; a value that is there but holds no number is
+// a type mismatch and ends the load.
 long numberOf(const QVariant &v)
 {
+    if (!v.isValid())
+        return 0;
     bool ok = false;
     const long n = v.toLongLong(&ok);
-    return ok ? n : 0;
+    if (!ok)
+        throw std::invalid_argument("not a number");
+    return n;
 }
 
 } // namespace

@@ -469,6 +469,18 @@ void cUnzip::Esecuzione::estraiVoce(const Scelta &s, QStringList passi)
         peggiora(errno == ENOSPC ? EsitoDisco : EsitoErrore);
         return;
     }
+    // Whatever way the entry ends (an exception included), the temporary
+    // name does not stay behind once the file is not renamed into place.
+    struct Temporaneo {
+        int dir;
+        const QByteArray &nome;
+        bool inPosto = false;
+        ~Temporaneo()
+        {
+            if (!inPosto)
+                ::unlinkat(dir, nome.constData(), 0);
+        }
+    } guardia{dir.fd, temporaneo};
     const auto scarta = [&](int32_t esito, const QString &testo) {
         out = Fd();
         ::unlinkat(dir.fd, temporaneo.constData(), 0);
@@ -520,6 +532,7 @@ void cUnzip::Esecuzione::estraiVoce(const Scelta &s, QStringList passi)
     }
     if (::renameat(dir.fd, temporaneo.constData(), dir.fd, nome.constData()) != 0)
         return scarta(EsitoErrore, QStringLiteral("Errore: impossibile scrivere %1").arg(percorso));
+    guardia.inPosto = true;
     informa(QStringLiteral("  estrazione: %1").arg(percorso));
 }
 

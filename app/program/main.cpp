@@ -1,4 +1,5 @@
 #include "app/ui/AvvioProgramma.h"
+#include "classlib/ui/HelpViewerWindow.h"
 #include "pages/ui/ApriPagina.h"
 #include "workflow/mdTelematico.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char *argv[])
     if (traduzioneQt.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&traduzioneQt);
+    installQtHelpViewer();
     dicor::RegistraServiziWorkflow();
     dicor::RegistraPagine();
     return dicor::EseguiProgramma(app);

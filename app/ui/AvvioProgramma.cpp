@@ -1,4 +1,5 @@
 #include "app/ui/AvvioProgramma.h"
+#include "classlib/HTMLHelp.h"
 #include "app/ServiziComandi.h"
 #include "app/fvGestioneTabelle.h"
 #include "app/fvVersioni.h"
@@ -42,11 +43,29 @@ FinestreQt::FinestreQt()
     // "Aggiornamento" stays unwired until the update component can install
     // something: until then the command says it is not available.
     s.MostraInformazioni = [this] { MostraInformazioni(false); };
+    s.MostraGuida = [](const QString &argomento) {
+        HTMLHelp &guida = ProgramHelp();
+        if (argomento.isEmpty()) {
+            // The topic in hand (empty: the help file's default topic).
+            guida.setHHShowOnTop(true);
+            guida.HHDisplayTopicURL(0);
+            return;
+        }
+        // A topic of its own, then back to the default one.
+        guida.setHHShowOnTop(false);
+        guida.setHHTopicURL(argomento);
+        guida.setHHShowOnTop(true);
+        guida.HHDisplayTopicURL(0);
+        guida.setHHShowOnTop(false);
+        guida.setHHTopicURL(QString());
+        guida.setHHShowOnTop(true);
+    };
 }
 
 FinestreQt::~FinestreQt()
 {
     serviziComandi().MostraInformazioni = nullptr;
+    serviziComandi().MostraGuida = nullptr;
     ImpostaFinestreProgramma(nullptr);
     delete principale_.data();
 }

@@ -8,6 +8,7 @@
 #include "app/mdGenerale.h"
 #include "app/ui/AvvioProgramma.h"
 #include "app/ui/frmAbout.h"
+#include "classlib/HTMLHelp.h"
 #include "classlib/ProgramSettings.h"
 #include "common/ScriptedInteraction.h"
 #include "common/TempHome.h"
@@ -216,3 +217,43 @@ TEST_F(AvvioTest, CasellaDiChiusuraEdEsciEseguonoLaChiusuraDelProgramma)
 }
 
 } // namespace
+
+namespace {
+
+class GuidaRegistrata : public HelpViewer {
+public:
+    std::optional<HelpWindowHandle> request(const HelpRequest &r) override
+    {
+        richieste.push_back(r);
+        return 1;
+    }
+    QPoint cursorPosition() const override { return {}; }
+    std::vector<HelpRequest> richieste;
+};
+
+} // namespace
+
+TEST_F(AvvioTest, GuidaEStoricoApronoIlFileDellaGuidaAlloroArgomento)
+{
+    GuidaRegistrata guida;
+    HelpViewer *prima = setHelpViewer(&guida);
+    {
+        FinestreQt qt;
+        ASSERT_TRUE(Main(qt, {}));
+        if (QPointer<QWidget> splash = FinestraInformazioniVisibile())
+            splash->close();
+
+        qt.principale()->EsegueOpzione(QStringLiteral("Guida"));
+        ASSERT_EQ(guida.richieste.size(), 1u);
+        EXPECT_TRUE(guida.richieste[0].file.value_or(QString()).contains(QStringLiteral("Dicor2016.chm")));
+        EXPECT_TRUE(guida.richieste[0].topic.value_or(QString()).isEmpty());
+
+        qt.principale()->EsegueOpzione(QStringLiteral("Storico"));
+        ASSERT_EQ(guida.richieste.size(), 2u);
+        EXPECT_EQ(guida.richieste[1].topic.value_or(QString()), QStringLiteral("Upgrade.htm"));
+        // Afterwards "Guida" opens the default topic again.
+        EXPECT_TRUE(ProgramHelp().HHTopicURL().isEmpty());
+        qt.principale()->EsegueOpzione(QStringLiteral("Esci"));
+    }
+    setHelpViewer(prima);
+}

@@ -198,6 +198,29 @@ TEST_F(HelpTest, BareNamesResolveThroughTheRegistryThenTheLibraryFolder)
     }
 }
 
+TEST_F(HelpTest, EveryDisplayMemberSendsTheResolvedPathOfABareName)
+{
+    const QString folder = home.file(QStringLiteral("guide/"));
+    touch(folder + QStringLiteral("Dicor2016.chm"));
+    record(QStringLiteral("Dicor2016.chm"), folder);
+    const std::vector<std::pair<const char *, void (HTMLHelp::*)(HelpWindowHandle)>> members = {
+        {"topic", &HTMLHelp::HHDisplayTopicURL},
+        {"alink", &HTMLHelp::HHDisplayALink},
+        {"keyword", &HTMLHelp::HHDisplayKeyword},
+        {"contents", &HTMLHelp::HHDisplayContents},
+    };
+    for (const auto &[name, member] : members) {
+        SCOPED_TRACE(name);
+        viewer.requests.clear();
+        HTMLHelp h(&viewer);
+        h.setCHMFile(QStringLiteral("Dicor2016.chm"));
+        (h.*member)(0);
+        ASSERT_FALSE(viewer.requests.isEmpty());
+        for (const HelpRequest &r : std::as_const(viewer.requests))
+            EXPECT_EQ(r.file, folder + QStringLiteral("Dicor2016.chm"));
+    }
+}
+
 TEST_F(HelpTest, CheckRegistryReportsWhatIsRecorded)
 {
     EXPECT_FALSE(help.HHCheckRegistry(QString()).isValid());

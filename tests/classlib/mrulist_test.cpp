@@ -181,6 +181,33 @@ TEST_F(MRUStoreTest, ADamagedCapacityIsRefused)
     EXPECT_EQ(entries(m), QStringList{QStringLiteral("a")});
 }
 
+TEST_F(MRUStoreTest, ACountOrCapacityThatIsNoNumberEndsTheLoad)
+{
+    struct Case {
+        const char *name;
+        const char *value;
+    } cases[] = {{"MaxCount", "quattro"}, {"Count", "due"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        cRegistry r = reg(QStringLiteral("Software\\Rovinato\\") + QLatin1String(c.name));
+        r.setValueType(REG_DWORD);
+        r.setValueKey(QStringLiteral("MaxCount"));
+        r.setValue(4);
+        r.setValueKey(QStringLiteral("Count"));
+        r.setValue(1);
+        r.setValueType(REG_SZ);
+        r.setValueKey(QStringLiteral("File1"));
+        r.setValue(QStringLiteral("dal registro"));
+        r.setValueKey(QLatin1String(c.name));
+        r.setValue(QLatin1String(c.value));
+
+        cMRUFileList m = listOf(4, {QStringLiteral("b"), QStringLiteral("a")});
+        EXPECT_FALSE(m.Load(r));
+        EXPECT_EQ(m.MaxFileCount(), 4);
+        EXPECT_EQ(entries(m), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    }
+}
+
 TEST_F(MRUStoreTest, SaveAnswersFalseWhenTheStoreCannotBeWritten)
 {
     cMRUFileList m = listOf(4, {QStringLiteral("a")});

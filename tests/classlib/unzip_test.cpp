@@ -404,6 +404,40 @@ TEST_F(UnzipTest, EntryLeavingTheDestinationRefusesTheArchive)
     }
 }
 
+TEST_F(UnzipTest, DownloadThatIsNotAWholeArchiveWritesNothing)
+{
+    creaZip(zip(), {file("a.txt", std::string(4000, 'a')), file("b.txt", "b")});
+    const QByteArray intero = leggiFile(zip());
+    const std::vector<std::pair<const char *, QByteArray>> casi = {
+        {"empty file", QByteArray()},
+        {"a page of text", QByteArrayLiteral("<html>404 Not Found</html>")},
+        {"cut in half", intero.left(intero.size() / 2)},
+        {"end record cut off", intero.left(intero.size() - 10)},
+    };
+    for (const auto &[nome, dati] : casi) {
+        SCOPED_TRACE(nome);
+        scriviFile(zip(), dati);
+        cUnzip u;
+        prepara(u);
+        QStringList messaggi;
+        u.onProgress = [&](int32_t, const QString &m) { messaggi << m; };
+        EXPECT_NE(u.Directory(), 0);
+        EXPECT_EQ(u.FileCount(), 0);
+        EXPECT_FALSE(u.Unzip());
+        EXPECT_FALSE(messaggi.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(dest()));
+    }
+}
+
+TEST_F(UnzipTest, EntryNameTooLongForTheDiskIsAFailureAndLeavesNoTemporaryFile)
+{
+    creaZip(zip(), {file(std::string(300, 'n') + ".txt", "x"), file("corto.txt", "y")});
+    cUnzip u;
+    prepara(u);
+    EXPECT_FALSE(u.Unzip());
+    EXPECT_EQ(contenuto(dest()), QStringList{"corto.txt"});
+}
+
 TEST_F(UnzipTest, LinkStayingInsideIsCreated)
 {
     creaZip(zip(), {file("top.txt", "cima"), collegamento("sub/link", "../top.txt")});
