@@ -1,10 +1,10 @@
 #pragma once
 // cZip: writes zip archives. Zip() adds the files named by the file
-// specifications to ZipFile (creating or updating it); Delete() removes the
+// patterns (FileSpec) to ZipFile (creating or updating it); Delete() removes the
 // entries they name from it. The archive is rewritten whole on success and
 // left as it was on any failure or cancellation.
 //
-// A specification is a file, a folder or a name pattern (* and ? in its last
+// A file pattern is a file, a folder or a name pattern (* and ? in its last
 // step), relative to BasePath (the current folder when BasePath is blank) or
 // absolute; a relative ZipFile is taken relative to BasePath too. Nothing
 // changes the process's current folder. Names stored in the archive are
@@ -78,19 +78,19 @@ public:
     void ClearFileSpecs();
     int32_t AddFileSpec(const QString &sSpec);
     int32_t FileSpecCount() const;
-    // Specification nIndex (from 1); fv::FvError 9 outside 1..FileSpecCount().
+    // File pattern nIndex (from 1); fv::FvError 9 outside 1..FileSpecCount().
     QString FileSpec(int32_t nIndex) const;
 
     // The archive is always rewritten safely; the switch is kept as set.
     bool AllowAppend() const;
     void setAllowAppend(bool v);
 
-    // Adds the specified files. More than 1022 specifications raise
+    // Adds the files the patterns name. More than 1022 patterns raise
     // fv::FvError 9; Success() then reads False.
     void Zip();
     // True when the last Zip() or Delete() succeeded.
     bool Success() const;
-    // Removes the entries that the specifications name (patterns allowed).
+    // Removes the entries that the file patterns name (wildcards allowed).
     void Delete();
 
 private:

@@ -122,7 +122,7 @@ TEST_F(ZipTest, SameNameFromTwoFilesFailsAndWritesNothing)
 }
 
 // ---------------------------------------------------------------------------
-// Options and specifications
+// Options and file patterns
 
 TEST_F(ZipTest, NewObjectOptionsAndSwitchesThatStandAlone)
 {
@@ -141,7 +141,7 @@ TEST_F(ZipTest, NewObjectOptionsAndSwitchesThatStandAlone)
     EXPECT_FALSE(z.StoreFolderNames());
 }
 
-TEST_F(ZipTest, FileSpecificationList)
+TEST_F(ZipTest, FilePatternList)
 {
     cZip z;
     EXPECT_EQ(z.AddFileSpec("uno"), 0);
@@ -356,7 +356,7 @@ TEST_F(ZipTest, FailuresReadAsFailures)
         z.AddFileSpec("top.txt");
         try {
             z.Zip();
-            ADD_FAILURE() << "1023 specifications accepted";
+            ADD_FAILURE() << "1023 file patterns accepted";
         } catch (const fv::FvError &e) {
             EXPECT_EQ(e.number(), 9);
         }
