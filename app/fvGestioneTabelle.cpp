@@ -302,6 +302,16 @@ void ChiudiTabella(const QString &chiave)
     stato().tabellaCorrente.clear();
 }
 
+void ChiudiTabellaSeAperta(const QString &chiave)
+{
+    if (stato().tabelle.find(piega(chiave)) == stato().tabelle.end())
+        return;
+    try {
+        ChiudiTabella(chiave);
+    } catch (const fv::FvError &) {
+    }
+}
+
 Recordset &Tabella(const QString &chiave)
 {
     const QString k = chiave.isEmpty() ? stato().tabellaCorrente : chiave;

@@ -18,6 +18,12 @@
 
 namespace dicor {
 
+// Keys of the declaration database and of its record sets in the registry.
+inline const QString ChiaveDbIva = QStringLiteral("dbIVA");
+inline const QString ChiaveCatalogo = QStringLiteral("Catalogo");
+inline const QString ChiaveDichiarazione = QStringLiteral("Dichiarazione");
+inline const QString ChiaveComunicazione = QStringLiteral("Comunicazione");
+
 // The entries of the path table; every folder ends with a separator.
 enum IndicePercorso : int {
     PercorsoProgramma = 0,
@@ -66,6 +72,8 @@ bool ApriTabella(const QString &chiaveDatabase, const QString &origine, int tipo
                  const QVariantList &parametri = {});
 // Closes and unregisters; empties TabellaCorrente. An unknown key raises FvError.
 void ChiudiTabella(const QString &chiave);
+// Closes the record set registered under `chiave` when there is one; never raises.
+void ChiudiTabellaSeAperta(const QString &chiave);
 bool TabellaAperta(const QString &chiave);
 // The record set registered under `chiave` (empty: TabellaCorrente); FvError
 // when there is none.

@@ -12,26 +12,17 @@ namespace dicor {
 
 namespace {
 
-const QString kDb = QStringLiteral("dbIVA");
-const QString kCatalogo = QStringLiteral("Catalogo");
-const QString kDichiarazione = QStringLiteral("Dichiarazione");
-const QString kComunicazione = QStringLiteral("Comunicazione");
+const QString &kDb = ChiaveDbIva;
+const QString &kCatalogo = ChiaveCatalogo;
+const QString &kDichiarazione = ChiaveDichiarazione;
+const QString &kComunicazione = ChiaveComunicazione;
 const QString kTitoloNuova = QStringLiteral("Nuova dichiarazione");
-
-void chiudiSeAperta(const QString &chiave)
-{
-    try {
-        if (TabellaAperta(chiave))
-            ChiudiTabella(chiave);
-    } catch (const fv::FvError &) {
-    }
-}
 
 // Opens every row of one table of the declaration, ordered by field code and
 // module, read-only under `chiave`.
 bool apriRighe(const QString &famiglia, const QString &codice, const QString &chiave, bool crea)
 {
-    chiudiSeAperta(chiave);
+    ChiudiTabellaSeAperta(chiave);
     QString tabella;
     try {
         tabella = TabellaDelCodice(famiglia, codice);
@@ -124,7 +115,7 @@ bool NuovaDichiarazione(bool perComunicazione)
 {
     ChiudiDichiarazione(false);
 
-    chiudiSeAperta(kCatalogo);
+    ChiudiTabellaSeAperta(kCatalogo);
     // Without a catalogue there is no way to tell whether the code exists:
     // the user has been told why it could not be opened.
     if (!ApriTabella(kDb, kCatalogo, dbOpenSnapshot, 0, kCatalogo, true))
@@ -136,7 +127,7 @@ bool NuovaDichiarazione(bool perComunicazione)
     const QString codice = CodiceNuovaDichiarazione(risposta.value_or(QString()));
     if (codice.size() < 3) {
         fv::MsgBox(QStringLiteral("Codice dichiarazione non valido"), fv::vbCritical, kTitoloNuova);
-        chiudiSeAperta(kCatalogo);
+        ChiudiTabellaSeAperta(kCatalogo);
         return false;
     }
 
@@ -145,7 +136,7 @@ bool NuovaDichiarazione(bool perComunicazione)
         esiste = CercaPrimo(QStringLiteral("TRIM(Codice) = ? COLLATE NOCASE"), kCatalogo, {codice});
     } catch (const fv::FvError &) {
     }
-    chiudiSeAperta(kCatalogo);
+    ChiudiTabellaSeAperta(kCatalogo);
     if (esiste)
         return ApriDichiarazione(codice, false);
 
@@ -190,8 +181,8 @@ bool ApriDichiarazione(const QString &codiceRichiesto, bool silenzioso)
     const bool annuale = apriRighe(QStringLiteral("Dichiarazione0"), codice, kDichiarazione, silenzioso);
     const bool comunicazione = apriRighe(QStringLiteral("Comunicazione0"), codice, kComunicazione, silenzioso);
     if (!annuale || !comunicazione) {
-        chiudiSeAperta(kDichiarazione);
-        chiudiSeAperta(kComunicazione);
+        ChiudiTabellaSeAperta(kDichiarazione);
+        ChiudiTabellaSeAperta(kComunicazione);
         if (!silenzioso)
             fv::MsgBox(QStringLiteral("Impossibile trovare la dichiarazione '") + codice + QStringLiteral("'!"),
                        fv::vbCritical, QStringLiteral("Errore"));
@@ -211,8 +202,8 @@ bool ApriDichiarazione(const QString &codiceRichiesto, bool silenzioso)
             AggiungiDato(collIVC, rs.Campo(QStringLiteral("NomeCampo")).toString(), rs.Campo(QStringLiteral("Valore")));
     } catch (const fv::FvError &e) {
         // A table that cannot be read leaves no declaration half loaded.
-        chiudiSeAperta(kDichiarazione);
-        chiudiSeAperta(kComunicazione);
+        ChiudiTabellaSeAperta(kDichiarazione);
+        ChiudiTabellaSeAperta(kComunicazione);
         ChiudiDichiarazione(true);
         if (!silenzioso)
             fv::MsgBox(QStringLiteral("Impossibile leggere la dichiarazione '") + codice + QStringLiteral("'!\r\nErrore ") +
@@ -220,8 +211,8 @@ bool ApriDichiarazione(const QString &codiceRichiesto, bool silenzioso)
                        fv::vbCritical, QStringLiteral("Errore"));
         return false;
     }
-    chiudiSeAperta(kDichiarazione);
-    chiudiSeAperta(kComunicazione);
+    ChiudiTabellaSeAperta(kDichiarazione);
+    ChiudiTabellaSeAperta(kComunicazione);
     if (!nonConservate.isEmpty()) {
         // Rows of an unknown page or of a module outside 1..255 have no place
         // in the model: opening would let the next save drop them.
@@ -254,13 +245,13 @@ bool ApriDichiarazione(const QString &codiceRichiesto, bool silenzioso)
 void ApriElenco()
 {
     bool vuoto = true;
-    chiudiSeAperta(kCatalogo);
+    ChiudiTabellaSeAperta(kCatalogo);
     if (ApriTabella(kDb, QStringLiteral("SELECT * FROM Catalogo"), dbOpenSnapshot, 0, kCatalogo, false)) {
         try {
             vuoto = Tabella(kCatalogo).Eof();
         } catch (const fv::FvError &) {
         }
-        chiudiSeAperta(kCatalogo);
+        ChiudiTabellaSeAperta(kCatalogo);
     }
     if (vuoto) {
         fv::MsgBox(QStringLiteral("Nessuna dichiarazione memorizzata!"), fv::vbExclamation,

@@ -15,7 +15,7 @@ namespace dicor {
 
 namespace {
 
-const QString kChiaveIva = QStringLiteral("dbIVA");
+const QString &kChiaveIva = ChiaveDbIva;
 const QString kSottocartellaEsportazione = QStringLiteral("LUMORA/");
 const QString kFileComunicazione = QStringLiteral("CAD2015.INI");
 const QString kFileDichiarazioni = QStringLiteral("DM110*.DAT");

@@ -141,7 +141,7 @@ void ImpostaPercorsi(bool verificaCartella)
     ScriviTabella(cartella);
 }
 
-const QString kChiaveIva = QStringLiteral("dbIVA");
+const QString &kChiaveIva = ChiaveDbIva;
 
 } // namespace
 

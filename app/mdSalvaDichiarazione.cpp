@@ -10,10 +10,10 @@ namespace dicor {
 
 namespace {
 
-const QString kDb = QStringLiteral("dbIVA");
-const QString kDichiarazione = QStringLiteral("Dichiarazione");
-const QString kComunicazione = QStringLiteral("Comunicazione");
-const QString kCatalogo = QStringLiteral("Catalogo");
+const QString &kDb = ChiaveDbIva;
+const QString &kDichiarazione = ChiaveDichiarazione;
+const QString &kComunicazione = ChiaveComunicazione;
+const QString &kCatalogo = ChiaveCatalogo;
 const QString kFamigliaDichiarazione = QStringLiteral("Dichiarazione0");
 const QString kFamigliaComunicazione = QStringLiteral("Comunicazione0");
 const QString kTitoloElimina = QStringLiteral("Elimina dichiarazione");
@@ -22,19 +22,10 @@ const QString kTitoloSalva = QStringLiteral("Salva dichiarazione");
 // A table that could not be opened: ApriTabella has told the user already.
 struct TabellaNonAperta {};
 
-void chiudiSeRegistrata(const QString &chiave)
-{
-    try {
-        Tabella(chiave);
-        ChiudiTabella(chiave);
-    } catch (const fv::FvError &) {
-    }
-}
-
 // Opens a table of the open declaration for writing, afresh.
 void apriPerScrivere(const QString &origine, const QString &chiave, const QVariantList &parametri = {})
 {
-    chiudiSeRegistrata(chiave);
+    ChiudiTabellaSeAperta(chiave);
     if (!ApriTabella(kDb, origine, dbOpenDynaset, 0, chiave, true, parametri))
         throw TabellaNonAperta{};
 }
@@ -44,7 +35,7 @@ void apriPerScrivere(const QString &origine, const QString &chiave, const QVaria
 void annulla(int livello)
 {
     for (const QString &k : {kDichiarazione, kComunicazione, kCatalogo})
-        chiudiSeRegistrata(k);
+        ChiudiTabellaSeAperta(k);
     try {
         while (LivelloTransazione() > livello)
             AnnullaTransazione();
@@ -258,7 +249,7 @@ bool SalvaDichiarazioneConNome()
         fv::MsgBox(QStringLiteral("Codice dichiarazione non valido"), fv::vbCritical, kTitoloSalva);
         return false;
     }
-    chiudiSeRegistrata(kCatalogo);
+    ChiudiTabellaSeAperta(kCatalogo);
     // A code that cannot be looked up is not saved under: the declaration
     // stored under it would be overwritten.
     if (!ApriTabella(kDb, QStringLiteral("SELECT * FROM Catalogo WHERE Codice = ?"), dbOpenSnapshot, 0, kCatalogo,
