@@ -1,4 +1,5 @@
 #pragma once
+#include <benchmark/benchmark.h>
 // A data folder holding 2,000 stored returns, made once per benchmark run.
 #include "app/fvGestioneTabelle.h"
 #include <QFileInfo>
@@ -66,6 +67,17 @@ inline void chiudiArchivio()
 {
     dicor::ChiudiTutto();
     cartella().reset();
+}
+
+// The main of a benchmark over a temporary archive.
+inline int eseguiBenchmark(int argc, char **argv)
+{
+    impostaModelli(argv[0]);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    chiudiArchivio();
+    return 0;
 }
 
 } // namespace benchdicor

@@ -47,10 +47,5 @@ BENCHMARK(RicostruzioneTabelle)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    impostaModelli(argv[0]);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    chiudiArchivio();
-    return 0;
+    return benchdicor::eseguiBenchmark(argc, argv);
 }
