@@ -48,6 +48,17 @@ frmAvvisaRicerca::frmAvvisaRicerca(QWidget *parent) : QDialog(parent)
     chkManuale = new QCheckBox(QStringLiteral("Non cercare automaticamente gli aggiornamenti"), this);
     chkManuale->setObjectName(QStringLiteral("chkManuale"));
     chkManuale->setGeometry(Twips(120, 840, 3855, 255));
+    // Our fonts run wider than the design's: a text never gets cut, the
+    // buttons grow to the left and keep their right edge.
+    chkManuale->resize(qMax(chkManuale->width(), chkManuale->sizeHint().width()), chkManuale->height());
+    int destra = cmdButton[1]->geometry().right();
+    for (int i = 1; i >= 0; --i) {
+        QRect r = cmdButton[i]->geometry();
+        r.setWidth(qMax(r.width(), cmdButton[i]->sizeHint().width()));
+        r.moveRight(destra);
+        cmdButton[i]->setGeometry(r);
+        destra = r.left() - (4680 - 3120 - 1455) / kTwipsPerPixel - 1;
+    }
     setTabOrder(cmdButton[0], cmdButton[1]);
     setTabOrder(cmdButton[1], chkManuale);
 
