@@ -4,6 +4,7 @@
 #include "platform/Cp1252.h"
 #include "platform/FvError.h"
 #include "platform/Places.h"
+#include "platform/Versions.h"
 #include "update/cFVUpdate.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -138,14 +139,7 @@ QString VersioneConfrontabile(const QString &versione)
         const InfoVersione v = VersioneInEsecuzione();
         testo = QStringLiteral("%1.%2.%3").arg(v.maggiore).arg(v.minore).arg(v.revisione);
     }
-    const QStringList parti = testo.split(u'.');
-    QString risultato;
-    for (int i = 0; i < parti.size() && i < 3; ++i) {
-        bool ok = false;
-        const qlonglong n = parti[i].trimmed().toLongLong(&ok);
-        risultato += ok && n >= 0 ? QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0')) : parti[i];
-    }
-    return risultato;
+    return fv::versioni::confrontabile(testo);
 }
 
 void ImpostaRigaComando(const RigaComando &riga)
@@ -260,6 +254,7 @@ std::unique_ptr<cFVUpdate> componentePerIlProgramma(const QString &suffissoAggio
     agg->setNomeProgramma(NomeProgramma());
     agg->setNomeAggiornamento(NomeProgramma() + suffissoAggiornamento);
     agg->setPathUpdate(Percorsi(PercorsoAggiornamenti));
+    agg->setPathArchivi(Percorsi(PercorsoArchivi));
     agg->setVersioneProgramma(VersioneConfrontabile(QString()));
     return agg;
 }

@@ -6,31 +6,18 @@
 //   agg.setNomeProgramma("Dicor2016");
 //   agg.setNomeAggiornamento("Dicor2016");
 //   agg.setPathUpdate(updateFolder);
+//   agg.setPathArchivi(dataFolder);
 //   agg.setVersioneProgramma("000100000000");
 //   agg.setVersioneBeta(false);
 //   agg.AutoUpdate();
 //
-// The properties only store their value in the component's state, shared by
-// every object of the process. The installation package the component
-// prepares is NomeProgramma + ".msi" in PathUpdate.
-//
-// This build of the component contacts no server and prepares no package:
-// AutoUpdate, Aggiorna and Configura answer false, and PacchettoVerificato
-// answers false for every package, so the program never hands a package to
-// the update launcher.
+// The properties only store their value in the component's state
+// (update/MainUpdate.h), shared by every object of the process; the object
+// holds nothing of its own. The installation package the component prepares
+// is NomeProgramma + ".msi" in PathUpdate. The component's settings live in
+// UPDATE.INI in PathUpdate.
+#include "update/StatoAggiornamento.h"
 #include <QString>
-
-struct StatoAggiornamento {
-    bool VersioneBeta = false;
-    QString VersioneProgramma;
-    QString NomeAggiornamento;
-    QString NomeProgramma;
-    QString PathUpdate;
-    QString PathArchivi;
-};
-
-// The component's state (one per process).
-StatoAggiornamento &statoAggiornamento();
 
 class cFVUpdate {
 public:
@@ -46,18 +33,24 @@ public:
     void setNomeProgramma(const QString &cNome);
     // The update folder, with its trailing separator.
     void setPathUpdate(const QString &cPath);
+    // The program's data folder (stored only).
     void setPathArchivi(const QString &cPath);
 
-    // The update dialog; true when a newer installation package now lies in
-    // PathUpdate (the program then closes).
+    // The update dialog, then the action chosen there: true when a newer
+    // installation package now lies in PathUpdate (the program then closes).
+    // With "Scarica file (aggiornamento manuale)" ticked only the browser
+    // opens on the manual-download address.
     virtual bool Configura();
-    // Searches the update server at once; true when a package was prepared.
+    // Searches the update server at once, with no notice and no message when
+    // the installed version is current; true when a package was prepared.
     virtual bool Aggiorna();
-    // Searches the update server when the schedule says a check is due; true
-    // when a package was prepared.
+    // Searches the update server when the schedule in UPDATE.INI says a check
+    // is due (a beta build checks at every call), showing the notice first
+    // when so set; true when a package was prepared.
     virtual bool AutoUpdate();
     // True only for an installation package that the component itself
     // prepared and whose origin and integrity it has checked: the program
-    // hands no other package to the update launcher.
+    // hands no other package to the update launcher. No package is verified
+    // yet, so the answer is false.
     virtual bool PacchettoVerificato(const QString &pacchetto);
 };

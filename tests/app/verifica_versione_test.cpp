@@ -164,6 +164,7 @@ TEST_F(VerificaVersioneTest, RegistraLaDescrizioneDelProgrammaEInterrogaIlCompon
     EXPECT_EQ(autoUpdate, 1);
     EXPECT_EQ(statoAggiornamento().NomeProgramma, QStringLiteral("Dicor2016"));
     EXPECT_EQ(statoAggiornamento().PathUpdate, dati + QStringLiteral("Update/"));
+    EXPECT_EQ(statoAggiornamento().PathArchivi, dati);
     EXPECT_FALSE(statoAggiornamento().VersioneBeta);
 }
 
