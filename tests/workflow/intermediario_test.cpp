@@ -38,6 +38,11 @@ DatiIntermediario con(void (*modifica)(DatiIntermediario &))
     return d;
 }
 
+void PrintTo(const CasoPasso &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
 class ControlloPasso : public ::testing::TestWithParam<CasoPasso> {};
 
 TEST_P(ControlloPasso, MessaggiERiscritture)
@@ -117,6 +122,11 @@ struct CasoTasto {
     const char *risultato;
     int cursoreRisultato;
 };
+
+void PrintTo(const CasoTasto &c, std::ostream *os)
+{
+    *os << '"' << c.testo << "\" " << c.cursore << '+' << c.selezione << " key " << static_cast<int>(c.tasto);
+}
 
 class TastoData : public ::testing::TestWithParam<CasoTasto> {};
 

@@ -25,7 +25,7 @@ namespace dicor {
 namespace {
 
 constexpr int kLarghezza = 790;
-constexpr int kAltezza = 540;
+constexpr int kAltezza = 410;
 // The part of the commitment picture that shows the intermediary's section.
 constexpr int kAltezzaSezione = 122;
 
