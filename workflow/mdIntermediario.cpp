@@ -12,10 +12,6 @@ namespace dicor {
 
 namespace {
 
-const QString &kDb = ChiaveDbIva;
-const QString &kCatalogo = ChiaveCatalogo;
-const QString &kDichiarazione = ChiaveDichiarazione;
-const QString &kComunicazione = ChiaveComunicazione;
 const QString kFamigliaDichiarazione = QStringLiteral("Dichiarazione0");
 const QString kFamigliaComunicazione = QStringLiteral("Comunicazione0");
 const QString kAvvertimento = QStringLiteral("Avvertimento");
@@ -45,9 +41,9 @@ bool apriIntestazione(const QString &famiglia, const QString &codice, const QStr
     } catch (const fv::FvError &) {
         return false;
     }
-    if (!DatabaseRegistrato(kDb).EsisteTabella(NomeTabellaDelCodice(famiglia, codice)))
+    if (!DatabaseRegistrato(ChiaveDbIva).EsisteTabella(NomeTabellaDelCodice(famiglia, codice)))
         return false;
-    if (!ApriTabella(kDb,
+    if (!ApriTabella(ChiaveDbIva,
                      QStringLiteral("SELECT * FROM ") + tabella +
                          QStringLiteral(" WHERE substr(NomeCampo, 1, 1) = 'B' ORDER BY NomeCampo"),
                      tipo, 0, chiave, false))
@@ -87,38 +83,38 @@ void scriviCampi(const QList<CampoIntermediario> &campi, const QString &chiave)
 // Sets one column of the catalogue row of `codice`.
 void impostaCatalogo(const QString &codice, const QString &colonna, const QVariant &valore)
 {
-    ChiudiTabellaSeAperta(kCatalogo);
-    if (!ApriTabella(kDb, QStringLiteral("SELECT * FROM Catalogo WHERE Codice = ?"), dbOpenDynaset, 0, kCatalogo,
+    ChiudiTabellaSeAperta(ChiaveCatalogo);
+    if (!ApriTabella(ChiaveDbIva, QStringLiteral("SELECT * FROM Catalogo WHERE Codice = ?"), dbOpenDynaset, 0, ChiaveCatalogo,
                      false, {codice}))
         throw fv::FvError(ErrDbImpossibileAprire, QStringLiteral("AssegnaDatiIntermediario"),
                           QStringLiteral("Impossibile aggiornare il catalogo"));
-    Recordset &rs = Tabella(kCatalogo);
+    Recordset &rs = Tabella(ChiaveCatalogo);
     if (rs.Eof())
         throw fv::FvError(ErrDbNessunRecordCorrente, QStringLiteral("AssegnaDatiIntermediario"),
                           QStringLiteral("Dichiarazione '") + codice + QStringLiteral("' non più in catalogo"));
-    ModificaRecord(kCatalogo);
+    ModificaRecord(ChiaveCatalogo);
     rs.ImpostaCampo(colonna, valore);
-    AggiornaRecord(kCatalogo);
-    ChiudiTabella(kCatalogo);
+    AggiornaRecord(ChiaveCatalogo);
+    ChiudiTabella(ChiaveCatalogo);
 }
 
 // Record B of the annual return from its header rows as they are stored now,
 // gathered in a collection of its own (the open declaration is not touched).
 QString recordBDalleRighe(const QString &codice, const AvanzamentoAssegnazione &av)
 {
-    if (!apriIntestazione(kFamigliaDichiarazione, codice, kDichiarazione, dbOpenSnapshot))
+    if (!apriIntestazione(kFamigliaDichiarazione, codice, ChiaveDichiarazione, dbOpenSnapshot))
         throw fv::FvError(ErrDbImpossibileAprire, QStringLiteral("AssegnaDatiIntermediario"),
                           QStringLiteral("Intestazione della dichiarazione '") + codice +
                               QStringLiteral("' non trovata"));
     DatiQuadro intestazione;
-    Recordset &rs = Tabella(kDichiarazione);
+    Recordset &rs = Tabella(ChiaveDichiarazione);
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
         AggiungiDato(intestazione, rs.Campo(QStringLiteral("NomeCampo")).toString(),
                      rs.Campo(QStringLiteral("Valore")).toString());
         if (av.cedi)
             av.cedi();
     }
-    ChiudiTabella(kDichiarazione);
+    ChiudiTabella(ChiaveDichiarazione);
     CampiIntestazione campi;
     campi.reserve(intestazione.Count());
     for (const mdDato &d : intestazione)
@@ -128,7 +124,7 @@ QString recordBDalleRighe(const QString &codice, const AvanzamentoAssegnazione &
 
 void chiudiTabelle()
 {
-    for (const QString &k : {kComunicazione, kDichiarazione, kCatalogo})
+    for (const QString &k : {ChiaveComunicazione, ChiaveDichiarazione, ChiaveCatalogo})
         ChiudiTabellaSeAperta(k);
 }
 
@@ -136,23 +132,23 @@ void chiudiTabelle()
 bool aggiornaDichiarazione(const QString &codice, const DatiIntermediario &dati, const AvanzamentoAssegnazione &av)
 {
     bool scritta = false;
-    IniziaTransazione(kDb);
-    if (dati.comunicazione && apriIntestazione(kFamigliaComunicazione, codice, kComunicazione, dbOpenDynaset)) {
+    IniziaTransazione(ChiaveDbIva);
+    if (dati.comunicazione && apriIntestazione(kFamigliaComunicazione, codice, ChiaveComunicazione, dbOpenDynaset)) {
         // Only the fiscal code: a communication never filled in.
-        if (Tabella(kComunicazione).RecordCount() > 1) {
-            scriviCampi(CampiComunicazione(dati), kComunicazione);
+        if (Tabella(ChiaveComunicazione).RecordCount() > 1) {
+            scriviCampi(CampiComunicazione(dati), ChiaveComunicazione);
             impostaCatalogo(codice, QStringLiteral("InvioComunicazione"), true);
             scritta = true;
         }
-        ChiudiTabella(kComunicazione);
+        ChiudiTabella(ChiaveComunicazione);
         if (av.avanza)
             av.avanza();
     }
-    if (dati.dichiarazione && apriIntestazione(kFamigliaDichiarazione, codice, kDichiarazione, dbOpenDynaset)) {
-        const bool compilata = Tabella(kDichiarazione).RecordCount() > 1;
+    if (dati.dichiarazione && apriIntestazione(kFamigliaDichiarazione, codice, ChiaveDichiarazione, dbOpenDynaset)) {
+        const bool compilata = Tabella(ChiaveDichiarazione).RecordCount() > 1;
         if (compilata)
-            scriviCampi(CampiDichiarazione(dati), kDichiarazione);
-        ChiudiTabella(kDichiarazione);
+            scriviCampi(CampiDichiarazione(dati), ChiaveDichiarazione);
+        ChiudiTabella(ChiaveDichiarazione);
         if (compilata) {
             // The stored record B decides whether the return may join a
             // supply of several returns: it must follow the new rows.
@@ -162,7 +158,7 @@ bool aggiornaDichiarazione(const QString &codice, const DatiIntermediario &dati,
         if (av.avanza)
             av.avanza();
     }
-    ConfermaTransazione(kDb);
+    ConfermaTransazione(ChiaveDbIva);
     return scritta;
 }
 
@@ -171,17 +167,17 @@ std::optional<QStringList> codiciCatalogo()
 {
     QStringList codici;
     try {
-        ChiudiTabellaSeAperta(kCatalogo);
-        if (!DatabaseRegistrato(kDb).EsisteTabella(kCatalogo))
+        ChiudiTabellaSeAperta(ChiaveCatalogo);
+        if (!DatabaseRegistrato(ChiaveDbIva).EsisteTabella(ChiaveCatalogo))
             return codici;
-        if (!ApriTabella(kDb, QStringLiteral("SELECT Codice FROM Catalogo ORDER BY rowid"), dbOpenSnapshot, 0,
-                         kCatalogo))
+        if (!ApriTabella(ChiaveDbIva, QStringLiteral("SELECT Codice FROM Catalogo ORDER BY rowid"), dbOpenSnapshot, 0,
+                         ChiaveCatalogo))
             return std::nullopt;
-        for (Recordset &rs = Tabella(kCatalogo); !rs.Eof(); rs.MoveNext())
+        for (Recordset &rs = Tabella(ChiaveCatalogo); !rs.Eof(); rs.MoveNext())
             codici << rs.Campo(0).toString();
-        ChiudiTabella(kCatalogo);
+        ChiudiTabella(ChiaveCatalogo);
     } catch (const fv::FvError &) {
-        ChiudiTabellaSeAperta(kCatalogo);
+        ChiudiTabellaSeAperta(ChiaveCatalogo);
         return std::nullopt;
     }
     return codici;
@@ -340,7 +336,7 @@ EsitoAssegnazione AssegnaDatiIntermediario(const DatiIntermediario &dati, const 
             chiudiTabelle();
             try {
                 while (LivelloTransazione() > livello)
-                    AnnullaTransazione(kDb);
+                    AnnullaTransazione(ChiaveDbIva);
             } catch (const std::exception &) {
             }
             esito.nonAggiornate << codice;

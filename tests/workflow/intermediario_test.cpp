@@ -331,24 +331,16 @@ TEST_F(PassaggioIntermediario, ScriveLeDichiarazioniCompilateELasciaLeAltre)
     EXPECT_GT(cessioni, 3);
     EXPECT_EQ(LivelloTransazione(), 0);
 
-    const auto comunicazione = righe("Comunicazione0", "ROSSI");
-    EXPECT_EQ(comunicazione.value("B40"), cfIntermediario);
-    EXPECT_EQ(comunicazione.value("B41"), "00123");
-    EXPECT_FALSE(comunicazione.contains("B42"));
-    EXPECT_EQ(comunicazione.value("B43"), "1");
-    EXPECT_EQ(comunicazione.value("B44"), "01/03/2016");
-    EXPECT_EQ(comunicazione.value("B45"), "1");
-    EXPECT_EQ(comunicazione.value("B9"), "ROSSI MARIO");
+    using Righe = QMap<QString, QString>;
+    EXPECT_EQ(righe("Comunicazione0", "ROSSI"),
+              (Righe{{"B2", "RSSMRA80A01H501U"}, {"B9", "ROSSI MARIO"}, {"B40", cfIntermediario},
+                     {"B41", "00123"}, {"B43", "1"}, {"B44", "01/03/2016"}, {"B45", "1"}}));
     EXPECT_EQ(catalogo("InvioComunicazione", "ROSSI").toInt(), 1);
-
-    const auto annuale = righe("Dichiarazione0", "ROSSI");
-    EXPECT_EQ(annuale.value("B89"), cfIntermediario);
-    EXPECT_EQ(annuale.value("B91"), "2");
-    EXPECT_FALSE(annuale.contains("B87"));
-    EXPECT_EQ(annuale.value("B92"), "01/03/2016");
-    EXPECT_EQ(annuale.value("B93"), "1");
-    EXPECT_EQ(annuale.value("VA002001"), "461000");
-    EXPECT_FALSE(annuale.contains("B41")); // the annual return has no CAF number
+    // B87 gone; no CAF number in the annual return; the page rows untouched.
+    EXPECT_EQ(righe("Dichiarazione0", "ROSSI"),
+              (Righe{{"B2", "RSSMRA80A01H501U"}, {"B12", "ROSSI"}, {"B13", "MARIO"}, {"B29", "1"},
+                     {"B89", cfIntermediario}, {"B91", "2"}, {"B92", "01/03/2016"}, {"B93", "1"},
+                     {"VA002001", "461000"}, {"V1000001", "VA"}}));
 
     // Record B follows the stored rows, as the next save would write it.
     const QString recordB = catalogo("RecordB", "ROSSI").toString();

@@ -146,16 +146,29 @@ void frmWizardIntermediario::creaPassi()
         colonna->addWidget(testo(spiegazione, fraPasso[passo]));
         return colonna;
     };
-    const auto campo = [](QVBoxLayout *colonna, const QString &etichetta, QLineEdit *testoCampo, int larghezza) {
+    // Steps 1 to 3: one text field under the explanation. `ammessi`: the
+    // characters it takes (a key or a pasted text holding others is dropped).
+    const auto conCampo = [this, conSezione](int passo, const QString &spiegazione, const QString &etichetta,
+                                             const char *nome, int lunghezza, const char *ammessi, int larghezza) {
+        QVBoxLayout *colonna = conSezione(passo, spiegazione);
+        auto *testoCampo = new QLineEdit(fraPasso[passo]);
+        testoCampo->setObjectName(QString::fromLatin1(nome));
+        testoCampo->setMaxLength(lunghezza);
+        testoCampo->setFixedWidth(larghezza);
+        if (ammessi) {
+            testoCampo->setValidator(new QRegularExpressionValidator(
+                QRegularExpression(QStringLiteral("[%1]{0,%2}").arg(QLatin1String(ammessi)).arg(lunghezza)), testoCampo));
+            testoCampo->installEventFilter(this);
+        }
         auto *riga = new QHBoxLayout;
-        auto *l = new QLabel(etichetta);
+        auto *l = new QLabel(etichetta, fraPasso[passo]);
         l->setBuddy(testoCampo);
         riga->addWidget(l);
-        testoCampo->setFixedWidth(larghezza);
         riga->addWidget(testoCampo);
         riga->addStretch(1);
         colonna->addLayout(riga);
         colonna->addStretch(1);
+        return testoCampo;
     };
 
     // 0: kinds of declaration.
@@ -181,44 +194,22 @@ void frmWizardIntermediario::creaPassi()
         c->addStretch(1);
     }
 
-    // 1: the intermediary's fiscal code.
-    {
-        QVBoxLayout *c = conSezione(PassoCodiceFiscale,
-                                    QStringLiteral("Inserire il codice fiscale del intermediario che effettua la trasmissione."));
-        txtCodiceFiscale = new QLineEdit(fraPasso[PassoCodiceFiscale]);
-        txtCodiceFiscale->setObjectName(QStringLiteral("txtCodiceFiscale"));
-        txtCodiceFiscale->setMaxLength(LunghezzaCodiceIntermediario);
-        campo(c, QStringLiteral("Codice fiscale dell'intermediario"), txtCodiceFiscale, 200);
-    }
-
-    // 2: the CAF registration number, digits only.
-    {
-        QVBoxLayout *c = conSezione(PassoNumeroCAF,
-                                    QStringLiteral("Indicare l'eventale numero di iscrizione all'albo dei C.A.F. "
-                                                   "dell'intermediario che effettua la trasmissione."));
-        txtNumeroCAF = new QLineEdit(fraPasso[PassoNumeroCAF]);
-        txtNumeroCAF->setObjectName(QStringLiteral("txtNumeroCAF"));
-        txtNumeroCAF->setMaxLength(LunghezzaNumeroCAF);
-        // A key that is not a digit is dropped; so is a pasted text holding one.
-        txtNumeroCAF->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), txtNumeroCAF));
-        txtNumeroCAF->installEventFilter(this);
-        campo(c, QStringLiteral("N. iscrizione all'albo dei C.A.F."), txtNumeroCAF, 80);
-    }
-
-    // 3: the commitment date, with its automatic "/".
-    {
-        QVBoxLayout *c = conSezione(PassoDataImpegno,
+    // 1: the intermediary's fiscal code; 2: the CAF registration number,
+    // digits only; 3: the commitment date, with its automatic "/".
+    txtCodiceFiscale = conCampo(PassoCodiceFiscale,
+                                QStringLiteral("Inserire il codice fiscale del intermediario che effettua la trasmissione."),
+                                QStringLiteral("Codice fiscale dell'intermediario"), "txtCodiceFiscale",
+                                LunghezzaCodiceIntermediario, nullptr, 200);
+    txtNumeroCAF = conCampo(PassoNumeroCAF,
+                            QStringLiteral("Indicare l'eventale numero di iscrizione all'albo dei C.A.F. "
+                                           "dell'intermediario che effettua la trasmissione."),
+                            QStringLiteral("N. iscrizione all'albo dei C.A.F."), "txtNumeroCAF", LunghezzaNumeroCAF,
+                            "0-9", 80);
+    txtDataPresentazione = conCampo(PassoDataImpegno,
                                     QStringLiteral("Indicare la data dell'impegno alla presentazione telematica delle "
-                                                   "dichiarazioni."));
-        txtDataPresentazione = new QLineEdit(fraPasso[PassoDataImpegno]);
-        txtDataPresentazione->setObjectName(QStringLiteral("txtDataPresentazione"));
-        txtDataPresentazione->setMaxLength(LunghezzaDataImpegno);
-        txtDataPresentazione->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9/]{0,10}")), txtDataPresentazione));
-        txtDataPresentazione->installEventFilter(this);
-        campo(c, QStringLiteral("Data dell'impegno"), txtDataPresentazione, 110);
-    }
+                                                   "dichiarazioni."),
+                                    QStringLiteral("Data dell'impegno"), "txtDataPresentazione", LunghezzaDataImpegno,
+                                    "0-9/", 110);
 
     // 4: commitment kind and signature.
     {
