@@ -283,6 +283,8 @@ protected:
     {
         QString s;
         for (const auto *f : {"Dichiarazione0", "Comunicazione0"}) {
+            if (!db().EsisteTabella(NomeTabellaDelCodice(QString::fromLatin1(f), codice)))
+                continue;
             const auto r = righe(QString::fromLatin1(f), codice);
             for (auto it = r.begin(); it != r.end(); ++it)
                 s += it.key() + '=' + it.value() + ';';
@@ -308,6 +310,8 @@ protected:
 
 TEST_F(PassaggioIntermediario, ScriveLeDichiarazioniCompilateELasciaLeAltre)
 {
+    // A part never stored is skipped without progress.
+    db().EliminaTabella(NomeTabellaDelCodice("Comunicazione0", "BIANCHI"));
     const QString bianchi = fotografia("BIANCHI");
     const QString guasto = fotografia("GUASTO");
     ASSERT_TRUE(ApriDichiarazione("ROSSI", true));
@@ -327,7 +331,7 @@ TEST_F(PassaggioIntermediario, ScriveLeDichiarazioniCompilateELasciaLeAltre)
     EXPECT_EQ(esito.aggiornate, 1);
     EXPECT_EQ(esito.nonAggiornate, QStringList{"GUASTO"});
     EXPECT_EQ(massimo, 6);
-    EXPECT_GE(passi, 4);
+    EXPECT_EQ(passi, 4); // ROSSI 2, BIANCHI 1, GUASTO 1 before its failure
     EXPECT_GT(cessioni, 3);
     EXPECT_EQ(LivelloTransazione(), 0);
 
