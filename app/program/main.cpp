@@ -2,6 +2,7 @@
 #include "classlib/ui/HelpViewerWindow.h"
 #include "pages/ui/ApriPagina.h"
 #include "workflow/mdTelematico.h"
+#include "workflow/ui/frmWizardIntermediario.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -19,6 +20,7 @@ int main(int argc, char *argv[])
         QApplication::installTranslator(&traduzioneQt);
     installQtHelpViewer();
     dicor::RegistraServiziWorkflow();
+    dicor::RegistraWizardIntermediario();
     dicor::RegistraPagine();
     return dicor::EseguiProgramma(app);
 }
