@@ -107,9 +107,9 @@ frmFusioneUnico::frmFusioneUnico(QWidget *parent)
     } intestazioni[] = {
         {"CREA", Qt::AlignCenter, 45},
         {"     ", Qt::AlignCenter, 30},
-        {"COD. ", Qt::AlignCenter, 90},
-        {"DENOMINAZIONE,RAGIONE SOCIALE ovvero COGNOME e NOME", Qt::AlignLeft | Qt::AlignVCenter, 330},
-        {"FORNITURA CREATA", Qt::AlignCenter, 110},
+        {"COD. ", Qt::AlignCenter, 80},
+        {"DENOMINAZIONE,RAGIONE SOCIALE ovvero COGNOME e NOME", Qt::AlignLeft | Qt::AlignVCenter, 0},
+        {"FORNITURA CREATA", Qt::AlignCenter, 130},
     };
     for (int c = 0; c < 5; ++c) {
         auto *h = new QTableWidgetItem(QString::fromUtf8(intestazioni[c].testo));
@@ -120,6 +120,7 @@ frmFusioneUnico::frmFusioneUnico(QWidget *parent)
     for (int c = ColCampi; c < NumeroColonne; ++c)
         flxElenco_->setColumnHidden(c, true);
     flxElenco_->horizontalHeader()->setStretchLastSection(false);
+    flxElenco_->horizontalHeader()->setSectionResizeMode(ColDenominazione, QHeaderView::Stretch);
     flxElenco_->installEventFilter(this);
     flxElenco_->viewport()->installEventFilter(this);
     connect(flxElenco_, &QTableWidget::currentCellChanged, this, [this] { cambioRiga(); });
