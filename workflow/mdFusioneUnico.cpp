@@ -410,7 +410,8 @@ FonteFusione FonteDichiarazioniIva(const QList<VoceCatalogo> &scelte)
     };
 }
 
-QString EseguiFusioneUnico(const QString &fileUnico, const QList<VoceCatalogo> &scelte)
+QString EseguiFusioneUnico(const QString &fileUnico, const QList<VoceCatalogo> &scelte,
+                           const std::function<void(bool)> &attesa)
 {
     if (scelte.isEmpty())
         return {};
@@ -445,6 +446,8 @@ QString EseguiFusioneUnico(const QString &fileUnico, const QList<VoceCatalogo> &
             return {};
     }
 
+    if (attesa)
+        attesa(true);
     MostraProgresso(0, ContaRecord(fileUnico) + 1,
                     QStringLiteral("Attendere prego, fusione dichiarazioni in corso...   "));
     QString erroreFusione;
@@ -465,6 +468,8 @@ QString EseguiFusioneUnico(const QString &fileUnico, const QList<VoceCatalogo> &
         }
     }
     NascondiProgresso();
+    if (attesa)
+        attesa(false);
     if (!erroreFusione.isEmpty()) {
         fv::MsgBox(QStringLiteral("Fusione dichiarazioni iva non eseguita.\r\n") + erroreFusione, fv::vbCritical,
                    titoloFusione);

@@ -104,7 +104,10 @@ FonteFusione FonteDichiarazioniIva(const QList<VoceCatalogo> &scelte);
 // CartellaFusioneUnico(), with the main window's progress bar and every
 // message to the user (an earlier copy is replaced only when the user agrees;
 // the copy is written beside its place and put there only when complete).
-// Answers the copy's path, or empty when nothing was written.
-QString EseguiFusioneUnico(const QString &fileUnico, const QList<VoceCatalogo> &scelte);
+// Answers the copy's path, or empty when nothing was written. `attesa` is
+// called with true before the copy is written and with false afterwards,
+// before any message (the window turns its pointer into the hourglass).
+QString EseguiFusioneUnico(const QString &fileUnico, const QList<VoceCatalogo> &scelte,
+                           const std::function<void(bool)> &attesa = {});
 
 } // namespace dicor

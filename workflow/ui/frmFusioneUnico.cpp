@@ -1,5 +1,6 @@
 #include "workflow/ui/frmFusioneUnico.h"
 #include "app/Progresso.h"
+#include "app/ui/GrigliaElenco.h"
 #include "pages/ui/FVButton.h"
 #include "platform/FvError.h"
 #include "platform/Interaction.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
+#include <optional>
 
 namespace dicor {
 
@@ -93,13 +95,7 @@ frmFusioneUnico::frmFusioneUnico(QWidget *parent)
     flxElenco_ = new QTableWidget(0, NumeroColonne, this);
     flxElenco_->setObjectName(QStringLiteral("flxElenco"));
     flxElenco_->setGeometry(px(120), px(900), px(9360), px(3600));
-    flxElenco_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    flxElenco_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    flxElenco_->setSelectionMode(QAbstractItemView::SingleSelection);
-    flxElenco_->setTabKeyNavigation(false);
-    flxElenco_->verticalHeader()->hide();
-    flxElenco_->verticalHeader()->setDefaultSectionSize(18);
-    flxElenco_->horizontalHeader()->setHighlightSections(false);
+    ImpostaGrigliaElenco(flxElenco_);
     const struct {
         const char *testo;
         Qt::Alignment allineamento;
@@ -371,8 +367,13 @@ void frmFusioneUnico::EseguiFusione()
     for (const RigaSelezione &r : elenco_.Righe())
         if (r.selezionata())
             scelte.append(r.voce);
-    Attesa attesa(this);
-    copiaScritta_ = EseguiFusioneUnico(txtUnico_->text(), scelte);
+    std::optional<Attesa> attesa;
+    copiaScritta_ = EseguiFusioneUnico(txtUnico_->text(), scelte, [&](bool inCorso) {
+        if (inCorso)
+            attesa.emplace(this);
+        else
+            attesa.reset();
+    });
 }
 
 } // namespace dicor
