@@ -509,6 +509,17 @@ TEST_F(FusioneDalDatabase, CartellaDaImpostazioneENonSopraAlFileLetto)
     EXPECT_EQ(leggi(unico), fileUnico);
 }
 
+TEST_F(FusioneDalDatabase, DueDichiarazioniDelloStessoContribuenteContaLaPrima)
+{
+    dichiarazione(QStringLiteral("ROSSI"), cf1, {}, {{"B29", "1", 1}});
+    dichiarazione(QStringLiteral("ROSSI2"), cf1, {}, {{"B29", "3", 1}});
+    scriviUnico(fileUnico);
+    fvtest::ScriptedInteraction domande;
+    domande.answer(fv::vbOK, "con successo");
+    ASSERT_EQ(EseguiFusioneUnico(unico, {voce("ROSSI2"), voce("ROSSI")}), copia());
+    EXPECT_EQ(leggi(copia()).mid(LunghezzaRecord, LunghezzaRecord), conModuli(record('B', cf1, "B1"), "003"));
+}
+
 // ---------------------------------------------------------------- the window
 
 TEST_F(FusioneDalDatabase, FinestraElencaMarcaEFonde)
