@@ -2,6 +2,7 @@
 #include "app/fvGestioneTabelle.h"
 #include "app/mdApriDichiarazione.h"
 #include "app/mdSalvaDichiarazione.h"
+#include "app/ui/GrigliaElenco.h"
 #include "pages/ui/FVButton.h"
 
 #include <QGuiApplication>
@@ -33,13 +34,7 @@ frmApriDichiarazione::frmApriDichiarazione(QWidget *parent)
     flxElenco_->setObjectName(QStringLiteral("flxElenco"));
     flxElenco_->setGeometry(px(120), px(120), px(8355), px(3225));
     flxElenco_->setModel(&modello_);
-    flxElenco_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    flxElenco_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    flxElenco_->setSelectionMode(QAbstractItemView::SingleSelection);
-    flxElenco_->setTabKeyNavigation(false);
-    flxElenco_->verticalHeader()->hide();
-    flxElenco_->verticalHeader()->setDefaultSectionSize(18);
-    flxElenco_->horizontalHeader()->setHighlightSections(false);
+    ImpostaGrigliaElenco(flxElenco_);
     flxElenco_->installEventFilter(this);
     connect(flxElenco_, &QAbstractItemView::doubleClicked, this, [this] { cmdButton_ButtonClick(FVButton::OK); });
 
