@@ -11,6 +11,7 @@
 #include <chrono>
 #include <curl/curl.h>
 #include <mutex>
+#include <system_error>
 
 namespace fv {
 
@@ -722,7 +723,14 @@ void FVFtp::avvia(Operazione op, std::shared_ptr<Lavoro> lavoro)
             Qt::QueuedConnection);
         return;
     }
-    lavoratore_ = std::thread([lavoro] { lavoro->lavora(); });
+    try {
+        lavoratore_ = std::thread([lavoro] { lavoro->lavora(); });
+    } catch (const std::system_error &) {
+        // No thread to run it: the operation still ends with its completion.
+        QMetaObject::invokeMethod(
+            this, [this, op] { completa(op, CURLE_OUT_OF_MEMORY, testoErrore(CURLE_OUT_OF_MEMORY), nullptr, cartella_, sessione_); },
+            Qt::QueuedConnection);
+    }
 }
 
 void FVFtp::completa(Operazione op, int32_t esito, const QString &errore, std::shared_ptr<FtpFileList> elenco,

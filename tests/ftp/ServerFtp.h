@@ -20,6 +20,7 @@ public:
         int limiteByte = 0; // bytes per second of the data connections; 0: no limit
         bool tls = false;
         bool silenzioso = false;
+        bool senzaMlsd = false; // only the classic listing
     };
 
     explicit ServerFtp(Opzioni o) { avvia(o); }
@@ -79,6 +80,8 @@ private:
                 argomenti << QStringLiteral("--limit") << QString::number(o.limiteByte);
             if (o.tls)
                 argomenti << QStringLiteral("--tls") << certificati_.path();
+            if (o.senzaMlsd)
+                argomenti << QStringLiteral("--no-mlsd");
         }
         processo_.setProcessChannelMode(QProcess::SeparateChannels);
         processo_.start(QStringLiteral(DICOR_PYTHON3), argomenti);

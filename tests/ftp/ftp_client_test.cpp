@@ -676,6 +676,46 @@ TEST(FtpTls, ATlsRequestToAPlainServerFails)
     EXPECT_FALSE(registro.messaggi.contains(QStringLiteral("PASS ****")));
 }
 
+TEST(FtpElenco, AServerWithoutMlsdIsListedTheClassicWay)
+{
+    ServerFtp server(ServerFtp::Opzioni{.senzaMlsd = true});
+    ASSERT_TRUE(server.avviato());
+    server.scrivi(QStringLiteral("Dicor2016-P1.FVB"), 4321);
+    QDir(server.radice()).mkpath(QStringLiteral("cartella"));
+    FVFtp ftp;
+    Registro registro(ftp);
+    server.imposta(ftp);
+    ftp.ImpostaLimiti(limitiBrevi());
+    ftp.Connect();
+    ASSERT_EQ(AttendiFtp(ftp), 0);
+    ftp.EnumFiles();
+    ASSERT_EQ(AttendiFtp(ftp), 0) << qPrintable(ftp.UltimoErrore());
+    ASSERT_NE(ftp.FileList(), nullptr);
+    ASSERT_EQ(ftp.FileList()->Count(), 1);
+    EXPECT_EQ(ftp.FileList()->Item(1).Name, QStringLiteral("Dicor2016-P1.FVB"));
+    EXPECT_EQ(ftp.FileList()->Item(1).Size, 4321);
+    EXPECT_TRUE(ftp.FileList()->Item(1).Date.isValid());
+    EXPECT_TRUE(registro.messaggi.contains(QStringLiteral("LIST")));
+}
+
+TEST(FtpElenco, ActiveModeWhenThePassiveOptionIsOff)
+{
+    ServerFtp server;
+    ASSERT_TRUE(server.avviato());
+    server.scrivi(QStringLiteral("a.txt"), 5);
+    FVFtp ftp;
+    Registro registro(ftp);
+    server.imposta(ftp);
+    ftp.SetOptions(0);
+    ftp.ImpostaLimiti(limitiBrevi());
+    ftp.Connect();
+    ASSERT_EQ(AttendiFtp(ftp), 0);
+    ftp.EnumFiles();
+    ASSERT_EQ(AttendiFtp(ftp), 0) << qPrintable(ftp.UltimoErrore());
+    EXPECT_EQ(ftp.FileList()->Count(), 1);
+    EXPECT_TRUE(registro.messaggi.indexOf(QRegularExpression(QStringLiteral("(EPRT|PORT) .*"))) >= 0);
+}
+
 TEST(FtpStati, TextsOfTheStates)
 {
     const std::pair<int, const char *> casi[] = {

@@ -5,7 +5,7 @@ It listens on the loopback interface on a port chosen by the system and
 prints "PORT <n>" on its first output line; it runs until it is killed.
 
   server_ftp.py --root DIR --user U --password P [--limit BYTES_PER_S]
-                [--tls CERT_DIR]
+                [--tls CERT_DIR] [--no-mlsd]
   server_ftp.py --silent     accepts connections and never says a word
 """
 import argparse
@@ -65,6 +65,7 @@ def main():
     p.add_argument("--password")
     p.add_argument("--limit", type=int, default=0)
     p.add_argument("--tls")
+    p.add_argument("--no-mlsd", action="store_true")
     a = p.parse_args()
     if a.silent:
         silenzioso()
@@ -87,6 +88,10 @@ def main():
     else:
         gestore = FTPHandler
     gestore.authorizer = aut
+    if a.no_mlsd:
+        comandi = dict(gestore.proto_cmds)
+        del comandi["MLSD"]
+        gestore.proto_cmds = comandi
     gestore.passive_ports = None
     gestore.masquerade_address = None
     if a.limit > 0:
