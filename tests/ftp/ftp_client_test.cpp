@@ -97,21 +97,34 @@ fv::LimitiFtp limitiBrevi()
     return l;
 }
 
-class SessioneFtp : public ::testing::Test {
-protected:
-    ServerFtp server;
-    QTemporaryDir locale;
+// An FTP object set up for a server, with short limits, and what it reports.
+struct Cliente {
     FVFtp ftp;
     Registro registro{ftp};
+    explicit Cliente(const ServerFtp &server, const fv::LimitiFtp &limiti = limitiBrevi(),
+                     int32_t opzioni = fv::FtpOpzionePassiva)
+    {
+        server.imposta(ftp);
+        ftp.SetOptions(opzioni);
+        ftp.ImpostaLimiti(limiti);
+    }
+};
 
-    void SetUp() override
+// A server, a logged-in FTP object and a local folder; afterwards every event
+// must have come on the main thread and no message may hold the password.
+class ConServer : public ::testing::Test {
+protected:
+    explicit ConServer(ServerFtp::Opzioni opzioni = {}) : server(opzioni) {}
+    ServerFtp server;
+    QTemporaryDir locale;
+    Cliente cliente{server};
+    FVFtp &ftp = cliente.ftp;
+    Registro &registro = cliente.registro;
+
+    void connetti()
     {
         ASSERT_TRUE(server.avviato());
         ASSERT_TRUE(locale.isValid());
-        QDir(server.radice()).mkpath(QStringLiteral("ASSISTENZA/INVIO"));
-        QDir(server.radice()).mkpath(QStringLiteral("ASSISTENZA/RICEZIONE"));
-        server.imposta(ftp);
-        ftp.ImpostaLimiti(limitiBrevi());
         ftp.Connect();
         ASSERT_EQ(AttendiFtp(ftp), 0) << qPrintable(ftp.UltimoErrore());
     }
@@ -120,6 +133,16 @@ protected:
         EXPECT_FALSE(registro.threadEstraneo) << "evento consegnato fuori dal thread della finestra";
         for (const QString &m : registro.messaggi)
             EXPECT_FALSE(m.contains(server.password())) << qPrintable(m);
+    }
+};
+
+class SessioneFtp : public ConServer {
+protected:
+    void SetUp() override
+    {
+        QDir(server.radice()).mkpath(QStringLiteral("ASSISTENZA/INVIO"));
+        QDir(server.radice()).mkpath(QStringLiteral("ASSISTENZA/RICEZIONE"));
+        connetti();
     }
     QString percorsoLocale(const QString &nome) const { return locale.path() + u'/' + nome; }
 };
@@ -382,10 +405,8 @@ TEST(FtpConnessione, WrongPasswordFailsTheLoginAndTheSessionAfterIt)
 {
     ServerFtp server;
     ASSERT_TRUE(server.avviato());
-    FVFtp ftp;
-    Registro registro(ftp);
-    ftp.ImpostaLimiti(limitiBrevi());
-    server.imposta(ftp);
+    Cliente cliente(server);
+    auto &[ftp, registro] = cliente;
     const QString sbagliata = QStringLiteral("Sbagliata-9f3c");
     ftp.SetPassword(sbagliata);
     ftp.Connect();
@@ -418,10 +439,8 @@ TEST(FtpConnessione, AServerThatEchoesThePasswordIsMasked)
     // name) never reaches a message.
     ServerFtp server;
     ASSERT_TRUE(server.avviato());
-    FVFtp ftp;
-    Registro registro(ftp);
-    ftp.ImpostaLimiti(limitiBrevi());
-    server.imposta(ftp);
+    Cliente cliente(server);
+    auto &[ftp, registro] = cliente;
     ftp.SetUserName(QStringLiteral("Sbagliata-9f3c"));
     ftp.SetPassword(QStringLiteral("Sbagliata-9f3c"));
     ftp.Connect();
@@ -464,12 +483,10 @@ TEST(FtpConnessione, ASilentServerFailsWithinTheConnectionTimeOut)
 {
     ServerFtp server(ServerFtp::Opzioni{.silenzioso = true});
     ASSERT_TRUE(server.avviato());
-    FVFtp ftp;
-    Registro registro(ftp);
     fv::LimitiFtp l = limitiBrevi();
     l.attesaConnessioneMs = 2000;
-    ftp.ImpostaLimiti(l);
-    server.imposta(ftp);
+    Cliente cliente(server, l);
+    auto &[ftp, registro] = cliente;
     QElapsedTimer t;
     t.start();
     ftp.Connect();
@@ -494,21 +511,10 @@ TEST(FtpConnessione, TheDefaultLimitsOfNewObjectsCanBeSet)
 // ---------------------------------------------------------------------------
 // Interrupted and stalled transfers, on a throttled server.
 
-class TrasferimentoLento : public ::testing::Test {
+class TrasferimentoLento : public ConServer {
 protected:
-    ServerFtp server{ServerFtp::Opzioni{.limiteByte = 32 * 1024}};
-    QTemporaryDir locale;
-    FVFtp ftp;
-    Registro registro{ftp};
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(server.avviato());
-        server.imposta(ftp);
-        ftp.ImpostaLimiti(limitiBrevi());
-        ftp.Connect();
-        ASSERT_EQ(AttendiFtp(ftp), 0);
-    }
+    TrasferimentoLento() : ConServer(ServerFtp::Opzioni{.limiteByte = 32 * 1024}) {}
+    void SetUp() override { connetti(); }
     // Lets events run until some bytes have moved (bounded).
     void attendiProgresso()
     {
@@ -630,13 +636,10 @@ TEST(FtpTls, ExplicitTlsWithAVerifiedServer)
     // server's encrypted data connections do not work with libcurl, so no
     // transfer is tried here.)
     {
-        FVFtp ftp;
-        server.imposta(ftp);
-        ftp.SetOptions(fv::FtpOpzionePassiva | fv::FtpOpzioneTls);
         fv::LimitiFtp l = limitiBrevi();
         l.fileCertificati = server.fileCa();
-        ftp.ImpostaLimiti(l);
-        Registro registro(ftp);
+        Cliente cliente(server, l, fv::FtpOpzionePassiva | fv::FtpOpzioneTls);
+        auto &[ftp, registro] = cliente;
         ftp.Connect();
         ASSERT_EQ(AttendiFtp(ftp), 0) << qPrintable(ftp.UltimoErrore());
         const qsizetype auth = registro.messaggi.indexOf(QRegularExpression(QStringLiteral("AUTH (TLS|SSL)")));
@@ -651,11 +654,8 @@ TEST(FtpTls, ExplicitTlsWithAVerifiedServer)
     }
     // A certificate nobody vouches for is refused before the login.
     {
-        FVFtp ftp;
-        server.imposta(ftp);
-        ftp.SetOptions(fv::FtpOpzionePassiva | fv::FtpOpzioneTls);
-        ftp.ImpostaLimiti(limitiBrevi());
-        Registro registro(ftp);
+        Cliente cliente(server, limitiBrevi(), fv::FtpOpzionePassiva | fv::FtpOpzioneTls);
+        auto &[ftp, registro] = cliente;
         ftp.Connect();
         EXPECT_EQ(AttendiFtp(ftp), CURLE_PEER_FAILED_VERIFICATION) << qPrintable(ftp.UltimoErrore());
         EXPECT_FALSE(registro.messaggi.contains(QStringLiteral("PASS ****")));
@@ -666,11 +666,8 @@ TEST(FtpTls, ATlsRequestToAPlainServerFails)
 {
     ServerFtp server;
     ASSERT_TRUE(server.avviato());
-    FVFtp ftp;
-    server.imposta(ftp);
-    ftp.SetOptions(fv::FtpOpzionePassiva | fv::FtpOpzioneTls);
-    ftp.ImpostaLimiti(limitiBrevi());
-    Registro registro(ftp);
+    Cliente cliente(server, limitiBrevi(), fv::FtpOpzionePassiva | fv::FtpOpzioneTls);
+    auto &[ftp, registro] = cliente;
     ftp.Connect();
     EXPECT_NE(AttendiFtp(ftp), 0);
     EXPECT_FALSE(registro.messaggi.contains(QStringLiteral("PASS ****")));
@@ -682,10 +679,8 @@ TEST(FtpElenco, AServerWithoutMlsdIsListedTheClassicWay)
     ASSERT_TRUE(server.avviato());
     server.scrivi(QStringLiteral("Dicor2016-P1.FVB"), 4321);
     QDir(server.radice()).mkpath(QStringLiteral("cartella"));
-    FVFtp ftp;
-    Registro registro(ftp);
-    server.imposta(ftp);
-    ftp.ImpostaLimiti(limitiBrevi());
+    Cliente cliente(server);
+    auto &[ftp, registro] = cliente;
     ftp.Connect();
     ASSERT_EQ(AttendiFtp(ftp), 0);
     ftp.EnumFiles();
@@ -703,11 +698,8 @@ TEST(FtpElenco, ActiveModeWhenThePassiveOptionIsOff)
     ServerFtp server;
     ASSERT_TRUE(server.avviato());
     server.scrivi(QStringLiteral("a.txt"), 5);
-    FVFtp ftp;
-    Registro registro(ftp);
-    server.imposta(ftp);
-    ftp.SetOptions(0);
-    ftp.ImpostaLimiti(limitiBrevi());
+    Cliente cliente(server, limitiBrevi(), 0);
+    auto &[ftp, registro] = cliente;
     ftp.Connect();
     ASSERT_EQ(AttendiFtp(ftp), 0);
     ftp.EnumFiles();
