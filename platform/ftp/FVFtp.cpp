@@ -300,7 +300,8 @@ struct FVFtp::Lavoro {
             }
             messaggio(testo, codice >= 400 ? FtpRispostaErrata : FtpRispostaServer);
         } else if (tipo == CURLINFO_TEXT) {
-            if (testo.startsWith(QLatin1String("Connected to")))
+            // The control connection; data connections are reported alike.
+            if (testo.startsWith(QLatin1String("Connected to")) && (stato < FtpConnesso))
                 nuovoStato(FtpConnesso);
         }
     }

@@ -290,6 +290,10 @@ TEST_F(SessioneFtp, UploadRenameDownloadAndDelete)
     EXPECT_EQ(registro.progressi.back(), contenuto.size());
     EXPECT_TRUE(std::is_sorted(registro.progressi.begin(), registro.progressi.end()));
     EXPECT_EQ(registro.stati.back(), fv::FtpDownloadCompleto);
+    // The transfer's states in their order.
+    const std::vector<int> coda(registro.stati.end() - 4, registro.stati.end());
+    EXPECT_EQ(coda, (std::vector<int>{fv::FtpAperturaDati, fv::FtpDatiAperti, fv::FtpDownloadInCorso,
+                                      fv::FtpDownloadCompleto}));
 
     ftp.DeleteFile(QStringLiteral("Dicor2016-20160301-1234567.FVB"));
     ASSERT_EQ(AttendiFtp(ftp), 0);
