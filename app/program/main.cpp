@@ -1,6 +1,7 @@
 #include "app/ui/AvvioProgramma.h"
 #include "classlib/ui/HelpViewerWindow.h"
 #include "pages/ui/ApriPagina.h"
+#include "support/ui/frmConfigurazioneRete.h"
 #include "workflow/mdTelematico.h"
 
 #include <QApplication>
@@ -20,5 +21,6 @@ int main(int argc, char *argv[])
     installQtHelpViewer();
     dicor::RegistraServiziWorkflow();
     dicor::RegistraPagine();
+    dicor::RegistraConfigurazioneRete();
     return dicor::EseguiProgramma(app);
 }
