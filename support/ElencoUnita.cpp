@@ -19,6 +19,7 @@ namespace {
 
 const QString kNessunaEtichetta = QStringLiteral("nessuna etichetta");
 const QString kSegnaposto = QStringLiteral(" ");
+const QString kTipoGvfs = QStringLiteral("fuse.gvfsd-fuse");
 
 QString senzaBarraFinale(const QString &cartella)
 {
@@ -211,6 +212,8 @@ ElencoUnita ElencaUnitaLocali(const FonteElenchi &fonte, const QString &percorso
     if (!tabella)
         return elenco;
     QList<Montaggio> montaggi = MontaggiVisibili(*tabella);
+    // The desktop's folder of shares is listed, share by share, as CLIENT.
+    montaggi.removeIf([](const Montaggio &m) { return m.tipo == kTipoGvfs; });
     std::stable_sort(montaggi.begin(), montaggi.end(),
                      [](const Montaggio &a, const Montaggio &b) { return a.puntoMontaggio < b.puntoMontaggio; });
     const DispositiviBlocco dispositivi = fonte.unita.dispositivi();
@@ -327,8 +330,14 @@ bool RadiceDiscoFisso(const QString &radice, const FonteUnita &fonte)
         return false;
     const QString punto = senzaBarraFinale(radice);
     for (qsizetype i = tabella->size() - 1; i >= 0; --i) {
-        if (tabella->at(i).puntoMontaggio == punto)
-            return TipoDiMontaggio(tabella->at(i), fonte.dispositivi()) == TipiDrive::Fisso;
+        const Montaggio &m = tabella->at(i);
+        if (m.puntoMontaggio != punto)
+            continue;
+        // The desktop's folder of network shares has no disk of its own,
+        // yet it is no fixed disk.
+        if (m.tipo == kTipoGvfs)
+            return false;
+        return TipoDiMontaggio(m, fonte.dispositivi()) == TipiDrive::Fisso;
     }
     return false;
 }

@@ -103,7 +103,7 @@ frmConfigurazioneRete::frmConfigurazioneRete(QWidget *parent) : QDialog(parent)
         imgStep[i]->setFixedWidth(110);
         imgStep[i]->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         imgStep[i]->setContentsMargins(0, 24, 0, 0);
-        imgStep[i]->setPixmap(figure[i].pixmap(64, 64));
+        imgStep[i]->setPixmap(figure[i].pixmap(64, 64).scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         imgStep[i]->setAutoFillBackground(true);
         QPalette tavolozza = imgStep[i]->palette();
         tavolozza.setColor(QPalette::Window, QColor(0x1f, 0x4e, 0x8c));
@@ -113,6 +113,7 @@ frmConfigurazioneRete::frmConfigurazioneRete(QWidget *parent) : QDialog(parent)
         contenuto[i] = new QVBoxLayout;
         contenuto[i]->setContentsMargins(0, 12, 0, 0);
         riga->addLayout(contenuto[i]);
+        riga->addStretch();
         passi->addWidget(fraStep[i]);
     }
 
@@ -266,6 +267,8 @@ void frmConfigurazioneRete::Carica()
     lRiepilogoPronto = false;
     VaiAlPasso(0, 0);
     lRicercaUnita = true;
+    // Enter goes forward, not to the first button of the bar.
+    cmdNav[3]->setFocus();
 }
 
 void frmConfigurazioneRete::reject()

@@ -67,7 +67,8 @@ public:
                                  "35 22 0:45 / @T@/ram rw - tmpfs tmpfs rw\n"
                                  "36 22 0:50 / @T@/dati rw - cifs //srv/dati rw\n"
                                  "37 22 0:51 / @T@/nfs rw - nfs4 nas:/export/comune rw\n"
-                                 "38 22 0:52 / @T@/ssh rw - fuse.sshfs mario@host:/home/mario rw\n");
+                                 "38 22 0:52 / @T@/ssh rw - fuse.sshfs mario@host:/home/mario rw\n"
+                                 "39 22 0:53 / @T@/gvfs rw - fuse.gvfsd-fuse gvfsd-fuse rw\n");
         scriviTabella();
 
         spazi[t + "/casa"] = spazio(100 * GB, 30 * GB);

@@ -172,6 +172,7 @@ TEST_F(ElencoUnitaTest, UnitaLocaliConTipoFiguraDimensioniEtichettaESerie)
     // The kernel's own file systems are not drives; the list is in the
     // order of the mount points.
     EXPECT_FALSE(voce(elenco, "/proc"));
+    EXPECT_FALSE(voce(elenco, pc.t + "/gvfs"));
     EXPECT_EQ(elenco.voci.first().colonne.first(), "/");
     for (int i = 1; i < elenco.voci.size(); ++i)
         EXPECT_LT(elenco.voci.at(i - 1).cartella, elenco.voci.at(i).cartella);
@@ -272,6 +273,7 @@ TEST_F(ElencoUnitaTest, RadiceDiscoFissoSecondoLaTabellaDeiMontaggi)
     EXPECT_TRUE(RadiceDiscoFisso(pc.t + "/archivio", f.unita));
     EXPECT_FALSE(RadiceDiscoFisso(pc.t + "/usb/", f.unita));
     EXPECT_FALSE(RadiceDiscoFisso(pc.t + "/dati/", f.unita));
+    EXPECT_FALSE(RadiceDiscoFisso(pc.t + "/gvfs/", f.unita));
     EXPECT_FALSE(RadiceDiscoFisso(pc.t + "/non-montata/", f.unita));
     EXPECT_FALSE(RadiceDiscoFisso(QString(), f.unita));
 }
