@@ -101,21 +101,21 @@ QString DescrizioneTipoUnita(const Montaggio &montaggio, const DispositiviBlocco
 {
     const QString tipo = TipoDiMontaggio(montaggio, dispositivi);
     if (tipo == TipiDrive::Fisso)
-        return TipiUnita::Fisso;
+        return TipoDiscoFisso;
     return tipo; // the other kinds read the same
 }
 
 int IconaDelTipo(const QString &tipo)
 {
-    if (tipo == TipiUnita::Floppy)
+    if (tipo == TipiDrive::Floppy)
         return IconaFloppy;
-    if (tipo == TipiUnita::Fisso)
+    if (tipo == TipoDiscoFisso)
         return IconaDiscoFisso;
-    if (tipo == TipiUnita::CdRom)
+    if (tipo == TipiDrive::CdRom)
         return IconaCdRom;
-    if (tipo == TipiUnita::Removibile)
+    if (tipo == TipiDrive::Removibile)
         return IconaRimovibile;
-    if (tipo == TipiUnita::Rete)
+    if (tipo == TipiDrive::Rete)
         return IconaRete;
     return IconaNessuna;
 }
@@ -245,7 +245,7 @@ ElencoUnita ElencaUnitaLocali(const FonteElenchi &fonte, const QString &percorso
             v.colonne[7] = numeroSerie(volume, *spazio);
         }
         v.etichetta = v.colonne.at(1);
-        v.grigia = v.tipo != TipiUnita::Fisso;
+        v.grigia = v.tipo != TipoDiscoFisso;
         v.icona = IconaDelTipo(v.tipo);
         if (m.puntoMontaggio == puntoHome)
             diHome = static_cast<int>(i);

@@ -32,23 +32,15 @@ enum IconaUnita : int {
     IconaRam = 7,
 };
 
-// The kinds of drive as the list shows them (column "Tipo").
-namespace TipiUnita {
-inline const QString Floppy = QStringLiteral("Floppy drive");
-inline const QString Fisso = QStringLiteral("Disco fisso");
-inline const QString CdRom = QStringLiteral("CD-ROM drive");
-inline const QString Removibile = QStringLiteral("Disco removibile");
-inline const QString Rete = QStringLiteral("Disco di rete");
-inline const QString RamDisk = QStringLiteral("RAM disk");
-inline const QString NonDeterminabile = QStringLiteral("Il tipo di drive non può essere determinato!");
-inline const QString SenzaRadice = QStringLiteral("Non esiste la cartella principale!");
-} // namespace TipiUnita
+// The kinds of drive as the list shows them (column "Tipo"): those of
+// TipiDrive, except that a fixed disk is just "Disco fisso".
+inline const QString TipoDiscoFisso = QStringLiteral("Disco fisso");
 
 // "500 bytes", "1,50 KB", "12,00 MB", "1.396,98 GB": powers of 1024, two
 // decimals above the bytes, Italian separators.
 QString FormattaDimensione(qint64 byte);
 
-// The kind of drive of a mounted file system (one of TipiUnita).
+// The kind of drive of a mounted file system as the list shows it.
 QString DescrizioneTipoUnita(const Montaggio &montaggio, const DispositiviBlocco &dispositivi);
 // The picture for a kind of drive.
 int IconaDelTipo(const QString &tipo);

@@ -386,7 +386,7 @@ bool frmConfigurazioneRete::PassoNonValido()
             // Only fixed disks and network disks: the kind must be one of
             // the two, word for word.
             const QString tipo = voce->colonne.value(kColonnaTipo);
-            if (tipo != TipiUnita::Fisso && tipo != TipiUnita::Rete)
+            if (tipo != TipoDiscoFisso && tipo != TipiDrive::Rete)
                 return rifiuta(QStringLiteral("L'unità selezionata ('") + voce->colonne.value(0)
                                + QStringLiteral("') non è valida: non è possibile selezionare come destinazione "
                                                 "un'unita di tipo '")

@@ -4,6 +4,7 @@
 // temporary folder (so that the checks on them run on real folders), the
 // home folder on one of them, a desktop gvfs folder, and sizes answered
 // from a table instead of statvfs.
+#include "common/DischiDiProva.h"
 #include "support/ElencoUnita.h"
 #include <QDir>
 #include <QFile>
@@ -138,29 +139,15 @@ public:
     std::shared_ptr<Cancello> cancello = std::make_shared<Cancello>();
 
 private:
-    void scrivi(const QString &file, const QByteArray &testo)
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(testo);
-    }
     void scriviTabella()
     {
         QString testo = tabella;
-        scrivi(t + "/mountinfo", testo.replace("@T@", t).toUtf8());
+        fvtest::ScriviFileDiProva(t + "/mountinfo", testo.replace("@T@", t).toUtf8());
     }
     void disco(const QString &nome, const QByteArray &numero, bool rimovibile,
                const QList<std::pair<QString, QByteArray>> &partizioni = {})
     {
-        const QString cartella = t + "/sys/block/" + nome;
-        ASSERT_TRUE(QDir().mkpath(cartella));
-        scrivi(cartella + "/dev", numero + "\n");
-        scrivi(cartella + "/removable", rimovibile ? "1\n" : "0\n");
-        for (const auto &[parte, n] : partizioni) {
-            ASSERT_TRUE(QDir().mkpath(cartella + "/" + parte));
-            scrivi(cartella + "/" + parte + "/dev", n + "\n");
-            scrivi(cartella + "/" + parte + "/partition", "1\n");
-        }
+        fvtest::DiscoSysDiProva(t + "/sys", nome, numero, rimovibile, partizioni);
     }
     void collega(const QString &nome, const QString &dispositivo)
     {

@@ -4,12 +4,15 @@
 // when no share is mounted, and the path it answers.
 #include "FixtureUnita.h"
 #include "common/ScriptedInteraction.h"
+#include "app/mdGenerale.h"
 #include "support/ui/frmConfigurazioneRete.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -357,6 +360,31 @@ TEST_F(ConfigurazioneRete, LaNotaSullaCartellaAttualeAlPrimoPasso)
         indietro();
         EXPECT_EQ(w->lblStep[0]->text(), introduzione + c.nota) << "once only";
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ConfigurazioneReteDelProgramma, EIlWizardDelProgrammaEdEModale)
+{
+    fvtest::ScriptedInteraction ui;
+    RegistraConfigurazioneRete();
+    ASSERT_TRUE(serviziAvvio().ConfigurazioneRete);
+    QString nota;
+    bool modale = false;
+    QTimer::singleShot(0, [&] {
+        auto *w = qobject_cast<frmConfigurazioneRete *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(w);
+        modale = w->isModal() && w->isVisible();
+        nota = w->lblStep[0]->text();
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    EXPECT_EQ(serviziAvvio().ConfigurazioneRete("/non-montata-dicor/", kCartella), QString());
+    EXPECT_TRUE(modale);
+    EXPECT_TRUE(nota.endsWith("nella cartella ARCHIVI.FV/Dicor2016 posizionata nell'unità condivisa /non-montata-dicor/."))
+        << nota.toStdString();
+    serviziAvvio().ConfigurazioneRete = nullptr;
 }
 
 } // namespace
