@@ -146,6 +146,10 @@ fvExplorerBar::fvExplorerBar(QWidget *host, EventiExplorerBar *eventi)
 fvExplorerBar::~fvExplorerBar()
 {
     FineAttesa();
+    // A host destroyed without being closed must not leave the window
+    // before it disabled.
+    if (caricato_ && !scaricato_ && finestraPrecedente_)
+        finestraPrecedente_->setEnabled(true);
 }
 
 // ---- Menu page ------------------------------------------------------------

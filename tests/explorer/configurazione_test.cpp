@@ -83,6 +83,11 @@ struct CasoDifetto {
     const char *testo; // nullptr: the element is missing
 };
 
+void PrintTo(const CasoDifetto &c, std::ostream *os)
+{
+    *os << c.id << '=' << (c.testo ? c.testo : "(missing)");
+}
+
 class DifettoTest : public ::testing::TestWithParam<CasoDifetto> {};
 
 TEST_P(DifettoTest, ElementoRichiesto)
@@ -157,6 +162,11 @@ struct CasoSegnaposto {
     char apertura, chiusura;
     const char *risultato; // nullptr: an error
 };
+
+void PrintTo(const CasoSegnaposto &c, std::ostream *os)
+{
+    *os << '"' << c.testo << '"';
+}
 
 class SegnapostoTest : public ::testing::TestWithParam<CasoSegnaposto> {};
 

@@ -224,6 +224,11 @@ struct CasoComando {
     int schedaDopo;
 };
 
+void PrintTo(const CasoComando &c, std::ostream *os)
+{
+    *os << '"' << c.titolo << '"';
+}
+
 class ComandoPaginaTest : public ExplorerBarTest, public ::testing::WithParamInterface<CasoComando> {};
 
 TEST_P(ComandoPaginaTest, Titolo)
@@ -433,6 +438,11 @@ struct CasoPaginaDifettosa {
     bool caricamentoFallito;
     const char *messaggio;
 };
+
+void PrintTo(const CasoPaginaDifettosa &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
 class PaginaDifettosaTest : public ExplorerBarTest, public ::testing::WithParamInterface<CasoPaginaDifettosa> {};
 

@@ -61,6 +61,11 @@ struct PaginaSpedita {
     int schede;
 };
 
+void PrintTo(const PaginaSpedita &p, std::ostream *os)
+{
+    *os << p.finestra;
+}
+
 class PaginaWebTest : public ::testing::TestWithParam<PaginaSpedita> {
 protected:
     fvtest::TempHome casa;

@@ -22,6 +22,11 @@ struct CasoTitolo {
     int n;
 };
 
+void PrintTo(const CasoTitolo &c, std::ostream *os)
+{
+    *os << '"' << c.titolo << '"';
+}
+
 class TitoloTest : public ::testing::TestWithParam<CasoTitolo> {};
 
 TEST_P(TitoloTest, Analisi)
@@ -70,6 +75,11 @@ struct CasoMacro {
     int stampa;
     const char *messaggio;
 };
+
+void PrintTo(const CasoMacro &c, std::ostream *os)
+{
+    *os << c.macro << " in view " << c.vista;
+}
 
 class MacroTest : public ::testing::TestWithParam<CasoMacro> {
 protected:
