@@ -53,6 +53,17 @@ std::optional<std::pair<QString, int>> NomeEIndice(const QString &nome)
     return std::make_pair(m.captured(1), m.captured(2).toInt());
 }
 
+// A card frame without its border: its caption stays its title (the control
+// shows it above the card) but is not drawn on the frame.
+void SenzaBordo(QGroupBox *cornice, const QString &didascalia)
+{
+    cornice->setFlat(true);
+    cornice->setTitle(didascalia);
+    cornice->setStyleSheet(cornice->styleSheet() +
+                           QStringLiteral("\nQGroupBox{border:0px;margin:0px;padding:0px;}"
+                                          "QGroupBox::title{color:transparent;}"));
+}
+
 } // namespace
 
 void fvExplorerBar::ImpostaFabbricaPagina(FabbricaPagina fabbrica)
@@ -246,17 +257,13 @@ void fvExplorerBar::LeggiConfigurazionePagina(const ElementiPagina &elementi)
     if (nSchedeInput_ > 0) {
         cmdButton_[0]->setProperty(kTag, c.comandoSchedeInput);
         for (int i = 0; i < nSchedeInput_; ++i) {
-            QGroupBox *cornice = Cornice(QStringLiteral("corInput"), i);
-            cornice->setFlat(true);
-            cornice->setTitle(c.titoliSchedeInput.value(i));
+            SenzaBordo(Cornice(QStringLiteral("corInput"), i), c.titoliSchedeInput.value(i));
         }
     }
     nSchedeStampa_ = c.nSchedeStampa;
     for (int i = 0; i < nSchedeStampa_; ++i)
-        if (QGroupBox *cornice = Cornice(QStringLiteral("corStampa"), i)) {
-            cornice->setFlat(true);
-            cornice->setTitle(c.titoliSchedeStampa.value(i));
-        }
+        if (QGroupBox *cornice = Cornice(QStringLiteral("corStampa"), i))
+            SenzaBordo(cornice, c.titoliSchedeStampa.value(i));
     idHelp_ = c.idHelp;
     if (!c.macro.isEmpty() || !c.variabili.isEmpty())
         RisolviMacro();
