@@ -6,13 +6,19 @@
 
 #include <QFileInfo>
 #include <QStringList>
+#include <QWidget>
 
 namespace explorertest {
 
 class PaginaFinta : public dicor::PaginaMenu {
     Q_OBJECT
 public:
-    PaginaFinta(QStringList *registro, QObject *parent) : dicor::PaginaMenu(parent), registro_(registro) {}
+    PaginaFinta(QStringList *registro, QWidget *contenitore, QObject *parent)
+        : dicor::PaginaMenu(parent), registro_(registro), vista_(new QWidget(contenitore))
+    {
+    }
+
+    QWidget *Vista() override { return vista_; }
 
     QString caricata;          // the path loaded
     dicor::ElementiPagina elementi;
@@ -54,6 +60,7 @@ public:
 
 private:
     QStringList *registro_;
+    QWidget *vista_;
 };
 
 // The elements of a sound page: `schede` input cards and no list.

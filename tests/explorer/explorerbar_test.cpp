@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -123,8 +124,8 @@ protected:
         f.write("<html></html>");
         f.close();
         qputenv("DICOR_PROGRAM_DIR", programma.toUtf8());
-        fvExplorerBar::ImpostaFabbricaPagina([this](QWidget *, QObject *parent) {
-            pagina = new PaginaFinta(&registro, parent);
+        fvExplorerBar::ImpostaFabbricaPagina([this](QWidget *contenitore, QObject *parent) {
+            pagina = new PaginaFinta(&registro, contenitore, parent);
             return pagina;
         });
         colVariabiliGlobali().Svuota();
@@ -255,6 +256,55 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoComando{"#CMD:ExpandCollapse", "MenuComando:2:ExpandCollapse:0", 0},
                       CasoComando{"#XYZ:Esci", nullptr, 0},                       // unknown kind
                       CasoComando{"Aggiungi", nullptr, 0}, CasoComando{"", nullptr, 0}));
+
+TEST_F(ExplorerBarTest, LarghezzaDellaPagina)
+{
+    struct Caso {
+        int larghezza;
+        int sinistra;
+    } casi[] = {{235, -2}, {219, -10}, {218, -10}, {220, -10}};
+    for (const Caso &c : casi) {
+        crea(2);
+        ElementiPagina e = ElementiValidi(2);
+        e.larghezzaCorpo = c.larghezza;
+        pagina->Completa(e);
+        EXPECT_EQ(pagina->Vista()->x(), c.sinistra) << c.larghezza;
+        host.reset();
+    }
+    // Another width leaves the page where the last fit put it.
+    crea(2);
+    ElementiPagina e = ElementiValidi(2);
+    e.larghezzaCorpo = 235;
+    pagina->Completa(e);
+    e.larghezzaCorpo = 300;
+    pagina->Completa(e);
+    EXPECT_EQ(pagina->Vista()->x(), -2);
+}
+
+TEST_F(ExplorerBarTest, RicercaChiusaSenzaSceltaRendeZero)
+{
+    host = std::make_unique<HostProva>(&registro, 1);
+    bar = new fvExplorerBar(host.get());
+    QLineEdit chiave;
+    chiave.setText(QStringLiteral("ROSSI"));
+    QLabel descrizione(QStringLiteral("Rossi Mario"));
+    descrizione.show();
+    QStringList visto;
+    QTimer::singleShot(0, host.get(), [&] {
+        pagina->Completa(ElementiValidi(1));
+        visto << QStringLiteral("modale:%1").arg(host->isModal() && host->isVisible());
+        // Closed by the user: the look-up host only hides.
+        host->close();
+        visto << QStringLiteral("nascosto:%1").arg(!host->isVisible());
+    });
+    EXPECT_EQ(bar->Ricerca(2, &chiave, &descrizione, false, 1, QString()), 0);
+    EXPECT_EQ(visto, QStringList({"modale:1", "nascosto:1"}));
+    EXPECT_TRUE(descrizione.isHidden());
+    EXPECT_EQ(chiave.text(), "ROSSI");
+    // Ricerca unloads the host at its end.
+    EXPECT_FALSE(host->isVisible());
+    EXPECT_EQ(bar->aDatis().size(), 0);
+}
 
 TEST_F(ExplorerBarTest, TitoliPrimaDellaConfigurazioneIgnorati)
 {
