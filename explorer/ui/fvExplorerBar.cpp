@@ -1080,6 +1080,9 @@ bool fvExplorerBar::eventFilter(QObject *watched, QEvent *event)
     }
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && objForm_ && !scaricato_) {
         auto *w = qobject_cast<QWidget *>(watched);
+        // Keys typed into the menu page belong to the page.
+        if (w && (w == picHelp_ || picHelp_->isAncestorOf(w)))
+            return false;
         if (w && w->isWindow() == false && w->window() == objForm_->window() && w->hasFocus())
             return GestisciTasto(static_cast<QKeyEvent *>(event), event->type() == QEvent::KeyRelease);
         if (w && w == objForm_->window() && w->isActiveWindow() && !QApplication::focusWidget())

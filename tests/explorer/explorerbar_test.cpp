@@ -595,6 +595,39 @@ TEST_F(ExplorerBarTest, EnabledSpegneMenuEPulsanti)
     EXPECT_EQ(host->cursor().shape(), Qt::ArrowCursor);
 }
 
+TEST_F(ExplorerBarTest, ChiusuraDallaFinestraConSchedaModificata)
+{
+    struct Caso {
+        fv::MsgAnswer risposta;
+        bool chiusa;
+        bool salvata;
+    } casi[] = {{fv::vbCancel, false, false}, {fv::vbNo, true, false}, {fv::vbYes, true, true}};
+    for (const Caso &c : casi) {
+        crea(2);
+        host->nInput = 1;
+        pagina->Completa(ElementiValidi(2));
+        registro.clear();
+        bar->aDati(0)->CampoModificato(true);
+        domande.answer(c.risposta, QStringLiteral("Salvare le modifiche prima di chiudere?"));
+        EXPECT_EQ(host->close(), c.chiusa);
+        EXPECT_EQ(host->isVisible(), !c.chiusa);
+        EXPECT_EQ(registro.contains("SchedaConferma"), c.salvata);
+        host.reset();
+    }
+}
+
+TEST_F(ExplorerBarTest, ITastiDellaPaginaRestanoAllaPagina)
+{
+    avvia();
+    QWidget *vista = pagina->Vista();
+    vista->setFocusPolicy(Qt::StrongFocus);
+    QApplication::setActiveWindow(host.get());
+    vista->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vista->hasFocus(); }, 5000));
+    QTest::keyClick(vista, Qt::Key_Escape);
+    EXPECT_TRUE(host->isVisible());
+}
+
 TEST_F(ExplorerBarTest, EscConTastoDisabilitato)
 {
     avvia();
