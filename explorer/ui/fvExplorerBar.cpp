@@ -64,6 +64,17 @@ void SenzaBordo(QGroupBox *cornice, const QString &didascalia)
                                           "QGroupBox::title{color:transparent;}"));
 }
 
+// Runs a main-window command once `host` has really gone: a modal host
+// leaves its own message loop first, and the command never runs inside it.
+void EseguiQuandoChiuso(QPointer<QWidget> host, ComandoMenuPrincipale comando, bool adesso)
+{
+    if (!adesso || (host && (host->isVisible() || QApplication::activeModalWidget() == host))) {
+        QTimer::singleShot(adesso ? 20 : 0, qApp, [host, comando] { EseguiQuandoChiuso(host, comando, true); });
+        return;
+    }
+    EseguiComando(comando.chiave, comando.numero);
+}
+
 } // namespace
 
 void fvExplorerBar::ImpostaFabbricaPagina(FabbricaPagina fabbrica)
@@ -1032,22 +1043,8 @@ void fvExplorerBar::ScaricamentoHost()
     // command asked by the page finds the program as it was.
     if (finestraPrecedente_)
         finestraPrecedente_->setEnabled(true);
-    if (!cEsegueMenu_.isEmpty()) {
-        const ComandoMenuPrincipale comando = SeparaComandoMenu(cEsegueMenu_);
-        QPointer<QWidget> host = objForm_;
-        // Runs once the host has really gone (a modal host leaves its own
-        // message loop first).
-        auto esegui = std::make_shared<std::function<void()>>();
-        *esegui = [host, comando, esegui]() {
-            if (host && (host->isVisible() || QApplication::activeModalWidget() == host)) {
-                QTimer::singleShot(0, qApp, [esegui] { (*esegui)(); });
-                return;
-            }
-            EseguiComando(comando.chiave, comando.numero);
-            *esegui = nullptr;
-        };
-        QTimer::singleShot(0, qApp, [esegui] { (*esegui)(); });
-    }
+    if (!cEsegueMenu_.isEmpty())
+        EseguiQuandoChiuso(objForm_, SeparaComandoMenu(cEsegueMenu_), false);
 }
 
 // ---- Events ---------------------------------------------------------------
