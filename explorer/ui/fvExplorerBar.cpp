@@ -150,6 +150,12 @@ fvExplorerBar::fvExplorerBar(QWidget *host, EventiExplorerBar *eventi)
     lineButton_->setFrameShape(QFrame::HLine);
     lineButton_->setFrameShadow(QFrame::Sunken);
 
+    // Moving the focus into the control does not check the host's field being left.
+    FVControls::SenzaConvalida(this);
+    FVControls::SenzaConvalida(picHelp_);
+    if (QWidget *vista = pagina_->Vista())
+        FVControls::SenzaConvalida(vista);
+
     connect(pagina_, &PaginaMenu::DocumentoCompletato, this, &fvExplorerBar::DocumentoCompletato);
     connect(pagina_, &PaginaMenu::TitoloAssegnato, this, &fvExplorerBar::TitoloCambiato);
 
@@ -428,7 +434,19 @@ bool fvExplorerBar::EseguiComandoControllo(const QString &cComando, int nScheda)
     } else if (cComando == u"Modifica") {
         if (!configurazione_.Elenco())
             ApriScheda(0);
+    } else if (cComando == u"Aggiungi") {
+        NuovaScheda();
+    } else if (cComando == u"Precedente") {
+        RecordPrecedente();
+    } else if (cComando == u"Successivo") {
+        RecordSuccessivo();
+    } else if (cComando == u"Elimina") {
+        EliminaScheda();
     } else if (cComando == u"Stampa") {
+        // A modified card is stored first, without a question; when that
+        // fails nothing is printed and no macros are sent.
+        if (visualizza_ == VistaScheda && !DomandaSalvataggio(0))
+            return false;
         if (nScheda >= 1) {
             schedaStampa_ = nScheda - 1;
             MostraSchedaStampa(0);
@@ -978,6 +996,18 @@ void fvExplorerBar::NuovaScheda()
 {
 }
 
+void fvExplorerBar::RecordPrecedente()
+{
+}
+
+void fvExplorerBar::RecordSuccessivo()
+{
+}
+
+void fvExplorerBar::EliminaScheda()
+{
+}
+
 // ---- Host life cycle ------------------------------------------------------
 
 void fvExplorerBar::ScaricaHost()
@@ -1115,6 +1145,14 @@ bool fvExplorerBar::GestisciTasto(QKeyEvent *e, bool rilascio)
                 nOperazioneInterna_ == 0);
     }
     switch (tasto) {
+    case Qt::Key_Insert:
+        // Adding from the keyboard, when the page offers adding.
+        if (visualizza_ == VistaElenco && nSchedeInput_ > 0 && elementi_.Contiene(QStringLiteral("mnuAggiungi"))) {
+            pagina_->ImpostaTitolo(QStringLiteral("Aggiungi"));
+            NuovaScheda();
+            return true;
+        }
+        return false;
     case Qt::Key_F10:
         if (visualizza_ == VistaScheda && cmdButton_[0]->isEnabled() && (nOperazioneInterna_ != 0 || Enabled()))
             PremiPulsante(0);
@@ -1129,8 +1167,15 @@ bool fvExplorerBar::GestisciTasto(QKeyEvent *e, bool rilascio)
     case Qt::Key_PageDown: {
         if (!Enabled() || visualizza_ != VistaScheda || nOperazioneInterna_ != 0)
             return false;
-        if (e->modifiers() & Qt::ControlModifier)
-            return true; // previous / next record: the list's part
+        if (e->modifiers() & Qt::ControlModifier) {
+            if (configurazione_.Elenco()) {
+                if (tasto == Qt::Key_PageUp)
+                    RecordPrecedente();
+                else
+                    RecordSuccessivo();
+            }
+            return true;
+        }
         const int scheda = tasto == Qt::Key_PageUp ? schedaInput_ - 1 : schedaInput_ + 1;
         if (scheda >= 0 && scheda < nSchedeInput_)
             if (QGroupBox *cornice = Cornice(QStringLiteral("corInput"), scheda); cornice && cornice->isEnabled())

@@ -136,8 +136,12 @@ protected:
     virtual bool EseguiComandoControllo(const QString &cComando, int nScheda);
     // Validates and stores the card (no question); true when stored.
     virtual bool SalvaScheda();
-    // Starts the next new record after a new one was confirmed.
+    // Starts a new record (also the next one after a new one was confirmed).
     virtual void NuovaScheda();
+    // The list's previous and next record on the card; deleting the record.
+    virtual void RecordPrecedente();
+    virtual void RecordSuccessivo();
+    virtual void EliminaScheda();
     // Opens the record nID of the list on its card (a new one when absent).
     virtual void ApriRecordElenco(int32_t nID);
     // The list's first view at start-up.

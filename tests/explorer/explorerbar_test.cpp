@@ -661,6 +661,30 @@ TEST_F(ExplorerBarTest, TastiPaginaEF8)
     EXPECT_TRUE(comandi().contains("MenuComando:2:Stampa:1"));
 }
 
+TEST_F(ExplorerBarTest, StampaSalvaPrimaLaSchedaModificata)
+{
+    crea(2);
+    host->nInput = 1;
+    ElementiPagina e = ElementiValidi(2);
+    e.testi[QStringLiteral("TotaleMacro")] = QStringLiteral("1");
+    e.testi[QStringLiteral("Macro1")] = QStringLiteral("fvInput1");
+    pagina->Completa(e);
+    bar->aDati(0)->CampoModificato(true);
+    bar->aDati(0)->Obbligatorio(true).DisableTooltip(true); // empty: the silent save fails
+    registro.clear();
+    pagina->Assegna(QStringLiteral("#CMD:Stampa1"));
+    EXPECT_EQ(comandi(), QStringList({"MenuComando:2:Stampa:1"}));
+    EXPECT_FALSE(registro.contains("SchedaConferma"));
+    EXPECT_TRUE(messaggi().isEmpty());
+
+    host->campi[0]->setText(QStringLiteral("pieno"));
+    bar->aDati(0)->CampoModificato(true);
+    registro.clear();
+    pagina->Assegna(QStringLiteral("#CMD:Stampa1"));
+    EXPECT_TRUE(registro.contains("SchedaConferma"));
+    EXPECT_FALSE(messaggi().isEmpty());
+}
+
 TEST_F(ExplorerBarTest, Intestazione)
 {
     avvia();
