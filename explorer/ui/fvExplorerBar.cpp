@@ -273,9 +273,8 @@ void fvExplorerBar::LeggiConfigurazionePagina(const ElementiPagina &elementi)
     nSchedeInput_ = c.nSchedeInput;
     if (nSchedeInput_ > 0) {
         cmdButton_[0]->setProperty(kTag, c.comandoSchedeInput);
-        for (int i = 0; i < nSchedeInput_; ++i) {
+        for (int i = 0; i < nSchedeInput_; ++i)
             SenzaBordo(Cornice(QStringLiteral("corInput"), i), c.titoliSchedeInput.value(i));
-        }
     }
     nSchedeStampa_ = c.nSchedeStampa;
     for (int i = 0; i < nSchedeStampa_; ++i)
@@ -285,14 +284,20 @@ void fvExplorerBar::LeggiConfigurazionePagina(const ElementiPagina &elementi)
     if (!c.macro.isEmpty() || !c.variabili.isEmpty())
         RisolviMacro();
 
+    // The host's handlers may close the host; from then on nothing more starts.
+    QPointer<fvExplorerBar> io(this);
     QString cDatabase;
     int nInput = 0;
     eventi_->InizializzaForm(cDatabase, nInput);
+    if (!io || scaricato_)
+        return;
     cDatabase_ = cDatabase;
     const int nDati = std::clamp(nInput, 0, 255);
     for (int i = 0; i < nDati; ++i)
         aDatiInput_ << new FVControls(this);
     eventi_->InizializzaInput(aDatiInput_);
+    if (!io || scaricato_)
+        return;
     if (objForm_)
         objForm_->setEnabled(true);
 
@@ -304,7 +309,8 @@ void fvExplorerBar::LeggiConfigurazionePagina(const ElementiPagina &elementi)
             nIDRichiesto_ = 0;
         ApriScheda(0);
     }
-    FineAttesa();
+    if (io)
+        FineAttesa();
 }
 
 void fvExplorerBar::AvviaElenco()
@@ -1018,9 +1024,7 @@ void fvExplorerBar::ScaricaHost()
         objForm_->hide();
         return;
     }
-    chiusuraDaCodice_ = true;
     objForm_->close();
-    chiusuraDaCodice_ = false;
 }
 
 void fvExplorerBar::CaricamentoHost()
@@ -1047,7 +1051,7 @@ bool fvExplorerBar::RichiestaChiusura(bool daUtente)
             objForm_->hide();
         return false;
     }
-    if (daUtente && !cmdButton_[0]->isEnabled())
+    if (daUtente && cmdButton_[0]->testAttribute(Qt::WA_ForceDisabled))
         return false;
     if (!daUtente || visualizza_ != VistaScheda)
         return true;
@@ -1093,7 +1097,7 @@ bool fvExplorerBar::eventFilter(QObject *watched, QEvent *event)
             auto *chiusura = static_cast<QCloseEvent *>(event);
             if (scaricato_)
                 break;
-            if (!RichiestaChiusura(!chiusuraDaCodice_)) {
+            if (!RichiestaChiusura(chiusura->spontaneous())) {
                 chiusura->ignore();
                 return true;
             }

@@ -163,6 +163,9 @@ protected:
     void InviaAllaPagina(const QString &cMessaggio);
     // Closes the host from the program's side.
     void ScaricaHost();
+    // Whether the host may close now; `daUtente`: closed from its window
+    // (close box, window menu) rather than by program code.
+    bool RichiestaChiusura(bool daUtente);
 
     // State.
     int32_t visualizza_ = VistaNessuna;
@@ -212,7 +215,6 @@ private:
     bool caricato_ = false;     // the host's Load has run
     bool attesaInCorso_ = false; // the host is disabled with the wait pointer
     bool scaricato_ = false;
-    bool chiusuraDaCodice_ = false;
     QPointer<QWidget> finestraPrecedente_;
 
     void CaricaPagina();
@@ -224,7 +226,6 @@ private:
     void TitoloCambiato(const QString &titolo);
     void EseguiComandoPagina(const QString &titolo);
     void CaricamentoHost();
-    bool RichiestaChiusura(bool daUtente);
     void ScaricamentoHost();
     bool GestisciTasto(QKeyEvent *e, bool rilascio);
     QGroupBox *Cornice(const QString &tipo, int indice) const;

@@ -49,11 +49,14 @@ public:
     int nInput = 0;
     bool annullaComando = false;
     std::function<void(const QString &)> duranteComando;
+    std::function<void()> inInizializzaForm;
 
     void InizializzaForm(QString &, int &nInputHost) override
     {
         *registro_ << QStringLiteral("InizializzaForm");
         nInputHost = nInput;
+        if (inInizializzaForm)
+            inInizializzaForm();
     }
     void InizializzaInput(DatiInput &aDati) override
     {
@@ -104,6 +107,13 @@ public:
     void EsegueOpzione(const QString &comando) override { esegui(comando); }
 };
 
+// Reaches the close rule that a close from the window's own box takes.
+class BarProva : public fvExplorerBar {
+public:
+    using fvExplorerBar::fvExplorerBar;
+    using fvExplorerBar::RichiestaChiusura;
+};
+
 class ExplorerBarTest : public ::testing::Test {
 protected:
     fvtest::TempHome casa;
@@ -148,7 +158,7 @@ protected:
     void crea(int schede = 2)
     {
         host = std::make_unique<HostProva>(&registro, schede);
-        bar = new fvExplorerBar(host.get());
+        bar = new BarProva(host.get());
         host->show();
     }
     void avvia(const ElementiPagina &e = ElementiValidi(2), int schede = 2)
@@ -304,6 +314,17 @@ TEST_F(ExplorerBarTest, RicercaChiusaSenzaSceltaRendeZero)
     // Ricerca unloads the host at its end.
     EXPECT_FALSE(host->isVisible());
     EXPECT_EQ(bar->aDatis().size(), 0);
+}
+
+TEST_F(ExplorerBarTest, HostChiusoDuranteLAvvio)
+{
+    crea(2);
+    host->inInizializzaForm = [&] { host->close(); };
+    pagina->Completa(ElementiValidi(2));
+    EXPECT_FALSE(host->isVisible());
+    EXPECT_FALSE(registro.contains(QStringLiteral("InizializzaInput:0")));
+    EXPECT_FALSE(registro.contains(QStringLiteral("SchedaAzzera")));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(ExplorerBarTest, TitoliPrimaDellaConfigurazioneIgnorati)
@@ -587,9 +608,9 @@ TEST_F(ExplorerBarTest, EnabledSpegneMenuEPulsanti)
     EXPECT_FALSE(bar->ButtonOK()->isEnabled());
     EXPECT_FALSE(bar->ButtonANNULLA()->isEnabled());
     EXPECT_EQ(host->cursor().shape(), Qt::ForbiddenCursor);
-    // Closed from its window (not by the control) while OK is off: the host stays.
-    EXPECT_FALSE(host->close());
-    EXPECT_TRUE(host->isVisible());
+    // Closed from its window while OK is off: the host stays; by program code it may go.
+    EXPECT_FALSE(static_cast<BarProva *>(bar)->RichiestaChiusura(true));
+    EXPECT_TRUE(static_cast<BarProva *>(bar)->RichiestaChiusura(false));
     bar->Enabled(true);
     EXPECT_TRUE(bar->Enabled());
     EXPECT_EQ(host->cursor().shape(), Qt::ArrowCursor);
@@ -609,11 +630,16 @@ TEST_F(ExplorerBarTest, ChiusuraDallaFinestraConSchedaModificata)
         registro.clear();
         bar->aDati(0)->CampoModificato(true);
         domande.answer(c.risposta, QStringLiteral("Salvare le modifiche prima di chiudere?"));
-        EXPECT_EQ(host->close(), c.chiusa);
-        EXPECT_EQ(host->isVisible(), !c.chiusa);
+        EXPECT_EQ(static_cast<BarProva *>(bar)->RichiestaChiusura(true), c.chiusa);
         EXPECT_EQ(registro.contains("SchedaConferma"), c.salvata);
         host.reset();
     }
+    // Closed by program code: no question.
+    crea(2);
+    host->nInput = 1;
+    pagina->Completa(ElementiValidi(2));
+    bar->aDati(0)->CampoModificato(true);
+    EXPECT_TRUE(host->close());
 }
 
 TEST_F(ExplorerBarTest, ITastiDellaPaginaRestanoAllaPagina)
