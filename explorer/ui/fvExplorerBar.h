@@ -122,7 +122,7 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    // ---- Steps that the views and the record cycle carry out -------------
+    // ---- What the views and the record cycle carry out --------------------
     // Shows input card nScheda (0-based).
     virtual void MostraSchedaInput(int nScheda, QString cTitolo);
     virtual void MostraElenco(QString cTitolo);
