@@ -245,9 +245,10 @@ void ImportaDichiarazionePrecedente()
 
 QString CodiceImportato(const QString &testo)
 {
-    const QString richiesto = testo.trimmed().toUpper();
+    // Nothing may be dropped or cut on the way to the code.
+    const QString richiesto = testo.trimmed();
     const QString codice = CodiceNuovaDichiarazione(richiesto);
-    return codice.size() >= 3 && codice == richiesto ? codice : QString();
+    return codice.size() >= 3 && codice.size() == richiesto.size() ? codice : QString();
 }
 
 // -------------------------------------------------------------- DM110 lines
@@ -619,7 +620,7 @@ QString prossimoFile(const QString &cartella, const QSet<QString> &scartati)
     const QDir dir(cartella);
     if (!dir.exists())
         return QString();
-    const QStringList nomi = dir.entryList({ModelloFileDichiarazioni}, QDir::Files, QDir::Name);
+    const QStringList nomi = dir.entryList({ModelloFileDichiarazioni}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const QString &n : nomi)
         if (!scartati.contains(n))
             return n;
