@@ -297,6 +297,7 @@ protected:
         EXPECT_FALSE(TabellaAperta(QStringLiteral("DichiarazionePrecedente")));
     }
     QString precedente;
+    fvtest::ScriptedInteraction silenzio; // any message fails the test
 };
 
 TEST_F(AnnoPrecedente, CopiaLeRigheBTranneQuelleEscluse)
@@ -562,6 +563,7 @@ TEST_F(Importazione, NuovaDittaPrendeIlFrontespizioDellAnnoPrecedente)
                        {{"VECCHIO", {{"B12", "VECCHIO"}, {"B13", "MARIO"}, {"B29", "3"}, {"B90", "12345"}}}});
     fileDitta(QStringLiteral("DM110NEW.DAT"), {QStringLiteral("DA00002  =") + cfRossi, QStringLiteral("DA00012  =ROSSI"),
                                                riga("VA005001", '=', "5|ATTIVITA=3")});
+    fvtest::ScriptedInteraction silenzio;
     const EsitoImportazione esito = ImportaDichiarazioni(cartella, {});
     EXPECT_EQ(esito.importati, 1);
     const QMap<QString, QString> r = righe(QStringLiteral("Dichiarazione0"), QStringLiteral("NEW"));
@@ -585,6 +587,7 @@ TEST_F(Importazione, AnnullataFinisceIlFileInCorsoELasciaGliAltri)
         annullata = true;
     };
     avanzamento.annullata = [&] { return annullata; };
+    fvtest::ScriptedInteraction silenzio;
     const EsitoImportazione esito = ImportaDichiarazioni(cartella, avanzamento);
 
     EXPECT_TRUE(esito.annullata);
