@@ -76,33 +76,24 @@ const QStringList kPagineConModuli = {QStringLiteral("VA"), QStringLiteral("VB")
 const QStringList kPagineSingole = {QStringLiteral("VH"), QStringLiteral("VT")};
 const QString kIntestazione = QStringLiteral("IVA");
 
-ArrayModuli *pagineConModuli(const QString &pagina)
-{
-    if (pagina == u"VA")
-        return &collVA;
-    if (pagina == u"VB")
-        return &collVB;
-    if (pagina == u"VE")
-        return &collVE;
-    if (pagina == u"VF")
-        return &collVF;
-    if (pagina == u"VL")
-        return &collVL;
-    return nullptr;
-}
-
+// The collection a change goes to: the header, the communication, a single
+// page, or module `modulo` of a page with modules; nullptr for anything else.
 DatiQuadro *collezione(const QString &quadro, int modulo)
 {
-    if (quadro == kIntestazione)
-        return &collIVA;
-    if (quadro == u"IVC")
-        return &collIVC;
-    if (quadro == u"VH")
-        return &collVH;
-    if (quadro == u"VT")
-        return &collVT;
-    if (ArrayModuli *a = pagineConModuli(quadro))
-        return &(*a)(modulo);
+    static const std::pair<QString, DatiQuadro *> singole[] = {
+        {kIntestazione, &collIVA}, {QStringLiteral("IVC"), &collIVC},
+        {QStringLiteral("VH"), &collVH}, {QStringLiteral("VT"), &collVT},
+    };
+    static const std::pair<QString, ArrayModuli *> conModuli[] = {
+        {QStringLiteral("VA"), &collVA}, {QStringLiteral("VB"), &collVB}, {QStringLiteral("VE"), &collVE},
+        {QStringLiteral("VF"), &collVF}, {QStringLiteral("VL"), &collVL},
+    };
+    for (const auto &[nome, q] : singole)
+        if (nome == quadro)
+            return q;
+    for (const auto &[nome, a] : conModuli)
+        if (nome == quadro)
+            return &(*a)(modulo);
     return nullptr;
 }
 
