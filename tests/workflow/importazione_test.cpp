@@ -20,6 +20,7 @@
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace dicor;
 
@@ -640,6 +641,27 @@ TEST_F(Importazione, FinestraDalleImpostazioni)
     EXPECT_EQ(CodiceDichiarazione(), QStringLiteral("AAA"));
     finestra.cmdButton->PulsanteDi(FVButton::OK)->click();
     EXPECT_FALSE(finestra.isVisible());
+}
+
+TEST_F(Importazione, FinestraChiusaDuranteLImportazioneLaFermaDopoIlFileInCorso)
+{
+    for (const char *nome : {"DM110AAA.DAT", "DM110BBB.DAT"})
+        fileDitta(QString::fromLatin1(nome), {QStringLiteral("DA00002  =") + cfRossi});
+    frmImportazione finestra;
+    finestra.cPath = home.file(QStringLiteral("EXPORT"));
+    finestra.show();
+    // Queued after the start of the import: it arrives while the first file
+    // is read.
+    QTimer::singleShot(0, &finestra, [&] { finestra.close(); });
+    for (int i = 0; i < 500 && finestra.isVisible(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+
+    EXPECT_FALSE(finestra.isVisible());
+    EXPECT_TRUE(finestra.Esito().annullata);
+    EXPECT_EQ(finestra.Esito().importati, 1);
+    EXPECT_TRUE(esiste(QStringLiteral("DM110AAA.OLD")));
+    EXPECT_TRUE(esiste(QStringLiteral("DM110BBB.DAT")));
+    EXPECT_TRUE(finestra.txtInfo->toPlainText().endsWith(QStringLiteral("IMPORTAZIONE DATI ANNULLATA DALL'UTENTE!!")));
 }
 
 TEST_F(Importazione, FinestraNascostaImportaLaComunicazioneEApreLaPagina)
