@@ -117,6 +117,8 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
 
 frmMain::~frmMain()
 {
+    // No event of the window's own destruction may reach its filter.
+    qApp->removeEventFilter(this);
     if (g_finestra == this)
         g_finestra = nullptr;
     FinestraPrincipale *installata = setFinestraPrincipale(nullptr);
@@ -764,6 +766,10 @@ void frmMain::EsegueOpzione(const QString &chiave)
             return;
         esegui(s.ApriDichiarazione, codice, false);
     } else if (chiave == QLatin1String("Esci")) {
+        // The open pages first, each through its own question while the
+        // database is still open: Annulla there keeps the program running.
+        if (s.ChiudiPagine && !s.ChiudiPagine())
+            return;
         if (s.ChiudiProgramma)
             s.ChiudiProgramma();
         QCoreApplication::processEvents();
