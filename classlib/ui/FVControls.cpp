@@ -1174,12 +1174,18 @@ bool FVControls::TestoCorretto(bool AutoCorrezione, bool NoErrorMsg)
             data = *d;
         }
         errore = !vuoto && genere != Data;
+        if (errore && !NoErrorMsg)
+            ToolTipMessage(QStringLiteral("Data non valida"), descrizione_, TTIconError, true);
         break;
     case FvTextBoxCODICEFISCALE:
         errore = !ControllaCodiceFiscale(v);
+        if (errore && !NoErrorMsg)
+            ToolTipMessage(QStringLiteral("Codice fiscale non valido"), descrizione_, TTIconError, true);
         break;
     case FvTextBoxPARTITAIVA:
         errore = !ControllaPartitaIva(v);
+        if (errore && !NoErrorMsg)
+            ToolTipMessage(QStringLiteral("Partita IVA non valida"), descrizione_, TTIconError, true);
         break;
     case FvTextBoxNUMERI:
         if (vuoto) {
@@ -1210,7 +1216,11 @@ bool FVControls::TestoCorretto(bool AutoCorrezione, bool NoErrorMsg)
         return 0;
     };
 
-    if (!vuoto) {
+    // A 0 written where the lower bound is above it is below that bound, not
+    // an empty field (the number of modules: "0" is refused as too small).
+    const bool zeroSottoMinimo = vuoto && !v.trimmed().isEmpty() && (genere == Importo || genere == Numero)
+                                 && minimo_.genere != Limite::Nessuno && confronta(minimo_) < 0;
+    if (!vuoto || zeroSottoMinimo) {
         if (minimo_.genere != Limite::Nessuno && !errore && confronta(minimo_) < 0) {
             if (!NoErrorMsg)
                 ToolTipMessage(QStringLiteral("Valore minimo consentito: ") + testoLimite(minimo_), descrizione_,
@@ -1238,6 +1248,8 @@ bool FVControls::TestoCorretto(bool AutoCorrezione, bool NoErrorMsg)
         return false;
     }
     AssegnaValore(valoreControllo(), false);
+    // An empty field checked leaves nothing in the fields that depend on it.
+    AzzeraCampi(true);
     return true;
 }
 
@@ -1478,15 +1490,21 @@ QString FVControls::valoreDipendenze(bool pieno) const
     }
 }
 
-void FVControls::AzzeraCampi()
+void FVControls::AzzeraDipendenti()
+{
+    AzzeraCampi(true);
+}
+
+void FVControls::AzzeraCampi(bool forza)
 {
     if (listaSePieno_.isEmpty() && listaSeVuoto_.isEmpty())
         return;
     const bool pieno = CampoPieno() && controllo_ && !controllo_->isHidden();
     // Dependent fields are emptied only when the value differs from the one
-    // they were last applied for: checking or leaving a field that holds what
-    // it held (an empty field above all) must not wipe what was stored in
-    // them. Their enabled state always follows the field.
+    // they were last applied for: assigning or leaving a field that holds
+    // what it held must not wipe what its exclusions hold. Checking it
+    // (`forza`) empties what depends on an empty field all the same. Their
+    // enabled state always follows the field.
     const QString valore = valoreDipendenze(pieno);
     const bool cambiato = valoreApplicato_ != valore;
     valoreApplicato_ = valore;
@@ -1504,7 +1522,7 @@ void FVControls::AzzeraCampi()
             w->setEnabled(pieno);
             w->update();
         }
-        if (!pieno && cambiato)
+        if (!pieno && (cambiato || (forza && c->CampoPieno())))
             c->Valore(QString());
     }
 }

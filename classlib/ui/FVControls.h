@@ -93,6 +93,11 @@ public:
     // Fields enabled only while this one is filled (emptied when it is not).
     // No argument removes the list.
     bool SeVuotoAzzera(const QList<FVControls *> &campi = {});
+    // Applies that list as things stand: while this field is empty (or
+    // hidden) the fields of the list are disabled and emptied, whatever they
+    // held. Checking the field does the same; a page runs it after loading,
+    // so that no stale value hides in a field nobody can reach.
+    void AzzeraDipendenti();
     // This field feeds the total `totale`; a percentage other than 0 makes
     // only that share of the value count (22 for 22 %, 7.3 for 7,3 %).
     // Refused (false, with a message) when it would close a cycle of totals.
@@ -209,7 +214,7 @@ private:
     void MostraTooltip();
     void NascondiTooltip();
     void CalcolaFormule();
-    void AzzeraCampi();
+    void AzzeraCampi(bool forza = false);
     void AttivaCampiDaAzzererare();
     void ricalcolaTotale();
     fv::Currency contributo(const DatiFormula &fonte) const;

@@ -212,6 +212,7 @@ void FormQuadro::Carica()
     InizializzaControlli();
     CaricaPagina(DatiCorrenti(), aControlli_);
     DopoCaricamento();
+    AzzeraDipendenti();
 }
 
 void FormQuadro::PreparaSchedeModuli()
@@ -358,6 +359,7 @@ void FormQuadro::CambioModulo(int indice)
     moduloCorrente_ = modulo;
     CaricaPagina(DatiCorrenti(), aControlli_);
     DopoCaricamento();
+    AzzeraDipendenti();
     // From the tabs the focus moves on as a Tab key press moves it.
     if (tabModulo_->hasFocus())
         focusNextChild();
@@ -385,6 +387,16 @@ void FormQuadro::PulsanteQuadro(int indice)
     default:
         break;
     }
+}
+
+void FormQuadro::AzzeraDipendenti()
+{
+    // A value stored in a field whose controlling field is empty was left
+    // behind by an earlier edit: it is not shown, and not stored again.
+    for (FVControls *f : std::as_const(aControlli_))
+        f->AzzeraDipendenti();
+    for (FVControls *f : std::as_const(aControlli_))
+        f->CampoModificato(false);
 }
 
 void FormQuadro::ChiudiQuadro()
