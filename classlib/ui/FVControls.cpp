@@ -1,6 +1,7 @@
 #include "classlib/ui/FVControls.h"
 
 #include "classlib/FVCodiceFiscale.h"
+#include "platform/Cp1252.h"
 #include "platform/FvError.h"
 #include "platform/Interaction.h"
 #include "platform/ItalianText.h"
@@ -21,6 +22,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QValidator>
 
 using fv::Currency;
 
@@ -251,9 +253,68 @@ FVControls::~FVControls()
             f.campo->formule_.removeIf([this](const DatiFormula &x) { return x.campo == this || !x.campo; });
 }
 
+// Text that reaches the field other than by a key (pasted, dropped, or from
+// the edit menu) obeys the same rules as typed text: an edit that would bring
+// in a character the field does not take is refused whole, and letters are
+// turned to capitals or small letters as typing turns them.
+class FVControls::FiltroTesto : public QValidator {
+public:
+    explicit FiltroTesto(FVControls *campo) : QValidator(campo), campo_(campo) {}
+    State validate(QString &testo, int &) const override
+    {
+        if (campo_->maiuscolo_ || campo_->minuscolo_)
+            for (QChar &c : testo)
+                c = campo_->maiuscolo_ ? c.toUpper() : c.toLower();
+        // A text that some other way left with characters the field does not
+        // take can still be edited: only new ones are refused.
+        return campo_->caratteriRifiutati(testo) > campo_->caratteriRifiutati(campo_->testoAccettato_) ? Invalid
+                                                                                                      : Acceptable;
+    }
+
+private:
+    FVControls *campo_;
+};
+
+int FVControls::caratteriRifiutati(const QString &t) const
+{
+    int rifiutati = 0;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        bool ammesso = c.unicode() >= 32 && !(c.unicode() >= 0x7F && c.unicode() <= 0x9F)
+                       && fv::cp1252::code(c) >= 0 && !(c == u'\'' && disabilitaApostrofo_);
+        if (ammesso) {
+            switch (stile_) {
+            case FvTextBoxVALUTA:
+                ammesso = cifra(c) || c == u',' || c == u'.' || c == u'-' || c == u' ';
+                break;
+            case FvTextBoxNUMERI:
+                ammesso = cifra(c) || c == u',' || c == u'.' || c == u' ';
+                break;
+            case FvTextBoxDATA:
+                ammesso = cifra(c) || c == u'/';
+                break;
+            case FvTextBoxCODICEFISCALE:
+            case FvTextBoxCODICEALFANUMERICO:
+                ammesso = cifra(c) || letteraAZ(c);
+                break;
+            case FvTextBoxPARTITAIVA:
+                // A country prefix, then digits.
+                ammesso = cifra(c) || (letteraAZ(c) && i <= 2);
+                break;
+            default:
+                break;
+            }
+        }
+        rifiutati += !ammesso;
+    }
+    return rifiutati;
+}
+
 void FVControls::slega()
 {
     sorvegliaClic(false);
+    if (QLineEdit *le = editor(); le && filtroTesto_ && le->validator() == filtroTesto_)
+        le->setValidator(nullptr);
     for (const auto &c : std::as_const(connessioni_))
         disconnect(c);
     connessioni_.clear();
@@ -309,6 +370,14 @@ FVControls &FVControls::FVOggetto(QWidget *controllo)
             controllo_->installEventFilter(this);
             haFuoco_ = controllo_->hasFocus();
             sorvegliaClic(haFuoco_);
+        }
+        if (QLineEdit *le = editor()) {
+            if (!filtroTesto_)
+                filtroTesto_ = new FiltroTesto(this);
+            testoAccettato_ = le->text();
+            connessioni_ << connect(le, &QLineEdit::textChanged, this,
+                                    [this](const QString &t) { testoAccettato_ = t; });
+            le->setValidator(filtroTesto_);
         }
     }
     valorePrecedente_ = Currency();
@@ -1507,7 +1576,14 @@ void FVControls::AzzeraCampi(bool forza)
     // enabled state always follows the field.
     const QString valore = valoreDipendenze(pieno);
     const bool cambiato = valoreApplicato_ != valore;
-    valoreApplicato_ = valore;
+    if (forza) {
+        // Only what depends on an empty field: the exclusions, and the value
+        // they were applied for, are left to the next change.
+        if (pieno)
+            return;
+    } else {
+        valoreApplicato_ = valore;
+    }
     if (pieno && cambiato) {
         const auto lista = listaSePieno_;
         for (const auto &c : lista)

@@ -267,6 +267,10 @@ private:
     bool selezionaDopoClic_ = false;
     class FiltroClic;
     std::unique_ptr<FiltroClic> filtroClic_;
+    class FiltroTesto;
+    QPointer<FiltroTesto> filtroTesto_; // child of this object
+    QString testoAccettato_;            // the text before the edit being checked
+    int caratteriRifiutati(const QString &t) const;
     void sorvegliaClic(bool attiva);
 
     // Totals and dependent fields.
