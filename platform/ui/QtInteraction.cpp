@@ -1,6 +1,9 @@
 #include "platform/ui/QtInteraction.h"
 #include <QApplication>
+#include <algorithm>
 #include <QInputDialog>
+#include <QFontMetrics>
+#include <QScreen>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -36,9 +39,60 @@ QList<ButtonDef> buttonsFor(int style)
 
 } // namespace
 
+int LarghezzaPerTitolo(const QString &titolo)
+{
+    // The title bar's text, its icon and its three buttons.
+    const QFontMetrics fm(QApplication::font("QMdiSubWindowTitleBar"));
+    return fm.horizontalAdvance(titolo) + fm.height() * 8;
+}
+
+namespace {
+
+// The width for the whole title of `w`, as far as its screen allows.
+int larghezzaVoluta(const QWidget *w)
+{
+    const int voluta = LarghezzaPerTitolo(w->windowTitle());
+    const QScreen *schermo = w->screen();
+    return schermo ? std::min(voluta, schermo->availableGeometry().width()) : voluta;
+}
+
+// A message box sizes itself to its text when shown: it is then widened, as
+// far as the screen allows, to keep its whole title readable.
+class MessaggioConTitolo : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *e) override
+    {
+        QMessageBox::showEvent(e);
+        const int voluta = larghezzaVoluta(this);
+        if (width() < voluta)
+            setFixedWidth(voluta);
+    }
+};
+
+class DomandaConTitolo : public QInputDialog {
+public:
+    using QInputDialog::QInputDialog;
+
+protected:
+    void showEvent(QShowEvent *e) override
+    {
+        QInputDialog::showEvent(e);
+        const int voluta = larghezzaVoluta(this);
+        if (width() < voluta) {
+            setMinimumWidth(voluta);
+            resize(voluta, height());
+        }
+    }
+};
+
+} // namespace
+
 MsgAnswer QtInteraction::messageBox(const QString &text, int style, const QString &title)
 {
-    QMessageBox box(QApplication::activeWindow());
+    MessaggioConTitolo box(QApplication::activeWindow());
     box.setWindowTitle(title.isEmpty() ? applicationTitle() : title);
     // Texts use CR LF line breaks (as the records and files do): show plain breaks.
     QString shown = text;
@@ -78,11 +132,12 @@ MsgAnswer QtInteraction::messageBox(const QString &text, int style, const QStrin
 std::optional<QString> QtInteraction::inputBox(const QString &prompt, const QString &title,
                                                const QString &defaultText)
 {
-    QInputDialog dlg(QApplication::activeWindow());
+    DomandaConTitolo dlg(QApplication::activeWindow());
     dlg.setWindowTitle(title.isEmpty() ? applicationTitle() : title);
     QString shownPrompt = prompt;
     shownPrompt.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     dlg.setLabelText(shownPrompt);
+
     dlg.setTextValue(defaultText);
     dlg.setOkButtonText(QStringLiteral("OK"));
     dlg.setCancelButtonText(QStringLiteral("Annulla"));
