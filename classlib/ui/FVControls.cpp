@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStyle>
 #include <QValidator>
 
 using fv::Currency;
@@ -348,6 +349,11 @@ FVControls &FVControls::FVOggetto(QWidget *controllo)
             cmbFv_ = cb;
             connessioni_ << connect(cb, &QComboBox::editTextChanged, this, &FVControls::cmbFv_Change);
             connessioni_ << connect(cb, &QComboBox::activated, this, &FVControls::cmbFv_Click);
+            // The list follows its lines, however they are added.
+            if (QAbstractItemModel *m = cb->model()) {
+                connessioni_ << connect(m, &QAbstractItemModel::rowsInserted, this, &FVControls::adattaTendina);
+                connessioni_ << connect(m, &QAbstractItemModel::dataChanged, this, &FVControls::adattaTendina);
+            }
             if (cb->lineEdit())
                 cb->lineEdit()->installEventFilter(this);
         } else if (auto *ck = qobject_cast<QCheckBox *>(controllo)) {
@@ -371,6 +377,8 @@ FVControls &FVControls::FVOggetto(QWidget *controllo)
             haFuoco_ = controllo_->hasFocus();
             sorvegliaClic(haFuoco_);
         }
+        larghezzaCombo_ = 0;
+        adattaTendina();
         if (QLineEdit *le = editor()) {
             if (!filtroTesto_)
                 filtroTesto_ = new FiltroTesto(this);
@@ -470,9 +478,23 @@ FVControls &FVControls::Lunghezza(int n)
 
 FVControls &FVControls::LarghezzaCombo(int pixel)
 {
-    if (cmbFv_ && cmbFv_->view())
-        cmbFv_->view()->setMinimumWidth(pixel);
+    larghezzaCombo_ = pixel;
+    adattaTendina();
     return *this;
+}
+
+void FVControls::adattaTendina()
+{
+    QAbstractItemView *v = cmbFv_ ? cmbFv_->view() : nullptr;
+    if (!v)
+        return;
+    // At least the width asked for, and never narrower than the longest
+    // line with the list's frame, scroll bar and item margins.
+    int piuLunga = 0;
+    for (int i = 0; i < cmbFv_->count(); ++i)
+        piuLunga = std::max(piuLunga, v->fontMetrics().horizontalAdvance(cmbFv_->itemText(i)));
+    const int contorno = 2 * v->frameWidth() + v->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, v) + 16;
+    v->setMinimumWidth(std::max(larghezzaCombo_, piuLunga > 0 ? piuLunga + contorno : 0));
 }
 
 FVControls &FVControls::ScrollBar(QAbstractSlider *barra)

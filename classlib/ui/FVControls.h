@@ -108,7 +108,8 @@ public:
     QAbstractSlider *ScrollBar() const { return scrollBar_; }
     // Fields emptied when this one becomes filled. No argument removes the list.
     bool SePienoAzzera(const QList<FVControls *> &campi = {});
-    // Width in pixels of a combo box's drop-down list.
+    // Width in pixels of a combo box's drop-down list: at least that, and
+    // always enough for its longest line.
     FVControls &LarghezzaCombo(int pixel);
     // Maximum text length; 0 means no limit.
     int Lunghezza() const { return lunghezza_; }
@@ -271,6 +272,8 @@ private:
     QPointer<FiltroTesto> filtroTesto_; // child of this object
     QString testoAccettato_;            // the text before the edit being checked
     int caratteriRifiutati(const QString &t) const;
+    int larghezzaCombo_ = 0;
+    void adattaTendina();
     void sorvegliaClic(bool attiva);
 
     // Totals and dependent fields.
