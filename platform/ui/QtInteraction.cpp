@@ -56,34 +56,23 @@ int larghezzaVoluta(const QWidget *w)
     return schermo ? std::min(voluta, schermo->availableGeometry().width()) : voluta;
 }
 
-// A message box sizes itself to its text when shown: it is then widened, as
-// far as the screen allows, to keep its whole title readable.
-class MessaggioConTitolo : public QMessageBox {
+// A dialog that sizes itself when shown (a message box to its text, an input
+// box to its layout) is then widened, as far as the screen allows, to keep
+// its whole title readable.
+template <class Dialogo>
+class ConTitoloIntero : public Dialogo {
 public:
-    using QMessageBox::QMessageBox;
+    using Dialogo::Dialogo;
 
 protected:
     void showEvent(QShowEvent *e) override
     {
-        QMessageBox::showEvent(e);
+        Dialogo::showEvent(e);
         const int voluta = larghezzaVoluta(this);
-        if (width() < voluta)
-            setFixedWidth(voluta);
-    }
-};
-
-class DomandaConTitolo : public QInputDialog {
-public:
-    using QInputDialog::QInputDialog;
-
-protected:
-    void showEvent(QShowEvent *e) override
-    {
-        QInputDialog::showEvent(e);
-        const int voluta = larghezzaVoluta(this);
-        if (width() < voluta) {
-            setMinimumWidth(voluta);
-            resize(voluta, height());
+        if (this->width() < voluta) {
+            this->setMaximumWidth(std::max(this->maximumWidth(), voluta));
+            this->setMinimumWidth(voluta);
+            this->resize(voluta, this->height());
         }
     }
 };
@@ -92,7 +81,7 @@ protected:
 
 MsgAnswer QtInteraction::messageBox(const QString &text, int style, const QString &title)
 {
-    MessaggioConTitolo box(QApplication::activeWindow());
+    ConTitoloIntero<QMessageBox> box(QApplication::activeWindow());
     box.setWindowTitle(title.isEmpty() ? applicationTitle() : title);
     // Texts use CR LF line breaks (as the records and files do): show plain breaks.
     QString shown = text;
@@ -132,7 +121,7 @@ MsgAnswer QtInteraction::messageBox(const QString &text, int style, const QStrin
 std::optional<QString> QtInteraction::inputBox(const QString &prompt, const QString &title,
                                                const QString &defaultText)
 {
-    DomandaConTitolo dlg(QApplication::activeWindow());
+    ConTitoloIntero<QInputDialog> dlg(QApplication::activeWindow());
     dlg.setWindowTitle(title.isEmpty() ? applicationTitle() : title);
     QString shownPrompt = prompt;
     shownPrompt.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
