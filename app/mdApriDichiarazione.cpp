@@ -164,6 +164,12 @@ bool NuovaDichiarazione(bool perComunicazione)
         copiaCodiceFiscale(collIVA, collIVC);
     }
 
+    // The program was closed while the page was open (the page has saved
+    // what its question was told to save): nothing is left to save into.
+    if (!DatabaseAperto(kDb)) {
+        ChiudiDichiarazione(true);
+        return false;
+    }
     bool salvata = false;
     if (codiceFiscaleValido()) {
         if (!perComunicazione)

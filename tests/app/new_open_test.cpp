@@ -337,6 +337,20 @@ TEST_F(NuovaApri, ANewReturnWhosePageIsMissingSaysSoBeforeTouchingTheOpenOne)
     EXPECT_EQ(contaCatalogo(), 1);
 }
 
+TEST_F(NuovaApri, TheProgramClosedWhileThePageIsOpenEndsTheNewReturnWithoutAWord)
+{
+    servizi().MostraInformativa = [this] {
+        AggiungiDato(collIVA, "B2", cfDaPagina);
+        // The shut-down closes the page (saving it) and then the database.
+        EXPECT_TRUE(SalvaDichiarazione());
+        ChiudiDatabase("dbIVA", false);
+    };
+    ui.input(QString("nuovo"));
+    EXPECT_FALSE(NuovaDichiarazione(false));
+    EXPECT_EQ(ui.asked().size(), 1); // the code only: no error about the database
+    EXPECT_TRUE(CodiceCorrente.trimmed().isEmpty());
+}
+
 TEST_F(NuovaApri, TheListIsShownOnlyWhenTheCatalogueHoldsADeclaration)
 {
     int mostrato = 0;
