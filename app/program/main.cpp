@@ -4,6 +4,7 @@
 #include "support/ui/frmConfigurazioneRete.h"
 #include "support/ui/frmTeleAssistenza.h"
 #include "workflow/mdTelematico.h"
+#include "workflow/ui/frmImportazione.h"
 #include "workflow/ui/frmWizardIntermediario.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@ int main(int argc, char *argv[])
     installQtHelpViewer();
     dicor::RegistraServiziWorkflow();
     dicor::RegistraWizardIntermediario();
+    dicor::RegistraImportazioni();
     dicor::RegistraPagine();
     dicor::RegistraConfigurazioneRete();
     dicor::RegistraTeleAssistenza();
