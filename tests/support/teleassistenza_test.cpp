@@ -98,6 +98,11 @@ struct CasoAvvio {
     bool chiestoAlDesktop;
 };
 
+void PrintTo(const CasoAvvio &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
 class AvvioStrumento : public ::testing::TestWithParam<CasoAvvio> {};
 
 TEST_P(AvvioStrumento, SoloUnoStrumentoConfiguratoEUnIndirizzoWeb)
@@ -315,6 +320,11 @@ struct CasoTasto {
     Qt::KeyboardModifiers modificatori;
     bool collega;
 };
+
+void PrintTo(const CasoTasto &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
 class TastoNascosto : public TeleAssistenzaTest, public ::testing::WithParamInterface<CasoTasto> {};
 
