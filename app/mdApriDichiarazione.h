@@ -17,6 +17,10 @@ namespace dicor {
 // Informativa page (annual return) or the communication page, checks the
 // fiscal code, takes over the previous year's data (annual return) and saves.
 // True when a new declaration was created and saved, or an existing one opened.
+// Without a valid fiscal code the new declaration is closed again; when its
+// save fails (the database busy past its time-out, the code stored meanwhile
+// by another installation) it stays open with everything typed, and the
+// answer is false.
 bool NuovaDichiarazione(bool perComunicazione);
 
 // Loads the stored declaration `codice` (trimmed). Without `silenzioso` a

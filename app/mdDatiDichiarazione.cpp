@@ -24,6 +24,7 @@ DatiQuadro collVO;
 DatiQuadro collVT;
 DatiQuadro collVX;
 QString CodiceCorrente(10, u' ');
+bool DichiarazioneNuova = false;
 
 namespace {
 
@@ -333,6 +334,7 @@ bool CaricaRigaDichiarazione(const QString &nomeCampo, const QVariant &valore, i
 void ChiudiDichiarazione(bool silenzioso)
 {
     CodiceCorrente = QString(10, u' ');
+    DichiarazioneNuova = false;
     InizializzaDati();
     if (!silenzioso) {
         finestraPrincipale().TogliSegnoRecente();
