@@ -184,7 +184,7 @@ TEST_F(ExplorerBarTest, AvvioSenzaElenco)
 
     pagina->Completa(ElementiValidi(2));
     EXPECT_EQ(registro, QStringList({"carica:mnuProva.HTM", "InizializzaForm", "InizializzaInput:2", "SchedaAzzera",
-                                     "SchedaCarica:0", "msg:EditMode1", "SchedaVisualizza:2:0"}));
+                                     "SchedaCarica:1", "msg:EditMode1", "SchedaVisualizza:2:0"}));
     EXPECT_TRUE(host->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(bar->Visualizza(), fvExplorerBar::VistaScheda);
@@ -217,7 +217,7 @@ TEST_F(ExplorerBarTest, LeMacroArrivanoPrimaDiInizializzaForm)
     registro.clear();
     pagina->Completa(e);
     EXPECT_EQ(registro, QStringList({"msg:macrofvInput1:False", "msg:macrofvInput2:False", "msg:varUtente:ROSSI",
-                                     "InizializzaForm", "InizializzaInput:0", "SchedaAzzera", "SchedaCarica:0",
+                                     "InizializzaForm", "InizializzaInput:0", "SchedaAzzera", "SchedaCarica:1",
                                      "msg:EditMode1", "msg:macrofvInput1:True", "msg:macrofvInput2:False",
                                      "msg:varUtente:ROSSI", "SchedaVisualizza:2:0"}));
 
@@ -590,7 +590,7 @@ TEST_F(ExplorerBarTest, OKSalvaEChiudeOppureResta)
     avvia();
     bar->ContinuaSuConferma = true;
     bar->Conferma();
-    EXPECT_EQ(registro, QStringList({"SchedaConferma"}));
+    EXPECT_EQ(registro, QStringList({"SchedaModificata", "SchedaConferma"}));
     EXPECT_TRUE(host->isVisible());
     EXPECT_TRUE(bar->ButtonOK()->isEnabled());
     EXPECT_TRUE(bar->Enabled());
