@@ -220,7 +220,12 @@ public:
     using fvExplorerBar::SalvaScheda;
     ElencoFinto *elenco = nullptr;
     dicor::ElencoRecord *RecordsetElenco() const override { return elenco; }
-    bool NuovoNonSalvato() const { return recordNonSalvato_; }
+    // The sub-card button bar with its buttons Aggiungi, Modifica, Elimina.
+    void ImpostaBarra(QWidget *barra, QWidget *aggiungi, QWidget *modifica, QWidget *elimina)
+    {
+        cmdGrid_ = barra;
+        pulsantiGriglia_ = {aggiungi, modifica, elimina};
+    }
     int32_t IdScheda() const { return idRecord_; }
 };
 
@@ -287,7 +292,8 @@ protected:
     }
 
     // Starts the control; the log is cleared once the first view is shown.
-    void avvia(int schede, bool conElenco, int stampe = 0, int cornici = -1, int corniciStampa = -1)
+    void avvia(int schede, bool conElenco, int stampe = 0, int cornici = -1, int corniciStampa = -1,
+               const QStringList &pulsanti = {})
     {
         host = std::make_unique<HostRegistra>(&registro, cornici < 0 ? schede : cornici,
                                               corniciStampa < 0 ? stampe : corniciStampa);
@@ -295,7 +301,10 @@ protected:
         if (conElenco)
             bar->elenco = &elenco;
         host->show();
-        pagina->Completa(ElementiBanco(schede, conElenco, stampe));
+        auto e = ElementiBanco(schede, conElenco, stampe);
+        for (int i = 0; i < pulsanti.size(); ++i)
+            e.testi[QStringLiteral("PulsantiSchedaInput%1").arg(i + 1)] = pulsanti[i];
+        pagina->Completa(e);
         registro.clear();
     }
     // The card events and page messages, in order.

@@ -257,6 +257,43 @@ TEST_F(VisteTest, DuranteLaStampaMenuEPulsantiSpenti)
     EXPECT_EQ(host->cursor().shape(), Qt::ArrowCursor);
 }
 
+TEST_F(VisteTest, BarraPulsantiSottoLaGrigliaDellaScheda)
+{
+    avvia(2, false, 0, -1, -1, {QStringLiteral("2"), QStringLiteral("1")});
+    auto *c0 = host->findChild<QGroupBox *>(QStringLiteral("corInput0"));
+    auto *griglia = new QTableView(c0);
+    griglia->setObjectName(QStringLiteral("grdInput0"));
+    griglia->setGeometry(10, 20, 300, 100);
+    auto *c1 = host->findChild<QGroupBox *>(QStringLiteral("corInput1"));
+    auto *griglia1 = new QTableView(c1);
+    griglia1->setObjectName(QStringLiteral("grdInput1"));
+    griglia1->setGeometry(5, 5, 200, 50);
+    auto *barra = new QWidget(host.get());
+    barra->setObjectName(QStringLiteral("cmdGridButton"));
+    barra->resize(120, 24);
+    QWidget *pulsanti[3];
+    for (auto *&p : pulsanti)
+        p = new QPushButton(barra);
+    bar->ImpostaBarra(barra, pulsanti[0], pulsanti[1], pulsanti[2]);
+
+    // Two buttons: Aggiungi and Elimina, right-aligned 100 twips under the grid.
+    bar->MostraSchedaInput(0, QString());
+    EXPECT_EQ(barra->parentWidget(), c0);
+    EXPECT_FALSE(barra->isHidden());
+    EXPECT_FALSE(pulsanti[0]->isHidden());
+    EXPECT_TRUE(pulsanti[1]->isHidden());
+    EXPECT_FALSE(pulsanti[2]->isHidden());
+    EXPECT_EQ(barra->x(), 10 + 300 - 120);
+    EXPECT_EQ(barra->y(), 20 + 100 + qRound(100 * bar->logicalDpiY() / 1440.0));
+    EXPECT_FALSE(barra->focusPolicy() & Qt::TabFocus);
+    // One button: Modifica only, under the other card's grid.
+    bar->MostraSchedaInput(1, QString());
+    EXPECT_EQ(barra->parentWidget(), c1);
+    EXPECT_TRUE(pulsanti[0]->isHidden());
+    EXPECT_FALSE(pulsanti[1]->isHidden());
+    EXPECT_TRUE(pulsanti[2]->isHidden());
+}
+
 TEST_F(VisteTest, NascondiSchedaInput)
 {
     avvia(3, false);
