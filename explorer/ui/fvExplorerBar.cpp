@@ -962,11 +962,20 @@ void fvExplorerBar::RecordSuccessivo()
 void fvExplorerBar::ScorriRecord(bool avanti)
 {
     QPointer<fvExplorerBar> io(this);
-    if (!SalvaScheda(2, false) || !io)
+    // Outside a card there is no card to save or load: only the list moves.
+    const bool scheda = visualizza_ == VistaScheda;
+    if (scheda && (!SalvaScheda(2, false) || !io))
         return;
     ElencoRecord *rs = configurazione_.Elenco() ? RecordsetElenco() : nullptr;
     if (!rs)
         return;
+    if (!scheda) {
+        if (avanti && rs->Successivo() && rs->DopoLaFine())
+            rs->Ultimo();
+        else if (!avanti && rs->Precedente() && rs->PrimaDellInizio())
+            rs->Primo();
+        return;
+    }
     if (avanti)
         rs->Successivo();
     else

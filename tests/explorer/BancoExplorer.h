@@ -3,7 +3,7 @@
 // writes every card event into the shared log and answers as the test says,
 // an in-memory record list, and a fixture that starts the control on an
 // in-memory page with or without a list.
-#include "PaginaFinta.h"
+#include "AmbientePagina.h"
 #include "classlib/ui/FVControls.h"
 #include "common/ScriptedInteraction.h"
 #include "common/TempHome.h"
@@ -102,15 +102,7 @@ class HostRegistra : public QWidget, public dicor::EventiExplorerBar {
 public:
     HostRegistra(QStringList *registro, int schede, int stampe = 0) : registro_(registro)
     {
-        setObjectName(QStringLiteral("frmProva"));
-        resize(900, 520);
-        for (int i = 0; i < schede; ++i) {
-            auto *cornice = new QGroupBox(this);
-            cornice->setObjectName(QStringLiteral("corInput%1").arg(i));
-            auto *campo = new QLineEdit(cornice);
-            campo->setObjectName(QStringLiteral("txtCampo%1").arg(i));
-            campi << campo;
-        }
+        campi = PreparaHost(this, schede);
         for (int i = 0; i < stampe; ++i) {
             auto *cornice = new QGroupBox(this);
             cornice->setObjectName(QStringLiteral("corStampa%1").arg(i));
@@ -254,41 +246,16 @@ protected:
     fvtest::ScriptedInteraction domande;
     QStringList registro;
     PaginaFinta *pagina = nullptr;
+    AmbientePagina ambiente{casa.path(), &registro, &pagina};
     std::unique_ptr<HostRegistra> host;
     BarBanco *bar = nullptr;
     ElencoFinto elenco{10, 20, 30};
-    QByteArray programmaPrima;
 
-    void SetUp() override
-    {
-        programmaPrima = qgetenv("DICOR_PROGRAM_DIR");
-        const QString programma = casa.path() + QStringLiteral("programma");
-        QDir().mkpath(programma + QStringLiteral("/Menu"));
-        QFile f(programma + QStringLiteral("/Menu/mnuProva.HTM"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("<html></html>");
-        f.close();
-        qputenv("DICOR_PROGRAM_DIR", programma.toUtf8());
-        dicor::fvExplorerBar::ImpostaFabbricaPagina([this](QWidget *contenitore, QObject *parent) {
-            pagina = new PaginaFinta(&registro, contenitore, parent);
-            return pagina;
-        });
-        dicor::ImpostaLettoreStampante([] { return QStringLiteral("Ufficio"); });
-        dicor::colVariabiliGlobali().Svuota();
-    }
-
+    void SetUp() override { dicor::ImpostaLettoreStampante([] { return QStringLiteral("Ufficio"); }); }
     void TearDown() override
     {
         host.reset();
-        dicor::fvExplorerBar::ImpostaFabbricaPagina({});
         dicor::ImpostaLettoreStampante({});
-        dicor::colVariabiliGlobali().Svuota();
-        if (programmaPrima.isNull())
-            qunsetenv("DICOR_PROGRAM_DIR");
-        else
-            qputenv("DICOR_PROGRAM_DIR", programmaPrima);
-        while (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
     }
 
     // Starts the control; the log is cleared once the first view is shown.

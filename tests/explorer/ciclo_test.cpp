@@ -146,6 +146,10 @@ INSTANTIATE_TEST_SUITE_P(
                    Apri(t);
                },
                [](BarBanco &b) { b.RecordSuccessivo(); }, {"SchedaModificata"}, 30, 2},
+        // In the list the commands only move the list, within its rows.
+        Strada{"SuccessivoNellElenco", true, nullptr, [](BarBanco &b) { b.RecordSuccessivo(); }, {}, 20, 3},
+        Strada{"PrecedenteNellElencoSullaPrima", true, nullptr, [](BarBanco &b) { b.RecordPrecedente(); }, {}, 10,
+               3},
         Strada{"EliminaDallaScheda", true, Apri, [](BarBanco &b) { b.EliminaRecord(); },
                {"SchedaElimina:10", "msg:EditModeOFF", "SchedaVisualizza:3:255"}, 20, 3},
         Strada{"EliminaDallElenco", true, nullptr, [](BarBanco &b) { b.EliminaRecord(); },
