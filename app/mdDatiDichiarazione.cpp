@@ -1,4 +1,5 @@
 #include "app/mdDatiDichiarazione.h"
+#include "app/CatalogoPagine.h"
 #include "app/FinestraPrincipale.h"
 #include "app/fvGestioneStringhe.h"
 #include "platform/FvError.h"
@@ -27,8 +28,13 @@ QString CodiceCorrente(10, u' ');
 
 namespace {
 
-ArrayModuli *const kArrayModuli[] = {&collVA, &collVB, &collVE, &collVF, &collVJ, &collVL, &collV1};
-DatiQuadro *const kQuadriSingoli[] = {&collIVA, &collIVC, &collVC, &collVD, &collVH, &collVK, &collVO, &collVT, &collVX};
+// Every per-module array grows and shrinks together.
+void ridimensionaTutti(int n)
+{
+    for (const DescrizionePagina &p : CatalogoPagine())
+        if (p.moduli)
+            p.moduli->Ridimensiona(n);
+}
 
 bool interoBreve(const QVariant &v)
 {
@@ -201,10 +207,14 @@ QString CodiceDichiarazione()
 
 void InizializzaDati()
 {
-    for (ArrayModuli *a : kArrayModuli)
-        a->Azzera();
-    for (DatiQuadro *q : kQuadriSingoli)
-        q->Clear();
+    collIVA.Clear();
+    collIVC.Clear();
+    for (const DescrizionePagina &p : CatalogoPagine()) {
+        if (p.moduli)
+            p.moduli->Azzera();
+        else if (p.dati)
+            p.dati->Clear();
+    }
 }
 
 int ByteModuli()
@@ -234,8 +244,7 @@ void RidimensionaModuli()
     }
     if (n == collVA.UBound())
         return;
-    for (ArrayModuli *a : kArrayModuli)
-        a->Ridimensiona(n);
+    ridimensionaTutti(n);
 }
 
 void AggiungiDato(DatiQuadro &quadro, QString &nomeCampo, const QVariant &valore)
@@ -303,30 +312,19 @@ bool CaricaRigaDichiarazione(const QString &nomeCampo, const QVariant &valore, i
         }
         return true;
     }
-    const QString pagina = codice.left(2);
-    const std::pair<const char *, DatiQuadro *> singoli[] = {
-        {"VC", &collVC}, {"VD", &collVD}, {"VH", &collVH}, {"VK", &collVK},
-        {"VO", &collVO}, {"VT", &collVT}, {"VX", &collVX},
-    };
-    for (const auto &[p, quadro] : singoli)
-        if (pagina == QLatin1String(p)) {
-            AggiungiDato(*quadro, codice, valore);
-            return true;
-        }
-    const std::pair<const char *, ArrayModuli *> perModulo[] = {
-        {"VA", &collVA}, {"VB", &collVB}, {"VE", &collVE}, {"VF", &collVF},
-        {"VJ", &collVJ}, {"VL", &collVL}, {"V1", &collV1},
-    };
-    for (const auto &[p, array] : perModulo)
-        if (pagina == QLatin1String(p)) {
-            if (modulo < 1 || modulo > 255)
-                return false;
-            if (modulo > array->UBound())
-                for (ArrayModuli *a : kArrayModuli)
-                    a->Ridimensiona(modulo);
-            AggiungiDato((*array)(modulo), codice, valore);
-            return true;
-        }
+    const DescrizionePagina *pagina = PaginaDaLettere(codice.left(2));
+    if (pagina && pagina->conModuli()) {
+        if (modulo < 1 || modulo > 255)
+            return false;
+        if (modulo > pagina->moduli->UBound())
+            ridimensionaTutti(modulo);
+        AggiungiDato((*pagina->moduli)(modulo), codice, valore);
+        return true;
+    }
+    if (pagina) {
+        AggiungiDato(*pagina->dati, codice, valore);
+        return true;
+    }
     return codice.isEmpty();
 }
 

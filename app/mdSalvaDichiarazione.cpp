@@ -1,4 +1,5 @@
 #include "app/mdSalvaDichiarazione.h"
+#include "app/CatalogoPagine.h"
 #include "app/FinestraPrincipale.h"
 #include "app/ServiziEsterni.h"
 #include "app/fvGestioneStringhe.h"
@@ -49,33 +50,17 @@ void riferisci(const QString &testa, const fv::FvError &e)
                fv::vbCritical);
 }
 
+// The header, then module by module every page in its order of the saved
+// declaration (the pages without modules with module 1). The header rows are
+// not counted.
 int righeDichiarazione(int n)
 {
     int conta = 0;
     ScriviDati(kDichiarazione, collIVA, 1);
-    for (int i = 1; i <= n; ++i) {
-        if (i == 1) {
-            conta += ScriviDati(kDichiarazione, collVX, 1);
-            conta += ScriviDati(kDichiarazione, collVT, 1);
-        }
-        conta += ScriviDati(kDichiarazione, collVA(i), i);
-        conta += ScriviDati(kDichiarazione, collVB(i), i);
-        if (i == 1) {
-            conta += ScriviDati(kDichiarazione, collVC, 1);
-            conta += ScriviDati(kDichiarazione, collVD, 1);
-        }
-        conta += ScriviDati(kDichiarazione, collVE(i), i);
-        conta += ScriviDati(kDichiarazione, collVF(i), i);
-        conta += ScriviDati(kDichiarazione, collVJ(i), i);
-        if (i == 1) {
-            conta += ScriviDati(kDichiarazione, collVH, 1);
-            conta += ScriviDati(kDichiarazione, collVK, 1);
-        }
-        conta += ScriviDati(kDichiarazione, collVL(i), i);
-        conta += ScriviDati(kDichiarazione, collV1(i), i);
-        if (i == 1)
-            conta += ScriviDati(kDichiarazione, collVO, 1);
-    }
+    for (int i = 1; i <= n; ++i)
+        for (const DescrizionePagina *p : PagineInOrdineDiSalvataggio())
+            if (p->conModuli() || i == 1)
+                conta += ScriviDati(kDichiarazione, *p->modulo(i), i);
     return conta;
 }
 

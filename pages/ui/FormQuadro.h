@@ -59,6 +59,9 @@ public:
     FormQuadro(const QString &nomeForm, const QString &paginaId, DatiQuadro *dati);
     // A page with modules: one collection per module of `moduli` (not owned).
     FormQuadro(const QString &nomeForm, const QString &paginaId, ArrayModuli *moduli);
+    // The page of the catalogue under the command key `chiave`
+    // ("QuadroInformativa"): its window name, page id and values.
+    explicit FormQuadro(const QString &chiave);
     ~FormQuadro() override;
 
     // Loads the page: module tabs, layout, bindings, values, extra step.
@@ -117,7 +120,10 @@ protected:
     // Binds a field object to the control of `codice` with a style, gives it
     // the page's scroll bar and appends it to aControlli. nullptr (and
     // nothing appended) when the page has no such control.
-    FVControls *Collega(const QString &codice, enumSTILE stile = FvTextBoxNORMALE);
+    FVControls *Collega(const QString &codice, enumSTILE stile);
+    // The same with the style, length and decimals that the page's layout
+    // gives the box.
+    FVControls *Collega(const QString &codice);
     // The recalculation field: a hidden amount field outside aControlli
     // whose every change runs Ricalcola. Pages make it the FvSOMMA target of
     // the fields whose edits must rerun their calculation.
