@@ -52,20 +52,6 @@ bool interoBreve(const QVariant &v)
     }
 }
 
-bool intero(const QVariant &v)
-{
-    switch (v.metaType().id()) {
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return interoBreve(v);
-    }
-}
-
 bool importo(const QVariant &v)
 {
     return v.metaType() == QMetaType::fromType<fv::Currency>();
@@ -79,29 +65,7 @@ bool testo(const QVariant &v)
 // The value as an amount; nullopt when it is not a number.
 std::optional<fv::Currency> comeImporto(const QVariant &v)
 {
-    if (!v.isValid() || v.isNull())
-        return std::nullopt;
-    try {
-        if (importo(v))
-            return v.value<fv::Currency>();
-        if (intero(v))
-            return fv::Currency::fromUnits(v.toLongLong());
-        switch (v.metaType().id()) {
-        case QMetaType::Double:
-        case QMetaType::Float:
-            if (!std::isfinite(v.toDouble()))
-                return std::nullopt;
-            return fv::Currency::fromDecimalString(QString::number(v.toDouble(), 'f', 6));
-        case QMetaType::Bool:
-            return fv::Currency::fromUnits(v.toBool() ? -1 : 0);
-        case QMetaType::QString:
-            return fv::italiano::parseAmount(v.toString());
-        default:
-            return std::nullopt;
-        }
-    } catch (const fv::FvError &) {
-        return std::nullopt;
-    }
+    return fv::importoDiValore(v);
 }
 
 } // namespace
@@ -222,8 +186,6 @@ int ByteModuli()
     const QVariant v = collIVA.Valore(QStringLiteral("B29"));
     if (!v.isValid())
         return -1;
-    if (v.metaType().id() == QMetaType::Bool)
-        return v.toBool() ? -1 : 0;
     const auto c = comeImporto(v);
     if (!c)
         return -1;

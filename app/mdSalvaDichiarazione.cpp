@@ -31,18 +31,15 @@ void apriPerScrivere(const QString &origine, const QString &chiave, const QVaria
         throw TabellaNonAperta{};
 }
 
-// Undoes the work begun at transaction depth `livello`; a transaction that
-// the caller had begun around it (an import wrapping a save) stays open.
-void annulla(int livello)
-{
-    for (const QString &k : {kDichiarazione, kComunicazione, kCatalogo})
-        ChiudiTabellaSeAperta(k);
-    try {
-        while (LivelloTransazione() > livello)
-            AnnullaTransazione();
-    } catch (const fv::FvError &) {
+// Closes the tables of the open declaration's save when it ends, before its
+// transaction ends: declared after the transaction, it runs first.
+struct ChiudiTabelleDelSalvataggio {
+    ~ChiudiTabelleDelSalvataggio()
+    {
+        for (const QString &k : {kDichiarazione, kComunicazione, kCatalogo})
+            ChiudiTabellaSeAperta(k);
     }
-}
+};
 
 void riferisci(const QString &testa, const fv::FvError &e)
 {
@@ -117,14 +114,13 @@ bool eCorrente(const QString &codice)
 template <typename F>
 bool inTransazione(const QString &codice, F opera)
 {
-    const int livello = LivelloTransazione();
     try {
-        IniziaTransazione(kDb);
+        Transazione t(kDb);
+        ChiudiTabelleDelSalvataggio tabelle;
         opera(DatabaseRegistrato(kDb));
-        ConfermaTransazione(kDb);
+        t.Conferma();
         return true;
     } catch (const fv::FvError &e) {
-        annulla(livello);
         riferisci(QStringLiteral("Errore nell'eliminazione della dichiarazione '") + codice +
                       QStringLiteral("': nessun dato è stato eliminato."),
                   e);
@@ -180,7 +176,6 @@ int ScriviDati(const QString &chiave, const DatiQuadro &quadro, int modulo)
 bool SalvaDichiarazione()
 {
     const QString codice = CodiceDichiarazione();
-    const int livello = LivelloTransazione();
     try {
         // An amount beyond the range of the recalculation fails the save
         // like any other error, before anything is written.
@@ -189,7 +184,8 @@ bool SalvaDichiarazione()
         // Every module in hand is written: the arrays follow "B29" whenever
         // it is a valid count, and keep their modules when it is not.
         const int n = collVA.UBound();
-        IniziaTransazione(kDb);
+        Transazione t(kDb);
+        ChiudiTabelleDelSalvataggio tabelle;
         Database &db = DatabaseRegistrato(kDb);
         db.EliminaTabella(NomeTabellaDelCodice(kFamigliaDichiarazione, codice));
         db.EliminaTabella(NomeTabellaDelCodice(kFamigliaComunicazione, codice));
@@ -205,19 +201,16 @@ bool SalvaDichiarazione()
         ChiudiTabella(kComunicazione);
 
         scriviCatalogo(codice, campiCompilati);
-        ConfermaTransazione(kDb);
+        t.Conferma();
         return true;
     } catch (const TabellaNonAperta &) {
-        annulla(livello);
         return false;
     } catch (const fv::FvError &e) {
-        annulla(livello);
         riferisci(QStringLiteral("Errore nel salvataggio della dichiarazione '") + codice +
                       QStringLiteral("': la dichiarazione non è stata salvata."),
                   e);
         return false;
     } catch (const std::exception &e) {
-        annulla(livello);
         riferisci(QStringLiteral("Errore nel salvataggio della dichiarazione '") + codice +
                       QStringLiteral("': la dichiarazione non è stata salvata."),
                   fv::FvError(ErrDbGenerico, QStringLiteral("SalvaDichiarazione"), QString::fromUtf8(e.what())));

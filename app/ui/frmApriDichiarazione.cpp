@@ -1,4 +1,5 @@
 #include "app/ui/frmApriDichiarazione.h"
+#include "platform/Twips.h"
 #include "app/fvGestioneTabelle.h"
 #include "app/mdApriDichiarazione.h"
 #include "app/mdSalvaDichiarazione.h"
@@ -14,8 +15,7 @@ namespace dicor {
 
 namespace {
 
-// Twips of the classic layout at 15 per pixel.
-constexpr int px(int twips) { return twips / 15; }
+using fv::px;
 
 enum Colonna { ColLire = 0, ColCodice = 1, ColCodiceFiscale = 2, ColDenominazione = 3 };
 

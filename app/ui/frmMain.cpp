@@ -1,4 +1,5 @@
 #include "app/ui/frmMain.h"
+#include "platform/Twips.h"
 
 #include "app/ComandiPrincipali.h"
 #include "app/ServiziEsterni.h"
@@ -64,8 +65,7 @@ private:
 // Pixels between the picture and the block of links below it.
 constexpr int kDistanzaCollegamenti = 12;
 
-// Twips of the window's design, at 15 twips a pixel.
-constexpr int px(int twips) { return twips / 15; }
+using fv::px;
 
 } // namespace
 
