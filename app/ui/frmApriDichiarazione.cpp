@@ -3,7 +3,7 @@
 #include "app/fvGestioneTabelle.h"
 #include "app/mdApriDichiarazione.h"
 #include "app/mdSalvaDichiarazione.h"
-#include "pages/ui/FVButton.h"
+#include "classlib/ui/FVButton.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>

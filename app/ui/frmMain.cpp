@@ -99,16 +99,6 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     // The status bar tells the real state from the start.
     AggiornaStatusBar();
 
-    if (!servizi().MostraElenco)
-        servizi().MostraElenco = [this] { frmApriDichiarazione::Mostra(this); };
-    if (!serviziComandi().ApriDocumento)
-        serviziComandi().ApriDocumento = [](const QString &documento) {
-            const QUrl url = documento.contains(QLatin1String("://")) || documento.startsWith(QLatin1String("mailto:"))
-                ? QUrl(documento)
-                : QUrl::fromLocalFile(documento);
-            QDesktopServices::openUrl(url);
-        };
-
     g_finestra = this;
     setFinestraPrincipale(this);
     ImpostaVisualizzaProgresso(this);

@@ -3,7 +3,7 @@
 #include "app/CatalogoPagine.h"
 #include "pageimages/LayoutPagina.h"
 #include "pageimages/cDicor2016.h"
-#include "pages/ui/FVButton.h"
+#include "classlib/ui/FVButton.h"
 #include "pages/ui/SchedeModuli.h"
 
 #include <QApplication>

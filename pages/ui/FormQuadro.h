@@ -23,7 +23,7 @@
 // ChiudiQuadro close at once and drop the edits.
 #include "app/mdDatiDichiarazione.h"
 #include "pages/GeometriaPagina.h"
-#include "app/ui/mdServiziPagina.h"
+#include "pages/ui/mdServiziPagina.h"
 
 #include "classlib/ui/FVControls.h"
 
