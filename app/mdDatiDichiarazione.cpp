@@ -36,22 +36,6 @@ void ridimensionaTutti(int n)
             p.moduli->Ridimensiona(n);
 }
 
-bool interoBreve(const QVariant &v)
-{
-    // The small integers of the model (a check box's 1, a module count).
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::UChar:
-    case QMetaType::SChar:
-    case QMetaType::Char:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool importo(const QVariant &v)
 {
     return v.metaType() == QMetaType::fromType<fv::Currency>();
@@ -213,7 +197,7 @@ void AggiungiDato(DatiQuadro &quadro, QString &nomeCampo, const QVariant &valore
 {
     nomeCampo = TrimSpazi(nomeCampo);
     quadro.Rimuovi(nomeCampo);
-    if ((importo(valore) && valore.value<fv::Currency>().isZero()) || (interoBreve(valore) && valore.toInt() == 0))
+    if ((importo(valore) && valore.value<fv::Currency>().isZero()) || (fv::interoBreve(valore) && valore.toInt() == 0))
         return;
     if (testo(valore) && valore.toString().isEmpty())
         return;

@@ -192,6 +192,21 @@ QString testoSingolo(float n)
 
 } // namespace
 
+bool interoBreve(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+    case QMetaType::SChar:
+    case QMetaType::Char:
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::optional<Currency> importoDiValore(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
@@ -199,13 +214,9 @@ std::optional<Currency> importoDiValore(const QVariant &v)
     if (v.metaType() == QMetaType::fromType<Currency>())
         return v.value<Currency>();
     try {
+        if (interoBreve(v))
+            return Currency::fromUnits(v.toLongLong());
         switch (v.metaType().id()) {
-        case QMetaType::Int:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::UChar:
-        case QMetaType::SChar:
-        case QMetaType::Char:
         case QMetaType::UInt:
         case QMetaType::Long:
         case QMetaType::ULong:

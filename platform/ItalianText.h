@@ -47,6 +47,8 @@ namespace fv {
 // time when it is not midnight). No amount for anything else, and empty
 // text for an absent value.
 std::optional<Currency> importoDiValore(const QVariant &valore);
+// True for the small integer types (a check box's 1, a module count).
+bool interoBreve(const QVariant &valore);
 QString testoDiValore(const QVariant &valore);
 
 } // namespace fv
