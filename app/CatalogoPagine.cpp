@@ -99,16 +99,11 @@ const DescrizionePagina *trova(Chiave chiave, const QString &valore)
 
 } // namespace
 
-const DatiQuadro *DescrizionePagina::modulo(int n) const
+DatiQuadro *DescrizionePagina::modulo(int n) const
 {
     if (moduli)
         return n >= 1 && n <= moduli->UBound() ? &(*moduli)(n) : nullptr;
     return n == 1 ? dati : nullptr;
-}
-
-DatiQuadro *DescrizionePagina::modulo(int n)
-{
-    return const_cast<DatiQuadro *>(std::as_const(*this).modulo(n));
 }
 
 const QList<DescrizionePagina> &CatalogoPagine()

@@ -54,8 +54,8 @@ struct DescrizionePagina {
     bool conModuli() const { return moduli != nullptr; }
     // The values of module `modulo` (the single collection for module 1 of
     // a page without modules); nullptr where the page has no such module.
-    const DatiQuadro *modulo(int modulo) const;
-    DatiQuadro *modulo(int modulo);
+    // The values are the open declaration's, not the catalogue's.
+    DatiQuadro *modulo(int modulo) const;
 };
 
 // Every row, in the order of the Modifica menu.

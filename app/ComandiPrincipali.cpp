@@ -7,6 +7,8 @@
 #include "platform/Interaction.h"
 #include "platform/Places.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 
 namespace dicor {
@@ -73,11 +75,6 @@ void apriDocumento(const QString &documento)
         serviziComandi().ApriDocumento(documento);
 }
 
-QString documento(const QString &nome)
-{
-    return fv::places::programDir() + nome;
-}
-
 using Gestore = std::function<void(ContestoComandi &)>;
 
 // A command that runs one routine of the command services with fixed
@@ -88,9 +85,21 @@ Gestore servizio(std::function<R(A...)> ServiziComandi::*routine, V... valori)
     return [routine, valori...](ContestoComandi &) { esegui(serviziComandi().*routine, valori...); };
 }
 
-Gestore documentoDelProgramma(const QString &nome)
+// The authority's instruction documents do not come with the program: the
+// user places them in the program folder.
+Gestore istruzioni(const QString &nome)
 {
-    return [nome](ContestoComandi &) { apriDocumento(documento(nome)); };
+    return [nome](ContestoComandi &) {
+        const QString cartella = fv::places::programDir();
+        if (!QFileInfo(cartella + nome).isFile()) {
+            fv::MsgBox(QStringLiteral("Il documento di istruzioni \"") + nome +
+                           QStringLiteral("\" non \u00e8 installato.\nCopiarlo nella cartella del programma:\n") +
+                           QDir::toNativeSeparators(cartella),
+                       fv::vbExclamation, QStringLiteral("Istruzioni per la compilazione"));
+            return;
+        }
+        apriDocumento(cartella + nome);
+    };
 }
 
 // The support window works on the declaration database file itself: closed
@@ -112,6 +121,10 @@ void servizioAssistenza(ContestoComandi &)
 
 void esci(ContestoComandi &contesto)
 {
+    // The open pages first, each through its own question while the
+    // database is still open: Annulla there keeps the program running.
+    if (serviziComandi().ChiudiPagine && !serviziComandi().ChiudiPagine())
+        return;
     if (serviziComandi().ChiudiProgramma)
         serviziComandi().ChiudiProgramma();
     contesto.Chiudi();
@@ -178,10 +191,10 @@ QList<Comando> costruisciComandi()
         {QStringLiteral("Internet"), D::Sempre, [](ContestoComandi &) { apriDocumento(IndirizzoSitoWeb()); }},
         {QStringLiteral("E-Mail"), D::Sempre,
          [](ContestoComandi &) { apriDocumento(QStringLiteral("mailto:") + IndirizzoPostaAssistenza()); }},
-        {QStringLiteral("IstruzioniComunicazione"), D::Sempre, documentoDelProgramma(QStringLiteral("Comunicazione.pdf"))},
-        {QStringLiteral("IstruzioniDichiarazione"), D::Sempre, documentoDelProgramma(QStringLiteral("Dichiarazione.pdf"))},
-        {QString::fromUtf8("Novità"), D::Sempre, documentoDelProgramma(QString::fromUtf8("Novità.pdf"))},
-        {QStringLiteral("IstruzioniRimborso"), D::Sempre, documentoDelProgramma(QStringLiteral("Rimborso.pdf"))},
+        {QStringLiteral("IstruzioniComunicazione"), D::Sempre, istruzioni(QStringLiteral("Comunicazione.pdf"))},
+        {QStringLiteral("IstruzioniDichiarazione"), D::Sempre, istruzioni(QStringLiteral("Dichiarazione.pdf"))},
+        {QString::fromUtf8("Novità"), D::Sempre, istruzioni(QString::fromUtf8("Novità.pdf"))},
+        {QStringLiteral("IstruzioniRimborso"), D::Sempre, istruzioni(QStringLiteral("Rimborso.pdf"))},
     };
     for (int n = 1; n <= kVociRecenti; ++n)
         c.append({QStringLiteral("MRUList%1").arg(n), D::Sempre, voceRecente(n)});

@@ -25,6 +25,7 @@ DatiQuadro collVO;
 DatiQuadro collVT;
 DatiQuadro collVX;
 QString CodiceCorrente(10, u' ');
+std::vector<RigaNonGestita> righeNonGestite;
 
 namespace {
 
@@ -155,6 +156,7 @@ QString CodiceDichiarazione()
 
 void InizializzaDati()
 {
+    righeNonGestite.clear();
     collIVA.Clear();
     collIVC.Clear();
     for (const DescrizionePagina &p : CatalogoPagine()) {

@@ -9,8 +9,11 @@
 #include "app/ui/frmMain.h"
 #include "classlib/ui/HelpViewerWindow.h"
 #include "pages/ui/ApriPagina.h"
+#include "support/ui/frmConfigurazioneRete.h"
 #include "update/ui/FinestreProprie.h"
 #include "workflow/mdTelematico.h"
+#include "workflow/ui/frmImportazione.h"
+#include "workflow/ui/frmWizardIntermediario.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -26,7 +29,10 @@ void componiProgramma()
     installQtHelpViewer();
     InstallaFinestreProprie();
     dicor::RegistraServiziWorkflow();
+    dicor::RegistraWizardIntermediario();
+    dicor::RegistraImportazioni();
     dicor::RegistraPagine();
+    dicor::RegistraConfigurazioneRete();
     // The list of the stored declarations, over the main window.
     dicor::servizi().MostraElenco = [] { dicor::frmApriDichiarazione::Mostra(dicor::frmMain::Istanza()); };
     // Documents and links open with the desktop's own programs.

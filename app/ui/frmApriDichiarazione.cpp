@@ -3,12 +3,14 @@
 #include "app/fvGestioneTabelle.h"
 #include "app/mdApriDichiarazione.h"
 #include "app/mdSalvaDichiarazione.h"
+#include "app/ui/GrigliaElenco.h"
 #include "classlib/ui/FVButton.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QStyle>
 #include <QTableView>
 
 namespace dicor {
@@ -33,13 +35,7 @@ frmApriDichiarazione::frmApriDichiarazione(QWidget *parent)
     flxElenco_->setObjectName(QStringLiteral("flxElenco"));
     flxElenco_->setGeometry(px(120), px(120), px(8355), px(3225));
     flxElenco_->setModel(&modello_);
-    flxElenco_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    flxElenco_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    flxElenco_->setSelectionMode(QAbstractItemView::SingleSelection);
-    flxElenco_->setTabKeyNavigation(false);
-    flxElenco_->verticalHeader()->hide();
-    flxElenco_->verticalHeader()->setDefaultSectionSize(18);
-    flxElenco_->horizontalHeader()->setHighlightSections(false);
+    ImpostaGrigliaElenco(flxElenco_);
     flxElenco_->installEventFilter(this);
     connect(flxElenco_, &QAbstractItemView::doubleClicked, this, [this] { cmdButton_ButtonClick(FVButton::OK); });
 
@@ -54,6 +50,26 @@ frmApriDichiarazione::frmApriDichiarazione(QWidget *parent)
     caricaElenco();
     connect(flxElenco_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { cambioRiga(); });
+    allargaPerIntestazioni();
+}
+
+void frmApriDichiarazione::allargaPerIntestazioni()
+{
+    // The classic width cuts the last heading with the fonts of today: the
+    // grid, and the window with it, grow until every heading reads in full.
+    QHeaderView *h = flxElenco_->horizontalHeader();
+    const int margine = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h) + 8;
+    int serve = 2 * flxElenco_->frameWidth() + flxElenco_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int c = 0; c < modello_.columnCount(); ++c) {
+        const int testo = h->fontMetrics().horizontalAdvance(modello_.headerData(c, Qt::Horizontal).toString());
+        serve += c == modello_.columnCount() - 1 ? testo + margine : h->sectionSize(c);
+    }
+    const int crescita = serve - flxElenco_->width();
+    if (crescita <= 0)
+        return;
+    flxElenco_->resize(flxElenco_->width() + crescita, flxElenco_->height());
+    cmdButton_->move(cmdButton_->x() + crescita, cmdButton_->y());
+    setFixedSize(width() + crescita, height());
 }
 
 void frmApriDichiarazione::Mostra(QWidget *owner)

@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QLayout>
@@ -107,6 +109,8 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
 
 frmMain::~frmMain()
 {
+    // No event of the window's own destruction may reach its filter.
+    qApp->removeEventFilter(this);
     if (g_finestra == this)
         g_finestra = nullptr;
     FinestraPrincipale *installata = setFinestraPrincipale(nullptr);

@@ -66,6 +66,22 @@ void ChiudiPagineAperte()
             pagina->ChiudiQuadro();
 }
 
+bool ChiudiPagineConDomanda()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *pagina = qobject_cast<FormQuadro *>(w);
+        if (!pagina || pagina->Scaricata())
+            continue;
+        if (pagina->isVisible())
+            pagina->close();
+        else
+            pagina->ChiudiQuadro(); // loaded, never shown: nothing typed in it
+        if (!pagina->Scaricata())
+            return false;
+    }
+    return true;
+}
+
 namespace {
 
 // An editor class registered under the window name its page has in the
@@ -92,6 +108,7 @@ void RegistraPagine()
         else
             ApriPagina(finestra);
     };
+    serviziComandi().ChiudiPagine = ChiudiPagineConDomanda;
     servizi().MostraInformativa = [] { ApriPagina(PaginaDaChiave(QStringLiteral("QuadroInformativa"))->nomeForm, true); };
 }
 

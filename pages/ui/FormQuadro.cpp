@@ -14,6 +14,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QRadioButton>
 #include <QScreen>
@@ -26,11 +27,23 @@
 namespace dicor {
 
 namespace {
-QPointer<QWidget> &finestraImpostata()
-{
-    static QPointer<QWidget> finestra;
-    return finestra;
-}
+
+// A text box of the page: no style frame (the printed boxes are small), but a
+// thin line round it so that it reads as a box over the page picture.
+class CasellaTesto : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        QLineEdit::paintEvent(e);
+        QPainter p(this);
+        p.setPen(isEnabled() ? QColor(0x78, 0x84, 0x90) : QColor(0xB4, 0xBA, 0xC0));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
 } // namespace
 
 QPixmap CaricaImmaginePagina(const QString &paginaId)
@@ -38,20 +51,6 @@ QPixmap CaricaImmaginePagina(const QString &paginaId)
     return QPixmap::fromImage(ImmagineDICOR2016(paginaId, QStringLiteral("DICOR2016")));
 }
 
-QWidget *FinestraPrincipaleQt()
-{
-    if (finestraImpostata())
-        return finestraImpostata();
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("frmMain"))
-            return w;
-    return nullptr;
-}
-
-void ImpostaFinestraPrincipaleQt(QWidget *finestra)
-{
-    finestraImpostata() = finestra;
-}
 
 // ---------------------------------------------------------------------------
 // Construction
@@ -162,7 +161,7 @@ void FormQuadro::CreaControlli()
         QWidget *w = nullptr;
         switch (c.tipo) {
         case TipoControllo::TextBox: {
-            auto *t = new QLineEdit(picClient_);
+            auto *t = new CasellaTesto(picClient_);
             t->setFrame(false);
             t->setAlignment(c.allineamento());
             w = t;
@@ -226,6 +225,7 @@ void FormQuadro::Carica()
     InizializzaControlli();
     CaricaPagina(DatiCorrenti(), aControlli_);
     DopoCaricamento();
+    AzzeraDipendenti();
 }
 
 void FormQuadro::PreparaSchedeModuli()
@@ -400,6 +400,7 @@ void FormQuadro::CambioModulo(int indice)
     moduloCorrente_ = modulo;
     CaricaPagina(DatiCorrenti(), aControlli_);
     DopoCaricamento();
+    AzzeraDipendenti();
     // From the tabs the focus moves on as a Tab key press moves it.
     if (tabModulo_->hasFocus())
         focusNextChild();
@@ -427,6 +428,16 @@ void FormQuadro::PulsanteQuadro(int indice)
     default:
         break;
     }
+}
+
+void FormQuadro::AzzeraDipendenti()
+{
+    // A value stored in a field whose controlling field is empty was left
+    // behind by an earlier edit: it is not shown, and not stored again.
+    for (FVControls *f : std::as_const(aControlli_))
+        f->AzzeraDipendenti();
+    for (FVControls *f : std::as_const(aControlli_))
+        f->CampoModificato(false);
 }
 
 void FormQuadro::ChiudiQuadro()

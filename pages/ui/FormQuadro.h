@@ -22,6 +22,7 @@
 // close box ask (through ConfermaChiusura) when a field was edited; Esc and
 // ChiudiQuadro close at once and drop the edits.
 #include "app/mdDatiDichiarazione.h"
+#include "app/ui/FinestraPrincipaleQt.h"
 #include "pages/GeometriaPagina.h"
 #include "pages/ui/mdServiziPagina.h"
 
@@ -43,11 +44,6 @@ struct PageLayout;
 
 // The picture of a page by its page id.
 QPixmap CaricaImmaginePagina(const QString &paginaId);
-
-// The main window that page editors disable while they are open. Until one
-// is set, the top-level window named "frmMain", when there is one.
-QWidget *FinestraPrincipaleQt();
-void ImpostaFinestraPrincipaleQt(QWidget *finestra);
 
 class FormQuadro : public QDialog {
     Q_OBJECT
@@ -140,6 +136,7 @@ private:
     void PreparaSchedeModuli();
     void ImpostaPagina();
     void CambioModulo(int indice);
+    void AzzeraDipendenti();
     void Scarica();
     void RilasciaControlli();
     void AbilitaPrincipale(bool abilita, bool fuoco);

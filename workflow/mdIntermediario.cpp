@@ -1,0 +1,368 @@
+#include "workflow/mdIntermediario.h"
+
+#include "app/fvGestioneTabelle.h"
+#include "app/mdDatiDichiarazione.h"
+#include "classlib/FVCodiceFiscale.h"
+#include "platform/Interaction.h"
+#include "platform/ItalianText.h"
+#include "workflow/TracciatiRecord.h"
+#include "workflow/mdTelematico.h"
+
+namespace dicor {
+
+namespace {
+
+const QString kFamigliaDichiarazione = QStringLiteral("Dichiarazione0");
+const QString kFamigliaComunicazione = QStringLiteral("Comunicazione0");
+const QString kAvvertimento = QStringLiteral("Avvertimento");
+
+QString uno(bool vero)
+{
+    return vero ? QStringLiteral("1") : QString();
+}
+
+bool avverti(const QString &testo)
+{
+    fv::MsgBox(testo, fv::vbCritical | fv::vbOKOnly, kAvvertimento);
+    return true;
+}
+
+// ------------------------------------------------------------ the pass
+
+// Opens the header rows ("B...") of one table of the declaration under
+// `chiave`, ordered by field code. False when the table is not there (or the
+// code can name no table): that part of the declaration is left alone.
+bool apriIntestazione(const QString &famiglia, const QString &codice, const QString &chiave, int tipo)
+{
+    ChiudiTabellaSeAperta(chiave);
+    QString tabella;
+    try {
+        tabella = TabellaDelCodice(famiglia, codice);
+    } catch (const fv::FvError &) {
+        return false;
+    }
+    if (!DatabaseRegistrato(ChiaveDbIva).EsisteTabella(NomeTabellaDelCodice(famiglia, codice)))
+        return false;
+    if (!ApriTabella(ChiaveDbIva,
+                     QStringLiteral("SELECT * FROM ") + tabella +
+                         QStringLiteral(" WHERE substr(NomeCampo, 1, 1) = 'B' ORDER BY NomeCampo"),
+                     tipo, 0, chiave, false))
+        throw fv::FvError(ErrDbImpossibileAprire, QStringLiteral("AssegnaDatiIntermediario"),
+                          QStringLiteral("Impossibile leggere la tabella ") + tabella);
+    return true;
+}
+
+// Writes one field into the record set under `chiave`: the first row of
+// that code gets the value (a new row of module 1 when there is none); a
+// value empty or "0" removes that row instead.
+void ScriviCampo(const QString &nomeCampo, const QString &valore, const QString &chiave)
+{
+    Recordset &rs = Tabella(chiave);
+    const bool trovato = CercaPrimo(QStringLiteral("NomeCampo = ?"), chiave, {nomeCampo});
+    if (!valore.isEmpty() && valore != QLatin1String("0")) {
+        if (trovato) {
+            ModificaRecord(chiave);
+        } else {
+            NuovoRecord(chiave);
+            rs.ImpostaCampo(QStringLiteral("NomeCampo"), nomeCampo);
+            rs.ImpostaCampo(QStringLiteral("Modulo"), 1);
+        }
+        rs.ImpostaCampo(QStringLiteral("Valore"), valore);
+        AggiornaRecord(chiave);
+    } else if (trovato) {
+        rs.Delete();
+    }
+}
+
+void scriviCampi(const QList<CampoIntermediario> &campi, const QString &chiave)
+{
+    for (const CampoIntermediario &c : campi)
+        ScriviCampo(c.nomeCampo, c.valore, chiave);
+}
+
+// Sets one column of the catalogue row of `codice`.
+void impostaCatalogo(const QString &codice, const QString &colonna, const QVariant &valore)
+{
+    ChiudiTabellaSeAperta(ChiaveCatalogo);
+    if (!ApriTabella(ChiaveDbIva, QStringLiteral("SELECT * FROM Catalogo WHERE Codice = ?"), dbOpenDynaset, 0, ChiaveCatalogo,
+                     false, {codice}))
+        throw fv::FvError(ErrDbImpossibileAprire, QStringLiteral("AssegnaDatiIntermediario"),
+                          QStringLiteral("Impossibile aggiornare il catalogo"));
+    Recordset &rs = Tabella(ChiaveCatalogo);
+    if (rs.Eof())
+        throw fv::FvError(ErrDbNessunRecordCorrente, QStringLiteral("AssegnaDatiIntermediario"),
+                          QStringLiteral("Dichiarazione '") + codice + QStringLiteral("' non più in catalogo"));
+    ModificaRecord(ChiaveCatalogo);
+    rs.ImpostaCampo(colonna, valore);
+    AggiornaRecord(ChiaveCatalogo);
+    ChiudiTabella(ChiaveCatalogo);
+}
+
+// Record B of the annual return from its header rows as they are stored now,
+// gathered in a collection of its own (the open declaration is not touched).
+QString recordBDalleRighe(const QString &codice, const AvanzamentoAssegnazione &av)
+{
+    if (!apriIntestazione(kFamigliaDichiarazione, codice, ChiaveDichiarazione, dbOpenSnapshot))
+        throw fv::FvError(ErrDbImpossibileAprire, QStringLiteral("AssegnaDatiIntermediario"),
+                          QStringLiteral("Intestazione della dichiarazione '") + codice +
+                              QStringLiteral("' non trovata"));
+    DatiQuadro intestazione;
+    Recordset &rs = Tabella(ChiaveDichiarazione);
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        AggiungiDato(intestazione, rs.Campo(QStringLiteral("NomeCampo")).toString(),
+                     rs.Campo(QStringLiteral("Valore")).toString());
+        if (av.cedi)
+            av.cedi();
+    }
+    ChiudiTabella(ChiaveDichiarazione);
+    CampiIntestazione campi;
+    campi.reserve(intestazione.Count());
+    for (const mdDato &d : intestazione)
+        campi.append({d.NomeCampo, d.Valore});
+    return CreaRecordB(campi, false, PercorsoFileTracciati(NomeFileTracciatiB));
+}
+
+void chiudiTabelle()
+{
+    for (const QString &k : {ChiaveComunicazione, ChiaveDichiarazione, ChiaveCatalogo})
+        ChiudiTabellaSeAperta(k);
+}
+
+// One declaration, in one transaction. True when something was written.
+bool aggiornaDichiarazione(const QString &codice, const DatiIntermediario &dati, const AvanzamentoAssegnazione &av)
+{
+    bool scritta = false;
+    IniziaTransazione(ChiaveDbIva);
+    if (dati.comunicazione && apriIntestazione(kFamigliaComunicazione, codice, ChiaveComunicazione, dbOpenDynaset)) {
+        // Only the fiscal code: a communication never filled in.
+        if (Tabella(ChiaveComunicazione).RecordCount() > 1) {
+            scriviCampi(CampiComunicazione(dati), ChiaveComunicazione);
+            impostaCatalogo(codice, QStringLiteral("InvioComunicazione"), true);
+            scritta = true;
+        }
+        ChiudiTabella(ChiaveComunicazione);
+        if (av.avanza)
+            av.avanza();
+    }
+    if (dati.dichiarazione && apriIntestazione(kFamigliaDichiarazione, codice, ChiaveDichiarazione, dbOpenDynaset)) {
+        const bool compilata = Tabella(ChiaveDichiarazione).RecordCount() > 1;
+        if (compilata)
+            scriviCampi(CampiDichiarazione(dati), ChiaveDichiarazione);
+        ChiudiTabella(ChiaveDichiarazione);
+        if (compilata) {
+            // The stored record B decides whether the return may join a
+            // supply of several returns: it must follow the new rows.
+            impostaCatalogo(codice, QStringLiteral("RecordB"), recordBDalleRighe(codice, av));
+            scritta = true;
+        }
+        if (av.avanza)
+            av.avanza();
+    }
+    ConfermaTransazione(ChiaveDbIva);
+    return scritta;
+}
+
+// The codes of the catalogue in its order; nullopt when it cannot be read.
+std::optional<QStringList> codiciCatalogo()
+{
+    QStringList codici;
+    try {
+        ChiudiTabellaSeAperta(ChiaveCatalogo);
+        if (!DatabaseRegistrato(ChiaveDbIva).EsisteTabella(ChiaveCatalogo))
+            return codici;
+        if (!ApriTabella(ChiaveDbIva, QStringLiteral("SELECT Codice FROM Catalogo ORDER BY rowid"), dbOpenSnapshot, 0,
+                         ChiaveCatalogo))
+            return std::nullopt;
+        for (Recordset &rs = Tabella(ChiaveCatalogo); !rs.Eof(); rs.MoveNext())
+            codici << rs.Campo(0).toString();
+        ChiudiTabella(ChiaveCatalogo);
+    } catch (const fv::FvError &) {
+        ChiudiTabellaSeAperta(ChiaveCatalogo);
+        return std::nullopt;
+    }
+    return codici;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ step checks
+
+QString DataImpegnoNormalizzata(const QString &testo)
+{
+    const auto data = fv::italiano::parseDate(testo);
+    return data ? fv::italiano::formatDate(*data) : QString();
+}
+
+bool ControllaPasso(int passo, DatiIntermediario &dati)
+{
+    switch (passo) {
+    case PassoIntroduzione:
+        if (!dati.comunicazione && !dati.dichiarazione)
+            return avverti(QStringLiteral("E' obbligatorio selezionare almeno un tipo di dichiarazione!"));
+        return false;
+    case PassoCodiceFiscale: {
+        dati.codiceFiscale = dati.codiceFiscale.toUpper();
+        if (dati.codiceFiscale.trimmed().isEmpty())
+            return avverti(QStringLiteral("E' obbligatorio selezionare il codice fiscale dell'intermediario!"));
+        if (!FVCodiceFiscale::CodiceFiscaleOK(dati.codiceFiscale))
+            return avverti(QStringLiteral("Il dato inserito non è un codice fiscale valido!"));
+        // The check reads the code without its blanks: so is it written.
+        dati.codiceFiscale.remove(u' ');
+        return false;
+    }
+    case PassoDataImpegno: {
+        if (dati.dataImpegno.trimmed().isEmpty()) {
+            const auto risposta = fv::MsgBox(
+                QStringLiteral("ATTENZIONE! Non è stata inserita la data dell'impegno alla trasmissione delle "
+                               "dichiarazioni. La procedura di controllo del programma Entratel lo rileverà come "
+                               "errore bloccante, determinando lo scarto delle dichiarazioni. Si vuole prosegiure "
+                               "comunque?"),
+                fv::vbCritical | fv::vbYesNo, QStringLiteral("AVVERTIMENTO"));
+            if (risposta != fv::vbYes)
+                return true;
+            dati.dataImpegno.clear();
+            return false;
+        }
+        const QString data = DataImpegnoNormalizzata(dati.dataImpegno);
+        if (data.isEmpty())
+            return true;
+        dati.dataImpegno = data;
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+// ------------------------------------------------------- date keystrokes
+
+EsitoTasto TastoDataImpegno(const QString &testo, int cursore, int selezione, QChar tasto)
+{
+    EsitoTasto esito;
+    if (tasto.unicode() < 32 || tasto.unicode() == 127)
+        return esito;
+    if (tasto < u'0' || tasto > u'9') {
+        esito.azione = EsitoTasto::Scartato;
+        return esito;
+    }
+    const qsizetype n = testo.size();
+    esito.azione = EsitoTasto::Riscritto;
+    if (n == 1 || n == 4) {
+        esito.testo = testo + tasto + u'/';
+    } else if ((n == 2 || n == 5) && !testo.endsWith(u'/')) {
+        esito.testo = testo + u'/' + tasto;
+    } else {
+        const int da = std::clamp(cursore, 0, static_cast<int>(n));
+        const int quanti = std::clamp(selezione, 0, static_cast<int>(n) - da);
+        esito.testo = testo.left(da) + tasto + testo.mid(da + quanti);
+        esito.cursore = da + 1;
+        if (esito.testo.size() > LunghezzaDataImpegno)
+            return EsitoTasto{EsitoTasto::Scartato, QString(), 0};
+        return esito;
+    }
+    esito.cursore = static_cast<int>(esito.testo.size());
+    return esito;
+}
+
+// ----------------------------------------------------------------- summary
+
+QList<QPair<QString, QString>> RiepilogoIntermediario(const DatiIntermediario &dati)
+{
+    const auto si = [](bool v) { return v ? QStringLiteral("SI") : QStringLiteral("NO"); };
+    return {
+        {QStringLiteral("Codice fiscale intermediario"), dati.codiceFiscale},
+        {QStringLiteral("N. iscrizione all'albo dei C.A.F."), dati.numeroCAF},
+        {QStringLiteral("Data dell'impegno"), dati.dataImpegno},
+        {QStringLiteral("Dichiaraz. predisposta dal"),
+         dati.predispostaDalContribuente ? QStringLiteral("Contribuente") : QStringLiteral("Soggetto che la trasmette")},
+        {QStringLiteral("Firma intermediario"), dati.firma ? QStringLiteral("Presente") : QStringLiteral("Assente")},
+        {QStringLiteral("Comunicazione annuale dati IVA"), si(dati.comunicazione)},
+        {QStringLiteral("Zadoderadidoz aziruzo ZAV"), si(dati.dichiarazione)},
+    };
+}
+
+// ---------------------------------------------------------- fields written
+
+QList<CampoIntermediario> CampiComunicazione(const DatiIntermediario &dati)
+{
+    return {
+        {QStringLiteral("B40"), dati.codiceFiscale},
+        {QStringLiteral("B41"), dati.numeroCAF},
+        {QStringLiteral("B42"), uno(dati.predispostaDalContribuente)},
+        {QStringLiteral("B43"), uno(!dati.predispostaDalContribuente)},
+        {QStringLiteral("B44"), dati.dataImpegno},
+        {QStringLiteral("B45"), uno(dati.firma)},
+    };
+}
+
+QList<CampoIntermediario> CampiDichiarazione(const DatiIntermediario &dati)
+{
+    return {
+        {QStringLiteral("B89"), dati.codiceFiscale},
+        {QStringLiteral("B91"), dati.predispostaDalContribuente ? QStringLiteral("1") : QStringLiteral("2")},
+        {QStringLiteral("B87"), QString()},
+        {QStringLiteral("B92"), dati.dataImpegno},
+        {QStringLiteral("B93"), uno(dati.firma)},
+    };
+}
+
+// ------------------------------------------------------------------ the pass
+
+EsitoAssegnazione AssegnaDatiIntermediario(const DatiIntermediario &dati, const AvanzamentoAssegnazione &av)
+{
+    EsitoAssegnazione esito;
+    // The open declaration would keep the old data and write them back at
+    // its next save.
+    ChiudiDichiarazione(false);
+
+    const auto codici = codiciCatalogo();
+    if (!codici) {
+        esito.elencoLeggibile = false;
+        return esito;
+    }
+    if (av.inizia)
+        av.inizia(static_cast<int>(codici->size()) * (dati.comunicazione && dati.dichiarazione ? 2 : 1));
+
+    const auto interrotta = [&] { return av.interrotta && av.interrotta(); };
+    for (const QString &codice : *codici) {
+        if (av.cedi)
+            av.cedi();
+        const int livello = LivelloTransazione();
+        try {
+            if (aggiornaDichiarazione(codice, dati, av))
+                ++esito.aggiornate;
+        } catch (const std::exception &) {
+            // fv::FvError included: the declaration stays as it was.
+            chiudiTabelle();
+            try {
+                while (LivelloTransazione() > livello)
+                    AnnullaTransazione(ChiaveDbIva);
+            } catch (const std::exception &) {
+            }
+            esito.nonAggiornate << codice;
+        }
+        if (interrotta())
+            break;
+    }
+    esito.interrotta = interrotta();
+    return esito;
+}
+
+MessaggioFine MessaggioFineAssegnazione(const EsitoAssegnazione &esito)
+{
+    if (!esito.elencoLeggibile)
+        return {QStringLiteral("Impossibile leggere l'elenco delle dichiarazioni: nessun dato dell'intermediario è "
+                               "stato assegnato."),
+                fv::vbCritical};
+    const QString testa = esito.interrotta ? QStringLiteral("Assegnazione dati intermediario interrotta!")
+                                           : QStringLiteral("Assegnazione dati intermediario effettuata con successo!");
+    if (esito.nonAggiornate.isEmpty())
+        return {testa, fv::vbInformation};
+    const QString incompleta = esito.interrotta ? testa : QStringLiteral("Assegnazione dati intermediario non completata!");
+    return {incompleta + QStringLiteral("\r\n\r\nLe seguenti dichiarazioni non sono state aggiornate e sono rimaste "
+                                        "come erano:\r\n") +
+                esito.nonAggiornate.join(QStringLiteral(", ")),
+            fv::vbCritical};
+}
+
+} // namespace dicor

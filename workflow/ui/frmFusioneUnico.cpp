@@ -1,0 +1,379 @@
+#include "workflow/ui/frmFusioneUnico.h"
+#include "app/Progresso.h"
+#include "app/ui/GrigliaElenco.h"
+#include "classlib/ui/FVButton.h"
+#include "platform/Twips.h"
+#include "platform/FvError.h"
+#include "platform/Interaction.h"
+#include "workflow/mdFusioneUnico.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <optional>
+
+namespace dicor {
+
+namespace {
+
+using fv::px;
+
+frmFusioneUnico::SceltaFile &sceltaFile()
+{
+    static frmFusioneUnico::SceltaFile scelta;
+    return scelta;
+}
+
+QString sceltaPredefinita(QWidget *parent)
+{
+    return QFileDialog::getOpenFileName(parent, QString(), QString(), QStringLiteral("Tutti i file (*)"), nullptr,
+                                        QFileDialog::ReadOnly);
+}
+
+// The hourglass pointer and the disabled window for the length of a pass.
+class Attesa {
+public:
+    explicit Attesa(QWidget *finestra) : finestra_(finestra)
+    {
+        finestra_->setEnabled(false);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~Attesa()
+    {
+        QApplication::restoreOverrideCursor();
+        finestra_->setEnabled(true);
+    }
+
+private:
+    QWidget *finestra_;
+};
+
+void passo()
+{
+    QCoreApplication::processEvents();
+    AvanzaProgresso();
+}
+
+} // namespace
+
+void frmFusioneUnico::ImpostaSceltaFile(SceltaFile scelta)
+{
+    sceltaFile() = std::move(scelta);
+}
+
+frmFusioneUnico::frmFusioneUnico(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("frmFusioneUnico"));
+    setWindowTitle(QStringLiteral("Crea fornitura telematica: fusione ad Unico 2010"));
+    setFixedSize(px(9600), px(5400));
+
+    etcLabel_ = new QLabel(QStringLiteral("File telematico Unico 2010"), this);
+    etcLabel_->setObjectName(QStringLiteral("etcLabel_1"));
+    etcLabel_->setGeometry(px(120), px(120), px(3000), 18);
+
+    txtUnico_ = new QLineEdit(this);
+    txtUnico_->setObjectName(QStringLiteral("txtUnico"));
+    txtUnico_->setGeometry(px(120), px(420), px(8000), 24);
+    txtUnico_->installEventFilter(this);
+    connect(txtUnico_, &QLineEdit::returnPressed, this, &frmFusioneUnico::CaricaElencoUnico);
+
+    cmdSfoglia_ = new QPushButton(QStringLiteral("S&foglia"), this);
+    cmdSfoglia_->setObjectName(QStringLiteral("cmdSfoglia"));
+    cmdSfoglia_->setAutoDefault(false);
+    cmdSfoglia_->setGeometry(px(8220), px(420), px(1260), 24);
+    connect(cmdSfoglia_, &QPushButton::clicked, this, &frmFusioneUnico::cmdSfoglia_Click);
+
+    flxElenco_ = new QTableWidget(0, NumeroColonne, this);
+    flxElenco_->setObjectName(QStringLiteral("flxElenco"));
+    flxElenco_->setGeometry(px(120), px(900), px(9360), px(3600));
+    ImpostaGrigliaElenco(flxElenco_);
+    const struct {
+        const char *testo;
+        Qt::Alignment allineamento;
+        int larghezza;
+    } intestazioni[] = {
+        {"CREA", Qt::AlignCenter, 45},
+        {"     ", Qt::AlignCenter, 30},
+        {"COD. ", Qt::AlignCenter, 80},
+        {"DENOMINAZIONE,RAGIONE SOCIALE ovvero COGNOME e NOME", Qt::AlignLeft | Qt::AlignVCenter, 0},
+        {"FORNITURA CREATA", Qt::AlignCenter, 130},
+    };
+    for (int c = 0; c < 5; ++c) {
+        auto *h = new QTableWidgetItem(QString::fromUtf8(intestazioni[c].testo));
+        h->setTextAlignment(intestazioni[c].allineamento);
+        flxElenco_->setHorizontalHeaderItem(c, h);
+        flxElenco_->setColumnWidth(c, intestazioni[c].larghezza);
+    }
+    for (int c = ColCampi; c < NumeroColonne; ++c)
+        flxElenco_->setColumnHidden(c, true);
+    flxElenco_->horizontalHeader()->setStretchLastSection(false);
+    flxElenco_->horizontalHeader()->setSectionResizeMode(ColDenominazione, QHeaderView::Stretch);
+    flxElenco_->installEventFilter(this);
+    flxElenco_->viewport()->installEventFilter(this);
+    connect(flxElenco_, &QTableWidget::currentCellChanged, this, [this] { cambioRiga(); });
+    connect(flxElenco_, &QTableWidget::cellDoubleClicked, this, [this] {
+        if (cmdSeleziona_->isEnabled())
+            cmdSeleziona_Click();
+    });
+
+    cmdSeleziona_ = new QPushButton(QStringLiteral("&Seleziona"), this);
+    cmdSeleziona_->setObjectName(QStringLiteral("cmdSeleziona"));
+    cmdSeleziona_->setGeometry(px(120), px(4650), px(1300), FVButton::AltezzaPulsante);
+    cmdSeleziona_->setEnabled(false);
+    cmdSeleziona_->setDefault(true);
+    connect(cmdSeleziona_, &QPushButton::clicked, this, &frmFusioneUnico::cmdSeleziona_Click);
+
+    cmdOpzioni_ = new QPushButton(QStringLiteral("O&pzioni"), this);
+    cmdOpzioni_->setObjectName(QStringLiteral("cmdOpzioni"));
+    cmdOpzioni_->setAutoDefault(false);
+    cmdOpzioni_->setGeometry(px(1500), px(4650), px(1300), FVButton::AltezzaPulsante);
+    cmdOpzioni_->setEnabled(false);
+    connect(cmdOpzioni_, &QPushButton::clicked, this, &frmFusioneUnico::mostraMenu);
+
+    mnuOpzioni_ = new QMenu(QStringLiteral("Opzioni"), this);
+    mnuOpzioni_->setObjectName(QStringLiteral("mnuOpzioni"));
+    const std::pair<int, const char *> voci[] = {
+        {SelezionaNonInviate, "Seleziona dichiarazioni non inviate"},
+        {SelezionaInviate, "Selezione dichiarazioni già inviate"},
+        {SelezionaTutte, "Selezione tutte le dichiarazioni"},
+        {5, nullptr},
+        {EscludiNonInviate, "Escludi dichiarazioni non inviate"},
+        {EscludiInviate, "Escludi dichiarazioni già inviate"},
+        {EscludiTutte, "Escludi tutte le dichiarazioni"},
+        {11, nullptr},
+        {InvertiSelezione, "Inverti selezione"},
+    };
+    for (const auto &[indice, testo] : voci) {
+        if (!testo) {
+            mnuOpzioni_->addSeparator();
+            continue;
+        }
+        QAction *a = mnuOpzioni_->addAction(QString::fromUtf8(testo));
+        a->setObjectName(QStringLiteral("mnuSelect_%1").arg(indice));
+        connect(a, &QAction::triggered, this, [this, i = indice] { mnuSelect_Click(i); });
+    }
+
+    cmdButton_ = new FVButton(this);
+    cmdButton_->setObjectName(QStringLiteral("cmdButton"));
+    cmdButton_->fvapplicavisible(false);
+    cmdButton_->fvstampavisible(false);
+    cmdButton_->fveliminavisible(false);
+    cmdButton_->fvokenabled(false);
+    cmdButton_->move(width() - cmdButton_->sizeHint().width() - px(120), px(4650));
+    connect(cmdButton_, &FVButton::ButtonClick, this, &frmFusioneUnico::cmdButton_ButtonClick);
+}
+
+void frmFusioneUnico::Mostra(QWidget *owner)
+{
+    frmFusioneUnico finestra(owner);
+    if (const QScreen *schermo = owner ? owner->screen() : QGuiApplication::primaryScreen())
+        finestra.move(schermo->availableGeometry().center() - finestra.rect().center());
+    finestra.exec();
+}
+
+void frmFusioneUnico::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    txtUnico_->setFocus();
+}
+
+bool frmFusioneUnico::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtUnico_) {
+        // Enter in the file box loads the list and never marks a row.
+        if (event->type() == QEvent::FocusIn)
+            cmdSeleziona_->setDefault(false);
+        else if (event->type() == QEvent::FocusOut)
+            cmdSeleziona_->setDefault(true);
+    } else if (watched == flxElenco_ && event->type() == QEvent::KeyPress) {
+        const auto *k = static_cast<QKeyEvent *>(event);
+        if (k->key() == Qt::Key_Escape) {
+            cmdButton_ButtonClick(FVButton::Annulla);
+            return true;
+        }
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && cmdSeleziona_->isEnabled()) {
+            cmdSeleziona_Click();
+            return true;
+        }
+    } else if (watched == flxElenco_->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::RightButton && cmdOpzioni_->isEnabled()) {
+            mostraMenu();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmFusioneUnico::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton && cmdOpzioni_->isEnabled())
+        mostraMenu();
+    QDialog::mouseReleaseEvent(event);
+}
+
+void frmFusioneUnico::mostraMenu()
+{
+    mnuOpzioni_->popup(QCursor::pos());
+}
+
+void frmFusioneUnico::cmdSfoglia_Click()
+{
+    const SceltaFile &scelta = sceltaFile();
+    for (;;) {
+        const QString percorso = scelta ? scelta(this) : sceltaPredefinita(this);
+        if (percorso.isEmpty())
+            break;
+        if (VerificaFileUnico(percorso)) {
+            txtUnico_->setText(percorso);
+            CaricaElencoUnico();
+            break;
+        }
+    }
+    txtUnico_->setFocus();
+}
+
+void frmFusioneUnico::CaricaElencoUnico()
+{
+    const QString percorso = txtUnico_->text();
+    if (!VerificaFileUnico(percorso))
+        return;
+    elenco_.Svuota();
+    flxElenco_->setRowCount(0);
+    bool errore = false;
+    {
+        Attesa attesa(this);
+        MostraProgresso(0, ContaRecord(percorso) + 1,
+                        QStringLiteral("Attendere prego, lettura dichiarazioni Unico in corso...   "));
+        const std::optional<QList<VoceCatalogo>> catalogo = LeggiCatalogo(OrdineCatalogo::CodiceFiscale);
+        try {
+            if (catalogo)
+                DichiarazioniDelFileUnico(
+                    percorso, *catalogo,
+                    [this](const VoceCatalogo &voce) {
+                        const bool inviata = !voce.codiceFornitura.trimmed().isEmpty();
+                        elenco_.Aggiungi(voce, inviata ? QStringLiteral("NO") : QStringLiteral("SI"));
+                        const int riga = flxElenco_->rowCount();
+                        flxElenco_->insertRow(riga);
+                        aggiornaRiga(riga);
+                    },
+                    passo);
+        } catch (const fv::FvError &) {
+            errore = true;
+        }
+        NascondiProgresso();
+    }
+    if (!errore) {
+        cmdSeleziona_->setEnabled(true);
+        cmdOpzioni_->setEnabled(true);
+        cmdButton_->fvokenabled(true);
+        flxElenco_->setEnabled(true);
+    }
+    flxElenco_->setFocus();
+    if (flxElenco_->rowCount() > 0)
+        flxElenco_->setCurrentCell(0, ColCrea);
+    cambioRiga();
+    if (errore)
+        fv::MsgBox(QStringLiteral("Errore nell'apertura del file ") + percorso
+                       + QStringLiteral("! Verificare la correttezza del file specificato."),
+                   fv::vbCritical, QStringLiteral("Errore apertura"));
+}
+
+void frmFusioneUnico::aggiornaRiga(int riga)
+{
+    const RigaSelezione &r = elenco_.Riga(riga);
+    const QString testi[NumeroColonne] = {
+        r.stato,
+        r.voce.valuta(),
+        r.voce.codice,
+        r.voce.ragioneSociale(),
+        r.voce.codiceFornitura,
+        QString::number(r.voce.campiCompilati),
+        r.voce.recordB,
+        r.voce.codiceFiscale.trimmed(),
+    };
+    for (int c = 0; c < NumeroColonne; ++c) {
+        QTableWidgetItem *it = flxElenco_->item(riga, c);
+        if (!it) {
+            it = new QTableWidgetItem;
+            it->setTextAlignment(c == ColDenominazione ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+            flxElenco_->setItem(riga, c, it);
+        }
+        it->setText(testi[c]);
+    }
+    QTableWidgetItem *crea = flxElenco_->item(riga, ColCrea);
+    QFont f = crea->font();
+    f.setBold(r.grassetto);
+    crea->setFont(f);
+}
+
+void frmFusioneUnico::cambioRiga()
+{
+    const int riga = flxElenco_->currentRow();
+    const bool valida = riga >= 0 && riga < elenco_.Conta();
+    cmdSeleziona_->setText(valida && elenco_.Riga(riga).selezionata() ? QStringLiteral("&Escludi")
+                                                                       : QStringLiteral("&Seleziona"));
+    if (cmdOpzioni_->isEnabled())
+        cmdSeleziona_->setEnabled(valida && !elenco_.Riga(riga).voce.codice.isEmpty());
+}
+
+void frmFusioneUnico::cmdSeleziona_Click()
+{
+    const int riga = flxElenco_->currentRow();
+    if (riga < 0 || riga >= elenco_.Conta())
+        return;
+    flxElenco_->selectRow(riga);
+    if (elenco_.Cambia(riga))
+        aggiornaRiga(riga);
+    if (riga + 1 < flxElenco_->rowCount())
+        flxElenco_->setCurrentCell(riga + 1, ColCrea);
+    cambioRiga();
+}
+
+void frmFusioneUnico::mnuSelect_Click(int index)
+{
+    const int corrente = flxElenco_->currentRow();
+    {
+        Attesa attesa(this);
+        flxElenco_->setUpdatesEnabled(false);
+        for (int riga : elenco_.ApplicaMenu(index))
+            aggiornaRiga(riga);
+        flxElenco_->setUpdatesEnabled(true);
+    }
+    if (corrente >= 0)
+        flxElenco_->setCurrentCell(corrente, ColCrea);
+    cambioRiga();
+    flxElenco_->setFocus();
+}
+
+void frmFusioneUnico::cmdButton_ButtonClick(int index)
+{
+    if (index == FVButton::OK && elenco_.NumeroSelezionate() > 0)
+        EseguiFusione();
+    close();
+}
+
+void frmFusioneUnico::EseguiFusione()
+{
+    QList<VoceCatalogo> scelte;
+    for (const RigaSelezione &r : elenco_.Righe())
+        if (r.selezionata())
+            scelte.append(r.voce);
+    std::optional<Attesa> attesa;
+    copiaScritta_ = EseguiFusioneUnico(txtUnico_->text(), scelte, [&](bool inCorso) {
+        if (inCorso)
+            attesa.emplace(this);
+        else
+            attesa.reset();
+    });
+}
+
+} // namespace dicor
