@@ -2,9 +2,11 @@
 // The rules behind the main window's commands that need no window: the
 // program title, which command needs an open return, which page commands
 // carry a check mark, the status-bar texts and the recent-entry codes.
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace dicor {
@@ -20,21 +22,92 @@ inline constexpr int kVociRecenti = 4;
 // The page commands in the order of the Modifica menu.
 const QStringList &ChiaviPagine();
 
+// ---------------------------------------------------------------- commands
+//
+// Every command of the main window is one record of a registry by key: when
+// it may run and what it does. The menus and the toolbars are data that
+// name the commands by key; the window builds itself from them, enables its
+// items by their rules and hands every key to EseguiComando. The page
+// commands come from the page catalogue.
+
+// When a command may run. "StampaSingolaIVC" runs in both states: with no
+// return open it offers the selection of communications to print.
+enum class Disponibilita {
+    Sempre,
+    ConDichiarazione,   // only while a return is open
+    SenzaDichiarazione, // only while none is ("ConfigurazioneRete")
+};
+
+// What the main window's state does to a menu item or a button.
+enum class Abilitazione {
+    Sempre,             // always enabled
+    Mai,                // always disabled
+    ConDichiarazione,   // enabled while a return is open
+    SenzaDichiarazione, // enabled while none is
+    Propria,            // disabled until the window itself enables it (the recent entries)
+};
+// The state of an item under its rule; Propria gives the initial state.
+bool Abilitato(Abilitazione regola, bool dichiarazioneAperta);
+
+// What a command may ask of the main window.
+class ContestoComandi {
+public:
+    virtual ~ContestoComandi() = default;
+    // The entry n (1..kVociRecenti) of the recent list; empty when none.
+    virtual QString VoceRecente(int n) const = 0;
+    // Ends the program: the window closes.
+    virtual void Chiudi() = 0;
+};
+
+struct Comando {
+    QString chiave;
+    Disponibilita disponibilita = Disponibilita::Sempre;
+    std::function<void(ContestoComandi &)> esegui;
+};
+
+// The command of a key (case-sensitive); nullptr for a key that names none
+// (menu titles, submenus, separators).
+const Comando *TrovaComando(const QString &chiave);
+
 // True when the command acts on the open return: it is available only while
 // a return is open (Chiudi, Salva, the Elimina entries, Stampa > Dichiarazione
 // corrente of the annual return, every page).
 bool RichiedeDichiarazioneAperta(const QString &chiave);
-// True when the command may run in the given state. Besides the commands
-// above, "ConfigurazioneRete" (moving the data folder) runs only while no
-// return is open. "StampaSingolaIVC" runs in both states: with no return open
-// it offers the selection of communications to print.
+// True when the command may run in the given state; a key that names no
+// command is never refused (it does nothing).
 bool ComandoDisponibile(const QString &chiave, bool dichiarazioneAperta);
 
-// Keys of the menu items that AttivaOpzione enables when a return is open and
-// disables otherwise, in the order they are set.
-const QStringList &ChiaviConDichiarazione();
-// Keys of the file-toolbar buttons that follow the open-return state.
-const QStringList &PulsantiConDichiarazione();
+// Carries out the command of `chiave` when it may run in the state; a
+// command whose part of the program is not installed tells the user that
+// the option is not available yet.
+void EseguiComando(const QString &chiave, bool dichiarazioneAperta, ContestoComandi &contesto);
+
+// One element of the menu bar, in the order shown. `livello` 0 is a menu of
+// the bar, 1 an element of that menu, 2 an element of the submenu above it.
+struct VoceMenu {
+    enum class Tipo { Menu, Sottomenu, Voce, Separatore, Intestazione };
+    Tipo tipo = Tipo::Voce;
+    int livello = 1;
+    QString chiave;
+    QString testo;
+    int icona = -1; // number of the command picture; -1 none
+    Abilitazione abilitazione = Abilitazione::Sempre;
+    QString scorciatoia; // "F1"
+};
+const QList<VoceMenu> &VociMenu();
+
+// One button of the file (0) or page (1) toolbar, in the order shown; an
+// empty key is a separator. `tendina` names the submenu that the button's
+// arrow offers.
+struct PulsanteBarra {
+    int barra = 0;
+    QString chiave;
+    int icona = -1;
+    QString suggerimento;
+    QString tendina;
+    Abilitazione abilitazione = Abilitazione::Sempre;
+};
+const QList<PulsanteBarra> &PulsantiBarre();
 
 // True while a return is open: the open declaration has a code.
 bool DichiarazioneAperta();

@@ -3,10 +3,9 @@
 #include "app/mdApriDichiarazione.h"
 #include "app/mdDatiDichiarazione.h"
 #include "app/mdSalvaDichiarazione.h"
+#include "classlib/cInifile.h"
 #include "platform/Places.h"
 
-#include <QFileInfo>
-#include <QSettings>
 
 namespace dicor {
 
@@ -44,12 +43,11 @@ namespace {
 // PostaAssistenza).
 QString impostazione(const char *chiave, const QString &predefinito)
 {
-    const QString file = fv::places::programDir() + QStringLiteral("Collegamenti.ini");
-    if (!QFileInfo::exists(file))
-        return predefinito;
-    QSettings ini(file, QSettings::IniFormat);
-    const QString valore =
-        ini.value(QStringLiteral("Collegamenti/") + QLatin1String(chiave)).toString().trimmed();
+    cInifile ini;
+    ini.setPath(fv::places::programDir() + QStringLiteral("Collegamenti.ini"));
+    ini.setSection(QStringLiteral("Collegamenti"));
+    ini.setKey(QString::fromLatin1(chiave));
+    const QString valore = ini.Value().trimmed();
     return valore.isEmpty() ? predefinito : valore;
 }
 

@@ -65,28 +65,7 @@ QString AllineaSinistra(const QString &testo, int lunghezza, const QString &riem
 
 QString TestoDiValore(const QVariant &valore)
 {
-    if (!valore.isValid() || valore.isNull())
-        return QString();
-    if (valore.metaType() == QMetaType::fromType<fv::Currency>())
-        return fv::italiano::amountText(valore.value<fv::Currency>());
-    switch (valore.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return fv::italiano::formatNumber(valore.toDouble());
-    case QMetaType::QDate:
-        return fv::italiano::formatDate(valore.toDate());
-    case QMetaType::QDateTime: {
-        const QDateTime dt = valore.toDateTime();
-        if (dt.time() == QTime(0, 0))
-            return fv::italiano::formatDate(dt.date());
-        return fv::italiano::formatDate(dt.date()) + u' ' + dt.time().toString(QStringLiteral("HH:mm:ss"));
-    }
-    case QMetaType::Bool:
-        // A truth value as text, the way the Italian settings write it.
-        return valore.toBool() ? QStringLiteral("Vero") : QStringLiteral("Falso");
-    default:
-        return valore.toString();
-    }
+    return fv::testoDiValore(valore);
 }
 
 QString AllineaSinistraVar(const QVariant &valore, int lunghezza, const QString &riempimento)

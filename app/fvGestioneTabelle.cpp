@@ -605,6 +605,28 @@ int LivelloTransazione()
     return stato().livello;
 }
 
+Transazione::Transazione(const QString &chiave) : chiave_(chiave), livello_(LivelloTransazione())
+{
+    IniziaTransazione(chiave_);
+}
+
+Transazione::~Transazione()
+{
+    if (finita_)
+        return;
+    try {
+        while (LivelloTransazione() > livello_)
+            AnnullaTransazione(chiave_);
+    } catch (const fv::FvError &) {
+    }
+}
+
+void Transazione::Conferma()
+{
+    ConfermaTransazione(chiave_);
+    finita_ = true;
+}
+
 void ChiudiTutto()
 {
     Stato &s = stato();

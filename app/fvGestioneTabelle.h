@@ -108,6 +108,29 @@ void AnnullaTransazione(const QString &chiave = QString());
 // Depth of the running transaction (0: none).
 int LivelloTransazione();
 
+// A transaction for one piece of work: begun by the constructor (which
+// raises FvError when it cannot be), confirmed by Conferma; leaving the
+// scope without it undoes the work, also the inner transactions left open,
+// and never throws. A transaction that a caller began around it (an import
+// wrapping a save) stays open.
+//
+//     Transazione t;
+//     ... writes ...
+//     t.Conferma();
+class Transazione {
+public:
+    explicit Transazione(const QString &chiave = QString());
+    ~Transazione();
+    Transazione(const Transazione &) = delete;
+    Transazione &operator=(const Transazione &) = delete;
+    void Conferma();
+
+private:
+    QString chiave_;
+    int livello_ = 0; // the depth before it began
+    bool finita_ = false;
+};
+
 // Closes every record set and database (end of the run).
 void ChiudiTutto();
 

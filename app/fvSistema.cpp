@@ -77,8 +77,7 @@ QString TroncaAlNullo(const QString &testo)
 
 void AggiungiBarraFinale(QString &percorso)
 {
-    if (!percorso.endsWith(u'/') && !percorso.endsWith(u'\\'))
-        percorso += u'/';
+    percorso = fv::places::withSlash(percorso);
 }
 
 QString PercorsoTemporaneo()

@@ -1,4 +1,5 @@
 #include "app/fvVersioni.h"
+#include "classlib/ProgramSettings.h"
 #include "app/fvGestioneTabelle.h"
 #include "classlib/cInifile.h"
 #include "platform/Cp1252.h"
@@ -22,7 +23,6 @@ namespace dicor {
 
 namespace {
 
-const QString kMarchio = QStringLiteral("Software\\Dezodivavav Falvena\\");
 const QString kBlocco = QStringLiteral("[Informazioni]");
 const QString kTrattini = QStringLiteral("--------------------------");
 constexpr qint64 kMassimoBlocco = 20001;
@@ -280,7 +280,7 @@ bool VerificaVersione(const QString &nomeProgramma, const QString &cartellaDati,
     const QString dati = cartellaDati.isEmpty() ? Percorsi(PercorsoArchivi) : cartellaDati;
     if (dati.isEmpty())
         return false;
-    const QString chiave = kMarchio + nomeProgramma;
+    const QString chiave = fvsettings::makerKey() + nomeProgramma;
 
     if (!log)
         RegistraDescrizione(chiave, dati);

@@ -1,4 +1,5 @@
 #include "app/mdDatiDichiarazione.h"
+#include "app/CatalogoPagine.h"
 #include "app/FinestraPrincipale.h"
 #include "app/fvGestioneStringhe.h"
 #include "platform/FvError.h"
@@ -29,37 +30,12 @@ bool DichiarazioneNuova = false;
 
 namespace {
 
-ArrayModuli *const kArrayModuli[] = {&collVA, &collVB, &collVE, &collVF, &collVJ, &collVL, &collV1};
-DatiQuadro *const kQuadriSingoli[] = {&collIVA, &collIVC, &collVC, &collVD, &collVH, &collVK, &collVO, &collVT, &collVX};
-
-bool interoBreve(const QVariant &v)
+// Every per-module array grows and shrinks together.
+void ridimensionaTutti(int n)
 {
-    // The small integers of the model (a check box's 1, a module count).
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::UChar:
-    case QMetaType::SChar:
-    case QMetaType::Char:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool intero(const QVariant &v)
-{
-    switch (v.metaType().id()) {
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return interoBreve(v);
-    }
+    for (const DescrizionePagina &p : CatalogoPagine())
+        if (p.moduli)
+            p.moduli->Ridimensiona(n);
 }
 
 bool importo(const QVariant &v)
@@ -75,29 +51,7 @@ bool testo(const QVariant &v)
 // The value as an amount; nullopt when it is not a number.
 std::optional<fv::Currency> comeImporto(const QVariant &v)
 {
-    if (!v.isValid() || v.isNull())
-        return std::nullopt;
-    try {
-        if (importo(v))
-            return v.value<fv::Currency>();
-        if (intero(v))
-            return fv::Currency::fromUnits(v.toLongLong());
-        switch (v.metaType().id()) {
-        case QMetaType::Double:
-        case QMetaType::Float:
-            if (!std::isfinite(v.toDouble()))
-                return std::nullopt;
-            return fv::Currency::fromDecimalString(QString::number(v.toDouble(), 'f', 6));
-        case QMetaType::Bool:
-            return fv::Currency::fromUnits(v.toBool() ? -1 : 0);
-        case QMetaType::QString:
-            return fv::italiano::parseAmount(v.toString());
-        default:
-            return std::nullopt;
-        }
-    } catch (const fv::FvError &) {
-        return std::nullopt;
-    }
+    return fv::importoDiValore(v);
 }
 
 } // namespace
@@ -204,10 +158,14 @@ QString CodiceDichiarazione()
 void InizializzaDati()
 {
     righeNonGestite.clear();
-    for (ArrayModuli *a : kArrayModuli)
-        a->Azzera();
-    for (DatiQuadro *q : kQuadriSingoli)
-        q->Clear();
+    collIVA.Clear();
+    collIVC.Clear();
+    for (const DescrizionePagina &p : CatalogoPagine()) {
+        if (p.moduli)
+            p.moduli->Azzera();
+        else if (p.dati)
+            p.dati->Clear();
+    }
 }
 
 int ByteModuli()
@@ -215,8 +173,6 @@ int ByteModuli()
     const QVariant v = collIVA.Valore(QStringLiteral("B29"));
     if (!v.isValid())
         return -1;
-    if (v.metaType().id() == QMetaType::Bool)
-        return v.toBool() ? -1 : 0;
     const auto c = comeImporto(v);
     if (!c)
         return -1;
@@ -237,15 +193,14 @@ void RidimensionaModuli()
     }
     if (n == collVA.UBound())
         return;
-    for (ArrayModuli *a : kArrayModuli)
-        a->Ridimensiona(n);
+    ridimensionaTutti(n);
 }
 
 void AggiungiDato(DatiQuadro &quadro, QString &nomeCampo, const QVariant &valore)
 {
     nomeCampo = TrimSpazi(nomeCampo);
     quadro.Rimuovi(nomeCampo);
-    if ((importo(valore) && valore.value<fv::Currency>().isZero()) || (interoBreve(valore) && valore.toInt() == 0))
+    if ((importo(valore) && valore.value<fv::Currency>().isZero()) || (fv::interoBreve(valore) && valore.toInt() == 0))
         return;
     if (testo(valore) && valore.toString().isEmpty())
         return;
@@ -306,30 +261,19 @@ bool CaricaRigaDichiarazione(const QString &nomeCampo, const QVariant &valore, i
         }
         return true;
     }
-    const QString pagina = codice.left(2);
-    const std::pair<const char *, DatiQuadro *> singoli[] = {
-        {"VC", &collVC}, {"VD", &collVD}, {"VH", &collVH}, {"VK", &collVK},
-        {"VO", &collVO}, {"VT", &collVT}, {"VX", &collVX},
-    };
-    for (const auto &[p, quadro] : singoli)
-        if (pagina == QLatin1String(p)) {
-            AggiungiDato(*quadro, codice, valore);
-            return true;
-        }
-    const std::pair<const char *, ArrayModuli *> perModulo[] = {
-        {"VA", &collVA}, {"VB", &collVB}, {"VE", &collVE}, {"VF", &collVF},
-        {"VJ", &collVJ}, {"VL", &collVL}, {"V1", &collV1},
-    };
-    for (const auto &[p, array] : perModulo)
-        if (pagina == QLatin1String(p)) {
-            if (modulo < 1 || modulo > 255)
-                return false;
-            if (modulo > array->UBound())
-                for (ArrayModuli *a : kArrayModuli)
-                    a->Ridimensiona(modulo);
-            AggiungiDato((*array)(modulo), codice, valore);
-            return true;
-        }
+    const DescrizionePagina *pagina = PaginaDaLettere(codice.left(2));
+    if (pagina && pagina->conModuli()) {
+        if (modulo < 1 || modulo > 255)
+            return false;
+        if (modulo > pagina->moduli->UBound())
+            ridimensionaTutti(modulo);
+        AggiungiDato((*pagina->moduli)(modulo), codice, valore);
+        return true;
+    }
+    if (pagina) {
+        AggiungiDato(*pagina->dati, codice, valore);
+        return true;
+    }
     return codice.isEmpty();
 }
 

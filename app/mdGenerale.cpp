@@ -145,10 +145,7 @@ bool Main(FinestreProgramma &finestre, const QStringList &argomenti)
     // 10. Import named on the command line.
     const QString comando = riga.cartellaImportazione;
     if (!comando.isEmpty()) {
-        QString f = comando;
-        if (!f.endsWith(u'/') && !f.endsWith(u'\\'))
-            f += u'/';
-        const QString s = f + kSottocartellaEsportazione;
+        const QString s = fv::places::withSlash(comando) + kSottocartellaEsportazione;
         if (CartellaConComunicazione(s) && serviziAvvio().ImportaNascosto) {
             finestre.Cedi();
             serviziAvvio().ImportaNascosto(comando);

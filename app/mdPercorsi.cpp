@@ -17,7 +17,6 @@ namespace dicor {
 namespace {
 
 const QString kEdizione = QStringLiteral("Dicor2016");
-const QString kMarchio = QStringLiteral("Software\\Dezodivavav Falvena\\");
 
 // The previous year's edition: the program name without its two-digit year,
 // followed by the tax year.
@@ -48,7 +47,7 @@ ServiziArchivi &servizi()
 QString ArchiviPathDi(const QString &edizione)
 {
     uint32_t radice = RadiceUtente;
-    QString chiave = kMarchio + edizione;
+    QString chiave = fvsettings::makerKey() + edizione;
     const QVariant v = LeggiImpostazione(QStringLiteral("ArchiviPath"), REG_SZ, radice, chiave);
     return v.metaType().id() == QMetaType::QString ? v.toString() : QString();
 }

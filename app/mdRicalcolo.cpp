@@ -1,4 +1,5 @@
 #include "app/mdRicalcolo.h"
+#include "app/CatalogoPagine.h"
 #include "app/FinestraPrincipale.h"
 #include "app/mdDatiDichiarazione.h"
 #include "platform/Interaction.h"
@@ -26,31 +27,18 @@ void togli(DatiQuadro &q, const char *campo)
     q.Rimuovi(QString::fromLatin1(campo));
 }
 
-// The codes of the per-module pages holding data in module i.
-QString paginePerModulo(int i)
+// The letters of the pages (in the order of the Modifica menu) whose module
+// `i` holds data; the pages without modules count with module 1 only when
+// `conSingole`.
+QString pagineConDati(int i, bool conSingole)
 {
     QString out;
-    const std::pair<const char *, ArrayModuli *> pagine[] = {
-        {"VA", &collVA}, {"VB", &collVB}, {"VE", &collVE}, {"VF", &collVF}, {"VJ", &collVJ}, {"VL", &collVL},
-    };
-    for (const auto &[codice, array] : pagine)
-        if (!(*array)(i).isEmpty())
-            out += QLatin1String(codice);
-    return out;
-}
-
-// Every page holding data, module 1 for the pages with modules.
-QString pagineConDati()
-{
-    QString out;
-    const std::pair<const char *, const DatiQuadro *> pagine[] = {
-        {"VA", &collVA(1)}, {"VB", &collVB(1)}, {"VC", &collVC}, {"VD", &collVD}, {"VE", &collVE(1)},
-        {"VF", &collVF(1)}, {"VJ", &collVJ(1)}, {"VH", &collVH}, {"VK", &collVK}, {"VL", &collVL(1)},
-        {"VT", &collVT}, {"VX", &collVX}, {"VO", &collVO},
-    };
-    for (const auto &[codice, quadro] : pagine)
-        if (!quadro->isEmpty())
-            out += QLatin1String(codice);
+    for (const DescrizionePagina &p : CatalogoPagine()) {
+        if (p.sezione != SezionePagina::Quadri || (!p.conModuli() && !conSingole))
+            continue;
+        if (const DatiQuadro *q = p.modulo(i); q && !q->isEmpty())
+            out += p.lettere;
+    }
     return out;
 }
 
@@ -58,16 +46,8 @@ QString pagineConDati()
 
 QString QuadroDaControllare(const QString &finestra)
 {
-    if (finestra == QLatin1String("frmQuadroVA"))
-        return QStringLiteral("VF");
-    if (finestra == QLatin1String("frmQuadroVE"))
-        return QStringLiteral("VF e il quadro VT");
-    if (finestra == QLatin1String("frmQuadroVF") || finestra == QLatin1String("frmQuadroVK") ||
-        finestra == QLatin1String("frmQuadroVJ"))
-        return QStringLiteral("VL");
-    if (finestra == QLatin1String("frmQuadroVL"))
-        return QStringLiteral("VX");
-    return QString();
+    const DescrizionePagina *p = PaginaDaForm(finestra);
+    return p ? p->quadriDipendenti : QString();
 }
 
 void RicalcolaDichiarazione()
@@ -116,7 +96,7 @@ void RicalcolaDichiarazione()
         imposta(collVT, "VT001001", importo(collVT, "VT001001") + importo(collVE(i), "VE023001"));
         imposta(collVT, "VT001002", importo(collVT, "VT001002") + importo(collVE(i), "VE025002"));
 
-        AggiungiDato(collV1(i), V1, paginePerModulo(i));
+        AggiungiDato(collV1(i), V1, pagineConDati(i, false));
     }
 
     imposta(collVT, "VT001005", importo(collVT, "VT001001") - importo(collVT, "VT001003"));
@@ -137,7 +117,7 @@ void RicalcolaDichiarazione()
     else
         imposta(collVX, "VX001001", d);
 
-    AggiungiDato(collV1(1), V1, QStringLiteral(" ") + pagineConDati());
+    AggiungiDato(collV1(1), V1, QStringLiteral(" ") + pagineConDati(1, true));
 
     finestraPrincipale().AttivaOpzione(0, true);
     const QString quadro = QuadroDaControllare(finestraPrincipale().UltimaFinestraCaricata());

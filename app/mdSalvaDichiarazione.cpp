@@ -1,4 +1,5 @@
 #include "app/mdSalvaDichiarazione.h"
+#include "app/CatalogoPagine.h"
 #include "app/FinestraPrincipale.h"
 #include "app/ServiziEsterni.h"
 #include "app/fvGestioneStringhe.h"
@@ -43,18 +44,15 @@ void apriPerScrivere(const QString &origine, const QString &chiave, const QVaria
         throw TabellaNonAperta{};
 }
 
-// Undoes the work begun at transaction depth `livello`; a transaction that
-// the caller had begun around it (an import wrapping a save) stays open.
-void annulla(int livello)
-{
-    for (const QString &k : {kDichiarazione, kComunicazione, kCatalogo})
-        ChiudiTabellaSeAperta(k);
-    try {
-        while (LivelloTransazione() > livello)
-            AnnullaTransazione();
-    } catch (const fv::FvError &) {
+// Closes the tables of the open declaration's save when it ends, before its
+// transaction ends: declared after the transaction, it runs first.
+struct ChiudiTabelleDelSalvataggio {
+    ~ChiudiTabelleDelSalvataggio()
+    {
+        for (const QString &k : {kDichiarazione, kComunicazione, kCatalogo})
+            ChiudiTabellaSeAperta(k);
     }
-}
+};
 
 void riferisci(const QString &testa, const fv::FvError &e)
 {
@@ -62,33 +60,17 @@ void riferisci(const QString &testa, const fv::FvError &e)
                fv::vbCritical);
 }
 
+// The header, then module by module every page in its order of the saved
+// declaration (the pages without modules with module 1). The header rows are
+// not counted.
 int righeDichiarazione(int n)
 {
     int conta = 0;
     ScriviDati(kDichiarazione, collIVA, 1);
-    for (int i = 1; i <= n; ++i) {
-        if (i == 1) {
-            conta += ScriviDati(kDichiarazione, collVX, 1);
-            conta += ScriviDati(kDichiarazione, collVT, 1);
-        }
-        conta += ScriviDati(kDichiarazione, collVA(i), i);
-        conta += ScriviDati(kDichiarazione, collVB(i), i);
-        if (i == 1) {
-            conta += ScriviDati(kDichiarazione, collVC, 1);
-            conta += ScriviDati(kDichiarazione, collVD, 1);
-        }
-        conta += ScriviDati(kDichiarazione, collVE(i), i);
-        conta += ScriviDati(kDichiarazione, collVF(i), i);
-        conta += ScriviDati(kDichiarazione, collVJ(i), i);
-        if (i == 1) {
-            conta += ScriviDati(kDichiarazione, collVH, 1);
-            conta += ScriviDati(kDichiarazione, collVK, 1);
-        }
-        conta += ScriviDati(kDichiarazione, collVL(i), i);
-        conta += ScriviDati(kDichiarazione, collV1(i), i);
-        if (i == 1)
-            conta += ScriviDati(kDichiarazione, collVO, 1);
-    }
+    for (int i = 1; i <= n; ++i)
+        for (const DescrizionePagina *p : PagineInOrdineDiSalvataggio())
+            if (p->conModuli() || i == 1)
+                conta += ScriviDati(kDichiarazione, *p->modulo(i), i);
     // The rows the model has no place for go back exactly as they were read.
     Recordset &rs = Tabella(kDichiarazione);
     for (const RigaNonGestita &r : righeNonGestite) {
@@ -154,14 +136,13 @@ bool eCorrente(const QString &codice)
 template <typename F>
 bool inTransazione(const QString &codice, F opera)
 {
-    const int livello = LivelloTransazione();
     try {
-        IniziaTransazione(kDb);
+        Transazione t(kDb);
+        ChiudiTabelleDelSalvataggio tabelle;
         opera(DatabaseRegistrato(kDb));
-        ConfermaTransazione(kDb);
+        t.Conferma();
         return true;
     } catch (const fv::FvError &e) {
-        annulla(livello);
         riferisci(QStringLiteral("Errore nell'eliminazione della dichiarazione '") + codice +
                       QStringLiteral("': nessun dato è stato eliminato."),
                   e);
@@ -217,7 +198,6 @@ int ScriviDati(const QString &chiave, const DatiQuadro &quadro, int modulo)
 bool SalvaDichiarazione()
 {
     const QString codice = CodiceDichiarazione();
-    const int livello = LivelloTransazione();
     try {
         // An amount beyond the range of the recalculation fails the save
         // like any other error, before anything is written.
@@ -226,7 +206,8 @@ bool SalvaDichiarazione()
         // Every module in hand is written: the arrays follow "B29" whenever
         // it is a valid count, and keep their modules when it is not.
         const int n = collVA.UBound();
-        IniziaTransazione(kDb);
+        Transazione t(kDb);
+        ChiudiTabelleDelSalvataggio tabelle;
         Database &db = DatabaseRegistrato(kDb);
         if (DichiarazioneNuova && codiceMemorizzato(db, codice))
             throw CodiceGiaMemorizzato{};
@@ -244,14 +225,12 @@ bool SalvaDichiarazione()
         ChiudiTabella(kComunicazione);
 
         scriviCatalogo(codice, campiCompilati);
-        ConfermaTransazione(kDb);
+        t.Conferma();
         DichiarazioneNuova = false;
         return true;
     } catch (const TabellaNonAperta &) {
-        annulla(livello);
         return false;
     } catch (const CodiceGiaMemorizzato &) {
-        annulla(livello);
         fv::MsgBox(QStringLiteral("Un'altra postazione ha memorizzato nel frattempo una dichiarazione con il codice '") +
                        codice +
                        QStringLiteral("': la dichiarazione non è stata salvata e quella memorizzata non è stata "
@@ -260,13 +239,11 @@ bool SalvaDichiarazione()
                    fv::vbCritical, kTitoloSalva);
         return false;
     } catch (const fv::FvError &e) {
-        annulla(livello);
         riferisci(QStringLiteral("Errore nel salvataggio della dichiarazione '") + codice +
                       QStringLiteral("': la dichiarazione non è stata salvata."),
                   e);
         return false;
     } catch (const std::exception &e) {
-        annulla(livello);
         riferisci(QStringLiteral("Errore nel salvataggio della dichiarazione '") + codice +
                       QStringLiteral("': la dichiarazione non è stata salvata."),
                   fv::FvError(ErrDbGenerico, QStringLiteral("SalvaDichiarazione"), QString::fromUtf8(e.what())));

@@ -1,4 +1,5 @@
 #include "classlib/ClassePercorso.h"
+#include "platform/Places.h"
 #include "classlib/fvModelliNome.h"
 
 #include <QDir>
@@ -22,11 +23,6 @@ bool esistePercorso(const QString &percorso)
 {
     struct stat st {};
     return !percorso.isEmpty() && ::stat(QFile::encodeName(percorso).constData(), &st) == 0;
-}
-
-QString conBarra(const QString &cartella)
-{
-    return cartella.endsWith(u'/') ? cartella : cartella + u'/';
 }
 
 } // namespace
@@ -251,7 +247,7 @@ bool ClassePercorso::Compresso(const QString &cPath)
 QString ClassePercorso::Root(const QString &cPath)
 {
     rileggiSe(cPath);
-    return conBarra(radice_);
+    return fv::places::withSlash(radice_);
 }
 
 qint64 ClassePercorso::Dimensione(const QString &cPath)
@@ -262,7 +258,7 @@ qint64 ClassePercorso::Dimensione(const QString &cPath)
 
 bool ClassePercorso::CreaDirectory(const QString &cDirectory)
 {
-    const QString percorso = conBarra(cDirectory);
+    const QString percorso = fv::places::withSlash(cDirectory);
     // Each growing level in turn ("/a/", "/a/b/", ...): one that exists or
     // cannot be made is passed over; whether the whole path is there at the
     // end decides the answer.
@@ -283,7 +279,7 @@ QStringList ClassePercorso::ListaCondivisioni(bool NoLogicalDrive, ListaTesti *o
     for (const Montaggio &m : MontaggiVisibili(*montaggi)) {
         if (!MontaggioDiRete(m))
             continue;
-        const QString remoto = conBarra(m.sorgente);
+        const QString remoto = fv::places::withSlash(m.sorgente);
         if (condivisioni.contains(remoto))
             continue;
         condivisioni.append(remoto);
@@ -309,7 +305,7 @@ QStringList ClassePercorso::ListaDrives(bool lNoFloppy, bool lNoCDRom, bool lNoN
         if ((lNoFloppy && tipo == TipiDrive::Floppy) || (lNoCDRom && tipo == TipiDrive::CdRom)
             || (lNoNetwork && tipo == TipiDrive::Rete))
             continue;
-        const QString radice = conBarra(m.puntoMontaggio);
+        const QString radice = fv::places::withSlash(m.puntoMontaggio);
         radici.append(radice);
         if (objListBox)
             objListBox->AddItem(QStringLiteral("%1 [%2]").arg(radice, tipo));

@@ -2,9 +2,14 @@
 
 namespace fvsettings {
 
+QString makerKey()
+{
+    return QStringLiteral("Software\\Dezodivavav Falvena\\");
+}
+
 QString programKey()
 {
-    return QStringLiteral("Software\\Dezodivavav Falvena\\Dicor2016");
+    return makerKey() + QStringLiteral("Dicor2016");
 }
 
 cRegistry programRegistry()

@@ -17,6 +17,9 @@
 
 namespace fvsettings {
 
+// "Software\Dezodivavav Falvena\": the maker's key, under which every
+// program of the maker (each edition, the update component) has its own.
+QString makerKey();
 // "Software\Dezodivavav Falvena\Dicor2016".
 QString programKey();
 

@@ -2,12 +2,15 @@
 
 #include "platform/FvError.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -18,13 +21,8 @@ namespace {
 
 const char *const kOrigine = "Dicor2016Lib.LayoutPagina";
 
-// The pages in the order of the form.
-const char *const kPagine[] = {
-    "ModelloCAD", "Informativa", "DatiAnagrafici", "Attestazioni",
-    "QuadroVA", "QuadroVB", "QuadroVC", "QuadroVD", "QuadroVE", "QuadroVF",
-    "QuadroVH", "QuadroVJ", "QuadroVK", "QuadroVL", "QuadroVO", "QuadroVT",
-    "QuadroVX",
-};
+// Every layout is a file of this folder of the resources.
+const char *const kCartella = ":/dicor2016/layouts/";
 
 [[noreturn]] void Difetto(const QString &pagina, const QString &testo)
 {
@@ -90,6 +88,33 @@ FormatoCampo LeggiFormato(const QString &pagina, const QString &codice, const QS
     return Decodifica(pagina, codice, "formato", tabella, testo);
 }
 
+// The input style of a box: the one the layout names, else the one its
+// format implies (an amount in whole euros, a date, free text).
+StileCampo LeggiStile(const QString &pagina, const CampoPagina &campo, const QString &testo)
+{
+    static const std::pair<const char *, StileCampo> tabella[] = {
+        {"normale", StileCampo::Normale},
+        {"valuta", StileCampo::Valuta},
+        {"data", StileCampo::Data},
+        {"codicefiscale", StileCampo::CodiceFiscale},
+        {"partitaiva", StileCampo::PartitaIva},
+        {"numeri", StileCampo::Numeri},
+        {"alfanumerico", StileCampo::CodiceAlfanumerico},
+    };
+    if (!testo.isEmpty())
+        return Decodifica(pagina, campo.codice, "stile", tabella, testo);
+    if (campo.tipo != TipoControllo::TextBox)
+        return StileCampo::Normale;
+    switch (campo.formato) {
+    case FormatoCampo::Importo:
+        return StileCampo::Valuta;
+    case FormatoCampo::Data:
+        return StileCampo::Data;
+    default:
+        return StileCampo::Normale;
+    }
+}
+
 QString UnisciEtichetta(const QString &rigo, const QString &etichettaRigo, const QString &didascalia)
 {
     QString testo = etichettaRigo;
@@ -102,7 +127,7 @@ QString UnisciEtichetta(const QString &rigo, const QString &etichettaRigo, const
 
 std::unique_ptr<PageLayout> CaricaLayout(const QString &nome)
 {
-    QFile file(QStringLiteral(":/dicor2016/layouts/%1.json").arg(nome));
+    QFile file(QString::fromLatin1(kCartella) + nome + QStringLiteral(".json"));
     if (!file.open(QIODevice::ReadOnly))
         Difetto(nome, QStringLiteral("risorsa mancante"));
     QJsonParseError errore;
@@ -115,6 +140,9 @@ std::unique_ptr<PageLayout> CaricaLayout(const QString &nome)
     layout->nome = radice.value(QLatin1String("pagina")).toString();
     if (layout->nome != nome)
         Difetto(nome, QStringLiteral("nome della pagina diverso dal file"));
+    layout->ordine = radice.value(QLatin1String("ordine")).toInt();
+    if (layout->ordine <= 0)
+        Difetto(nome, QStringLiteral("posto nel modello mancante"));
     const QJsonArray dim = radice.value(QLatin1String("dimensione")).toArray();
     layout->dimensione = QSize(dim.at(0).toInt(), dim.at(1).toInt());
     if (layout->dimensione.isEmpty())
@@ -168,6 +196,10 @@ std::unique_ptr<PageLayout> CaricaLayout(const QString &nome)
                                         oc.value(QLatin1String("controllo")).toString());
             campo.formato = LeggiFormato(nome, campo.codice,
                                          oc.value(QLatin1String("formato")).toString());
+            campo.stile = LeggiStile(nome, campo, oc.value(QLatin1String("stile")).toString());
+            campo.lunghezza = oc.value(QLatin1String("lunghezza")).toInt(0);
+            campo.decimali = oc.value(QLatin1String("decimali"))
+                                 .toInt(campo.stile == StileCampo::Valuta ? 0 : -1);
             campo.didascalia = oc.value(QLatin1String("didascalia")).toString();
             if (oc.contains(QLatin1String("rect_didascalia")))
                 campo.rectDidascalia = LeggiRect(nome, oc.value(QLatin1String("rect_didascalia")),
@@ -195,12 +227,15 @@ const Archivio &Pagine()
 {
     static const Archivio archivio = [] {
         Archivio a;
-        for (const char *nome : kPagine) {
-            std::unique_ptr<const PageLayout> p = CaricaLayout(QString::fromLatin1(nome));
+        const QStringList file = QDir(QString::fromLatin1(kCartella)).entryList({QStringLiteral("*.json")}, QDir::Files);
+        for (const QString &f : file) {
+            std::unique_ptr<const PageLayout> p = CaricaLayout(QFileInfo(f).completeBaseName());
             a.pagine.append(p.get());
             a.perNome.insert(p->nome.toUpper(), p.get());
             a.possedute.push_back(std::move(p));
         }
+        std::stable_sort(a.pagine.begin(), a.pagine.end(),
+                         [](const PageLayout *x, const PageLayout *y) { return x->ordine < y->ordine; });
         return a;
     }();
     return archivio;

@@ -8,7 +8,8 @@
 // The layouts are data: one JSON file per page under pageimages/layouts/,
 // built into the library as Qt resources and read once, at the first call.
 // Rectangles are [x, y, width, height] in pixels of the picture. A file holds:
-//   "pagina"        the page id; "dimensione" [width, height] of the picture
+//   "pagina"        the page id; "ordine" its place in the form (1 first);
+//                   "dimensione" [width, height] of the picture
 //   "titolo", "descrizione", "intestazione" (the title band's rectangle)
 //   "elementi"      print only: {"tipo": "sezione" | "testo" | "paragrafo" |
 //                   "cornice" | "segno", "rect", "testo", "stile", "allinea"}
@@ -17,7 +18,11 @@
 //                   box {"codice", "controllo": "testo" | "casella" | "combo" |
 //                   "opzione", "formato": "testo" | "importo" | "centrato" |
 //                   "data", "rect", "didascalia", optional "rect_didascalia"
-//                   (or "sopra": true for a caption just above the box)}.
+//                   (or "sopra": true for a caption just above the box),
+//                   optional "stile" ("normale" | "valuta" | "data" |
+//                   "codicefiscale" | "partitaiva" | "numeri" |
+//                   "alfanumerico"; by default the one of the format),
+//                   "lunghezza" and "decimali"}.
 #include <QList>
 #include <QRect>
 #include <QSize>
@@ -44,6 +49,18 @@ enum class FormatoCampo {
     Data,
 };
 
+// How the input field of a box checks and shows what is typed (the page
+// editors turn it into the field's style).
+enum class StileCampo {
+    Normale,
+    Valuta,
+    Data,
+    CodiceFiscale,
+    PartitaIva,
+    Numeri,
+    CodiceAlfanumerico,
+};
+
 // One box of the printed page.
 struct CampoPagina {
     QString codice;          // the field code, also the control's name ("VA004003", "B24m")
@@ -54,6 +71,11 @@ struct CampoPagina {
     QString etichetta;       // full label: line code, line label and caption ("VE1 ... - Imposta")
     QString rigo;            // code of the printed line that holds it ("VE1"); empty on the frontispiece
     QRect rectDidascalia;    // where the picture prints the caption; empty when it does not
+    // The input field's defaults: its style, its length (0: the style's
+    // own) and its decimals (-1: the style's own; an amount has none).
+    StileCampo stile = StileCampo::Normale;
+    int lunghezza = 0;
+    int decimali = -1;
 
     // Alignment of the text inside the control, from the format.
     Qt::Alignment allineamento() const;
@@ -81,6 +103,7 @@ struct ElementoPagina {
 
 struct PageLayout {
     QString nome;            // the page id ("QuadroVC", "ModelloCAD")
+    int ordine = 0;          // place in the order of the form, 1 first
     QSize dimensione;        // size of the picture in pixels
     QString titolo;          // printed title ("QUADRO VC")
     QString descrizione;     // printed subtitle

@@ -1,4 +1,7 @@
 #include "platform/ItalianText.h"
+#include "platform/FvError.h"
+
+#include <QDateTime>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -172,3 +175,95 @@ std::optional<QDate> parseDate(const QString &textIn)
 }
 
 } // namespace fv::italiano
+
+namespace fv {
+
+namespace {
+
+// A single-precision number as it is written: up to seven significant digits.
+QString testoSingolo(float n)
+{
+    QString s = QString::number(double(n), 'g', 7);
+    if (s.contains(u'e'))
+        s = QString::number(double(n), 'f', 0);
+    s.replace(u'.', u',');
+    return s;
+}
+
+} // namespace
+
+bool interoBreve(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+    case QMetaType::SChar:
+    case QMetaType::Char:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<Currency> importoDiValore(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    if (v.metaType() == QMetaType::fromType<Currency>())
+        return v.value<Currency>();
+    try {
+        if (interoBreve(v))
+            return Currency::fromUnits(v.toLongLong());
+        switch (v.metaType().id()) {
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            return Currency::fromUnits(v.toLongLong());
+        case QMetaType::Bool:
+            return Currency::fromUnits(v.toBool() ? 1 : 0);
+        case QMetaType::Double:
+        case QMetaType::Float:
+            if (!std::isfinite(v.toDouble()))
+                return std::nullopt;
+            return Currency::fromDecimalString(QString::number(v.toDouble(), 'f', 8));
+        case QMetaType::QString:
+            return italiano::parseAmount(v.toString());
+        default:
+            return std::nullopt;
+        }
+    } catch (const FvError &) {
+        return std::nullopt;
+    }
+}
+
+QString testoDiValore(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return QString();
+    if (v.metaType() == QMetaType::fromType<Currency>())
+        return italiano::amountText(v.value<Currency>());
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+        return italiano::formatNumber(v.toDouble());
+    case QMetaType::Float:
+        return testoSingolo(v.toFloat());
+    case QMetaType::QDate:
+        return italiano::formatDate(v.toDate());
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (dt.time() == QTime(0, 0))
+            return italiano::formatDate(dt.date());
+        return italiano::formatDate(dt.date()) + u' ' + dt.time().toString(QStringLiteral("HH:mm:ss"));
+    }
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    default:
+        return v.toString();
+    }
+}
+
+} // namespace fv

@@ -4,6 +4,7 @@
 // stored as text in a data folder read the same on every machine.
 #include "platform/Currency.h"
 #include <QDate>
+#include <QVariant>
 #include <QString>
 #include <optional>
 
@@ -35,3 +36,19 @@ QString formatDate(const QDate &date);
 std::optional<QDate> parseDate(const QString &text);
 
 } // namespace fv::italiano
+
+namespace fv {
+
+// A stored field value, whatever type its writer handed over, as an amount
+// and as the text that is stored and written into the records. A check box
+// holds 1 (ticked) or 0: a truth value counts the same, 1 and "1". Numbers
+// of every width are whole units, reals are read to eight decimals; text is
+// read under the Italian rules. Dates are text only ("dd/mm/yyyy", with the
+// time when it is not midnight). No amount for anything else, and empty
+// text for an absent value.
+std::optional<Currency> importoDiValore(const QVariant &valore);
+// True for the small integer types (a check box's 1, a module count).
+bool interoBreve(const QVariant &valore);
+QString testoDiValore(const QVariant &valore);
+
+} // namespace fv

@@ -42,7 +42,8 @@ QString withSlash(const QString &folder)
     QString f = folder;
     while (f.size() > 1 && f.endsWith(u'/'))
         f.chop(1);
-    if (!f.endsWith(u'/'))
+    // A folder written the Windows way already ends with its separator.
+    if (!f.endsWith(u'/') && !f.endsWith(u'\\'))
         f += u'/';
     return f;
 }

@@ -34,5 +34,7 @@ public:
 FinestreAggiornamento &finestreAggiornamento();
 // Installs `f` (not owned; nullptr: the component's own); answers the previous.
 FinestreAggiornamento *impostaFinestreAggiornamento(FinestreAggiornamento *f);
-// The component's own windows (update/ui).
-FinestreAggiornamento &finestreProprie();
+// The component's own windows: its window library (update/ui) installs them
+// when it is loaded. Until then none: every window answers as if closed
+// with no choice made.
+void impostaFinestreProprie(FinestreAggiornamento *f);

@@ -1,4 +1,5 @@
 #include "update/ImpostazioniInstallazione.h"
+#include "classlib/ProgramSettings.h"
 #include "classlib/cRegistry.h"
 #include "update/MainUpdate.h"
 #include <QUrl>
@@ -7,7 +8,7 @@ namespace impostazioniaggiornamento {
 
 QString chiave()
 {
-    return QStringLiteral("Software\\Dezodivavav Falvena\\FVUpdate2");
+    return fvsettings::makerKey() + QStringLiteral("FVUpdate2");
 }
 
 QString leggi(const QString &nome)

@@ -1,4 +1,5 @@
 #include "workflow/mdImportazione.h"
+#include "app/CatalogoPagine.h"
 #include "app/FinestraPrincipale.h"
 #include "app/fvGestioneStringhe.h"
 #include "app/fvGestioneTabelle.h"
@@ -71,30 +72,25 @@ void chiudiPrecedente()
 
 // --------------------------------------------------------------- DM110 lines
 
-const QStringList kPagineConModuli = {QStringLiteral("VA"), QStringLiteral("VB"), QStringLiteral("VE"),
-                                      QStringLiteral("VF"), QStringLiteral("VL")};
-const QStringList kPagineSingole = {QStringLiteral("VH"), QStringLiteral("VT")};
+// The pages that the accounting product's lines may fill.
+const QStringList kPagineImportate = {QStringLiteral("VA"), QStringLiteral("VB"), QStringLiteral("VE"),
+                                      QStringLiteral("VF"), QStringLiteral("VH"), QStringLiteral("VL"),
+                                      QStringLiteral("VT")};
 const QString kIntestazione = QStringLiteral("IVA");
 
-// The collection a change goes to: the header, the communication, a single
-// page, or module `modulo` of a page with modules; nullptr for anything else.
+// The collection a change goes to: the header, the communication, or (a
+// single page) the page or module `modulo` of a page with modules; nullptr
+// for anything else.
 DatiQuadro *collezione(const QString &quadro, int modulo)
 {
-    static const std::pair<QString, DatiQuadro *> singole[] = {
-        {kIntestazione, &collIVA}, {QStringLiteral("IVC"), &collIVC},
-        {QStringLiteral("VH"), &collVH}, {QStringLiteral("VT"), &collVT},
-    };
-    static const std::pair<QString, ArrayModuli *> conModuli[] = {
-        {QStringLiteral("VA"), &collVA}, {QStringLiteral("VB"), &collVB}, {QStringLiteral("VE"), &collVE},
-        {QStringLiteral("VF"), &collVF}, {QStringLiteral("VL"), &collVL},
-    };
-    for (const auto &[nome, q] : singole)
-        if (nome == quadro)
-            return q;
-    for (const auto &[nome, a] : conModuli)
-        if (nome == quadro)
-            return &(*a)(modulo);
-    return nullptr;
+    if (quadro == kIntestazione)
+        return &collIVA;
+    if (quadro == QLatin1String("IVC"))
+        return &collIVC;
+    const DescrizionePagina *pagina = PaginaDaLettere(quadro);
+    if (!pagina || !kPagineImportate.contains(quadro))
+        return nullptr;
+    return pagina->modulo(pagina->conModuli() ? modulo : 1);
 }
 
 // How an imported value is held, by the field's type in the record-type file.
@@ -379,9 +375,9 @@ EsitoRiga ImportatoreDM110::Interpreta(const QString &linea)
     const QString pagina = r.nome.left(2);
     if (pagina == u"DA")
         return rigaIntestazione(r);
-    const bool conModuli = kPagineConModuli.contains(pagina);
-    if (!conModuli && !kPagineSingole.contains(pagina))
+    if (!kPagineImportate.contains(pagina))
         return {};
+    const bool conModuli = PaginaDaLettere(pagina)->conModuli();
 
     EsitoRiga esito;
     const int modulo = conModuli ? r.modulo : 0;

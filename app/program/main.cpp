@@ -1,16 +1,52 @@
+// The program: the one place where its parts are put together. Every service
+// that a part offers the others (windows to open, the desktop's programs,
+// the help viewer, the page editors, the records and the update component's
+// windows) is installed here, once, before start-up runs.
+#include "app/ServiziComandi.h"
+#include "app/ServiziEsterni.h"
 #include "app/ui/AvvioProgramma.h"
+#include "app/ui/frmApriDichiarazione.h"
+#include "app/ui/frmMain.h"
 #include "classlib/ui/HelpViewerWindow.h"
 #include "pages/ui/ApriPagina.h"
 #include "support/ui/frmConfigurazioneRete.h"
 #include "support/ui/frmTeleAssistenza.h"
+#include "update/ui/FinestreProprie.h"
 #include "workflow/mdTelematico.h"
 #include "workflow/ui/frmImportazione.h"
 #include "workflow/ui/frmWizardIntermediario.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <QUrl>
+
+namespace {
+
+void componiProgramma()
+{
+    installQtHelpViewer();
+    InstallaFinestreProprie();
+    dicor::RegistraServiziWorkflow();
+    dicor::RegistraWizardIntermediario();
+    dicor::RegistraImportazioni();
+    dicor::RegistraPagine();
+    dicor::RegistraConfigurazioneRete();
+    dicor::RegistraTeleAssistenza();
+    // The list of the stored declarations, over the main window.
+    dicor::servizi().MostraElenco = [] { dicor::frmApriDichiarazione::Mostra(dicor::frmMain::Istanza()); };
+    // Documents and links open with the desktop's own programs.
+    dicor::serviziComandi().ApriDocumento = [](const QString &documento) {
+        const QUrl url = documento.contains(QLatin1String("://")) || documento.startsWith(QLatin1String("mailto:"))
+            ? QUrl(documento)
+            : QUrl::fromLocalFile(documento);
+        QDesktopServices::openUrl(url);
+    };
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -21,12 +57,6 @@ int main(int argc, char *argv[])
     if (traduzioneQt.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&traduzioneQt);
-    installQtHelpViewer();
-    dicor::RegistraServiziWorkflow();
-    dicor::RegistraWizardIntermediario();
-    dicor::RegistraImportazioni();
-    dicor::RegistraPagine();
-    dicor::RegistraConfigurazioneRete();
-    dicor::RegistraTeleAssistenza();
+    componiProgramma();
     return dicor::EseguiProgramma(app);
 }

@@ -1,4 +1,5 @@
 #include "app/ui/frmAbout.h"
+#include "platform/Twips.h"
 #include "app/ui/AdattaEtichetta.h"
 #include "app/ServiziComandi.h"
 #include "app/fvSistema.h"
@@ -20,11 +21,7 @@ namespace dicor {
 
 namespace {
 
-// Twips to pixels at the usual 15 twips per pixel.
-int px(int twips)
-{
-    return twips / 15;
-}
+using fv::px;
 
 QLabel *etichetta(QWidget *padre, int x, int y, int l, int a, Qt::Alignment allinea)
 {

@@ -1,9 +1,10 @@
 #include "app/ui/frmApriDichiarazione.h"
+#include "platform/Twips.h"
 #include "app/fvGestioneTabelle.h"
 #include "app/mdApriDichiarazione.h"
 #include "app/mdSalvaDichiarazione.h"
 #include "app/ui/GrigliaElenco.h"
-#include "pages/ui/FVButton.h"
+#include "classlib/ui/FVButton.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -16,8 +17,7 @@ namespace dicor {
 
 namespace {
 
-// Twips of the classic layout at 15 per pixel.
-constexpr int px(int twips) { return twips / 15; }
+using fv::px;
 
 enum Colonna { ColLire = 0, ColCodice = 1, ColCodiceFiscale = 2, ColDenominazione = 3 };
 

@@ -1,4 +1,5 @@
 #include "app/ui/frmMain.h"
+#include "platform/Twips.h"
 
 #include "app/ComandiPrincipali.h"
 #include "app/ServiziEsterni.h"
@@ -66,8 +67,7 @@ private:
 // Pixels between the picture and the block of links below it.
 constexpr int kDistanzaCollegamenti = 12;
 
-// Twips of the window's design, at 15 twips a pixel.
-constexpr int px(int twips) { return twips / 15; }
+using fv::px;
 
 } // namespace
 
@@ -101,16 +101,6 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     // The status bar tells the real state from the start.
     AggiornaStatusBar();
 
-    if (!servizi().MostraElenco)
-        servizi().MostraElenco = [this] { frmApriDichiarazione::Mostra(this); };
-    if (!serviziComandi().ApriDocumento)
-        serviziComandi().ApriDocumento = [](const QString &documento) {
-            const QUrl url = documento.contains(QLatin1String("://")) || documento.startsWith(QLatin1String("mailto:"))
-                ? QUrl(documento)
-                : QUrl::fromLocalFile(documento);
-            QDesktopServices::openUrl(url);
-        };
-
     g_finestra = this;
     setFinestraPrincipale(this);
     ImpostaVisualizzaProgresso(this);
@@ -133,28 +123,6 @@ frmMain::~frmMain()
 
 // ---------------------------------------------------------------- menus
 
-QAction *frmMain::aggiungiVoce(QMenu *menu, const QString &testo, const QString &chiave, int immagine,
-                               bool abilitata)
-{
-    QAction *a = nullptr;
-    if (testo == QLatin1String("-"))
-        a = menu->addSeparator();
-    else if (testo.startsWith(QLatin1Char('-')))
-        a = menu->addSection(testo.mid(1)); // a group heading
-    else
-        a = menu->addAction(testo);
-    registraVoce(a, chiave, immagine, abilitata);
-    return a;
-}
-
-QMenu *frmMain::aggiungiSottomenu(QMenu *menu, const QString &testo, const QString &chiave, int immagine,
-                                  bool abilitata)
-{
-    QMenu *sotto = menu->addMenu(testo);
-    registraVoce(sotto->menuAction(), chiave, immagine, abilitata);
-    return sotto;
-}
-
 void frmMain::registraVoce(QAction *a, const QString &chiave, int immagine, bool abilitata)
 {
     if (!a->isSeparator()) {
@@ -172,98 +140,41 @@ void frmMain::registraVoce(QAction *a, const QString &chiave, int immagine, bool
 
 void frmMain::creaMenu()
 {
-    QMenuBar *barra = menuBar();
-    auto principale = [&](const QString &testo, const QString &chiave) {
-        QMenu *m = barra->addMenu(testo);
-        registraVoce(m->menuAction(), chiave, -1, true);
-        return m;
-    };
-    const QString sep = QStringLiteral("-");
-    const QString nessuna;
-    const QString separatore = QStringLiteral("Separatore");
-
-    QMenu *file = principale(QStringLiteral("&File"), QStringLiteral("mnuFile"));
-    QMenu *nuovo = aggiungiSottomenu(file, QStringLiteral("&Nuovo"), QStringLiteral("Nuovo"), 0, true);
-    aggiungiVoce(nuovo, QStringLiteral("Comunicazione annuale dati"), QStringLiteral("NuovoIVC"), -1, true);
-    aggiungiVoce(nuovo, QStringLiteral("Modello Iva annuale"), QStringLiteral("NuovoIVA"), -1, true);
-    aggiungiVoce(file, QStringLiteral("&Apri"), QStringLiteral("Apri"), 1, true);
-    aggiungiVoce(file, QStringLiteral("&Chiudi"), QStringLiteral("Chiudi"), 2, true);
-    aggiungiVoce(file, sep, nessuna, -1, true);
-    aggiungiVoce(file, QStringLiteral("&Salva"), QStringLiteral("Salva"), 4, false);
-    aggiungiVoce(file, QStringLiteral("&Salva con nome"), QStringLiteral("SalvaConNome"), -1, false);
-    QMenu *elimina = aggiungiSottomenu(file, QStringLiteral("&Elimina"), QStringLiteral("Elimina"), 26, false);
-    aggiungiVoce(elimina, QStringLiteral("Contribuente"), QStringLiteral("Elimina"), -1, true);
-    aggiungiVoce(elimina, sep, nessuna, -1, true);
-    aggiungiVoce(elimina, QStringLiteral("Comunicazione annuale dati"), QStringLiteral("EliminaIVC"), -1, true);
-    aggiungiVoce(elimina, QStringLiteral("Modello Iva annuale"), QStringLiteral("EliminaIVA"), -1, false);
-    aggiungiVoce(file, sep, nessuna, -1, true);
-    QMenu *stampa = aggiungiSottomenu(file, QStringLiteral("Stam&pa"), QStringLiteral("Stampa"), 5, true);
-    aggiungiVoce(stampa, QStringLiteral("-Comunicazione annuale dati"), nessuna, -1, true);
-    aggiungiVoce(stampa, QStringLiteral("&Dichiarazione corrente"), QStringLiteral("StampaSingolaIVC"), -1, true);
-    aggiungiVoce(stampa, QStringLiteral("&Tutte le dichiarazioni"), QStringLiteral("StampaTutteIVC"), -1, true);
-    aggiungiVoce(stampa, QStringLiteral("-Dichiarazione annuale"), nessuna, -1, true);
-    aggiungiVoce(stampa, QStringLiteral("Dichiarazione &corrente"), QStringLiteral("StampaSingola"), -1, false);
-    aggiungiVoce(stampa, QStringLiteral("Tutte &le dichiarazioni"), QStringLiteral("StampaTutte"), -1, false);
-    aggiungiVoce(file, sep, nessuna, -1, true);
-    for (int n = 1; n <= kVociRecenti; ++n) {
-        QAction *a = aggiungiVoce(file, QString(), QStringLiteral("MRUList%1").arg(n), -1, false);
-        // An empty slot is not shown at all rather than as an empty row.
-        a->setVisible(false);
+    // The menus open at each level hold the elements of the next one.
+    QMenu *aperti[3] = {nullptr, nullptr, nullptr};
+    for (int i = 0; i < VociMenu().size(); ++i) {
+        const VoceMenu &v = VociMenu()[i];
+        const bool abilitata = Abilitato(v.abilitazione, false);
+        if (v.tipo == VoceMenu::Tipo::Menu) {
+            aperti[0] = menuBar()->addMenu(v.testo);
+            registraVoce(aperti[0]->menuAction(), v.chiave, -1, true);
+            continue;
+        }
+        QMenu *menu = aperti[qBound(0, v.livello - 1, 1)];
+        QAction *a = nullptr;
+        switch (v.tipo) {
+        case VoceMenu::Tipo::Sottomenu:
+            aperti[1] = menu->addMenu(v.testo);
+            a = aperti[1]->menuAction();
+            break;
+        case VoceMenu::Tipo::Separatore:
+            a = menu->addSeparator();
+            break;
+        case VoceMenu::Tipo::Intestazione:
+            a = menu->addSection(v.testo); // a group heading
+            break;
+        default:
+            a = menu->addAction(v.testo);
+            // An empty slot (a recent entry) is not shown at all rather
+            // than as an empty row.
+            a->setVisible(!v.testo.isEmpty());
+            if (!v.scorciatoia.isEmpty())
+                a->setShortcut(QKeySequence(v.scorciatoia));
+            break;
+        }
+        registraVoce(a, v.chiave, v.icona, abilitata);
+        regoleVoci_.append({a, v.abilitazione});
     }
-    aggiungiVoce(file, sep, nessuna, -1, true);
-    aggiungiVoce(file, QStringLiteral("&Esci"), QStringLiteral("Esci"), 3, true);
-
-    QMenu *modifica = principale(QStringLiteral("&Modifica"), QStringLiteral("mnuModifica"));
-    aggiungiVoce(modifica, QStringLiteral("&Comunicazione annuale dati"), QStringLiteral("QuadroComunicazione"), -1,
-                 false);
-    aggiungiVoce(modifica, QStringLiteral("-Dichiarazione annuale"), separatore, -1, true);
-    aggiungiVoce(modifica, QStringLiteral("&Informativa"), QStringLiteral("QuadroInformativa"), -1, false);
-    aggiungiVoce(modifica, QStringLiteral("Da&ti anagrafici"), QStringLiteral("QuadroDatiAnagrafici"), -1, false);
-    aggiungiVoce(modifica, QStringLiteral("&Attestazioni"), QStringLiteral("QuadroAttestazioni"), -1, false);
-    aggiungiVoce(modifica, sep, separatore, -1, true);
-    for (const char *p : {"VA", "VB", "VC", "VD", "VE", "VF", "VJ", "VH", "VK", "VL", "VT", "VX", "VO"}) {
-        const QString lettere = QString::fromLatin1(p);
-        aggiungiVoce(modifica, QStringLiteral("Quadro V&") + lettere.mid(1), QStringLiteral("Quadro") + lettere, -1,
-                     false);
-    }
-
-    QMenu *telematico = principale(QStringLiteral("&Telematico"), QStringLiteral("mnuTelematico"));
-    aggiungiVoce(telematico, QStringLiteral("&Assegna dati intermediario"), QStringLiteral("AssegnaIntermediario"), -1,
-                 true);
-    aggiungiVoce(telematico, sep, separatore, -1, true);
-    aggiungiVoce(telematico, QStringLiteral("&Comunicazione annuale dati"), QStringLiteral("TelematicoComunicazione"),
-                 -1, true);
-    QMenu *dichiarazione = aggiungiSottomenu(telematico, QStringLiteral("&Dichiarazione annuale"),
-                                             QStringLiteral("TelematicoDichiarazione"), -1, true);
-    aggiungiVoce(dichiarazione, QStringLiteral("&Presentazione in via autonoma"), QStringLiteral("CreaTelematico"), -1,
-                 true);
-
-    QMenu *strumenti = principale(QStringLiteral("&Strumenti"), QStringLiteral("mnuServizi"));
-    aggiungiVoce(strumenti, QStringLiteral("Configurazione &rete"), QStringLiteral("ConfigurazioneRete"), 30, true);
-    aggiungiVoce(strumenti, QStringLiteral("&Aggiornamento programma"), QStringLiteral("Aggiornamento"), -1, true);
-    aggiungiVoce(strumenti, sep, nessuna, -1, true);
-    aggiungiVoce(strumenti, QStringLiteral("&Servizio assistenza"), QStringLiteral("ServizioAssistenza"), -1, true);
-    aggiungiVoce(strumenti, QStringLiteral("&TeleAssistenza"), QStringLiteral("TeleAssistenza"), 39, true);
-
-    QMenu *aiuto = principale(QStringLiteral("&?"), QStringLiteral("mnuHelp"));
-    QAction *guida = aggiungiVoce(aiuto, QStringLiteral("&Guida utente"), QStringLiteral("Guida"), 31, true);
-    guida->setShortcut(QKeySequence(Qt::Key_F1));
-    QMenu *istruzioni = aggiungiSottomenu(aiuto, QStringLiteral("Istruzioni per la &compilazione"),
-                                          QStringLiteral("Istruzioni"), 31, true);
-    aggiungiVoce(istruzioni, QStringLiteral("&Comunicazione annuale dati"), QStringLiteral("IstruzioniComunicazione"),
-                 36, true);
-    aggiungiVoce(istruzioni, QStringLiteral("-Dichiarazione annuale"), nessuna, -1, true);
-    aggiungiVoce(istruzioni, QStringLiteral("&Novità del modello 2016"), QStringLiteral("Novità"), 36, false);
-    aggiungiVoce(istruzioni, QStringLiteral("&Istruzioni complete"), QStringLiteral("IstruzioniDichiarazione"), 36,
-                 false);
-    aggiungiVoce(aiuto, sep, nessuna, -1, true);
-    aggiungiVoce(aiuto, QStringLiteral("&Dezodivavav Falvena On Line"), QStringLiteral("Internet"), 33, true);
-    aggiungiVoce(aiuto, QStringLiteral("Invia &E-Mail a Dezodivavav Falvena"), QStringLiteral("E-Mail"), 35, true);
-    aggiungiVoce(aiuto, sep, nessuna, -1, true);
-    aggiungiVoce(aiuto, QStringLiteral("&Storico aggiornamenti"), QStringLiteral("Storico"), 34, true);
-    aggiungiVoce(aiuto, QStringLiteral("Informazioni su &DICOR 20") + QStringLiteral("16"),
-                 QStringLiteral("Informazioni"), 32, true);
-
 }
 
 QAction *frmMain::vocemenu(const QString &chiave) const
@@ -303,16 +214,16 @@ void frmMain::clicMenu(QAction *a)
 
 // ---------------------------------------------------------------- toolbars
 
-void frmMain::aggiungiPulsante(int barra, const QString &chiave, int immagine, const QString &suggerimento,
-                               QMenu *tendina)
+void frmMain::aggiungiPulsante(const PulsanteBarra &p)
 {
-    QToolBar *tb = barre_[barra];
-    if (chiave.isEmpty()) {
+    QToolBar *tb = barre_[p.barra];
+    if (p.chiave.isEmpty()) {
         tb->addSeparator();
         return;
     }
-    QAction *a = tb->addAction(IconaComando(immagine), QString());
-    a->setToolTip(suggerimento);
+    const QString chiave = p.chiave;
+    QAction *a = tb->addAction(IconaComando(p.icona), QString());
+    a->setToolTip(p.suggerimento);
     a->setProperty(kChiave, chiave);
     a->setObjectName(QStringLiteral("pulsante") + chiave);
     connect(a, &QAction::triggered, this, [this, tb, a, chiave] {
@@ -326,14 +237,15 @@ void frmMain::aggiungiPulsante(int barra, const QString &chiave, int immagine, c
             }
         EsegueOpzione(chiave);
     });
-    if (tendina) {
+    if (!p.tendina.isEmpty()) {
         // The arrow opens the File menu's entries of the same command.
         if (auto *b = qobject_cast<QToolButton *>(tb->widgetForAction(a))) {
-            b->setMenu(tendina);
+            b->setMenu(vocemenu(p.tendina)->menu());
             b->setPopupMode(QToolButton::MenuButtonPopup);
         }
     }
-    pulsanti_[barra].append({chiave, a});
+    pulsanti_[p.barra].append({chiave, a});
+    regolePulsanti_.append({a, p.abilitazione});
 }
 
 void frmMain::creaBarre()
@@ -349,50 +261,8 @@ void frmMain::creaBarre()
     barre_[0]->setWindowTitle(QStringLiteral("File"));
     barre_[1]->setObjectName(QStringLiteral("ToolbarModifica"));
     barre_[1]->setWindowTitle(QStringLiteral("Quadri"));
-
-    auto sottomenu = [this](const QString &chiave) { return vocemenu(chiave)->menu(); };
-    const QString sep;
-    aggiungiPulsante(0, QStringLiteral("NuovoIVA"), 0, QStringLiteral("Crea nuova dichiarazione"),
-                     sottomenu(QStringLiteral("Nuovo")));
-    aggiungiPulsante(0, QStringLiteral("Apri"), 1, QStringLiteral("Apre dichiarazione esistente"));
-    aggiungiPulsante(0, QStringLiteral("Chiudi"), 2, QStringLiteral("Chiude dichiarazione"));
-    aggiungiPulsante(0, sep, 0, sep);
-    aggiungiPulsante(0, QStringLiteral("Salva"), 4, QStringLiteral("Salva dichiarazione corrente"));
-    aggiungiPulsante(0, QStringLiteral("EliminaIVA"), 26, QStringLiteral("Elimina dichiarazione"),
-                     sottomenu(QStringLiteral("Elimina")));
-    aggiungiPulsante(0, sep, 0, sep);
-    aggiungiPulsante(0, QStringLiteral("StampaSingola"), 5, QStringLiteral("Stampa dichiarazione"),
-                     sottomenu(QStringLiteral("Stampa")));
-    aggiungiPulsante(0, sep, 0, sep);
-    aggiungiPulsante(0, QStringLiteral("TeleAssistenza"), 39, QStringLiteral("TeleAssistenza"));
-    aggiungiPulsante(0, sep, 0, sep);
-    aggiungiPulsante(0, QStringLiteral("Esci"), 3, QStringLiteral("Esce dal programma"));
-
-    aggiungiPulsante(1, QStringLiteral("QuadroComunicazione"), 28, QStringLiteral("Modello Comunicazione annuale dati IVA"));
-    aggiungiPulsante(1, sep, 0, sep);
-    aggiungiPulsante(1, QStringLiteral("QuadroInformativa"), 27,
-                     QStringLiteral("Informativa sul trattamente dei dati personali"));
-    aggiungiPulsante(1, QStringLiteral("QuadroDatiAnagrafici"), 7, QStringLiteral("Quadro Dati Anagrafici"));
-    aggiungiPulsante(1, QStringLiteral("QuadroAttestazioni"), 8,
-                     QStringLiteral("Quadro attestazioni dei CAF, dei professionisti e degli intermediari autorizzati"));
-    aggiungiPulsante(1, sep, 0, sep);
-    aggiungiPulsante(1, QStringLiteral("QuadroVA"), 9, QStringLiteral("Quadro VA - Informazioni sull'attività"));
-    aggiungiPulsante(1, QStringLiteral("QuadroVB"), 10,
-                     QStringLiteral("Quadro VB - Estremi identificativi rapporti finanziari"));
-    aggiungiPulsante(1, QStringLiteral("QuadroVC"), 11, QStringLiteral("Quadro VC - Esportatori e operatori assimilati"));
-    aggiungiPulsante(1, QStringLiteral("QuadroVD"), 12, QStringLiteral("Quadro VD - Cessione del credito iva"));
-    aggiungiPulsante(1, QStringLiteral("QuadroVE"), 13, QStringLiteral("Quadro VE - Determinazione del volume d'affari"));
-    aggiungiPulsante(1, QStringLiteral("QuadroVF"), 14, QStringLiteral("Quadro VF - Operazioni attive e passive"));
-    aggiungiPulsante(1, QStringLiteral("QuadroVJ"), 37,
-                     QStringLiteral("Quadro VJ - Imposta relativa a particolari tipologie di operazioni"));
-    aggiungiPulsante(1, QStringLiteral("QuadroVH"), 16, QStringLiteral("Quadro VH - Liquidazioni periodiche"));
-    aggiungiPulsante(1, QStringLiteral("QuadroVK"), 17, QStringLiteral("Quadro VK - Società controllanti e controllate"));
-    aggiungiPulsante(1, QStringLiteral("QuadroVL"), 18, QStringLiteral("Quadro VL - Liquidazione dell'imposta annuale"));
-    aggiungiPulsante(1, QStringLiteral("QuadroVT"), 38,
-                     QStringLiteral("Quadro VT - Operazioni consumatori finali e soggetti iva"));
-    aggiungiPulsante(1, QStringLiteral("QuadroVX"), 23,
-                     QStringLiteral("Quadro VX - Determinazione dell'iva da versare o a credito"));
-    aggiungiPulsante(1, QStringLiteral("QuadroVO"), 19, QStringLiteral("Quadro VO - Opzioni"));
+    for (const PulsanteBarra &p : PulsantiBarre())
+        aggiungiPulsante(p);
 
     // The bands: file toolbar, the maker's small logo, page toolbar.
     barLogo_ = new QToolBar(this);
@@ -673,38 +543,30 @@ void frmMain::AttivaOpzione(int chiave, bool abilita)
         return;
     abilita_ = abilita;
 
-    for (const QString &k : ChiaviConDichiarazione())
-        if (QAction *a = vocemenu(k))
-            a->setEnabled(abilita);
-    if (QAction *a = vocemenu(QStringLiteral("ConfigurazioneRete")))
-        a->setEnabled(!abilita);
-    for (const char *k : {"Novità", "IstruzioniDichiarazione"})
-        if (QAction *a = vocemenu(QString::fromUtf8(k)))
-            a->setEnabled(true);
+    for (const auto &[a, regola] : std::as_const(regoleVoci_))
+        if (!a->isSeparator() && regola != Abilitazione::Propria)
+            a->setEnabled(Abilitato(regola, abilita));
 
     const QSet<QString> segni = PagineConSegno(abilita);
     for (const QString &k : ChiaviPagine())
         ImpostaSegnoMenu(k, segni.contains(k));
 
-    for (const QString &k : PulsantiConDichiarazione())
-        if (QAction *a = pulsante(0, k))
-            a->setEnabled(abilita);
+    for (const auto &[a, regola] : std::as_const(regolePulsanti_))
+        a->setEnabled(Abilitato(regola, abilita));
     barre_[1]->setVisible(abilita);
 }
 
 // ---------------------------------------------------------------- dispatcher
 
-void frmMain::nonDisponibile()
+QString frmMain::VoceRecente(int n) const
 {
-    fv::MsgBox(QStringLiteral("Opzione non ancora disponibile!"), fv::vbInformation);
+    return n >= 1 && n <= MRUList_.FileCount() ? MRUList_.file(n) : QString();
 }
 
-void frmMain::mostraPagina(const QString &finestra)
+void frmMain::Chiudi()
 {
-    if (serviziComandi().MostraPagina)
-        serviziComandi().MostraPagina(finestra);
-    else
-        nonDisponibile();
+    QCoreApplication::processEvents();
+    close();
 }
 
 void frmMain::apriDocumento(const QString &documento)
@@ -713,145 +575,9 @@ void frmMain::apriDocumento(const QString &documento)
         serviziComandi().ApriDocumento(documento);
 }
 
-void frmMain::apriIstruzioni(const QString &documento)
-{
-    // The authority's instruction documents do not come with the program:
-    // the user places them in the program folder.
-    const QString cartella = fv::places::programDir();
-    if (!QFileInfo(cartella + documento).isFile()) {
-        fv::MsgBox(QStringLiteral("Il documento di istruzioni \"") + documento +
-                       QStringLiteral("\" non \u00e8 installato.\nCopiarlo nella cartella del programma:\n") +
-                       QDir::toNativeSeparators(cartella),
-                   fv::vbExclamation, QStringLiteral("Istruzioni per la compilazione"));
-        return;
-    }
-    apriDocumento(cartella + documento);
-}
-
 void frmMain::EsegueOpzione(const QString &chiave)
 {
-    if (!ComandoDisponibile(chiave, abilita_))
-        return;
-
-    ServiziComandi &s = serviziComandi();
-    // Runs a routine when its part of the program is installed.
-    auto esegui = [this](const auto &routine, auto &&...argomenti) {
-        if (routine)
-            routine(std::forward<decltype(argomenti)>(argomenti)...);
-        else
-            nonDisponibile();
-    };
-
-    if (chiave == QLatin1String("StampaElenco")) {
-        fv::MsgBox(QStringLiteral("Opzione non ancora disponibile!"), fv::vbInformation);
-    } else if (chiave == QLatin1String("NuovoIVA")) {
-        esegui(s.NuovaDichiarazione, false);
-    } else if (chiave == QLatin1String("NuovoIVC")) {
-        esegui(s.NuovaDichiarazione, true);
-    } else if (chiave == QLatin1String("Apri")) {
-        esegui(s.ApriElenco);
-    } else if (chiave == QLatin1String("Chiudi")) {
-        esegui(s.ChiudiDichiarazione, false);
-    } else if (chiave == QLatin1String("Salva")) {
-        esegui(s.SalvaDichiarazione);
-    } else if (chiave == QLatin1String("SalvaConNome")) {
-        esegui(s.SalvaDichiarazioneConNome);
-    } else if (chiave == QLatin1String("Elimina")) {
-        esegui(s.EliminaDichiarazione, QString(), QString());
-    } else if (chiave == QLatin1String("EliminaIVA")) {
-        esegui(s.EliminaDatiDichiarazione);
-    } else if (chiave == QLatin1String("EliminaIVC")) {
-        esegui(s.EliminaDatiComunicazione);
-    } else if (chiave == QLatin1String("StampaSingola")) {
-        esegui(s.StampaDichiarazioneCorrente);
-    } else if (chiave == QLatin1String("StampaTutte")) {
-        esegui(s.StampaDichiarazioni, false);
-    } else if (chiave == QLatin1String("StampaSingolaIVC")) {
-        if (CodiceDichiarazione().trimmed().isEmpty())
-            esegui(s.StampaDichiarazioni, true);
-        else
-            esegui(s.StampaComunicazioneCorrente);
-    } else if (chiave == QLatin1String("StampaTutteIVC")) {
-        esegui(s.StampaDichiarazioni, true);
-    } else if (const int n = NumeroVoceRecente(chiave); n > 0) {
-        // Only an entry that the list holds opens anything; its code is the
-        // text before the first colon.
-        if (n > MRUList_.FileCount())
-            return;
-        const QString codice = CodiceVoceRecente(MRUList_.file(n));
-        if (codice.isEmpty())
-            return;
-        esegui(s.ApriDichiarazione, codice, false);
-    } else if (chiave == QLatin1String("Esci")) {
-        // The open pages first, each through its own question while the
-        // database is still open: Annulla there keeps the program running.
-        if (s.ChiudiPagine && !s.ChiudiPagine())
-            return;
-        if (s.ChiudiProgramma)
-            s.ChiudiProgramma();
-        QCoreApplication::processEvents();
-        close();
-    } else if (chiave == QLatin1String("QuadroComunicazione")) {
-        mostraPagina(QStringLiteral("frmComunicazione"));
-    } else if (chiave == QLatin1String("QuadroInformativa")) {
-        mostraPagina(QStringLiteral("frmInformativa"));
-    } else if (chiave == QLatin1String("QuadroDatiAnagrafici")) {
-        mostraPagina(QStringLiteral("frmDatiAnagrafici"));
-    } else if (chiave == QLatin1String("QuadroAttestazioni")) {
-        mostraPagina(QStringLiteral("frmAttestazioni"));
-    } else if (chiave.startsWith(QLatin1String("Quadro")) && ChiaviPagine().contains(chiave)) {
-        mostraPagina(QStringLiteral("frm") + chiave);
-    } else if (chiave == QLatin1String("AssegnaIntermediario")) {
-        esegui(s.AssegnaIntermediario);
-    } else if (chiave == QLatin1String("TelematicoComunicazione")) {
-        esegui(s.MostraSelezione, false, true);
-    } else if (chiave == QLatin1String("CreaTelematico")) {
-        esegui(s.MostraSelezione, false, false);
-    } else if (chiave == QLatin1String("FusioneUnico")) {
-        fv::MsgBox(QStringLiteral("Opzione non disponibile in questa versione!"), fv::vbInformation,
-                   QStringLiteral("Telematico"));
-    } else if (chiave == QLatin1String("ConfigurazioneRete")) {
-        esegui(s.ConfiguraPercorsoArchivi, false);
-    } else if (chiave == QLatin1String("ServizioAssistenza")) {
-        if (!s.MostraServizioAssistenza) {
-            nonDisponibile();
-            return;
-        }
-        // The support window works on the declaration database file itself:
-        // closed while it is open, opened again as start-up does however the
-        // window ends.
-        if (DatabaseAperto(QStringLiteral("dbIVA")))
-            ChiudiDatabase(QStringLiteral("dbIVA"), false);
-        struct Riapri {
-            ~Riapri() { ApriDatabase(PercorsoArchivi, QStringLiteral("ModelloDicor"), QStringLiteral("dbIVA"), QString(), true); }
-        } riapri;
-        s.MostraServizioAssistenza();
-    } else if (chiave == QLatin1String("TeleAssistenza")) {
-        esegui(s.MostraTeleAssistenza);
-    } else if (chiave == QLatin1String("Aggiornamento")) {
-        if (!s.ConfiguraAggiornamento)
-            nonDisponibile();
-        else if (s.ConfiguraAggiornamento(QString()))
-            EsegueOpzione(QStringLiteral("Esci"));
-    } else if (chiave == QLatin1String("Guida")) {
-        esegui(s.MostraGuida, QString());
-    } else if (chiave == QLatin1String("Internet")) {
-        apriDocumento(IndirizzoSitoWeb());
-    } else if (chiave == QLatin1String("E-Mail")) {
-        apriDocumento(QStringLiteral("mailto:") + IndirizzoPostaAssistenza());
-    } else if (chiave == QLatin1String("IstruzioniComunicazione")) {
-        apriIstruzioni(QStringLiteral("Comunicazione.pdf"));
-    } else if (chiave == QLatin1String("IstruzioniDichiarazione")) {
-        apriIstruzioni(QStringLiteral("Dichiarazione.pdf"));
-    } else if (chiave == QString::fromUtf8("Novità")) {
-        apriIstruzioni(QString::fromUtf8("Novità.pdf"));
-    } else if (chiave == QLatin1String("IstruzioniRimborso")) {
-        apriIstruzioni(QStringLiteral("Rimborso.pdf"));
-    } else if (chiave == QLatin1String("Storico")) {
-        esegui(s.MostraGuida, QStringLiteral("Upgrade.htm"));
-    } else if (chiave == QLatin1String("Informazioni")) {
-        esegui(s.MostraInformazioni);
-    }
+    EseguiComando(chiave, abilita_, *this);
 }
 
 } // namespace dicor

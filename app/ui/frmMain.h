@@ -2,6 +2,7 @@
 // The program's main window: menus, the file and page toolbars, the logo with
 // its links, the status bar with its progress bar, and the command
 // dispatcher through which every command of the program runs.
+#include "app/ComandiPrincipali.h"
 #include "app/FinestraPrincipale.h"
 #include "app/Progresso.h"
 #include "classlib/cMRUFileList.h"
@@ -21,7 +22,10 @@ class QToolButton;
 
 namespace dicor {
 
-class frmMain : public QMainWindow, public FinestraPrincipale, public VisualizzaProgresso {
+class frmMain : public QMainWindow,
+                public FinestraPrincipale,
+                public VisualizzaProgresso,
+                private ContestoComandi {
     Q_OBJECT
 public:
     // Loads the recent-declarations list from the program's settings; closing
@@ -83,27 +87,23 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    QAction *aggiungiVoce(QMenu *menu, const QString &testo, const QString &chiave, int immagine,
-                          bool abilitata);
-    QMenu *aggiungiSottomenu(QMenu *menu, const QString &testo, const QString &chiave, int immagine,
-                             bool abilitata);
     void registraVoce(QAction *a, const QString &chiave, int immagine, bool abilitata);
     void creaMenu();
     void creaBarre();
     void creaDesktop();
     void creaStatusBar();
-    void aggiungiPulsante(int barra, const QString &chiave, int immagine, const QString &suggerimento,
-                          QMenu *tendina = nullptr);
+    void aggiungiPulsante(const PulsanteBarra &p);
     void centraDesktop();
-    void mostraPagina(const QString &finestra);
     void apriDocumento(const QString &documento);
-    void apriIstruzioni(const QString &documento);
-    void nonDisponibile();
     void clicMenu(QAction *a);
+    // ContestoComandi
+    QString VoceRecente(int n) const override;
+    void Chiudi() override;
 
     cMRUFileList MRUList_;
     QList<QPair<QString, QAction *>> voci_; // in the order added
     QList<QPair<QString, QAction *>> pulsanti_[2];
+    QList<QPair<QAction *, Abilitazione>> regoleVoci_, regolePulsanti_; // how the state enables them
     QToolBar *barre_[2] = {nullptr, nullptr};
     QToolBar *barLogo_ = nullptr;
     QWidget *desktop_ = nullptr;

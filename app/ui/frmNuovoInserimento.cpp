@@ -1,4 +1,5 @@
 #include "app/ui/frmNuovoInserimento.h"
+#include "platform/Twips.h"
 #include "app/ui/AdattaEtichetta.h"
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -13,14 +14,14 @@ frmNuovoInserimento::frmNuovoInserimento(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmNuovoInserimento"));
     setWindowTitle(QStringLiteral("Modalità nuovo inserimento"));
-    setFixedSize(4680 / 15, 1140 / 15);
+    setFixedSize(fv::px(4680), fv::px(1140));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
     setAutoFillBackground(true);
 
     etcLabel = new QLabel(QStringLiteral("Si vogliono effettuare altri inserimenti ?"), this);
-    etcLabel->setGeometry(120 / 15, 0, 4335 / 15, 975 / 15);
+    etcLabel->setGeometry(fv::px(120), 0, fv::px(4335), fv::px(975));
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPointSize(12);
     etcLabel->setFont(f);
@@ -31,7 +32,7 @@ frmNuovoInserimento::frmNuovoInserimento(QWidget *parent)
     const int sinistra[3] = {360, 1800, 3240};
     for (int i = 0; i < 3; ++i) {
         cmdButton[i] = new QPushButton(testi[i], this);
-        cmdButton[i]->setGeometry(sinistra[i] / 15, 600 / 15, 1095 / 15, 375 / 15);
+        cmdButton[i]->setGeometry(fv::px(sinistra[i]), fv::px(600), fv::px(1095), fv::px(375));
         cmdButton[i]->setStyleSheet(QStringLiteral("background-color: white;"));
         connect(cmdButton[i], &QPushButton::clicked, this, [this, i] {
             nScelta = static_cast<int16_t>(i);

@@ -48,35 +48,7 @@ bool sembraImporto(const QString &t)
 // An amount from any value a caller may hand over.
 std::optional<Currency> importoDa(const QVariant &v)
 {
-    if (!v.isValid() || v.isNull())
-        return std::nullopt;
-    if (v.metaType() == QMetaType::fromType<Currency>())
-        return v.value<Currency>();
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::UChar:
-        try {
-            return Currency::fromUnits(v.toLongLong());
-        } catch (const fv::FvError &) {
-            return std::nullopt;
-        }
-    case QMetaType::Bool:
-        return Currency::fromUnits(v.toBool() ? 1 : 0);
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double d = v.toDouble();
-        if (!std::isfinite(d))
-            return std::nullopt;
-        return Currency::fromDecimalString(QString::number(d, 'f', 8));
-    }
-    default:
-        return fv::italiano::parseAmount(v.toString());
-    }
+    return fv::importoDiValore(v);
 }
 
 // A check box's value: 0 unchecked, 1 checked, 2 greyed.
@@ -111,16 +83,6 @@ std::optional<double> numeroDa(const QVariant &v)
     bool ok = false;
     const double d = v.toDouble(&ok);
     return ok ? std::optional<double>(d) : std::nullopt;
-}
-
-// A single-precision number as it is written: up to seven significant digits.
-QString testoSingolo(float n)
-{
-    QString s = QString::number(double(n), 'g', 7);
-    if (s.contains(u'e'))
-        s = QString::number(double(n), 'f', 0);
-    s.replace(u'.', u',');
-    return s;
 }
 
 // "0.00"-style formatting of a number with `decimali` decimals, no thousands
@@ -213,24 +175,7 @@ void FVControls::SenzaConvalida(QWidget *w)
 
 QString FVControls::TestoDi(const QVariant &v)
 {
-    if (!v.isValid() || v.isNull())
-        return QString();
-    if (v.metaType() == QMetaType::fromType<Currency>())
-        return fv::italiano::amountText(v.value<Currency>());
-    switch (v.metaType().id()) {
-    case QMetaType::QDate:
-        return fv::italiano::formatDate(v.toDate());
-    case QMetaType::QDateTime:
-        return fv::italiano::formatDate(v.toDateTime().date());
-    case QMetaType::Double:
-        return fv::italiano::formatNumber(v.toDouble());
-    case QMetaType::Float:
-        return testoSingolo(v.toFloat());
-    case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    default:
-        return v.toString().trimmed();
-    }
+    return fv::testoDiValore(v).trimmed();
 }
 
 FVControls::FVControls(QObject *parent) : QObject(parent) {}
@@ -550,7 +495,7 @@ QString FVControls::testoLimite(const Limite &l)
     switch (l.genere) {
     case Limite::Importo: return fv::italiano::amountText(l.importo);
     case Limite::Data: return fv::italiano::formatDate(l.data);
-    case Limite::Numero: return testoSingolo(l.numero);
+    case Limite::Numero: return fv::testoDiValore(QVariant(l.numero));
     default: return QString();
     }
 }

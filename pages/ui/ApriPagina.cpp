@@ -1,5 +1,6 @@
 #include "pages/ui/ApriPagina.h"
 
+#include "app/CatalogoPagine.h"
 #include "app/ServiziComandi.h"
 #include "app/ServiziEsterni.h"
 #include "pages/ui/FormQuadro.h"
@@ -81,11 +82,25 @@ bool ChiudiPagineConDomanda()
     return true;
 }
 
+namespace {
+
+// An editor class registered under the window name its page has in the
+// catalogue.
+template <class Editor>
+void registra(const char *chiave)
+{
+    const DescrizionePagina *pagina = PaginaDaChiave(QString::fromLatin1(chiave));
+    Q_ASSERT(pagina);
+    RegistraPagina(pagina->nomeForm, [] { return new Editor; });
+}
+
+} // namespace
+
 void RegistraPagine()
 {
-    RegistraPagina(QStringLiteral("frmInformativa"), [] { return new frmInformativa; });
-    RegistraPagina(QStringLiteral("frmDatiAnagrafici"), [] { return new frmDatiAnagrafici; });
-    RegistraPagina(QStringLiteral("frmAttestazioni"), [] { return new frmAttestazioni; });
+    registra<frmInformativa>("QuadroInformativa");
+    registra<frmDatiAnagrafici>("QuadroDatiAnagrafici");
+    registra<frmAttestazioni>("QuadroAttestazioni");
 
     serviziComandi().MostraPagina = [](const QString &finestra) {
         if (!PaginaRegistrata(finestra))
@@ -94,7 +109,7 @@ void RegistraPagine()
             ApriPagina(finestra);
     };
     serviziComandi().ChiudiPagine = ChiudiPagineConDomanda;
-    servizi().MostraInformativa = [] { ApriPagina(QStringLiteral("frmInformativa"), true); };
+    servizi().MostraInformativa = [] { ApriPagina(PaginaDaChiave(QStringLiteral("QuadroInformativa"))->nomeForm, true); };
 }
 
 } // namespace dicor

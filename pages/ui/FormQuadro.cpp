@@ -1,8 +1,9 @@
 #include "pages/ui/FormQuadro.h"
 
+#include "app/CatalogoPagine.h"
 #include "pageimages/LayoutPagina.h"
 #include "pageimages/cDicor2016.h"
-#include "pages/ui/FVButton.h"
+#include "classlib/ui/FVButton.h"
 #include "pages/ui/SchedeModuli.h"
 
 #include <QApplication>
@@ -45,33 +46,11 @@ protected:
 
 } // namespace
 
-namespace {
-QPointer<QWidget> &finestraImpostata()
-{
-    static QPointer<QWidget> finestra;
-    return finestra;
-}
-} // namespace
-
 QPixmap CaricaImmaginePagina(const QString &paginaId)
 {
     return QPixmap::fromImage(ImmagineDICOR2016(paginaId, QStringLiteral("DICOR2016")));
 }
 
-QWidget *FinestraPrincipaleQt()
-{
-    if (finestraImpostata())
-        return finestraImpostata();
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("frmMain"))
-            return w;
-    return nullptr;
-}
-
-void ImpostaFinestraPrincipaleQt(QWidget *finestra)
-{
-    finestraImpostata() = finestra;
-}
 
 // ---------------------------------------------------------------------------
 // Construction
@@ -87,6 +66,19 @@ FormQuadro::FormQuadro(const QString &nomeForm, const QString &paginaId, ArrayMo
     : QDialog(nullptr), paginaId_(paginaId), moduli_(moduli)
 {
     setObjectName(nomeForm);
+    Costruisci();
+}
+
+FormQuadro::FormQuadro(const QString &chiave) : QDialog(nullptr)
+{
+    const DescrizionePagina *pagina = PaginaDaChiave(chiave);
+    Q_ASSERT(pagina);
+    if (pagina) {
+        setObjectName(pagina->nomeForm);
+        paginaId_ = pagina->paginaId;
+        dati_ = pagina->conModuli() ? nullptr : pagina->dati;
+        moduli_ = pagina->moduli;
+    }
     Costruisci();
 }
 
@@ -348,6 +340,34 @@ FVControls *FormQuadro::Collega(const QString &codice, enumSTILE stile)
     auto *f = new FVControls(w, stile, this);
     f->ScrollBar(VScroll_);
     aControlli_.append(f);
+    return f;
+}
+
+FVControls *FormQuadro::Collega(const QString &codice)
+{
+    const CampoPagina *campo = layout_ ? layout_->campo(codice) : nullptr;
+    if (!campo)
+        return nullptr;
+    static const std::pair<StileCampo, enumSTILE> stili[] = {
+        {StileCampo::Normale, FvTextBoxNORMALE},
+        {StileCampo::Valuta, FvTextBoxVALUTA},
+        {StileCampo::Data, FvTextBoxDATA},
+        {StileCampo::CodiceFiscale, FvTextBoxCODICEFISCALE},
+        {StileCampo::PartitaIva, FvTextBoxPARTITAIVA},
+        {StileCampo::Numeri, FvTextBoxNUMERI},
+        {StileCampo::CodiceAlfanumerico, FvTextBoxCODICEALFANUMERICO},
+    };
+    enumSTILE stile = FvTextBoxNORMALE;
+    for (const auto &[s, e] : stili)
+        if (s == campo->stile)
+            stile = e;
+    FVControls *f = Collega(codice, stile);
+    // A style always before its bounds: only a number, amount or date style
+    // keeps one.
+    if (f && campo->lunghezza > 0)
+        f->Lunghezza(campo->lunghezza);
+    if (f && campo->decimali >= 0)
+        f->Decimali(campo->decimali);
     return f;
 }
 

@@ -22,8 +22,9 @@
 // close box ask (through ConfermaChiusura) when a field was edited; Esc and
 // ChiudiQuadro close at once and drop the edits.
 #include "app/mdDatiDichiarazione.h"
+#include "app/ui/FinestraPrincipaleQt.h"
 #include "pages/GeometriaPagina.h"
-#include "app/ui/mdServiziPagina.h"
+#include "pages/ui/mdServiziPagina.h"
 
 #include "classlib/ui/FVControls.h"
 
@@ -44,11 +45,6 @@ struct PageLayout;
 // The picture of a page by its page id.
 QPixmap CaricaImmaginePagina(const QString &paginaId);
 
-// The main window that page editors disable while they are open. Until one
-// is set, the top-level window named "frmMain", when there is one.
-QWidget *FinestraPrincipaleQt();
-void ImpostaFinestraPrincipaleQt(QWidget *finestra);
-
 class FormQuadro : public QDialog {
     Q_OBJECT
 public:
@@ -59,6 +55,9 @@ public:
     FormQuadro(const QString &nomeForm, const QString &paginaId, DatiQuadro *dati);
     // A page with modules: one collection per module of `moduli` (not owned).
     FormQuadro(const QString &nomeForm, const QString &paginaId, ArrayModuli *moduli);
+    // The page of the catalogue under the command key `chiave`
+    // ("QuadroInformativa"): its window name, page id and values.
+    explicit FormQuadro(const QString &chiave);
     ~FormQuadro() override;
 
     // Loads the page: module tabs, layout, bindings, values, extra step.
@@ -117,7 +116,10 @@ protected:
     // Binds a field object to the control of `codice` with a style, gives it
     // the page's scroll bar and appends it to aControlli. nullptr (and
     // nothing appended) when the page has no such control.
-    FVControls *Collega(const QString &codice, enumSTILE stile = FvTextBoxNORMALE);
+    FVControls *Collega(const QString &codice, enumSTILE stile);
+    // The same with the style, length and decimals that the page's layout
+    // gives the box.
+    FVControls *Collega(const QString &codice);
     // The recalculation field: a hidden amount field outside aControlli
     // whose every change runs Ricalcola. Pages make it the FvSOMMA target of
     // the fields whose edits must rerun their calculation.

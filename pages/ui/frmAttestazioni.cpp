@@ -5,30 +5,18 @@
 namespace dicor {
 
 frmAttestazioni::frmAttestazioni()
-    : FormQuadro(QStringLiteral("frmAttestazioni"), QStringLiteral("Attestazioni"), &collIVA)
+    : FormQuadro(QStringLiteral("QuadroAttestazioni"))
 {
     setWindowTitle(QStringLiteral("ATTESTAZIONI DEI  CAF, DEI PROFESSIONISTI E DEGLI INTERMEDIARI AUTORIZZATI"));
 }
 
 void frmAttestazioni::InizializzaControlli()
 {
-    struct Riga {
-        const char *codice;
-        enumSTILE stile;
-    };
-    static const Riga campi[] = {
-        {"B89", FvTextBoxCODICEFISCALE}, {"B91", FvTextBoxNUMERI},        {"B92", FvTextBoxDATA},
-        {"B93", FvTextBoxNORMALE},       {"B94", FvTextBoxCODICEFISCALE}, {"B95", FvTextBoxPARTITAIVA},
-        {"B96", FvTextBoxCODICEFISCALE}, {"B97", FvTextBoxNORMALE},       {"B87", FvTextBoxNORMALE},
-        {"B33", FvTextBoxNUMERI},        {"B34", FvTextBoxCODICEFISCALE}, {"B35", FvTextBoxNORMALE},
-        {"B36", FvTextBoxNUMERI},        {"B37", FvTextBoxCODICEFISCALE}, {"B38", FvTextBoxNORMALE},
-        {"B39", FvTextBoxNUMERI},        {"B40", FvTextBoxCODICEFISCALE}, {"B41", FvTextBoxNORMALE},
-        {"B42", FvTextBoxNUMERI},        {"B43", FvTextBoxCODICEFISCALE}, {"B44", FvTextBoxNORMALE},
-        {"B45", FvTextBoxNUMERI},        {"B46", FvTextBoxCODICEFISCALE}, {"B47", FvTextBoxNORMALE},
-        {"B99", FvTextBoxNORMALE},
-    };
-    for (const Riga &c : campi)
-        Collega(QString::fromLatin1(c.codice), c.stile);
+    // In the page's binding order; styles and lengths come from the layout.
+    for (const char *codice : {"B89", "B91", "B92", "B93", "B94", "B95", "B96", "B97", "B87", "B33", "B34", "B35",
+                               "B36", "B37", "B38", "B39", "B40", "B41", "B42", "B43", "B44", "B45", "B46", "B47",
+                               "B99"})
+        Collega(QString::fromLatin1(codice));
     auto f = [this](const char *codice) { return Campo(QString::fromLatin1(codice)); };
 
     // The one-digit boxes take one character (a limit of the box itself).

@@ -1,5 +1,6 @@
 #include "pages/ui/frmDatiAnagrafici.h"
 
+#include "app/CatalogoPagine.h"
 #include "platform/Interaction.h"
 
 #include <QComboBox>
@@ -98,60 +99,42 @@ const QStringList &frmDatiAnagrafici::ListaCodiceCarica()
 int UltimoModuloConDati()
 {
     int ultimo = 0;
-    for (const ArrayModuli *moduli : {&collVA, &collVB, &collVE, &collVF, &collVJ, &collVL})
-        for (int i = moduli->UBound(); i > ultimo; --i)
-            if (!(*moduli)(i).isEmpty()) {
+    for (const DescrizionePagina &p : CatalogoPagine()) {
+        if (!p.conModuli() || p.sezione != SezionePagina::Quadri)
+            continue;
+        for (int i = p.moduli->UBound(); i > ultimo; --i)
+            if (!(*p.moduli)(i).isEmpty()) {
                 ultimo = i;
                 break;
             }
+    }
     return ultimo;
 }
 
 frmDatiAnagrafici::frmDatiAnagrafici()
-    : FormQuadro(QStringLiteral("frmDatiAnagrafici"), QStringLiteral("DatiAnagrafici"), &collIVA)
+    : FormQuadro(QStringLiteral("QuadroDatiAnagrafici"))
 {
     setWindowTitle(QStringLiteral("DATI ANAGRAFICI"));
 }
 
 void frmDatiAnagrafici::InizializzaControlli()
 {
-    struct Riga {
-        const char *codice;
-        enumSTILE stile;
-        int lunghezza; // 0: the style's own
-    };
-    static const Riga campi[] = {
-        {"B9", FvTextBoxNORMALE, 0},        {"B10", FvTextBoxNORMALE, 0},     {"B11", FvTextBoxNORMALE, 0},
-        {"B12", FvTextBoxNORMALE, 24},      {"B13", FvTextBoxNORMALE, 20},    {"B14", FvTextBoxNORMALE, 60},
-        {"B15", FvTextBoxPARTITAIVA, 0},    {"B16", FvTextBoxNORMALE, 0},     {"B17", FvTextBoxNORMALE, 0},
-        {"B18", FvTextBoxNORMALE, 100},     {"B19p", FvTextBoxNUMERI, 4},     {"B19n", FvTextBoxNUMERI, 8},
-        {"B20p", FvTextBoxNUMERI, 4},       {"B20n", FvTextBoxNUMERI, 8},     {"B21", FvTextBoxNORMALE, 40},
-        {"B22", FvTextBoxNORMALE, 2},       {"B23", FvTextBoxDATA, 0},        {"B24m", FvTextBoxNORMALE, 0},
-        {"B24f", FvTextBoxNORMALE, 0},      {"B25", FvTextBoxNUMERI, 2},      {"B29", FvTextBoxNUMERI, 3},
-        {"B30", FvTextBoxNORMALE, 0},       {"B31", FvTextBoxNORMALE, 0},     {"B54", FvTextBoxNUMERI, 2},
-        {"B66", FvTextBoxCODICEFISCALE, 0}, {"B67", FvTextBoxNUMERI, 2},      {"B68", FvTextBoxDATA, 0},
-        {"B69", FvTextBoxPARTITAIVA, 0},    {"B70", FvTextBoxNORMALE, 24},    {"B71", FvTextBoxNORMALE, 20},
-        {"B72m", FvTextBoxNORMALE, 0},      {"B72f", FvTextBoxNORMALE, 0},    {"B73", FvTextBoxDATA, 0},
-        {"B74", FvTextBoxNORMALE, 40},      {"B75", FvTextBoxNORMALE, 2},     {"B81", FvTextBoxDATA, 0},
-        {"B82", FvTextBoxNORMALE, 0},       {"B83", FvTextBoxDATA, 0},        {"B84", FvTextBoxNORMALE, 0},
-        {"B86", FvTextBoxNORMALE, 0},       {"B98", FvTextBoxNORMALE, 0},
-    };
     if (auto *natura = qobject_cast<QComboBox *>(Controllo(QStringLiteral("B25"))))
         natura->addItems(ListaNaturaGiuridica());
     if (auto *carica = qobject_cast<QComboBox *>(Controllo(QStringLiteral("B67"))))
         carica->addItems(ListaCodiceCarica());
 
-    // A style always before its bounds: only a number, amount or date style keeps one.
-    for (const Riga &r : campi) {
-        FVControls *f = Collega(QString::fromLatin1(r.codice), r.stile);
-        if (r.lunghezza > 0)
-            f->Lunghezza(r.lunghezza);
-    }
+    // In the page's binding order; styles and lengths come from the layout.
+    for (const char *codice :
+         {"B9",  "B10", "B11", "B12",  "B13",  "B14", "B15", "B16", "B17", "B18", "B19p", "B19n", "B20p", "B20n",
+          "B21", "B22", "B23", "B24m", "B24f", "B25", "B29", "B30", "B31", "B54", "B66",  "B67",  "B68",  "B69",
+          "B70", "B71", "B72m", "B72f", "B73", "B74", "B75", "B81", "B82", "B83", "B84", "B86",  "B98"})
+        Collega(QString::fromLatin1(codice));
     auto f = [this](const char *codice) { return Campo(QString::fromLatin1(codice)); };
     f("B15")->Obbligatorio(true).Descrizione(QStringLiteral("Partita iva"));
     f("B25")->LarghezzaCombo(400).Descrizione(QStringLiteral("Natura giuridica")).ValoreMassimo(QVariant(53));
     // The number of modules: a whole number from 1 to 255.
-    f("B29")->Decimali(0).Obbligatorio(true).Descrizione(QStringLiteral("Numero di moduli"));
+    f("B29")->Obbligatorio(true).Descrizione(QStringLiteral("Numero di moduli"));
     f("B29")->ValoreMinimo(QVariant(1)).ValoreMassimo(QVariant(255));
     f("B67")->LarghezzaCombo(310).ValoreMassimo(QVariant(9)).Descrizione(QStringLiteral("Codice carica"));
     for (FVControls *c : aControlli())

@@ -4,7 +4,7 @@
 
 namespace dicor {
 
-frmInformativa::frmInformativa() : FormQuadro(QStringLiteral("frmInformativa"), QStringLiteral("Informativa"), &collIVA)
+frmInformativa::frmInformativa() : FormQuadro(QStringLiteral("QuadroInformativa"))
 {
     setWindowTitle(QStringLiteral("Informativa sul trattamento dei dati"));
     // A name changed here shows at once in the main window's status bar.
@@ -16,10 +16,7 @@ void frmInformativa::InizializzaControlli()
     FVControls *denominazione = Collega(QStringLiteral("B14"));
     FVControls *cognome = Collega(QStringLiteral("B12"));
     FVControls *nome = Collega(QStringLiteral("B13"));
-    FVControls *codiceFiscale = Collega(QStringLiteral("B2"), FvTextBoxCODICEFISCALE);
-    denominazione->Lunghezza(60);
-    cognome->Lunghezza(24);
-    nome->Lunghezza(20);
+    FVControls *codiceFiscale = Collega(QStringLiteral("B2"));
     codiceFiscale->Obbligatorio(true).Descrizione(QStringLiteral("Codice fiscale"));
     for (FVControls *f : aControlli())
         f->TuttoMaiuscolo(true);

@@ -1,4 +1,5 @@
 #include "support/ui/frmConfigurazioneRete.h"
+#include "platform/Twips.h"
 #include "app/mdGenerale.h"
 #include "app/ui/frmMain.h"
 #include "platform/Interaction.h"
@@ -247,7 +248,7 @@ frmConfigurazioneRete::frmConfigurazioneRete(QWidget *parent) : QDialog(parent)
     principale->addWidget(picNav);
 
     // 7125 x 5025 twips, or what the texts need when that is more.
-    const QSize voluta = sizeHint().expandedTo(QSize(7125 / 15, 5025 / 15));
+    const QSize voluta = sizeHint().expandedTo(QSize(fv::px(7125), fv::px(5025)));
     setFixedSize(voluta);
 }
 

@@ -1,4 +1,5 @@
 // The window-free rules of the main window's commands.
+#include "app/CatalogoPagine.h"
 #include "app/ComandiPrincipali.h"
 #include "app/ServiziComandi.h"
 #include "app/mdDatiDichiarazione.h"
@@ -172,4 +173,39 @@ TEST(RegoleComandi, CollegamentiDalleImpostazioniDiInstallazione)
         qunsetenv("DICOR_PROGRAM_DIR");
     else
         qputenv("DICOR_PROGRAM_DIR", prima);
+}
+
+// The menus and toolbars name only commands of the registry, and every page
+// of the catalogue is in the Modifica menu and on the page toolbar once.
+TEST(RegoleComandi, MenuEBarreNominanoSoloComandiDelRegistro)
+{
+    QMap<QString, int> pagineNelMenu, pagineSullaBarra;
+    QSet<QString> sottomenu;
+    for (const VoceMenu &v : VociMenu()) {
+        if (v.tipo == VoceMenu::Tipo::Sottomenu)
+            sottomenu.insert(v.chiave);
+        if (v.tipo != VoceMenu::Tipo::Voce)
+            continue;
+        EXPECT_NE(TrovaComando(v.chiave), nullptr) << v.chiave.toStdString();
+        if (PaginaDaChiave(v.chiave))
+            ++pagineNelMenu[v.chiave];
+    }
+    for (const PulsanteBarra &p : PulsantiBarre()) {
+        if (p.chiave.isEmpty())
+            continue;
+        EXPECT_NE(TrovaComando(p.chiave), nullptr) << p.chiave.toStdString();
+        if (!p.tendina.isEmpty()) {
+            EXPECT_TRUE(sottomenu.contains(p.tendina)) << p.tendina.toStdString();
+        }
+        if (PaginaDaChiave(p.chiave)) {
+            EXPECT_EQ(p.barra, 1) << p.chiave.toStdString();
+            ++pagineSullaBarra[p.chiave];
+        }
+    }
+    for (const QString &k : ChiaviPagine()) {
+        EXPECT_EQ(pagineNelMenu.value(k), 1) << k.toStdString();
+        EXPECT_EQ(pagineSullaBarra.value(k), 1) << k.toStdString();
+        EXPECT_TRUE(RichiedeDichiarazioneAperta(k)) << k.toStdString();
+    }
+    EXPECT_EQ(ChiaviPagine().size(), 17);
 }

@@ -7,7 +7,7 @@
 #include "app/mdSalvaDichiarazione.h"
 #include "app/ui/frmApriDichiarazione.h"
 #include "common/ScriptedInteraction.h"
-#include "pages/ui/FVButton.h"
+#include "classlib/ui/FVButton.h"
 #include <QApplication>
 #include <QPushButton>
 #include <QTableView>

@@ -1,5 +1,5 @@
 // The page button bar: which buttons show, which presses arrive, how wide it is.
-#include "pages/ui/FVButton.h"
+#include "classlib/ui/FVButton.h"
 
 #include <QPushButton>
 #include <QSignalSpy>

@@ -8,7 +8,7 @@
 #include "app/mdApriDichiarazione.h"
 #include "app/ui/frmMain.h"
 #include "pages/ui/ApriPagina.h"
-#include "pages/ui/FVButton.h"
+#include "classlib/ui/FVButton.h"
 #include "pages/ui/frmAttestazioni.h"
 #include "pages/ui/frmDatiAnagrafici.h"
 #include "pages/ui/frmInformativa.h"

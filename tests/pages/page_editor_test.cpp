@@ -3,7 +3,7 @@
 #include "PaginaFixture.h"
 
 #include "pages/ui/ApriPagina.h"
-#include "pages/ui/FVButton.h"
+#include "classlib/ui/FVButton.h"
 #include "pages/ui/SchedeModuli.h"
 
 #include <QCheckBox>

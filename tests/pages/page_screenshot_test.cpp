@@ -3,7 +3,7 @@
 // QT_QPA_PLATFORM=xcb) it shows the window as the desktop draws it.
 #include "PaginaFixture.h"
 
-#include "pages/ui/FVButton.h"
+#include "classlib/ui/FVButton.h"
 #include "pages/ui/frmAttestazioni.h"
 #include "pages/ui/frmDatiAnagrafici.h"
 #include "pages/ui/frmInformativa.h"

@@ -78,3 +78,31 @@ TEST(ItalianText, Numbers)
     EXPECT_EQ(it::formatInteger(1234567, true), "1.234.567");
     EXPECT_EQ(it::formatInteger(-42), "-42");
 }
+
+// One reading of a stored value for the whole program: the text that is
+// stored and written into the records, and the amount the calculations use.
+TEST(StoredValue, OneTextAndOneAmountForEveryType)
+{
+    const struct {
+        const char *nome;
+        QVariant valore;
+        const char *testo;
+        std::optional<fv::Currency> importo;
+    } casi[] = {
+        {"absent", QVariant(), "", std::nullopt},
+        {"ticked box", QVariant(1), "1", fv::Currency::fromUnits(1)},
+        {"truth value", QVariant(true), "1", fv::Currency::fromUnits(1)},
+        {"false", QVariant(false), "0", fv::Currency()},
+        {"amount", QVariant::fromValue(fv::Currency::fromRaw(125000)), "12,5", fv::Currency::fromRaw(125000)},
+        {"long integer", QVariant(qlonglong(-7)), "-7", fv::Currency::fromUnits(-7)},
+        {"real", QVariant(7.3), "7,3", fv::Currency::fromRaw(73000)},
+        {"Italian text", QVariant(QStringLiteral("1.500,25")), "1.500,25", fv::Currency::fromRaw(15002500)},
+        {"text", QVariant(QStringLiteral("ABC")), "ABC", std::nullopt},
+        {"date", QVariant(QDate(2015, 12, 31)), "31/12/2015", std::nullopt},
+        {"date and time", QVariant(QDateTime(QDate(2015, 12, 31), QTime(10, 5))), "31/12/2015 10:05:00", std::nullopt},
+    };
+    for (const auto &c : casi) {
+        EXPECT_EQ(fv::testoDiValore(c.valore), QString::fromUtf8(c.testo)) << c.nome;
+        EXPECT_EQ(fv::importoDiValore(c.valore), c.importo) << c.nome;
+    }
+}

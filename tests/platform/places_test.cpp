@@ -71,4 +71,6 @@ TEST(Places, WithSlash)
     EXPECT_EQ(fv::places::withSlash("/a/b"), "/a/b/");
     EXPECT_EQ(fv::places::withSlash("/a/b//"), "/a/b/");
     EXPECT_EQ(fv::places::withSlash("/"), "/");
+    EXPECT_EQ(fv::places::withSlash(""), "/");
+    EXPECT_EQ(fv::places::withSlash("C:\\WINDOWS\\"), "C:\\WINDOWS\\"); // a Windows folder keeps its own
 }

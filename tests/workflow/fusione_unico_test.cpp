@@ -5,7 +5,7 @@
 #include "app/fvGestioneTabelle.h"
 #include "app/fvSistema.h"
 #include "common/ScriptedInteraction.h"
-#include "pages/ui/FVButton.h"
+#include "classlib/ui/FVButton.h"
 #include "platform/FvError.h"
 #include "platform/Places.h"
 #include "workflow/ElencoSelezione.h"

@@ -9,7 +9,7 @@
 #include "app/mdGenerale.h"
 #include "classlib/ProgramSettings.h"
 #include "common/ScriptedInteraction.h"
-#include "pages/ui/FVButton.h"
+#include "classlib/ui/FVButton.h"
 #include "platform/Cp1252.h"
 #include "workflow/mdImportazione.h"
 #include "workflow/mdTelematico.h"

@@ -2,7 +2,7 @@
 // not part of this build yet: the search finds nothing (no package, and the
 // time of the last check stays as it was) and the dialog closes as if the
 // user had confirmed nothing.
-#include "update/FinestreAggiornamento.h"
+#include "update/ui/FinestreProprie.h"
 #include "update/ui/frmAvvisaRicerca.h"
 #include <QDesktopServices>
 #include <QUrl>
@@ -27,10 +27,14 @@ public:
     }
 };
 
+FinestreQt finestre;
+
+// Loading the component's window library makes its windows the component's own.
+const bool installate = (impostaFinestreProprie(&finestre), true);
+
 } // namespace
 
-FinestreAggiornamento &finestreProprie()
+void InstallaFinestreProprie()
 {
-    static FinestreQt finestre;
-    return finestre;
+    impostaFinestreProprie(&finestre);
 }

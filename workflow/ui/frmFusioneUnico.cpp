@@ -1,7 +1,8 @@
 #include "workflow/ui/frmFusioneUnico.h"
 #include "app/Progresso.h"
 #include "app/ui/GrigliaElenco.h"
-#include "pages/ui/FVButton.h"
+#include "classlib/ui/FVButton.h"
+#include "platform/Twips.h"
 #include "platform/FvError.h"
 #include "platform/Interaction.h"
 #include "workflow/mdFusioneUnico.h"
@@ -23,8 +24,7 @@ namespace dicor {
 
 namespace {
 
-// Twips of the classic layout at 15 per pixel.
-constexpr int px(int twips) { return twips / 15; }
+using fv::px;
 
 frmFusioneUnico::SceltaFile &sceltaFile()
 {

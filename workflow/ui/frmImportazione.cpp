@@ -4,8 +4,8 @@
 #include "app/fvGestioneStringhe.h"
 #include "app/mdApriDichiarazione.h"
 #include "app/mdGenerale.h"
-#include "pages/ui/FVButton.h"
-#include "pages/ui/FormQuadro.h"
+#include "classlib/ui/FVButton.h"
+#include "app/ui/FinestraPrincipaleQt.h"
 #include "platform/Interaction.h"
 #include <QApplication>
 #include <QCloseEvent>

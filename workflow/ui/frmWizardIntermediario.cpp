@@ -2,7 +2,7 @@
 
 #include "app/ServiziComandi.h"
 #include "pageimages/cDicor2016.h"
-#include "pages/ui/FormQuadro.h"
+#include "app/ui/FinestraPrincipaleQt.h"
 #include "platform/Interaction.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "pages/ui/FVButton.h"
+#include "classlib/ui/FVButton.h"
 
 #include "classlib/ui/FVControls.h"
 

@@ -1,10 +1,10 @@
-#include "DatabaseFixture.h"
-#include "FakeMainWindow.h"
+#include "app/DatabaseFixture.h"
+#include "app/FakeMainWindow.h"
 #include "app/ServiziEsterni.h"
 #include "app/fvGestioneTabelle.h"
 #include "app/mdDatiDichiarazione.h"
 #include "app/ui/frmMain.h"
-#include "app/ui/mdServiziPagina.h"
+#include "pages/ui/mdServiziPagina.h"
 #include "classlib/ui/FVControls.h"
 #include "common/ScriptedInteraction.h"
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "app/ui/mdServiziPagina.h"
+#include "pages/ui/mdServiziPagina.h"
 #include "app/FinestraPrincipale.h"
 #include "app/mdSalvaDichiarazione.h"
 #include "classlib/ui/FVControls.h"
