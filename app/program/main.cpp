@@ -2,6 +2,7 @@
 #include "classlib/ui/HelpViewerWindow.h"
 #include "pages/ui/ApriPagina.h"
 #include "workflow/mdTelematico.h"
+#include "workflow/ui/frmSeleziona.h"
 #include "workflow/ui/frmWizardIntermediario.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@ int main(int argc, char *argv[])
     installQtHelpViewer();
     dicor::RegistraServiziWorkflow();
     dicor::RegistraWizardIntermediario();
+    dicor::RegistraSelezione();
     dicor::RegistraPagine();
     return dicor::EseguiProgramma(app);
 }

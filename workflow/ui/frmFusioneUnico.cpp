@@ -5,6 +5,7 @@
 #include "platform/FvError.h"
 #include "platform/Interaction.h"
 #include "workflow/mdFusioneUnico.h"
+#include "workflow/ui/AttesaFinestra.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -37,24 +38,6 @@ QString sceltaPredefinita(QWidget *parent)
     return QFileDialog::getOpenFileName(parent, QString(), QString(), QStringLiteral("Tutti i file (*)"), nullptr,
                                         QFileDialog::ReadOnly);
 }
-
-// The hourglass pointer and the disabled window for the length of a pass.
-class Attesa {
-public:
-    explicit Attesa(QWidget *finestra) : finestra_(finestra)
-    {
-        finestra_->setEnabled(false);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~Attesa()
-    {
-        QApplication::restoreOverrideCursor();
-        finestra_->setEnabled(true);
-    }
-
-private:
-    QWidget *finestra_;
-};
 
 void passo()
 {
@@ -250,7 +233,7 @@ void frmFusioneUnico::CaricaElencoUnico()
     flxElenco_->setRowCount(0);
     bool errore = false;
     {
-        Attesa attesa(this);
+        AttesaFinestra attesa(this);
         MostraProgresso(0, ContaRecord(percorso) + 1,
                         QStringLiteral("Attendere prego, lettura dichiarazioni Unico in corso...   "));
         const std::optional<QList<VoceCatalogo>> catalogo = LeggiCatalogo(OrdineCatalogo::CodiceFiscale);
@@ -342,7 +325,7 @@ void frmFusioneUnico::mnuSelect_Click(int index)
 {
     const int corrente = flxElenco_->currentRow();
     {
-        Attesa attesa(this);
+        AttesaFinestra attesa(this);
         flxElenco_->setUpdatesEnabled(false);
         for (int riga : elenco_.ApplicaMenu(index))
             aggiornaRiga(riga);
@@ -367,7 +350,7 @@ void frmFusioneUnico::EseguiFusione()
     for (const RigaSelezione &r : elenco_.Righe())
         if (r.selezionata())
             scelte.append(r.voce);
-    std::optional<Attesa> attesa;
+    std::optional<AttesaFinestra> attesa;
     copiaScritta_ = EseguiFusioneUnico(txtUnico_->text(), scelte, [&](bool inCorso) {
         if (inCorso)
             attesa.emplace(this);
