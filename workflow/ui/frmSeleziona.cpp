@@ -284,8 +284,10 @@ void frmSeleziona::cmdSeleziona_Click()
                                                               "della sola dichiarazione ")
                 + r.voce.codice + QStringLiteral(" - ") + r.voce.ragioneSociale()
                 + QStringLiteral(" e alla esclusione di tutte le altre ?");
-            if (fv::MsgBox(domanda, fv::vbYesNo | fv::vbExclamation, QStringLiteral("Attenzione")) != fv::vbYes)
+            if (fv::MsgBox(domanda, fv::vbYesNo | fv::vbExclamation, QStringLiteral("Attenzione")) != fv::vbYes) {
+                spostaSu(riga + 1);
                 return;
+            }
             elenco_.SceltaSingola(riga);
             for (int i = 0; i < elenco_.Conta(); ++i)
                 aggiornaRiga(i);
