@@ -233,7 +233,9 @@ void frmSeleziona::aggiornaRiga(int riga)
     const QString testi[NumeroColonne] = {r.stato, QString(), r.voce.codice, r.voce.ragioneSociale(), r.fornitura};
     QFont carattere = flxElenco_->font();
     carattere.setBold(r.grassetto);
-    QBrush colore = flxElenco_->palette().brush(QPalette::Text);
+    // The grid's own text colour unless the row is a single-return one; the
+    // grey is named by its group, since the window may be disabled now.
+    QVariant colore;
     if (r.stato == StatoSingolaScelta)
         colore = QBrush(Qt::red);
     else if (r.stato == StatoSoloSingola)
@@ -247,7 +249,7 @@ void frmSeleziona::aggiornaRiga(int riga)
         }
         it->setText(testi[c]);
         it->setFont(carattere);
-        it->setForeground(colore);
+        it->setData(Qt::ForegroundRole, colore);
     }
 }
 
