@@ -41,17 +41,8 @@ void preparaForniture()
     const QList<RigaPagina> righe = righeDichiarazioneCompleta(kModuli);
     if (righe.isEmpty())
         std::abort();
-    cartella() = std::make_unique<QTemporaryDir>();
-    const QString dati = cartella()->path() + u'/';
-    Percorsi(PercorsoArchivi, dati);
-    Percorsi(PercorsoProgramma, dati);
-    if (!ApriDatabase(PercorsoArchivi, "ModelloDicor", "dbIVA", {}, true))
-        std::abort();
-    Database &db = DatabaseRegistrato("dbIVA");
-    IniziaTransazione();
-    if (!ApriTabella("dbIVA", "Catalogo", dbOpenDynaset, 0, "Catalogo", true))
-        std::abort();
-    ChiudiTabella("Catalogo");
+    Database &db = iniziaArchivio();
+    Percorsi(PercorsoProgramma, Percorsi(PercorsoArchivi));
     const QString recordB = QStringLiteral("BRSSMRA80A01H501U").leftJustified(1723, u' ')
         + QStringLiteral("NTRMDR70C03L219K").leftJustified(1900 - 1723, u' ');
     for (int i = 0; i < kForniture; ++i) {

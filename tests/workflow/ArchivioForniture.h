@@ -134,6 +134,13 @@ protected:
     {
         return leggi(QStringLiteral(DICOR_TEST_DATA_DIR "/fornitura/") + QString::fromLatin1(nome));
     }
+    // A file left in the folder of the files by an earlier run.
+    void fileEsistente(const QString &nome, const QByteArray &contenuto)
+    {
+        QFile f(cartellaFile + nome);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(contenuto);
+    }
     // The names in the folder of the files: a failed write leaves nothing,
     // not even its temporary file.
     QStringList fileNellaCartella() const

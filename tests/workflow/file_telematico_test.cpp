@@ -71,10 +71,7 @@ TEST_F(FileTelematico, FileDiStampaSenzaDomandeNeCodici)
 {
     dichiarazioniAttese();
     comunicazioneAttesa();
-    QFile vecchio(cartellaFile + "DICOR2016.DAT");
-    ASSERT_TRUE(vecchio.open(QIODevice::WriteOnly));
-    vecchio.write("stampa precedente");
-    vecchio.close();
+    fileEsistente("DICOR2016.DAT", "stampa precedente");
 
     fvtest::ScriptedInteraction domande;
     RichiestaFile r = richiesta({"ROSSI", "VERDI"}, 0);
@@ -151,10 +148,7 @@ TEST_F(FileTelematico, UnaDichiarazioneCheNonSiPuoScrivereNonLasciaFileNeCodici)
 TEST_F(FileTelematico, UnFileEsistenteSiSostituisceSoloDopoLaDomanda)
 {
     dichiarazioniAttese();
-    QFile vecchio(cartellaFile + "IVA16007.FV");
-    ASSERT_TRUE(vecchio.open(QIODevice::WriteOnly));
-    vecchio.write("fornitura precedente");
-    vecchio.close();
+    fileEsistente("IVA16007.FV", "fornitura precedente");
 
     {
         fvtest::ScriptedInteraction domande;

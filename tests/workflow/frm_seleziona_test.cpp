@@ -199,9 +199,7 @@ TEST_F(FinestraSeleziona, ProgrammaTelematicoMancanteOInErrore)
 TEST_F(FinestraSeleziona, UnFileDaNonSostituireLasciaApertaLaFinestra)
 {
     programmaScritto(0);
-    QFile vecchio(cartellaFile + "IVA16008.FV");
-    ASSERT_TRUE(vecchio.open(QIODevice::WriteOnly));
-    vecchio.close();
+    fileEsistente("IVA16008.FV", {});
     frmSeleziona w;
     w.show();
     {

@@ -6,6 +6,7 @@
 #include "platform/Interaction.h"
 #include "workflow/mdFusioneUnico.h"
 #include "workflow/ui/AttesaFinestra.h"
+#include "workflow/ui/ElencoFinestra.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -100,13 +101,7 @@ frmFusioneUnico::frmFusioneUnico(QWidget *parent)
         flxElenco_->setColumnHidden(c, true);
     flxElenco_->horizontalHeader()->setStretchLastSection(false);
     flxElenco_->horizontalHeader()->setSectionResizeMode(ColDenominazione, QHeaderView::Stretch);
-    flxElenco_->installEventFilter(this);
-    flxElenco_->viewport()->installEventFilter(this);
     connect(flxElenco_, &QTableWidget::currentCellChanged, this, [this] { cambioRiga(); });
-    connect(flxElenco_, &QTableWidget::cellDoubleClicked, this, [this] {
-        if (cmdSeleziona_->isEnabled())
-            cmdSeleziona_Click();
-    });
 
     cmdSeleziona_ = new QPushButton(QStringLiteral("&Seleziona"), this);
     cmdSeleziona_->setObjectName(QStringLiteral("cmdSeleziona"));
@@ -122,28 +117,23 @@ frmFusioneUnico::frmFusioneUnico(QWidget *parent)
     cmdOpzioni_->setEnabled(false);
     connect(cmdOpzioni_, &QPushButton::clicked, this, &frmFusioneUnico::mostraMenu);
 
-    mnuOpzioni_ = new QMenu(QStringLiteral("Opzioni"), this);
-    mnuOpzioni_->setObjectName(QStringLiteral("mnuOpzioni"));
-    const std::pair<int, const char *> voci[] = {
-        {SelezionaNonInviate, "Seleziona dichiarazioni non inviate"},
-        {SelezionaInviate, "Selezione dichiarazioni già inviate"},
-        {SelezionaTutte, "Selezione tutte le dichiarazioni"},
-        {5, nullptr},
-        {EscludiNonInviate, "Escludi dichiarazioni non inviate"},
-        {EscludiInviate, "Escludi dichiarazioni già inviate"},
-        {EscludiTutte, "Escludi tutte le dichiarazioni"},
-        {11, nullptr},
-        {InvertiSelezione, "Inverti selezione"},
-    };
-    for (const auto &[indice, testo] : voci) {
-        if (!testo) {
-            mnuOpzioni_->addSeparator();
-            continue;
-        }
-        QAction *a = mnuOpzioni_->addAction(QString::fromUtf8(testo));
-        a->setObjectName(QStringLiteral("mnuSelect_%1").arg(indice));
-        connect(a, &QAction::triggered, this, [this, i = indice] { mnuSelect_Click(i); });
-    }
+    mnuOpzioni_ = CreaMenuOpzioni(this,
+                                  {
+                                      {SelezionaNonInviate, "Seleziona dichiarazioni non inviate"},
+                                      {SelezionaInviate, "Selezione dichiarazioni già inviate"},
+                                      {SelezionaTutte, "Selezione tutte le dichiarazioni"},
+                                      {5, nullptr},
+                                      {EscludiNonInviate, "Escludi dichiarazioni non inviate"},
+                                      {EscludiInviate, "Escludi dichiarazioni già inviate"},
+                                      {EscludiTutte, "Escludi tutte le dichiarazioni"},
+                                      {11, nullptr},
+                                      {InvertiSelezione, "Inverti selezione"},
+                                  },
+                                  [this](int indice) { mnuSelect_Click(indice); });
+    ImpostaComandiElenco(
+        flxElenco_, cmdSeleziona_, [this] { cmdSeleziona_Click(); },
+        [this] { cmdButton_ButtonClick(FVButton::Annulla); }, [this] { mostraMenu(); },
+        [this] { return cmdOpzioni_->isEnabled(); });
 
     cmdButton_ = new FVButton(this);
     cmdButton_->setObjectName(QStringLiteral("cmdButton"));
@@ -177,21 +167,6 @@ bool frmFusioneUnico::eventFilter(QObject *watched, QEvent *event)
             cmdSeleziona_->setDefault(false);
         else if (event->type() == QEvent::FocusOut)
             cmdSeleziona_->setDefault(true);
-    } else if (watched == flxElenco_ && event->type() == QEvent::KeyPress) {
-        const auto *k = static_cast<QKeyEvent *>(event);
-        if (k->key() == Qt::Key_Escape) {
-            cmdButton_ButtonClick(FVButton::Annulla);
-            return true;
-        }
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && cmdSeleziona_->isEnabled()) {
-            cmdSeleziona_Click();
-            return true;
-        }
-    } else if (watched == flxElenco_->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        if (static_cast<QMouseEvent *>(event)->button() == Qt::RightButton && cmdOpzioni_->isEnabled()) {
-            mostraMenu();
-            return true;
-        }
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -8,6 +8,7 @@
 #include "workflow/ProgrammaTelematico.h"
 #include "workflow/mdFileTelematico.h"
 #include "workflow/ui/AttesaFinestra.h"
+#include "workflow/ui/ElencoFinestra.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -88,14 +89,8 @@ frmSeleziona::frmSeleziona(QWidget *parent)
     flxElenco_->setGeometry(px(120), px(700), px(9360), px(3900));
     ImpostaGrigliaElenco(flxElenco_);
     flxElenco_->horizontalHeader()->setStretchLastSection(false);
-    flxElenco_->installEventFilter(this);
-    flxElenco_->viewport()->installEventFilter(this);
     flxElenco_->hide();
     connect(flxElenco_, &QTableWidget::currentCellChanged, this, [this] { cambioRiga(); });
-    connect(flxElenco_, &QTableWidget::cellDoubleClicked, this, [this] {
-        if (cmdSeleziona_->isEnabled())
-            cmdSeleziona_Click();
-    });
 
     etcInfo_ = new QLabel(QString::fromUtf8("* Dichiarazioni inviabili solo singolarmente, poichè mancano i dati del'"
                                             "intermediario per la trasmissione telematica!"),
@@ -120,34 +115,25 @@ frmSeleziona::frmSeleziona(QWidget *parent)
     cmdOpzioni_->setGeometry(px(1500), px(5400), px(1300), FVButton::AltezzaPulsante);
     connect(cmdOpzioni_, &QPushButton::clicked, this, &frmSeleziona::mostraMenu);
 
-    mnuOpzioni_ = new QMenu(QStringLiteral("Opzioni"), this);
-    mnuOpzioni_->setObjectName(QStringLiteral("mnuOpzioni"));
-    const struct {
-        int indice;
-        const char *testo;
-        bool soloFornitura;
-    } voci[] = {
-        {SelezionaNonInviate, "Seleziona dichiarazioni non inviate", true},
-        {SelezionaInviate, "Seleziona dichiarazioni già inviate", true},
-        {SelezionaTutte, "Seleziona tutte le dichiarazioni", false},
-        {5, nullptr, false},
-        {EscludiNonInviate, "Escludi dichiarazioni non inviate", true},
-        {EscludiInviate, "Escludi dichiarazioni già inviate", true},
-        {EscludiTutte, "Escludi tutte le dichiarazioni", false},
-        {11, nullptr, false},
-        {InvertiSelezione, "Inverti selezione", false},
-    };
-    for (const auto &v : voci) {
-        if (!v.testo) {
-            mnuOpzioni_->addSeparator();
-            continue;
-        }
-        QAction *a = mnuOpzioni_->addAction(QString::fromUtf8(v.testo));
-        a->setObjectName(QStringLiteral("mnuSelect_%1").arg(v.indice));
-        connect(a, &QAction::triggered, this, [this, i = v.indice] { mnuSelect_Click(i); });
-        if (v.soloFornitura)
-            vociSoloFornitura_.append(a);
-    }
+    mnuOpzioni_ = CreaMenuOpzioni(this,
+                                  {
+                                      {SelezionaNonInviate, "Seleziona dichiarazioni non inviate"},
+                                      {SelezionaInviate, "Seleziona dichiarazioni già inviate"},
+                                      {SelezionaTutte, "Seleziona tutte le dichiarazioni"},
+                                      {5, nullptr},
+                                      {EscludiNonInviate, "Escludi dichiarazioni non inviate"},
+                                      {EscludiInviate, "Escludi dichiarazioni già inviate"},
+                                      {EscludiTutte, "Escludi tutte le dichiarazioni"},
+                                      {11, nullptr},
+                                      {InvertiSelezione, "Inverti selezione"},
+                                  },
+                                  [this](int indice) { mnuSelect_Click(indice); });
+    // The items on sent returns mean nothing to a print.
+    for (int indice : {SelezionaNonInviate, SelezionaInviate, EscludiNonInviate, EscludiInviate})
+        vociSoloFornitura_.append(mnuOpzioni_->findChild<QAction *>(QStringLiteral("mnuSelect_%1").arg(indice)));
+    ImpostaComandiElenco(
+        flxElenco_, cmdSeleziona_, [this] { cmdSeleziona_Click(); },
+        [this] { cmdButton_ButtonClick(FVButton::Annulla); }, [this] { mostraMenu(); });
 
     cmdButton_ = new FVButton(this);
     cmdButton_->setObjectName(QStringLiteral("cmdButton"));
@@ -276,8 +262,6 @@ void frmSeleziona::cmdSeleziona_Click()
     if (riga < elenco_.Conta()) {
         const RigaSelezione &r = elenco_.Riga(riga);
         if (r.stato == StatoSoloSingola) {
-            if (inMenu_)
-                return;
             const QString domanda =
                 QStringLiteral("La dichiarazione selezionata non contiene i dati dell'intermediario per la trasmissione "
                                "telematica: può essere inviata soltanto singolarmente, tutte le altre dichiarazioni "
@@ -306,7 +290,6 @@ void frmSeleziona::cmdSeleziona_Click()
 void frmSeleziona::mnuSelect_Click(int index)
 {
     const int corrente = flxElenco_->currentRow();
-    inMenu_ = true;
     {
         AttesaFinestra attesa(this);
         flxElenco_->hide();
@@ -314,7 +297,6 @@ void frmSeleziona::mnuSelect_Click(int index)
             aggiornaRiga(riga);
         flxElenco_->show();
     }
-    inMenu_ = false;
     spostaSu(corrente);
     flxElenco_->setFocus();
 }
@@ -322,27 +304,6 @@ void frmSeleziona::mnuSelect_Click(int index)
 void frmSeleziona::mostraMenu()
 {
     mnuOpzioni_->popup(QCursor::pos());
-}
-
-bool frmSeleziona::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == flxElenco_ && event->type() == QEvent::KeyPress) {
-        const auto *k = static_cast<QKeyEvent *>(event);
-        if (k->key() == Qt::Key_Escape) {
-            cmdButton_ButtonClick(FVButton::Annulla);
-            return true;
-        }
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && cmdSeleziona_->isEnabled()) {
-            cmdSeleziona_Click();
-            return true;
-        }
-    } else if (watched == flxElenco_->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        if (static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
-            mostraMenu();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void frmSeleziona::mouseReleaseEvent(QMouseEvent *event)

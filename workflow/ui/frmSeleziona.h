@@ -45,7 +45,8 @@ public:
     void Attiva();
     // The selection action on the current row.
     void cmdSeleziona_Click();
-    // A command of the options menu (its item number).
+    // A command of the options menu (its item number); it never selects a
+    // return that may go only alone, and asks nothing.
     void mnuSelect_Click(int index);
     // 0 OK (writes the file when rows are selected), 1 Annulla: the window
     // closes, unless the file was not written for a reason the user can
@@ -53,7 +54,6 @@ public:
     void cmdButton_ButtonClick(int index);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -79,7 +79,6 @@ private:
     ElencoSelezione elenco_;
     QList<int> fornitureNote_;
     bool attivato_ = false;
-    bool inMenu_ = false; // an options-menu command is running
     QString fileScritto_;
 };
 
