@@ -4,6 +4,7 @@
 #include "support/ui/frmConfigurazioneRete.h"
 #include "workflow/mdTelematico.h"
 #include "workflow/ui/frmSeleziona.h"
+#include "workflow/ui/frmImportazione.h"
 #include "workflow/ui/frmWizardIntermediario.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ int main(int argc, char *argv[])
     dicor::RegistraServiziWorkflow();
     dicor::RegistraWizardIntermediario();
     dicor::RegistraSelezione();
+    dicor::RegistraImportazioni();
     dicor::RegistraPagine();
     dicor::RegistraConfigurazioneRete();
     return dicor::EseguiProgramma(app);
