@@ -65,10 +65,11 @@ QString RicercaOnline::CartellaCopia(const QString &pathUpdate, const QString &p
     }
     if (pathArchivi.isEmpty())
         return {};
-    QDir dati(QDir::fromNativeSeparators(pathArchivi));
-    if (!dati.cdUp())
+    QString dati = QDir::cleanPath(QDir::fromNativeSeparators(pathArchivi));
+    const qsizetype taglio = dati.lastIndexOf(u'/');
+    if (taglio < 0 || dati == u"/")
         return {};
-    return fv::places::withSlash(dati.path()) + QStringLiteral("Aggiornamenti/");
+    return fv::places::withSlash(dati.left(taglio + 1)) + QStringLiteral("Aggiornamenti/");
 }
 
 void RicercaOnline::EseguiRicerca()
