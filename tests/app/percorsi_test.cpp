@@ -283,7 +283,7 @@ TEST_F(DataFolder, WizardAtStartupStoresTheFolderAndFillsTheTable)
 
     EXPECT_EQ(archiviPathMemorizzato(), scelta);
     EXPECT_EQ(tabella(), CalcolaPercorsi(scelta));
-    EXPECT_TRUE(QFileInfo(scelta + QStringLiteral("Update")).isDir());
+    EXPECT_TRUE(QFileInfo(fv::places::dataDir() + QStringLiteral("Update")).isDir());
     EXPECT_TRUE(QFileInfo(h(QStringLiteral("~/ARCHIVI.FV/Supporto"))).isDir());
     EXPECT_EQ(servizi.verificheVersione, 1);
     EXPECT_EQ(servizi.terminazioni, 0);

@@ -249,3 +249,49 @@ TEST_F(InstallazioneLocale, NessunPacchettoNuovoLoDiceTranneInModalitaInternet)
 }
 
 } // namespace
+
+namespace {
+
+// Only mounted removable, optical and floppy media are searched; a fixed
+// disk never is, even when it holds a newer package.
+TEST_F(PacchettiLocali, LeUnitaRimovibiliSonoCercateIDischiFissiMai)
+{
+    const QString t = QDir(radice).canonicalPath();
+    for (const char *c : {"usb", "cdrom", "floppy", "fisso"})
+        QDir().mkpath(t + u'/' + QLatin1String(c));
+    const auto disco = [&](const QString &nome, const QByteArray &numero, bool rimovibile) {
+        const QString cartella = t + QStringLiteral("/sys/block/") + nome;
+        scriviFile(cartella + QStringLiteral("/dev"), numero + "\n");
+        scriviFile(cartella + QStringLiteral("/removable"), rimovibile ? "1\n" : "0\n");
+    };
+    disco(QStringLiteral("vda"), "254:0", false);
+    disco(QStringLiteral("sdb"), "8:16", true);
+    disco(QStringLiteral("sr0"), "11:0", true);
+    disco(QStringLiteral("fd0"), "2:0", true);
+    disco(QStringLiteral("sda"), "8:0", false);
+    const QByteArray tb = QFile::encodeName(t);
+    scriviFile(t + QStringLiteral("/mountinfo"),
+               "22 1 254:0 / / rw - ext4 /dev/vda rw\n"
+               "30 22 8:16 / " + tb + "/usb rw - vfat /dev/sdb rw\n"
+               "31 22 11:0 / " + tb + "/cdrom ro - iso9660 /dev/sr0 ro\n"
+               "32 22 2:0 / " + tb + "/floppy rw - vfat /dev/fd0 rw\n"
+               "33 22 8:0 / " + tb + "/fisso rw - ext4 /dev/sda rw\n");
+    const QByteArray corpo(100, 'z');
+    scriviFile(t + QStringLiteral("/usb/Dicor2016UPDATE.exe"), corpo + blocco("2.0.0"));
+    scriviFile(t + QStringLiteral("/cdrom/agg/Dicor2016UPDATE.exe"), corpo + blocco("3.0.0"));
+    scriviFile(t + QStringLiteral("/floppy/Dicor2016UPDATE.exe"), corpo + blocco("1.5.0"));
+    scriviFile(t + QStringLiteral("/fisso/Dicor2016UPDATE.exe"), corpo + blocco("9.0.0"));
+
+    RicercaPacchettiLocali r;
+    r.Unita.fileMontaggi = t + QStringLiteral("/mountinfo");
+    r.Unita.cartellaSys = t + QStringLiteral("/sys");
+    QStringList mostrate;
+    r.MostraCartella = [&](const QString &c) { mostrate << c; };
+    r.CercaSuUnitaRimovibili();
+    EXPECT_EQ(r.cPacchettoScelto, t + QStringLiteral("/cdrom/agg/Dicor2016UPDATE.exe"));
+    EXPECT_EQ(r.ParametriRicerca.nFileEsaminati, 3);
+    EXPECT_FALSE(mostrate.contains(t + QStringLiteral("/fisso/")));
+    EXPECT_FALSE(mostrate.contains(QStringLiteral("/")));
+}
+
+} // namespace
