@@ -5,7 +5,10 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <limits>
+
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -214,8 +217,9 @@ DispositiviBlocco FonteUnita::dispositivi() const
     const QStringList dischi = blocchi.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &disco : dischi) {
         const QDir cartella(blocchi.filePath(disco));
-        const DispositivoBlocco d{disco, leggiRiga(cartella.filePath("removable")) == u"1"};
+        const bool rimovibile = leggiRiga(cartella.filePath("removable")) == u"1";
         const auto registra = [&](const QString &nome, const QString &numero) {
+            const DispositivoBlocco d{disco, rimovibile, numero};
             risultato.perNome.insert(nome, d);
             if (!numero.isEmpty())
                 risultato.perNumero.insert(numero, d);
@@ -229,4 +233,71 @@ DispositiviBlocco FonteUnita::dispositivi() const
         }
     }
     return risultato;
+}
+
+namespace {
+
+// udev writes the characters of a link name that are not plain as \xHH.
+QString decodificaNomeUdev(const QString &nome)
+{
+    const QByteArray in = QFile::encodeName(nome);
+    QByteArray out;
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (in.at(i) == '\\' && i + 3 < in.size() && in.at(i + 1) == 'x') {
+            bool ok = false;
+            const int c = in.mid(i + 2, 2).toInt(&ok, 16);
+            if (ok) {
+                out.append(char(c));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(in.at(i));
+    }
+    return QString::fromUtf8(out);
+}
+
+} // namespace
+
+QHash<QString, VolumeBlocco> FonteUnita::volumi(const DispositiviBlocco &dispositivi) const
+{
+    QHash<QString, VolumeBlocco> risultato;
+    const auto leggi = [&](const char *sottocartella, QString VolumeBlocco::*campo) {
+        const QDir cartella(cartellaDischi + u'/' + QLatin1String(sottocartella));
+        for (const QFileInfo &link : cartella.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+            if (!link.isSymLink())
+                continue;
+            // The link leads to the device: "../../sdb1".
+            const QString dispositivo = link.symLinkTarget().section(u'/', -1);
+            const auto d = dispositivi.perNome.constFind(dispositivo);
+            if (d == dispositivi.perNome.constEnd() || d->numero.isEmpty())
+                continue;
+            risultato[d->numero].*campo = decodificaNomeUdev(link.fileName());
+        }
+    };
+    leggi("by-label", &VolumeBlocco::etichetta);
+    leggi("by-uuid", &VolumeBlocco::uuid);
+    return risultato;
+}
+
+std::optional<SpazioDisco> LeggiSpazioDisco(const QString &cartella)
+{
+    struct statvfs vfs {};
+    if (cartella.isEmpty() || ::statvfs(QFile::encodeName(cartella).constData(), &vfs) != 0)
+        return std::nullopt;
+    const auto byte = [&](unsigned long long blocchi, qint64 &valore) {
+        unsigned long long prodotto = 0;
+        if (__builtin_mul_overflow(blocchi, static_cast<unsigned long long>(vfs.f_frsize), &prodotto)
+            || prodotto > static_cast<unsigned long long>(std::numeric_limits<qint64>::max()))
+            return false;
+        valore = static_cast<qint64>(prodotto);
+        return true;
+    };
+    SpazioDisco s;
+    if (!byte(vfs.f_blocks, s.totali) || !byte(vfs.f_bfree, s.liberi) || !byte(vfs.f_bavail, s.liberiUtente))
+        return std::nullopt;
+    s.usati = s.totali >= s.liberi ? s.totali - s.liberi : 0;
+    s.idFileSystem = vfs.f_fsid;
+    s.solaLettura = (vfs.f_flag & ST_RDONLY) != 0;
+    return s;
 }

@@ -37,6 +37,7 @@ QList<Montaggio> LeggiTabellaMontaggi(const QString &testo);
 struct DispositivoBlocco {
     QString disco;          // the disk's name ("sdb" also for "sdb1")
     bool rimovibile = false;
+    QString numero;         // its own device number "major:minor"
 };
 
 // Block devices by device number ("8:17") and by name ("sdb1").
@@ -63,14 +64,39 @@ QList<Montaggio> MontaggiVisibili(const QList<Montaggio> &montaggi);
 // line matches.
 QString PuntoMontaggioDi(const QString &percorso, const QList<Montaggio> &montaggi);
 
+// Label and identifier of the file system on a block device.
+struct VolumeBlocco {
+    QString etichetta;      // empty when it has none
+    QString uuid;           // as the system writes it ("3f2a-...", "1A2B-3C4D")
+};
+
+// Sizes of a mounted file system, in bytes.
+struct SpazioDisco {
+    qint64 totali = 0;
+    qint64 liberi = 0;       // free on the volume
+    qint64 liberiUtente = 0; // free to this user
+    qint64 usati = 0;        // totali - liberi
+    quint64 idFileSystem = 0; // the system's identifier of the file system
+    bool solaLettura = false;
+};
+
+// statvfs of the folder: nullopt when it fails or a size does not fit.
+// On a share that does not answer this may not return: ask it from a
+// thread that can be left behind.
+std::optional<SpazioDisco> LeggiSpazioDisco(const QString &cartella);
+
 // Where the system's drive information is read. The defaults are the running
 // system's; tests point them at fixture files.
 struct FonteUnita {
     QString fileMontaggi = QStringLiteral("/proc/self/mountinfo");
     QString cartellaSys = QStringLiteral("/sys");
+    QString cartellaDischi = QStringLiteral("/dev/disk");
 
     // The mount table; nullopt when it cannot be read.
     std::optional<QList<Montaggio>> montaggi() const;
     // The block devices listed under <cartellaSys>/block.
     DispositiviBlocco dispositivi() const;
+    // Labels and identifiers by device number, from the links in
+    // <cartellaDischi>/by-label and by-uuid to the devices of `dispositivi`.
+    QHash<QString, VolumeBlocco> volumi(const DispositiviBlocco &dispositivi) const;
 };

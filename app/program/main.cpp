@@ -1,6 +1,7 @@
 #include "app/ui/AvvioProgramma.h"
 #include "classlib/ui/HelpViewerWindow.h"
 #include "pages/ui/ApriPagina.h"
+#include "support/ui/frmConfigurazioneRete.h"
 #include "workflow/mdTelematico.h"
 #include "workflow/ui/frmWizardIntermediario.h"
 
@@ -22,5 +23,6 @@ int main(int argc, char *argv[])
     dicor::RegistraServiziWorkflow();
     dicor::RegistraWizardIntermediario();
     dicor::RegistraPagine();
+    dicor::RegistraConfigurazioneRete();
     return dicor::EseguiProgramma(app);
 }

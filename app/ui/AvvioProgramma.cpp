@@ -11,7 +11,6 @@
 #include "platform/ui/QtInteraction.h"
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -146,28 +145,19 @@ bool FinestreQt::eventFilter(QObject *oggetto, QEvent *evento)
     return QObject::eventFilter(oggetto, evento);
 }
 
-QString SceltaArchiviProvvisoria(const QString &percorsoPrecedente, const QString &cartellaArchivi)
+std::optional<QString> SceltaArchiviDiProva(const QString &cartellaArchivi)
 {
     const QByteArray prova = qgetenv("DICOR_PROVA_ARCHIVI");
-    if (!prova.isNull()) {
-        const QString risposta = QString::fromLocal8Bit(prova);
-        if (risposta.compare(QStringLiteral("annulla"), Qt::CaseInsensitive) == 0) {
-            std::fprintf(stderr, "Cartella degli archivi: scelta annullata\n");
-            return QString();
-        }
-        const QString scelta = fv::places::withSlash(risposta) + cartellaArchivi + u'/';
-        std::fprintf(stderr, "Cartella degli archivi: %s\n", qPrintable(scelta));
-        return scelta;
-    }
-    const QString iniziale = percorsoPrecedente.isEmpty() || percorsoPrecedente == QLatin1String("/")
-                                 ? fv::places::homeDir()
-                                 : percorsoPrecedente;
-    const QString scelta = QFileDialog::getExistingDirectory(
-        frmMain::Istanza(), QStringLiteral("Scegliere il disco o la cartella condivisa degli archivi"),
-        iniziale);
-    if (scelta.isEmpty())
+    if (prova.isNull())
+        return std::nullopt;
+    const QString risposta = QString::fromLocal8Bit(prova);
+    if (risposta.compare(QStringLiteral("annulla"), Qt::CaseInsensitive) == 0) {
+        std::fprintf(stderr, "Cartella degli archivi: scelta annullata\n");
         return QString();
-    return fv::places::withSlash(scelta) + cartellaArchivi + u'/';
+    }
+    const QString scelta = fv::places::withSlash(risposta) + cartellaArchivi + u'/';
+    std::fprintf(stderr, "Cartella degli archivi: %s\n", qPrintable(scelta));
+    return scelta;
 }
 
 int EseguiProgramma(QApplication &app)
@@ -176,8 +166,12 @@ int EseguiProgramma(QApplication &app)
     fv::setInteraction(&interazione);
 
     ServiziAvvio &avvio = serviziAvvio();
-    if (!avvio.ConfigurazioneRete)
-        avvio.ConfigurazioneRete = SceltaArchiviProvvisoria;
+    avvio.ConfigurazioneRete = [procedura = avvio.ConfigurazioneRete](const QString &percorsoPrecedente,
+                                                                     const QString &cartellaArchivi) {
+        if (const auto prova = SceltaArchiviDiProva(cartellaArchivi))
+            return *prova;
+        return procedura ? procedura(percorsoPrecedente, cartellaArchivi) : QString();
+    };
 
     int esito = 0;
     {

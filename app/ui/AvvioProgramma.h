@@ -5,6 +5,7 @@
 #include "app/ui/frmMain.h"
 #include <QObject>
 #include <QPointer>
+#include <optional>
 
 class QApplication;
 
@@ -36,11 +37,11 @@ private:
     QPointer<frmMain> principale_;
 };
 
-// The archive-location wizard used until the support part installs its own:
-// asks for the disk or shared folder in which the data folder lies. For tests
-// the environment variable DICOR_PROVA_ARCHIVI answers it without a window:
-// "annulla" cancels, any other text is the place chosen.
-QString SceltaArchiviProvvisoria(const QString &percorsoPrecedente, const QString &cartellaArchivi);
+// For tests that run the program: the environment variable
+// DICOR_PROVA_ARCHIVI answers the archive-location wizard without a window
+// ("annulla" cancels, any other text is the place chosen). nullopt when it
+// is not set and the wizard is shown.
+std::optional<QString> SceltaArchiviDiProva(const QString &cartellaArchivi);
 
 // Starts the program (Main), runs the message loop while the program goes on,
 // and answers the exit code. A termination request from the system (SIGTERM,

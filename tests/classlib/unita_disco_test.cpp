@@ -1,5 +1,6 @@
 #include "classlib/ClassePercorso.h"
 #include "classlib/UnitaDisco.h"
+#include "common/DischiDiProva.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -60,15 +61,7 @@ protected:
     void disco(const QString &nome, const QByteArray &numero, bool rimovibile,
                const QList<std::pair<QString, QByteArray>> &partizioni = {})
     {
-        const QString cartella = t + "/sys/block/" + nome;
-        ASSERT_TRUE(QDir().mkpath(cartella));
-        scrivi(cartella + "/dev", numero + "\n");
-        scrivi(cartella + "/removable", rimovibile ? "1\n" : "0\n");
-        for (const auto &[parte, n] : partizioni) {
-            ASSERT_TRUE(QDir().mkpath(cartella + "/" + parte));
-            scrivi(cartella + "/" + parte + "/dev", n + "\n");
-            scrivi(cartella + "/" + parte + "/partition", "1\n");
-        }
+        fvtest::DiscoSysDiProva(t + "/sys", nome, numero, rimovibile, partizioni);
     }
 
     QTemporaryDir dir_{QDir::currentPath() + "/unita-XXXXXX"};
@@ -225,4 +218,15 @@ TEST(UnitaDiscoDelSistema, LetturaDelSistemaInUso)
     EXPECT_TRUE(p.ListaDrives().contains("/"));
     EXPECT_EQ(p.Root("/"), "/");
     EXPECT_EQ(p.TipoDrive("/proc"), TipiDrive::NonDeterminabile);
+}
+
+TEST(UnitaDiscoDelSistema, SpazioDiUnaCartellaEsistenteESoloDiQuella)
+{
+    const auto spazio = LeggiSpazioDisco(QDir::currentPath());
+    ASSERT_TRUE(spazio);
+    EXPECT_GT(spazio->totali, 0);
+    EXPECT_LE(spazio->liberiUtente, spazio->liberi);
+    EXPECT_EQ(spazio->usati, spazio->totali - spazio->liberi);
+    EXPECT_FALSE(LeggiSpazioDisco(QDir::currentPath() + "/non-esiste"));
+    EXPECT_FALSE(LeggiSpazioDisco(QString()));
 }

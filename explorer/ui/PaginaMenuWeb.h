@@ -1,0 +1,57 @@
+#pragma once
+// The menu page in a browser engine (QtWebEngine). Every assignment of the
+// document title reaches TitoloAssegnato, also a repeated one: a script put
+// into every document at its creation wraps the title's setter and reports
+// each assignment on the console channel. When a document has loaded, one
+// script collects the text of every element with an id and the body's
+// width, and DocumentoCompletato carries them.
+//
+// The page runs in a private profile that keeps nothing on disk; it may
+// only navigate to local files (menu items that open web addresses do so
+// through the "#WEB:" command, outside the page).
+#include "explorer/PaginaMenu.h"
+
+#include <QPointer>
+#include <QVariant>
+#include <functional>
+
+class QWebEngineProfile;
+class QWebEngineView;
+
+namespace dicor {
+
+class PaginaMenuWeb : public PaginaMenu {
+    Q_OBJECT
+public:
+    // `contenitore`: the parent of the view that shows the page.
+    explicit PaginaMenuWeb(QWidget *contenitore, QObject *parent = nullptr);
+    ~PaginaMenuWeb() override;
+
+    QWidget *Vista() override;
+    void Carica(const QString &percorso) override;
+    void InviaMessaggio(const QString &messaggio) override;
+    void Clicca(const QString &id) override;
+    void ImpostaValore(const QString &id, const QString &valore) override;
+    void ImpostaVisualizzazione(const QString &id, const QString &display) override;
+    void ApriSezione(const QString &nome, bool apri) override;
+    void ImpostaTitolo(const QString &titolo) override;
+    void DaiFuoco(const QString &id) override;
+
+    // Runs a script in the page; `risultato` receives its value.
+    void EseguiScript(const QString &script, std::function<void(const QVariant &)> risultato = {});
+
+    // Before the first page of the process: a process run as the system
+    // administrator cannot use the engine's sandbox, which is then switched
+    // off (as the engine demands); for everyone else it stays on.
+    static void PreparaMotore();
+
+private:
+    class Pagina;
+    QWebEngineProfile *profilo_ = nullptr;
+    Pagina *pagina_ = nullptr;
+    QPointer<QWebEngineView> vista_;
+
+    void Completato(bool ok);
+};
+
+} // namespace dicor

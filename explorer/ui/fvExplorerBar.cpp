@@ -1,0 +1,1255 @@
+#include "explorer/ui/fvExplorerBar.h"
+
+#include "app/ServiziComandi.h"
+#include "app/fvSistema.h"
+#include "app/mdGenerale.h"
+#include "classlib/HTMLHelp.h"
+#include "classlib/ui/FVControls.h"
+#include "explorer/PaginaMenu.h"
+#include "explorer/PosizionePagina.h"
+#include "explorer/VariabiliGlobali.h"
+#include "explorer/ui/PaginaMenuWeb.h"
+#include "platform/Interaction.h"
+#include "platform/Places.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+
+namespace dicor {
+
+namespace {
+
+fvExplorerBar::FabbricaPagina &Fabbrica()
+{
+    static fvExplorerBar::FabbricaPagina fabbrica;
+    return fabbrica;
+}
+
+const char *kTag = "Tag";
+
+QString Tag(const QWidget *w)
+{
+    return w->property(kTag).toString();
+}
+
+// "corInput12" -> ("corInput", 12); nullopt without a final number.
+std::optional<std::pair<QString, int>> NomeEIndice(const QString &nome)
+{
+    static const QRegularExpression re(QStringLiteral("^(.*\\D)(\\d+)$"));
+    const auto m = re.match(nome);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return std::make_pair(m.captured(1), m.captured(2).toInt());
+}
+
+// A card frame without its border: its caption stays its title (the control
+// shows it above the card) but is not drawn on the frame.
+void SenzaBordo(QGroupBox *cornice, const QString &didascalia)
+{
+    cornice->setFlat(true);
+    cornice->setTitle(didascalia);
+    cornice->setStyleSheet(cornice->styleSheet() +
+                           QStringLiteral("\nQGroupBox{border:0px;margin:0px;padding:0px;}"
+                                          "QGroupBox::title{color:transparent;}"));
+}
+
+// Runs a main-window command once `host` has really gone: a modal host
+// leaves its own message loop first, and the command never runs inside it.
+void EseguiQuandoChiuso(QPointer<QWidget> host, ComandoMenuPrincipale comando, bool adesso)
+{
+    if (!adesso || (host && (host->isVisible() || QApplication::activeModalWidget() == host))) {
+        QTimer::singleShot(adesso ? 20 : 0, qApp, [host, comando] { EseguiQuandoChiuso(host, comando, true); });
+        return;
+    }
+    EseguiComando(comando.chiave, comando.numero);
+}
+
+} // namespace
+
+void fvExplorerBar::ImpostaFabbricaPagina(FabbricaPagina fabbrica)
+{
+    Fabbrica() = std::move(fabbrica);
+}
+
+fvExplorerBar::fvExplorerBar(QWidget *host, EventiExplorerBar *eventi)
+    : QWidget(host), objForm_(host), eventi_(eventi ? eventi : dynamic_cast<EventiExplorerBar *>(host))
+{
+    static EventiExplorerBar nessuno;
+    if (!eventi_)
+        eventi_ = &nessuno;
+    cPercorsoProgramma_ = fv::places::programDir();
+
+    setAutoFillBackground(true);
+    QPalette bianco = palette();
+    bianco.setColor(QPalette::Window, Qt::white);
+    setPalette(bianco);
+
+    picHelp_ = new QWidget(this);
+    picHelp_->setObjectName(QStringLiteral("picHelp"));
+    picHelp_->setAutoFillBackground(true);
+    picHelp_->setPalette(bianco);
+    pagina_ = Fabbrica() ? Fabbrica()(picHelp_, this) : new PaginaMenuWeb(picHelp_, this);
+    if (QWidget *vista = pagina_->Vista())
+        vista->setObjectName(QStringLiteral("barHelp"));
+
+    barTitle_ = new QLabel(this);
+    barTitle_->setObjectName(QStringLiteral("barTitle"));
+    barTitle_->setTextFormat(Qt::PlainText);
+    barTitle_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    barTitle_->setWordWrap(true);
+    QFont fontTitolo(QStringLiteral("Verdana"));
+    fontTitolo.setPointSizeF(9.75);
+    fontTitolo.setBold(true);
+    barTitle_->setFont(fontTitolo);
+    barTitle_->setAutoFillBackground(true);
+    QPalette intestazione = barTitle_->palette();
+    intestazione.setColor(QPalette::Window, QColor(0xEF, 0xEB, 0xDE));
+    intestazione.setColor(QPalette::WindowText, Qt::black);
+    barTitle_->setPalette(intestazione);
+
+    etcTitolo_ = new QLabel(this);
+    etcTitolo_->setObjectName(QStringLiteral("etcTitolo"));
+    etcTitolo_->setTextFormat(Qt::PlainText);
+    etcTitolo_->setAlignment(Qt::AlignCenter);
+    QFont fontScheda(QStringLiteral("Arial"));
+    fontScheda.setPointSizeF(15.75);
+    fontScheda.setBold(true);
+    etcTitolo_->setFont(fontScheda);
+    QPalette scheda = etcTitolo_->palette();
+    scheda.setColor(QPalette::WindowText, QColor(0x73, 0x96, 0xDE));
+    etcTitolo_->setPalette(scheda);
+
+    const char *didascalie[] = {"&OK", "&Chiudi", "&Guida"};
+    for (int i = 0; i < 3; ++i) {
+        cmdButton_[i] = new QPushButton(QString::fromUtf8(didascalie[i]), this);
+        cmdButton_[i]->setObjectName(QStringLiteral("cmdButton%1").arg(i));
+        cmdButton_[i]->setAutoDefault(false);
+        connect(cmdButton_[i], &QPushButton::clicked, this, [this, i] { PremiPulsante(i); });
+    }
+    cmdButton_[0]->setProperty(kTag, QStringLiteral("&Seleziona"));
+    cmdButton_[0]->hide();
+    FVControls::SenzaConvalida(cmdButton_[1]);
+    FVControls::SenzaConvalida(cmdButton_[2]);
+    cmdRicerca_ = new QPushButton(QStringLiteral("?"), this);
+    cmdRicerca_->setObjectName(QStringLiteral("cmdRicerca"));
+    cmdRicerca_->hide();
+    FVControls::SenzaConvalida(cmdRicerca_);
+    lineButton_ = new QFrame(this);
+    lineButton_->setObjectName(QStringLiteral("lineButton"));
+    lineButton_->setFrameShape(QFrame::HLine);
+    lineButton_->setFrameShadow(QFrame::Sunken);
+
+    // Moving the focus into the control does not check the host's field being left.
+    FVControls::SenzaConvalida(this);
+    FVControls::SenzaConvalida(picHelp_);
+    if (QWidget *vista = pagina_->Vista())
+        FVControls::SenzaConvalida(vista);
+
+    connect(pagina_, &PaginaMenu::DocumentoCompletato, this, &fvExplorerBar::DocumentoCompletato);
+    connect(pagina_, &PaginaMenu::TitoloAssegnato, this, &fvExplorerBar::TitoloCambiato);
+
+    if (host) {
+        host->installEventFilter(this);
+        setGeometry(host->rect());
+    }
+    // The host's keys reach the control before the host's controls.
+    qApp->installEventFilter(this);
+    DisponiControlli();
+    CaricaPagina();
+    if (host && host->isVisible())
+        CaricamentoHost();
+}
+
+fvExplorerBar::~fvExplorerBar()
+{
+    FineAttesa();
+    // A host destroyed without being closed must not leave the window
+    // before it disabled.
+    if (caricato_ && !scaricato_ && finestraPrecedente_)
+        finestraPrecedente_->setEnabled(true);
+}
+
+// ---- Menu page ------------------------------------------------------------
+
+void fvExplorerBar::CaricaPagina()
+{
+    const QString finestra = objForm_ ? objForm_->objectName() : QString();
+    nomePagina_ = QString(finestra).remove(QStringLiteral("frm"));
+    const auto trovata = TrovaPaginaMenu(finestra, cPercorsoProgramma_, PercorsoTemporaneo());
+    if (const auto *errore = std::get_if<ErrorePagina>(&trovata)) {
+        PaginaInErrore(errore->motivo);
+        return;
+    }
+    const auto &pagina = std::get<PaginaTrovata>(trovata);
+    percorsoPagina_ = pagina.percorso;
+    paginaEstratta_ = pagina.estratta;
+    pagina_->Carica(percorsoPagina_);
+}
+
+void fvExplorerBar::DocumentoCompletato(bool ok, const ElementiPagina &elementi)
+{
+    if (!ok) {
+        if (paginaEstratta_)
+            RimuoviPaginaEstratta(percorsoPagina_);
+        if (!PaginaLetta())
+            PaginaInErrore(QStringLiteral("La pagina del menu \"%1\" non può essere caricata.")
+                               .arg(NomePaginaMenu(QStringLiteral("frm") + nomePagina_)));
+        return;
+    }
+    if (paginaEstratta_)
+        RimuoviPaginaEstratta(percorsoPagina_);
+    if (!cEsegueMenu_.isEmpty())
+        return;
+    larghezzaCorpo_ = elementi.larghezzaCorpo;
+    elementi_ = elementi;
+    AdattaLarghezzaPagina(larghezzaCorpo_);
+    if (!PaginaLetta() && !paginaInErrore_)
+        LeggiConfigurazionePagina(elementi);
+}
+
+void fvExplorerBar::AdattaLarghezzaPagina(int larghezzaCorpo)
+{
+    if (percorsoPagina_.isEmpty())
+        return;
+    if (larghezzaCorpo == 235)
+        sinistraPagina_ = -2;
+    else if (larghezzaCorpo == 218 || larghezzaCorpo == 219)
+        sinistraPagina_ = -10;
+    else
+        return;
+    if (QWidget *vista = pagina_->Vista())
+        vista->move(sinistraPagina_, vista->y());
+}
+
+QGroupBox *fvExplorerBar::Cornice(const QString &tipo, int indice) const
+{
+    if (!objForm_)
+        return nullptr;
+    return objForm_->findChild<QGroupBox *>(tipo + QString::number(indice));
+}
+
+QString fvExplorerBar::TopicGuida() const
+{
+    return nomePagina_ + QStringLiteral(".HTM");
+}
+
+void fvExplorerBar::LeggiConfigurazionePagina(const ElementiPagina &elementi)
+{
+    HTMLHelp &guida = ProgramHelp();
+    guida.setHHShowOnTop(false);
+    guida.setHHTopicURL(TopicGuida());
+    guida.setHHShowOnTop(true);
+
+    // Everything is checked before anything is applied: a faulty page is
+    // reported once and leaves the host as it was.
+    auto letta = LeggiConfigurazione(elementi);
+    if (const auto *errore = std::get_if<ErrorePagina>(&letta)) {
+        PaginaInErrore(errore->motivo);
+        return;
+    }
+    ConfigurazionePagina c = std::get<ConfigurazionePagina>(std::move(letta));
+    if (const auto errore = SostituisciSegnapostiElenco(c, colVariabiliGlobali())) {
+        PaginaInErrore(errore->motivo);
+        return;
+    }
+    for (int i = 0; i < c.nSchedeInput; ++i)
+        if (!Cornice(QStringLiteral("corInput"), i)) {
+            PaginaInErrore(QStringLiteral("Nella finestra manca la scheda %1 richiesta dalla pagina del menu.").arg(i + 1));
+            return;
+        }
+
+    configurazione_ = c;
+    nSchedeInput_ = c.nSchedeInput;
+    if (nSchedeInput_ > 0) {
+        cmdButton_[0]->setProperty(kTag, c.comandoSchedeInput);
+        for (int i = 0; i < nSchedeInput_; ++i)
+            SenzaBordo(Cornice(QStringLiteral("corInput"), i), c.titoliSchedeInput.value(i));
+    }
+    nSchedeStampa_ = c.nSchedeStampa;
+    for (int i = 0; i < nSchedeStampa_; ++i)
+        if (QGroupBox *cornice = Cornice(QStringLiteral("corStampa"), i))
+            SenzaBordo(cornice, c.titoliSchedeStampa.value(i));
+    idHelp_ = c.idHelp;
+    if (!c.macro.isEmpty() || !c.variabili.isEmpty())
+        RisolviMacro();
+
+    // The host's handlers may close the host; from then on nothing more starts.
+    QPointer<fvExplorerBar> io(this);
+    QString cDatabase;
+    int nInput = 0;
+    eventi_->InizializzaForm(cDatabase, nInput);
+    if (!io || scaricato_)
+        return;
+    cDatabase_ = cDatabase;
+    const int nDati = std::clamp(nInput, 0, 255);
+    for (int i = 0; i < nDati; ++i)
+        aDatiInput_ << new FVControls(this);
+    eventi_->InizializzaInput(aDatiInput_);
+    if (!io || scaricato_)
+        return;
+    if (objForm_)
+        objForm_->setEnabled(true);
+
+    if (c.Elenco()) {
+        AvviaElenco();
+    } else {
+        // Without a list no record is awaited: a waiting ModificaScheda ends.
+        if (nIDRichiesto_ == -1)
+            nIDRichiesto_ = 0;
+        ApriScheda(0);
+    }
+    if (io)
+        FineAttesa();
+}
+
+void fvExplorerBar::AvviaElenco()
+{
+    if (nIDRichiesto_ == -1) {
+        nIDRichiesto_ = 0;
+    } else if (nIDRichiesto_ < 1) {
+        MostraElenco(QString());
+    } else {
+        ModificaScheda(nIDRichiesto_, 1, false, 0);
+        if (nIDRichiesto_ == IDNuovoRecord && !DisabilitaAutoIns)
+            nIDRichiesto_ = 0;
+    }
+    if (lModoRicerca_) {
+        for (const char *titolo : {"titleOperazioni", "titleInformazioni", "titleStampa"})
+            pagina_->Clicca(QString::fromLatin1(titolo));
+        for (const char *parte : {"rowStampa1", "rowStampa2", "tableStampa"})
+            pagina_->ImpostaVisualizzazione(QString::fromLatin1(parte), QStringLiteral("none"));
+        pagina_->ImpostaValore(QStringLiteral("txtRicerca"), cValoreRicerca_);
+        pagina_->Clicca(QStringLiteral("opz") + QString::number(nOrdineRicerca_));
+    }
+}
+
+void fvExplorerBar::PaginaInErrore(const QString &messaggio)
+{
+    paginaInErrore_ = true;
+    FineAttesa();
+    if (objForm_)
+        objForm_->setEnabled(true);
+    fv::MsgBox(messaggio, fv::vbExclamation);
+    emit PaginaNonDisponibile(messaggio);
+}
+
+void fvExplorerBar::FineAttesa()
+{
+    if (!attesaInCorso_)
+        return;
+    attesaInCorso_ = false;
+    QApplication::restoreOverrideCursor();
+}
+
+// ---- Page commands --------------------------------------------------------
+
+void fvExplorerBar::TitoloCambiato(const QString &titolo)
+{
+    if (titolo.isEmpty() || titolo == cUltimoTitolo_)
+        return;
+    if (titolo != TitoloRicerca)
+        cUltimoTitolo_ = titolo;
+    EseguiComandoPagina(titolo);
+}
+
+void fvExplorerBar::EseguiComandoPagina(const QString &titolo)
+{
+    QPointer<fvExplorerBar> io(this);
+    AdattaLarghezzaPagina(larghezzaCorpo_);
+    std::optional<ComandoPagina> comando;
+    if (PaginaLetta() && !scaricato_) {
+        if (visualizza_ == VistaStampa)
+            MostraSchedaStampa(2);
+        comando = AnalizzaTitolo(titolo);
+    }
+    if (comando) {
+        bool annulla = false;
+        eventi_->MenuComando(comando->nTipo, comando->cComando, comando->nScheda, annulla);
+        if (!io)
+            return;
+        bool macro = !annulla;
+        if (!annulla) {
+            switch (comando->nTipo) {
+            case ComandoMenu:
+                cEsegueMenu_ = comando->cComando;
+                if (visualizza_ == VistaScheda && !DomandaSalvataggio(2))
+                    cEsegueMenu_.clear();
+                if (!cEsegueMenu_.isEmpty()) {
+                    ScaricaHost();
+                    macro = false;
+                }
+                break;
+            case ComandoGuida: {
+                HTMLHelp &guida = ProgramHelp();
+                guida.setHHShowOnTop(false);
+                guida.setHHTopicURL(comando->cComando);
+                guida.setHHShowOnTop(true);
+                guida.HHDisplayTopicURL(0);
+                guida.setHHShowOnTop(false);
+                guida.setHHTopicURL(TopicGuida());
+                guida.setHHShowOnTop(true);
+                break;
+            }
+            case ComandoControllo:
+                if (!EseguiComandoControllo(comando->cComando, comando->nScheda)) {
+                    if (io)
+                        cUltimoTitolo_.clear();
+                    return;
+                }
+                break;
+            case ComandoWeb:
+                if (const auto url = IndirizzoApribile(comando->cComando, cPercorsoProgramma_)) {
+                    const QString indirizzo = url->isLocalFile() ? url->toLocalFile() : url->toString();
+                    if (serviziComandi().ApriDocumento)
+                        serviziComandi().ApriDocumento(indirizzo);
+                    else
+                        QDesktopServices::openUrl(*url);
+                }
+                break;
+            default:
+                macro = false; // a kind the host made up: nothing to carry out
+                break;
+            }
+        }
+        if (!io)
+            return;
+        if (macro && !scaricato_)
+            RisolviMacro();
+    }
+    cUltimoTitolo_.clear();
+}
+
+bool fvExplorerBar::EseguiComandoControllo(const QString &cComando, int nScheda)
+{
+    if (cComando == u"Seleziona") {
+        PremiPulsante(0);
+    } else if (cComando == u"Scheda") {
+        if (nScheda >= 1 && nScheda <= nSchedeInput_)
+            MostraSchedaInput(nScheda - 1, QString());
+    } else if (cComando == u"Modifica") {
+        if (!configurazione_.Elenco())
+            ApriScheda(0);
+    } else if (cComando == u"Aggiungi") {
+        NuovaScheda();
+    } else if (cComando == u"Precedente") {
+        RecordPrecedente();
+    } else if (cComando == u"Successivo") {
+        RecordSuccessivo();
+    } else if (cComando == u"Elimina") {
+        EliminaScheda();
+    } else if (cComando == u"Stampa") {
+        // A modified card is stored first, without a question; when that
+        // fails nothing is printed and no macros are sent.
+        if (visualizza_ == VistaScheda && !DomandaSalvataggio(0))
+            return false;
+        if (nScheda >= 1) {
+            schedaStampa_ = nScheda - 1;
+            MostraSchedaStampa(0);
+        }
+    } else if (cComando == u"Ordine") {
+        lRicercaAttiva_ = true;
+        ChiudiSezione(QStringLiteral("Dettagli"));
+        eventi_->CampoRicercaFocus();
+    } else if (cComando == u"RicercaFocus") {
+        ChiudiSezione(QStringLiteral("Dettagli"));
+        lRicercaAttiva_ = true;
+        pagina_->DaiFuoco(QStringLiteral("txtRicerca"));
+        eventi_->CampoRicercaFocus();
+    } else if (cComando == u"RicercaBlur") {
+        ApriSezione(QStringLiteral("Dettagli"));
+        lRicercaAttiva_ = false;
+        eventi_->CampoRicercaLostFocus();
+    }
+    return true;
+}
+
+void fvExplorerBar::InviaAllaPagina(const QString &cMessaggio)
+{
+    if (percorsoPagina_.isEmpty())
+        return;
+    pagina_->InviaMessaggio(cMessaggio);
+    AdattaLarghezzaPagina(larghezzaCorpo_);
+}
+
+StatoVista fvExplorerBar::Stato() const
+{
+    return {visualizza_, schedaInput_, schedaStampa_};
+}
+
+void fvExplorerBar::RisolviMacro()
+{
+    if (lRicercaAttiva_)
+        return;
+    for (const QString &m : MessaggiMacro(configurazione_.macro, configurazione_.variabili, Stato(),
+                                          colVariabiliGlobali()))
+        InviaAllaPagina(m);
+}
+
+void fvExplorerBar::ApriSezione(const QString &cSezione)
+{
+    pagina_->ApriSezione(cSezione, true);
+}
+
+void fvExplorerBar::ChiudiSezione(const QString &cSezione)
+{
+    pagina_->ApriSezione(cSezione, false);
+}
+
+// ---- Views ----------------------------------------------------------------
+
+void fvExplorerBar::MostraSchedaInput(int nScheda, QString cTitolo)
+{
+    if (visualizza_ == VistaStampa)
+        MostraSchedaStampa(1);
+    if (nScheda == Nessuna)
+        nScheda = 0;
+    else if (nScheda >= 10)
+        nScheda = nScheda / 10 - 1;
+    QGroupBox *cornice = Cornice(QStringLiteral("corInput"), nScheda);
+    if (cornice) {
+        if (cTitolo.isEmpty())
+            cTitolo = cornice->title();
+        if (nScheda != schedaInput_) {
+            cornice->setAutoFillBackground(true);
+            QPalette p = cornice->palette();
+            p.setColor(QPalette::Window, Qt::white);
+            cornice->setPalette(p);
+            cornice->show();
+            if (QGroupBox *interna = Cornice(QStringLiteral("corScheda"), nScheda))
+                interna->hide();
+            schedaInput_ = nScheda;
+        }
+        cornice->raise();
+    } else {
+        schedaInput_ = nScheda;
+    }
+    etcTitolo_->setText(cTitolo);
+    cmdButton_[0]->setText(Tag(cmdButton_[0]));
+    cmdButton_[0]->show();
+    cmdButton_[1]->setText(QStringLiteral("&Annulla"));
+    visualizza_ = VistaScheda;
+    InviaAllaPagina(MessaggioEditMode(schedaInput_ + 1));
+    RisolviMacro();
+    int32_t tipo = VistaScheda;
+    int scheda = schedaInput_;
+    eventi_->SchedaVisualizza(aDatiInput_, tipo, scheda);
+}
+
+void fvExplorerBar::MostraElenco(QString cTitolo)
+{
+    if (configurazione_.Elenco()) {
+        if (visualizza_ == VistaStampa)
+            MostraSchedaStampa(1);
+        schedaInput_ = Nessuna;
+        if (objForm_)
+            if (QWidget *griglia = objForm_->findChild<QWidget *>(QStringLiteral("dbgElenco")))
+                griglia->raise();
+        cmdButton_[0]->setText(lModoRicerca_ ? QStringLiteral("&Seleziona") : Tag(cmdButton_[0]));
+        cmdButton_[0]->setVisible(lModoRicerca_ || nSchedeInput_ == 0);
+        cmdButton_[1]->setText(QStringLiteral("&Chiudi"));
+        visualizza_ = VistaElenco;
+        InviaAllaPagina(MessaggioEditModeOff());
+        Intestazione(QString());
+        int32_t tipo = VistaElenco;
+        int scheda = Nessuna;
+        eventi_->SchedaVisualizza(aDatiInput_, tipo, scheda);
+    }
+    if (cTitolo.isEmpty())
+        cTitolo = configurazione_.titoloElenco.value_or(QString());
+    etcTitolo_->setText(mostraTitoliScheda_ ? cTitolo : QString());
+    if (configurazione_.Elenco())
+        RisolviMacro();
+}
+
+void fvExplorerBar::MostraSchedaStampa(int32_t nModo)
+{
+    if (nSchedeStampa_ > 0) {
+        if (schedaStampa_ == Nessuna)
+            schedaStampa_ = 0;
+        QGroupBox *cornice = Cornice(QStringLiteral("corStampa"), schedaStampa_);
+        if (!cornice) {
+            int scheda = schedaStampa_;
+            eventi_->Stampa(scheda);
+            return;
+        }
+        cornice->setVisible(nModo == 0);
+        if (nModo == 0) {
+            cornice->raise();
+            cmdButton_[0]->setText(QStringLiteral("&Stampa"));
+            cmdButton_[0]->show();
+            cmdButton_[1]->setText(QStringLiteral("&Annulla"));
+            visualizza_ = VistaStampa;
+            int32_t tipo = VistaStampa;
+            int scheda = schedaStampa_;
+            eventi_->SchedaVisualizza(aDatiInput_, tipo, scheda);
+            etcTitolo_->setText(cornice->title());
+        } else if (nModo == 1) {
+            schedaStampa_ = Nessuna;
+        } else if (nModo == 2) {
+            schedaStampa_ = Nessuna;
+            if (schedaInput_ == Nessuna) {
+                etcTitolo_->setText(configurazione_.titoloElenco.value_or(QString()));
+                cmdButton_[0]->setText(lModoRicerca_ ? QStringLiteral("&Seleziona") : Tag(cmdButton_[0]));
+                cmdButton_[0]->setVisible(nSchedeInput_ == 0 || lModoRicerca_);
+                cmdButton_[1]->setText(QStringLiteral("&Chiudi"));
+                visualizza_ = VistaElenco;
+            } else {
+                if (QGroupBox *input = Cornice(QStringLiteral("corInput"), schedaInput_))
+                    etcTitolo_->setText(input->title());
+                cmdButton_[0]->setText(Tag(cmdButton_[0]));
+                cmdButton_[0]->show();
+                cmdButton_[1]->setText(QStringLiteral("&Annulla"));
+                visualizza_ = VistaScheda;
+            }
+        }
+    }
+    RisolviMacro();
+}
+
+void fvExplorerBar::ApriScheda(int nScheda)
+{
+    QString intestazione;
+    eventi_->SchedaAzzera(aDatiInput_, intestazione);
+    for (FVControls *campo : std::as_const(aDatiInput_))
+        if (campo)
+            campo->CampoModificato(false);
+    int32_t id = idRecord_;
+    int scheda = nScheda;
+    eventi_->SchedaCarica(aDatiInput_, id, intestazione, scheda);
+    idRecord_ = id;
+    for (FVControls *campo : std::as_const(aDatiInput_))
+        if (campo)
+            campo->CampoModificato(false);
+    Intestazione(intestazione);
+    MostraSchedaInput(scheda, QString());
+}
+
+bool fvExplorerBar::DomandaSalvataggio(int32_t nChiusura)
+{
+    bool modificata = false;
+    for (FVControls *campo : std::as_const(aDatiInput_))
+        if (campo && campo->CampoModificato())
+            modificata = true;
+    eventi_->SchedaModificata(aDatiInput_, modificata);
+    if (!modificata || nChiusura == 1)
+        return true;
+    if (nChiusura == 2) {
+        const auto risposta = fv::MsgBox(
+            QStringLiteral("Alcuni dati sono stati modificati. Salvare le modifiche prima di chiudere?"),
+            fv::vbYesNoCancel | fv::vbQuestion);
+        if (risposta == fv::vbCancel)
+            return false;
+        if (risposta == fv::vbNo)
+            return true;
+    }
+    return SalvaScheda();
+}
+
+bool fvExplorerBar::SalvaScheda()
+{
+    bool annulla = false;
+    DatiValidate(annulla, Nessuna, false);
+    if (annulla)
+        return false;
+    int32_t id = idRecord_;
+    eventi_->SchedaConferma(aDatiInput_, id);
+    idRecord_ = id;
+    for (FVControls *campo : std::as_const(aDatiInput_))
+        if (campo)
+            campo->CampoModificato(false);
+    return true;
+}
+
+// ---- Properties -----------------------------------------------------------
+
+void fvExplorerBar::SchedaInput(int n)
+{
+    if (visualizza_ == VistaScheda && PaginaLetta() && nSchedeInput_ > 0 && n >= 0 && n < nSchedeInput_)
+        MostraSchedaInput(n, QString());
+}
+
+void fvExplorerBar::Visualizza(int32_t v)
+{
+    if (v == visualizza_)
+        return;
+    visualizza_ = v;
+    if (v == VistaScheda)
+        MostraSchedaInput(schedaInput_ == Nessuna ? 0 : schedaInput_, QString());
+    else if (v == VistaElenco)
+        MostraElenco(QString());
+    else if (v == VistaStampa)
+        MostraSchedaStampa(0);
+}
+
+void fvExplorerBar::SchedaStampa(int n)
+{
+    if (visualizza_ == VistaStampa && n >= 0 && n < nSchedeStampa_) {
+        schedaStampa_ = n;
+        MostraSchedaStampa(0);
+    }
+}
+
+int32_t fvExplorerBar::IDRecord() const
+{
+    if (schedaInput_ != Nessuna)
+        return idRecord_;
+    return IDRigaElenco();
+}
+
+int32_t fvExplorerBar::IDRigaElenco() const
+{
+    return 0;
+}
+
+QString fvExplorerBar::TestoColonnaElenco(int) const
+{
+    return QString();
+}
+
+bool fvExplorerBar::Enabled() const
+{
+    return !picHelp_->testAttribute(Qt::WA_ForceDisabled);
+}
+
+void fvExplorerBar::Enabled(bool v)
+{
+    picHelp_->setEnabled(v);
+    cmdButton_[0]->setEnabled(v);
+    cmdButton_[1]->setEnabled(v);
+    if (objForm_) {
+        if (v)
+            objForm_->unsetCursor();
+        else
+            objForm_->setCursor(Qt::ForbiddenCursor);
+    }
+}
+
+void fvExplorerBar::MostraTitoliScheda(bool v)
+{
+    mostraTitoliScheda_ = v;
+    DisponiControlli();
+}
+
+FVControls *fvExplorerBar::aDati(int nDato)
+{
+    if (nDato < 0 || nDato >= aDatiInput_.size())
+        return nullptr;
+    if (!aDatiInput_[nDato])
+        aDatiInput_[nDato] = new FVControls(this);
+    return aDatiInput_[nDato];
+}
+
+// ---- Methods --------------------------------------------------------------
+
+void fvExplorerBar::Intestazione(const QString &cIntestazione)
+{
+    const int larghezza = std::max(0, width() - Px(3400, true));
+    intestazioneRialzata_ = QFontMetrics(barTitle_->font()).horizontalAdvance(cIntestazione) < larghezza;
+    barTitle_->setText(intestazioneRialzata_ ? QStringLiteral("\n") + cIntestazione + QStringLiteral("  ")
+                                             : cIntestazione);
+    DisponiControlli();
+}
+
+void fvExplorerBar::ModificaScheda(int32_t nID, int32_t nChiusura, bool lSingoloInput, int nScheda)
+{
+    if (lSingoloInput) {
+        nSchedaRichiesta_ = nScheda;
+        nIDRichiesto_ = nID;
+        if (nID == -1) {
+            // Start-up or the host's unload ends the wait.
+            QPointer<fvExplorerBar> io(this);
+            while (io && nIDRichiesto_ == -1 && !scaricato_ && objForm_)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        return;
+    }
+    if (visualizza_ == VistaScheda && !DomandaSalvataggio(nChiusura))
+        return;
+    ApriRecordElenco(nID);
+    nSchedaRichiesta_ = 0;
+}
+
+void fvExplorerBar::ApriRecordElenco(int32_t)
+{
+}
+
+void fvExplorerBar::AggiungiScheda(bool lSingoloInput, int32_t nChiusura)
+{
+    DisabilitaAutoIns = lSingoloInput;
+    ModificaScheda(IDNuovoRecord, nChiusura, true, 0);
+}
+
+void fvExplorerBar::Conferma()
+{
+    PremiPulsante(0);
+}
+
+int fvExplorerBar::EseguiMacroCampo(FVControls *)
+{
+    return 0;
+}
+
+void fvExplorerBar::DatiValidate(bool &Cancel, int nControllo, bool lAncheSeDisabilitato)
+{
+    if (aDatiInput_.isEmpty())
+        return;
+    QStringList ammessi;
+    if (visualizza_ == VistaScheda)
+        ammessi = {QStringLiteral("corInput"), QStringLiteral("corScheda")};
+    else if (visualizza_ == VistaStampa)
+        ammessi = {QStringLiteral("corStampa")};
+    const int primo = nControllo == Nessuna ? 0 : nControllo;
+    const int ultimo = nControllo == Nessuna ? int(aDatiInput_.size()) - 1 : nControllo;
+    FVControls *errato = nullptr;
+    for (int i = primo; i <= ultimo && i < aDatiInput_.size(); ++i) {
+        FVControls *campo = aDatiInput_[i];
+        QWidget *controllo = campo ? campo->FVOggetto() : nullptr;
+        if (!controllo || !controllo->parentWidget())
+            continue;
+        const auto contenitore = NomeEIndice(controllo->parentWidget()->objectName());
+        if (!contenitore || !ammessi.contains(contenitore->first))
+            continue;
+        if (controllo->isHidden())
+            continue;
+        if (controllo->testAttribute(Qt::WA_ForceDisabled) && !lAncheSeDisabilitato)
+            continue;
+        if (!campo->TestoCorretto(false, false)) {
+            Cancel = true;
+            errato = campo;
+            break;
+        }
+        if (campo->ParametriVari().isValid()) {
+            const int esito = EseguiMacroCampo(campo);
+            if (esito == 2) {
+                Cancel = true;
+                return;
+            }
+            if (esito == 1) {
+                Cancel = true;
+                errato = campo;
+                break;
+            }
+        }
+    }
+    if (Cancel) {
+        if (errato) {
+            QWidget *controllo = errato->FVOggetto();
+            const auto contenitore = NomeEIndice(controllo->parentWidget()->objectName());
+            if (visualizza_ == VistaScheda && contenitore && contenitore->first == u"corInput") {
+                int scheda = contenitore->second;
+                if (scheda >= 10)
+                    scheda = scheda / 10 - 1;
+                if (scheda != schedaInput_)
+                    MostraSchedaInput(scheda, QString());
+            }
+            controllo->setFocus();
+        }
+        return;
+    }
+    if (visualizza_ == VistaScheda)
+        eventi_->SchedaValidate(aDatiInput_, Cancel, nControllo);
+    else if (visualizza_ == VistaStampa)
+        eventi_->StampaValidate(aDatiInput_, Cancel, nControllo);
+}
+
+int32_t fvExplorerBar::Ricerca(int32_t Ordine, QLineEdit *Chiave, QWidget *Descrizione, bool SetFocus,
+                               int nValoreRitorno, QString cValoreDaCercare)
+{
+    if (cValoreDaCercare.isEmpty() && Chiave)
+        cValoreDaCercare = Chiave->text();
+    lModoRicerca_ = true;
+    nOrdineRicerca_ = Ordine;
+    cValoreRicerca_ = cValoreDaCercare;
+    QPointer<fvExplorerBar> io(this);
+    QPointer<QWidget> host = objForm_;
+    if (host) {
+        host->setWindowModality(Qt::ApplicationModal);
+        host->show();
+        QEventLoop attesa;
+        // A selection or a close hides the host (look-up mode keeps it loaded).
+        while (host && host->isVisible() && io)
+            attesa.processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    if (!io)
+        return 0;
+    auto *etichetta = qobject_cast<QLabel *>(Descrizione);
+    if (idRecord_ != 0) {
+        QString cReturn = TestoColonnaElenco(nValoreRitorno - 1).trimmed();
+        bool lTabKey = true;
+        eventi_->F2Conferma(cReturn, lTabKey);
+        if (Chiave)
+            Chiave->setText(cReturn);
+        if (nValoreRitorno == 1 && etichetta) {
+            etichetta->setText(TestoColonnaElenco(1));
+            etichetta->show();
+            etichetta->setAutoFillBackground(true);
+            QPalette p = etichetta->palette();
+            p.setColor(QPalette::Window, QColor(0xE0, 0xE0, 0xE0));
+            etichetta->setPalette(p);
+        } else if (nValoreRitorno != 1 && etichetta) {
+            etichetta->setText(TestoColonnaElenco(0));
+        }
+        if (lTabKey && Chiave)
+            if (QWidget *seguente = Chiave->nextInFocusChain())
+                seguente->setFocus(Qt::TabFocusReason);
+    } else if (etichetta && nValoreRitorno == 1) {
+        etichetta->hide();
+    }
+    const int32_t scelto = idRecord_;
+    lModoRicerca_ = false;
+    ScaricaHost();
+    if (SetFocus && scelto == 0 && Chiave)
+        Chiave->setFocus();
+    return scelto;
+}
+
+// ---- Command buttons ------------------------------------------------------
+
+void fvExplorerBar::PremiPulsante(int indice)
+{
+    if (lInEsecuzione_)
+        return;
+    QPointer<fvExplorerBar> io(this);
+    switch (indice) {
+    case 2:
+        ProgramHelp().HHDisplayTopicURL(reinterpret_cast<HelpWindowHandle>(objForm_.data()));
+        return;
+    case 0:
+        if (visualizza_ == VistaScheda) {
+            lInEsecuzione_ = true;
+            Enabled(false);
+            if (objForm_)
+                objForm_->setCursor(Qt::WaitCursor);
+            const bool salvata = SalvaScheda();
+            if (!io)
+                return;
+            if (salvata) {
+                if (lModoRicerca_)
+                    ScaricaHost();
+                else if (lNuovaScheda_ && !DisabilitaAutoIns)
+                    NuovaScheda();
+                else if (configurazione_.Elenco() && nIDRichiesto_ == 0) {
+                    lNuovaScheda_ = false;
+                    MostraElenco(QString());
+                } else if (!ContinuaSuConferma)
+                    ScaricaHost();
+            }
+            if (!io)
+                return;
+            Enabled(true);
+            if (objForm_)
+                objForm_->unsetCursor();
+            lInEsecuzione_ = false;
+        } else if (visualizza_ == VistaElenco && (nSchedeInput_ == 0 || lModoRicerca_)) {
+            bool lCancelUnload = false;
+            eventi_->ElencoSeleziona(lCancelUnload, cEsegueMenu_);
+            if (!io)
+                return;
+            if (lCancelUnload) {
+                cEsegueMenu_.clear();
+            } else {
+                idRecord_ = IDRigaElenco();
+                ScaricaHost();
+            }
+        } else if (visualizza_ == VistaStampa) {
+            bool annulla = false;
+            DatiValidate(annulla, Nessuna, false);
+            if (annulla)
+                return;
+            int scheda = schedaStampa_;
+            eventi_->Stampa(scheda);
+            if (io && visualizza_ == VistaStampa)
+                MostraSchedaStampa(2);
+        }
+        return;
+    case 1:
+        if (visualizza_ == VistaScheda) {
+            if (!DomandaSalvataggio(2) || !io)
+                return;
+            if (configurazione_.Elenco() && nIDRichiesto_ == 0)
+                MostraElenco(QString());
+            else
+                ScaricaHost();
+        } else if (visualizza_ == VistaStampa) {
+            MostraSchedaStampa(2);
+            if (visualizza_ == VistaScheda)
+                if (QGroupBox *cornice = Cornice(QStringLiteral("corInput"), schedaInput_))
+                    cornice->show();
+        } else {
+            // The list, or no view at all (a page that could not be read):
+            // the host closes.
+            idRecord_ = 0;
+            ScaricaHost();
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void fvExplorerBar::NuovaScheda()
+{
+}
+
+void fvExplorerBar::RecordPrecedente()
+{
+}
+
+void fvExplorerBar::RecordSuccessivo()
+{
+}
+
+void fvExplorerBar::EliminaScheda()
+{
+}
+
+// ---- Host life cycle ------------------------------------------------------
+
+void fvExplorerBar::ScaricaHost()
+{
+    if (!objForm_)
+        return;
+    if (lModoRicerca_) {
+        objForm_->hide();
+        return;
+    }
+    objForm_->close();
+}
+
+void fvExplorerBar::CaricamentoHost()
+{
+    if (caricato_ || !objForm_)
+        return;
+    caricato_ = true;
+    QWidget *attiva = QApplication::activeWindow();
+    if (attiva && attiva != objForm_ && attiva != objForm_->window()) {
+        finestraPrecedente_ = attiva;
+        attiva->setEnabled(false);
+    }
+    if (!PaginaLetta() && !paginaInErrore_) {
+        objForm_->setEnabled(false);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        attesaInCorso_ = true;
+    }
+}
+
+bool fvExplorerBar::RichiestaChiusura(bool daUtente)
+{
+    if (lModoRicerca_) {
+        if (objForm_)
+            objForm_->hide();
+        return false;
+    }
+    if (daUtente && cmdButton_[0]->testAttribute(Qt::WA_ForceDisabled))
+        return false;
+    if (!daUtente || visualizza_ != VistaScheda)
+        return true;
+    return DomandaSalvataggio(2);
+}
+
+void fvExplorerBar::ScaricamentoHost()
+{
+    if (scaricato_)
+        return;
+    scaricato_ = true;
+    nIDRichiesto_ = 0;
+    FineAttesa();
+    for (FVControls *campo : std::as_const(aDatiInput_)) {
+        if (!campo)
+            continue;
+        campo->SePienoAzzera();
+        campo->SeVuotoAzzera();
+        delete campo;
+    }
+    aDatiInput_.clear();
+    // The window shown before the host is enabled again first, so that a
+    // command asked by the page finds the program as it was.
+    if (finestraPrecedente_)
+        finestraPrecedente_->setEnabled(true);
+    if (!cEsegueMenu_.isEmpty())
+        EseguiQuandoChiuso(objForm_, SeparaComandoMenu(cEsegueMenu_), false);
+}
+
+// ---- Events ---------------------------------------------------------------
+
+bool fvExplorerBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == objForm_) {
+        switch (event->type()) {
+        case QEvent::Show:
+            CaricamentoHost();
+            break;
+        case QEvent::Resize:
+            setGeometry(objForm_->rect());
+            break;
+        case QEvent::Close: {
+            auto *chiusura = static_cast<QCloseEvent *>(event);
+            if (scaricato_)
+                break;
+            if (!RichiestaChiusura(chiusura->spontaneous())) {
+                chiusura->ignore();
+                return true;
+            }
+            ScaricamentoHost();
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && objForm_ && !scaricato_) {
+        auto *w = qobject_cast<QWidget *>(watched);
+        // Keys typed into the menu page belong to the page.
+        if (w && (w == picHelp_ || picHelp_->isAncestorOf(w)))
+            return false;
+        if (w && w->isWindow() == false && w->window() == objForm_->window() && w->hasFocus())
+            return GestisciTasto(static_cast<QKeyEvent *>(event), event->type() == QEvent::KeyRelease);
+        if (w && w == objForm_->window() && w->isActiveWindow() && !QApplication::focusWidget())
+            return GestisciTasto(static_cast<QKeyEvent *>(event), event->type() == QEvent::KeyRelease);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool fvExplorerBar::GestisciTasto(QKeyEvent *e, bool rilascio)
+{
+    if (e->isAutoRepeat() && rilascio)
+        return false;
+    const int tasto = e->key();
+    if (!rilascio) {
+        if (tasto == Qt::Key_Escape) {
+            if (DisabilitaTastoESC) {
+                DisabilitaTastoESC = false;
+                return false;
+            }
+            if (Enabled() || nOperazioneInterna_ != 0) {
+                PremiPulsante(1);
+                return true;
+            }
+            return false;
+        }
+        if ((tasto == Qt::Key_Return || tasto == Qt::Key_Enter) && visualizza_ == VistaElenco) {
+            PremiPulsante(0);
+            return true;
+        }
+        // The keys handled on release are not passed on when pressed either.
+        return tasto == Qt::Key_F10 || tasto == Qt::Key_F8 ||
+               ((tasto == Qt::Key_PageUp || tasto == Qt::Key_PageDown) && Enabled() && visualizza_ == VistaScheda &&
+                nOperazioneInterna_ == 0);
+    }
+    switch (tasto) {
+    case Qt::Key_Insert:
+        // Adding from the keyboard, when the page offers adding.
+        if (visualizza_ == VistaElenco && nSchedeInput_ > 0 && elementi_.Contiene(QStringLiteral("mnuAggiungi"))) {
+            pagina_->ImpostaTitolo(QStringLiteral("Aggiungi"));
+            NuovaScheda();
+            return true;
+        }
+        return false;
+    case Qt::Key_F10:
+        if (visualizza_ == VistaScheda && cmdButton_[0]->isEnabled() && (nOperazioneInterna_ != 0 || Enabled()))
+            PremiPulsante(0);
+        return true;
+    case Qt::Key_F8:
+        if (visualizza_ == VistaScheda || visualizza_ == VistaElenco)
+            pagina_->ImpostaTitolo(QStringLiteral("#CMD:Stampa1"));
+        else if (visualizza_ == VistaStampa)
+            PremiPulsante(0);
+        return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        if (!Enabled() || visualizza_ != VistaScheda || nOperazioneInterna_ != 0)
+            return false;
+        if (e->modifiers() & Qt::ControlModifier) {
+            if (configurazione_.Elenco()) {
+                if (tasto == Qt::Key_PageUp)
+                    RecordPrecedente();
+                else
+                    RecordSuccessivo();
+            }
+            return true;
+        }
+        const int scheda = tasto == Qt::Key_PageUp ? schedaInput_ - 1 : schedaInput_ + 1;
+        if (scheda >= 0 && scheda < nSchedeInput_)
+            if (QGroupBox *cornice = Cornice(QStringLiteral("corInput"), scheda); cornice && cornice->isEnabled())
+                MostraSchedaInput(scheda, QString());
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// ---- Layout ---------------------------------------------------------------
+
+int fvExplorerBar::Px(int twips, bool orizzontale) const
+{
+    const int dpi = orizzontale ? logicalDpiX() : logicalDpiY();
+    return qRound(twips * (dpi > 0 ? dpi : 96) / 1440.0);
+}
+
+void fvExplorerBar::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    DisponiControlli();
+}
+
+void fvExplorerBar::DisponiControlli()
+{
+    if (disposizioneInCorso_)
+        return;
+    disposizioneInCorso_ = true;
+    const int W = width(), H = height();
+    const int menu = Px(3400, true);
+    picHelp_->setGeometry(0, 0, menu, H);
+    if (QWidget *vista = pagina_->Vista())
+        vista->setGeometry(sinistraPagina_, -2, menu + 12, H + 4);
+    const int hdr = 32;
+    const int rialzo = intestazioneRialzata_ ? Px(150, false) : 0;
+    barTitle_->setGeometry(menu, -rialzo, std::max(0, W - menu), hdr + rialzo);
+    const int titoloTop = hdr + Px(100, false);
+    etcTitolo_->setGeometry(menu, titoloTop, std::max(0, W - menu), Px(375, false));
+    const int bw = Px(1095, true), bh = Px(375, false), by = H - Px(510, false);
+    cmdButton_[0]->setGeometry(W - Px(2430, true), by, bw, bh);
+    cmdButton_[1]->setGeometry(W - Px(1230, true), by, bw, bh);
+    cmdButton_[2]->setGeometry(Px(3535, true), by, bw, bh);
+    cmdRicerca_->move(cmdButton_[2]->x() + bw + Px(105, true), by);
+    const int lineTop = H - Px(645, false);
+    lineButton_->setGeometry(Px(3535, true), lineTop, std::max(0, W - Px(3670, true)), std::max(1, Px(15, false)));
+
+    // The content area, where the host's frames and list stand.
+    const int T = mostraTitoliScheda_ ? Px(375, false) : 0;
+    const QRect contenuto(Px(3535, true), titoloTop + T + Px(135, false), std::max(0, W - Px(3670, true)),
+                          std::max(0, lineTop - titoloTop - T - lineButton_->height() - Px(270, false)));
+    if (objForm_) {
+        if (QWidget *griglia = objForm_->findChild<QWidget *>(QStringLiteral("dbgElenco")))
+            griglia->setGeometry(contenuto);
+        for (const char *tipo : {"corInput", "corStampa"}) {
+            for (int i = 0;; ++i) {
+                QGroupBox *cornice = Cornice(QString::fromLatin1(tipo), i);
+                if (!cornice)
+                    break;
+                cornice->setGeometry(contenuto);
+                const bool inVista = (tipo[3] == 'I' && visualizza_ == VistaScheda && i == schedaInput_) ||
+                                     (tipo[3] == 'S' && visualizza_ == VistaStampa && i == schedaStampa_);
+                cornice->setVisible(inVista);
+                if (inVista)
+                    cornice->raise();
+            }
+        }
+    }
+    disposizioneInCorso_ = false;
+}
+
+} // namespace dicor

@@ -1,0 +1,236 @@
+#pragma once
+// fvExplorerBar: turns its host window into a browser of records and input
+// cards driven by an HTML menu page.
+//
+// The control fills its host. At its left the menu pane shows the host's
+// menu page (explorer/PosizionePagina.h); at its right stand the header
+// strip, the title of the card in view, the host's frames and the command
+// buttons OK, Chiudi and Guida. The page is the host's configuration too: it
+// is read once when it has loaded, then the host hears InizializzaForm and
+// InizializzaInput and the first card or the list is shown. The page sends
+// commands by assigning its title (explorer/ProtocolloPagina.h); the control
+// answers with messages and the values of the page's macros and variables.
+//
+// Host contract: the host window's objectName is "frm" + the name of its
+// page; its input-card frames are children named "corInput0", "corInput1",
+// ... (print cards "corStampa<n>", sub-cards "corScheda<n>", the list grid
+// "dbgElenco", card grids "grdInput<n>"); it handles the events of
+// EventiExplorerBar. Create the control after the host has its name.
+//
+// While the host is loaded the window active before it is disabled; it is
+// enabled again when the host closes, before a main-window command asked
+// by the page ("#MNU:") runs.
+#include "explorer/ConfigurazionePagina.h"
+#include "explorer/ProtocolloPagina.h"
+#include "explorer/ui/EventiExplorerBar.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QFrame;
+class QGroupBox;
+class QLineEdit;
+
+namespace dicor {
+
+class PaginaMenu;
+
+class fvExplorerBar : public QWidget {
+    Q_OBJECT
+public:
+    // Views.
+    enum : int32_t { VistaNessuna = 0, VistaScheda = 2, VistaElenco = 3, VistaStampa = 4 };
+    static constexpr int Nessuna = 255;                    // no card
+    static constexpr int32_t IDNuovoRecord = 0x7FFFFFFF;   // a new record was asked for
+
+    // Makes the menu pages (the program's is the browser engine; tests put
+    // an in-memory page). An empty function restores the browser engine.
+    using FabbricaPagina = std::function<PaginaMenu *(QWidget *contenitore, QObject *parent)>;
+    static void ImpostaFabbricaPagina(FabbricaPagina fabbrica);
+
+    // Places the control on `host` and locates and loads the host's page.
+    // `eventi`: the host's handlers (nullptr: the host itself when it
+    // implements EventiExplorerBar).
+    explicit fvExplorerBar(QWidget *host, EventiExplorerBar *eventi = nullptr);
+    ~fvExplorerBar() override;
+
+    // ---- Properties ----------------------------------------------------
+    int SchedaInput() const { return schedaInput_; }
+    void SchedaInput(int n);
+    int32_t Visualizza() const { return visualizza_; }
+    void Visualizza(int32_t v);
+    int SchedaStampa() const { return schedaStampa_; }
+    void SchedaStampa(int n);
+    QPushButton *ButtonOK() const { return cmdButton_[0]; }
+    QPushButton *ButtonANNULLA() const { return cmdButton_[1]; }
+    int32_t IDRecord() const;
+    DatiInput aDatis() const { return aDatiInput_; }
+    // Whether the menu pane is enabled; setting it enables or disables the
+    // pane, OK and Chiudi together and sets the host's pointer.
+    bool Enabled() const;
+    void Enabled(bool v);
+    PaginaMenu *HTMLMenu() const { return pagina_; }
+    bool MostraTitoliScheda() const { return mostraTitoliScheda_; }
+    void MostraTitoliScheda(bool v);
+
+    // Public variables.
+    bool DisabilitaTastoESC = false;
+    bool DisabilitaAutoIns = false;
+    bool ContinuaSuConferma = false;
+
+    // ---- Methods -------------------------------------------------------
+    void Intestazione(const QString &cIntestazione);
+    void ModificaScheda(int32_t nID, int32_t nChiusura, bool lSingoloInput, int nScheda);
+    void AggiungiScheda(bool lSingoloInput, int32_t nChiusura);
+    void Conferma();
+    void RisolviMacro();
+    void DatiValidate(bool &Cancel, int nControllo = Nessuna, bool lAncheSeDisabilitato = false);
+    // Wrapper nDato (an empty slot gets a new one); nullptr outside 0 .. nDati - 1.
+    FVControls *aDati(int nDato);
+    void ApriSezione(const QString &cSezione);
+    void ChiudiSezione(const QString &cSezione);
+    // Shows the host as a look-up dialog (modal) and answers the Id of the
+    // record chosen, 0 when none: the choice's column nValoreRitorno (from 1)
+    // goes into Chiave, a label Descrizione shows the description.
+    int32_t Ricerca(int32_t Ordine, QLineEdit *Chiave, QWidget *Descrizione, bool SetFocus, int nValoreRitorno,
+                    QString cValoreDaCercare);
+
+    // ---- State that the page reading left -------------------------------
+    int TotaleSchedeInput() const { return nSchedeInput_; }
+    int TotaleSchedeStampa() const { return nSchedeStampa_; }
+    bool PaginaLetta() const { return nSchedeInput_ != Nessuna; }
+    const ConfigurazionePagina &Configurazione() const { return configurazione_; }
+    // The page's file path; empty when no page was found.
+    QString PercorsoPagina() const { return percorsoPagina_; }
+    QWidget *Host() const { return objForm_; }
+    QLabel *Titolo() const { return etcTitolo_; }
+    QLabel *BarraTitolo() const { return barTitle_; }
+    // The main-window command that runs after the host has closed.
+    QString ComandoInSospeso() const { return cEsegueMenu_; }
+
+signals:
+    // The page could not be used: the host was given back its pointer and
+    // its enabled state, and `messaggio` was shown to the user.
+    void PaginaNonDisponibile(const QString &messaggio);
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // ---- What the views and the record cycle carry out --------------------
+    // Shows input card nScheda (0-based).
+    virtual void MostraSchedaInput(int nScheda, QString cTitolo);
+    virtual void MostraElenco(QString cTitolo);
+    // 0 show, 1 hide, 2 close and return to the previous view.
+    virtual void MostraSchedaStampa(int32_t nModo);
+    // The save question before leaving a modified card; true: go on.
+    virtual bool DomandaSalvataggio(int32_t nChiusura);
+    // Clears, loads and shows input card nScheda (page command "Modifica").
+    virtual void ApriScheda(int nScheda);
+    // A "#CMD:" command; false when it stopped before the macros are sent.
+    virtual bool EseguiComandoControllo(const QString &cComando, int nScheda);
+    // Validates and stores the card (no question); true when stored.
+    virtual bool SalvaScheda();
+    // Starts a new record (also the next one after a new one was confirmed).
+    virtual void NuovaScheda();
+    // The list's previous and next record on the card; deleting the record.
+    virtual void RecordPrecedente();
+    virtual void RecordSuccessivo();
+    virtual void EliminaScheda();
+    // Opens the record nID of the list on its card (a new one when absent).
+    virtual void ApriRecordElenco(int32_t nID);
+    // The list's first view at start-up.
+    virtual void AvviaElenco();
+    // The Id of the list's current row, 0 when none; a column's text.
+    virtual int32_t IDRigaElenco() const;
+    virtual QString TestoColonnaElenco(int colonna) const;
+    // The look-up of a field with look-up parameters: 0 passes, 1 refuses,
+    // 2 refuses and ends the validation at once.
+    virtual int EseguiMacroCampo(FVControls *campo);
+    // The command buttons.
+    virtual void PremiPulsante(int indice);
+    // Lays out the control's own parts.
+    virtual void DisponiControlli();
+    // Twips to pixels.
+    int Px(int twips, bool orizzontale) const;
+
+    EventiExplorerBar *eventi() const { return eventi_; }
+    void InviaAllaPagina(const QString &cMessaggio);
+    // Closes the host from the program's side.
+    void ScaricaHost();
+    // Whether the host may close now; `daUtente`: closed from its window
+    // (close box, window menu) rather than by program code.
+    bool RichiestaChiusura(bool daUtente);
+
+    // State.
+    int32_t visualizza_ = VistaNessuna;
+    int schedaInput_ = Nessuna;
+    int schedaStampa_ = Nessuna;
+    bool mostraTitoliScheda_ = true;
+    int32_t idRecord_ = 0;
+    int nSchedeInput_ = Nessuna;
+    int nSchedeStampa_ = 0;
+    DatiInput aDatiInput_;
+    ConfigurazionePagina configurazione_;
+    QString cEsegueMenu_;
+    QString cUltimoTitolo_;
+    QString cPercorsoProgramma_;
+    int32_t nIDRichiesto_ = 0;
+    int nSchedaRichiesta_ = 0;
+    bool lRicercaAttiva_ = false;
+    bool lModoRicerca_ = false;
+    int32_t nOrdineRicerca_ = 0;
+    QString cValoreRicerca_;
+    int32_t nOperazioneInterna_ = 0;
+    bool lNuovaScheda_ = false;
+    bool lInEsecuzione_ = false;
+    long idHelp_ = 0;
+    QString cDatabase_;
+    ElementiPagina elementi_; // what the page showed when it last loaded
+
+private:
+    QPointer<QWidget> objForm_;
+    EventiExplorerBar *eventi_ = nullptr;
+    PaginaMenu *pagina_ = nullptr;
+    QWidget *picHelp_ = nullptr;
+    QLabel *barTitle_ = nullptr;
+    QLabel *etcTitolo_ = nullptr;
+    std::array<QPushButton *, 3> cmdButton_{};
+    QPushButton *cmdRicerca_ = nullptr;
+    QFrame *lineButton_ = nullptr;
+    bool intestazioneRialzata_ = false;
+    bool disposizioneInCorso_ = false;
+    int sinistraPagina_ = -10; // left edge of the page in its pane, pixels
+    int larghezzaCorpo_ = 0;
+    bool paginaInErrore_ = false;
+
+    QString nomePagina_;        // X of "frmX"
+    QString percorsoPagina_;    // the page loaded (the browser's Tag)
+    bool paginaEstratta_ = false;
+    bool caricato_ = false;     // the host's Load has run
+    bool attesaInCorso_ = false; // the host is disabled with the wait pointer
+    bool scaricato_ = false;
+    QPointer<QWidget> finestraPrecedente_;
+
+    void CaricaPagina();
+    void DocumentoCompletato(bool ok, const ElementiPagina &elementi);
+    void AdattaLarghezzaPagina(int larghezzaCorpo);
+    void LeggiConfigurazionePagina(const ElementiPagina &elementi);
+    void PaginaInErrore(const QString &messaggio);
+    void FineAttesa();
+    void TitoloCambiato(const QString &titolo);
+    void EseguiComandoPagina(const QString &titolo);
+    void CaricamentoHost();
+    void ScaricamentoHost();
+    bool GestisciTasto(QKeyEvent *e, bool rilascio);
+    QGroupBox *Cornice(const QString &tipo, int indice) const;
+    QString TopicGuida() const;
+    StatoVista Stato() const;
+};
+
+} // namespace dicor
