@@ -2,6 +2,7 @@
 // chosen one is verified and extracted.
 #include "ConfigurazioneFixture.h"
 #include "PacchettiProva.h"
+#include "common/DischiDiProva.h"
 #include "common/ScriptedInteraction.h"
 #include "update/PacchettiLocali.h"
 #include "update/PacchettoAggiornamento.h"
@@ -260,9 +261,7 @@ TEST_F(PacchettiLocali, LeUnitaRimovibiliSonoCercateIDischiFissiMai)
     for (const char *c : {"usb", "cdrom", "floppy", "fisso"})
         QDir().mkpath(t + u'/' + QLatin1String(c));
     const auto disco = [&](const QString &nome, const QByteArray &numero, bool rimovibile) {
-        const QString cartella = t + QStringLiteral("/sys/block/") + nome;
-        scriviFile(cartella + QStringLiteral("/dev"), numero + "\n");
-        scriviFile(cartella + QStringLiteral("/removable"), rimovibile ? "1\n" : "0\n");
+        fvtest::DiscoSysDiProva(t + QStringLiteral("/sys"), nome, numero, rimovibile);
     };
     disco(QStringLiteral("vda"), "254:0", false);
     disco(QStringLiteral("sdb"), "8:16", true);
