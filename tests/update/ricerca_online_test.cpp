@@ -24,15 +24,7 @@ using fvtest::ServerFtp;
 const QString kChiave1 = QStringLiteral("Qw3rTy7!");
 const QString kChiave2 = QStringLiteral("2718281");
 
-void scriviImpostazione(const QString &nome, const QString &valore)
-{
-    cRegistry reg;
-    reg.setClassKey(HKEY_LOCAL_MACHINE);
-    reg.setSectionKey(impostazioniaggiornamento::chiave());
-    reg.setValueKey(nome);
-    reg.setValueType(REG_SZ);
-    reg.setValue(valore);
-}
+const auto scriviImpostazione = scriviImpostazioneInstallazione;
 
 // The connection settings of the installation, scrambled as the installer
 // writes them.

@@ -1,5 +1,6 @@
 #include "update/ui/frmRicerca.h"
 #include "update/StatoAggiornamento.h"
+#include "update/ui/FinestraAggiornamento.h"
 #include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -9,11 +10,7 @@
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
-QRect Twips(int left, int top, int width, int height)
-{
-    return QRect(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel, height / kTwipsPerPixel);
-}
+using finestraaggiornamento::Twips;
 
 // Progress in steps the bar can hold (its values are 32-bit).
 int Passo(qint64 valore, qint64 massimo)
@@ -30,13 +27,7 @@ frmRicerca::frmRicerca(QWidget *parent) : QDialog(parent), ricerca_(*this)
     setObjectName(QStringLiteral("frmRicerca"));
     setWindowTitle(QStringLiteral("Aggiornamento automatico"));
     // A fixed tool window without minimise and maximise buttons.
-    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
-    setModal(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
-    setAutoFillBackground(true);
-    setFixedSize(6255 / kTwipsPerPixel, 1425 / kTwipsPerPixel);
+    finestraaggiornamento::Prepara(*this, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint, 6255, 1425);
 
     const StatoAggiornamento &s = statoAggiornamento();
     QString info = QStringLiteral("Attendere prego, <PRG> sta ricercando gli aggiornamenti ...");
