@@ -156,7 +156,7 @@ bool Main(FinestreProgramma &finestre, const QStringList &argomenti)
             return !g_terminato;
         }
         if (CartellaConDichiarazioni(s) && serviziAvvio().MostraImportazione)
-            serviziAvvio().MostraImportazione(comando);
+            serviziAvvio().MostraImportazione(comando, false);
     }
 
     // 11. Import folder of the settings, or the splash.
@@ -168,7 +168,7 @@ bool Main(FinestreProgramma &finestre, const QStringList &argomenti)
     }
     if (!p.isEmpty() && (CartellaConComunicazione(p) || CartellaConDichiarazioni(p))
         && serviziAvvio().MostraImportazione)
-        serviziAvvio().MostraImportazione(p);
+        serviziAvvio().MostraImportazione(p, true);
     else
         finestre.MostraInformazioni(true);
 

@@ -49,8 +49,11 @@ struct ServiziAvvio {
     std::function<QString(const QString &percorsoPrecedente, const QString &cartellaArchivi)> ConfigurazioneRete;
     // The import window loaded hidden on `cPath`, its import run at once.
     std::function<void(const QString &cPath)> ImportaNascosto;
-    // The import window shown modally on `cPath` (it starts the import).
-    std::function<void(const QString &cPath)> MostraImportazione;
+    // The import window shown modally on `cPath` (it starts the import);
+    // `daImpostazioni`: the folder came from the setting PathImportazione
+    // (the files lie in it), else from the command line (they lie in its
+    // export sub-folder).
+    std::function<void(const QString &cPath, bool daImpostazioni)> MostraImportazione;
 };
 ServiziAvvio &serviziAvvio();
 

@@ -3,6 +3,7 @@
 #include "pages/ui/ApriPagina.h"
 #include "support/ui/frmConfigurazioneRete.h"
 #include "workflow/mdTelematico.h"
+#include "workflow/ui/frmImportazione.h"
 #include "workflow/ui/frmWizardIntermediario.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ int main(int argc, char *argv[])
     installQtHelpViewer();
     dicor::RegistraServiziWorkflow();
     dicor::RegistraWizardIntermediario();
+    dicor::RegistraImportazioni();
     dicor::RegistraPagine();
     dicor::RegistraConfigurazioneRete();
     return dicor::EseguiProgramma(app);

@@ -53,7 +53,9 @@ protected:
         QDir().mkpath(esportazione + QStringLiteral("/LUMORA"));
         precedenti = serviziAvvio();
         serviziAvvio().ImportaNascosto = [this](const QString &c) { finestre.eventi << QStringLiteral("importa nascosto ") + c; };
-        serviziAvvio().MostraImportazione = [this](const QString &c) { finestre.eventi << QStringLiteral("importazione ") + c; };
+        serviziAvvio().MostraImportazione = [this](const QString &c, bool daImpostazioni) {
+            finestre.eventi << (daImpostazioni ? QStringLiteral("importazione impostazioni ") : QStringLiteral("importazione ")) + c;
+        };
         AzzeraPercorsi();
     }
     void TearDown() override
@@ -98,7 +100,7 @@ TEST_F(AvvioTest, ImportazioneDallaRigaDiComandoODalleImpostazioni)
          {QStringLiteral("principale"), QStringLiteral("importazione ") + esportazione, QStringLiteral("splash")}},
         {"dichiarazioni, poi la cartella delle impostazioni", "DM110001.DAT", cartella + QStringLiteral("LUMORA/"),
          {QStringLiteral("principale"), QStringLiteral("importazione ") + esportazione,
-          QStringLiteral("importazione ") + cartella + QStringLiteral("LUMORA/")}},
+          QStringLiteral("importazione impostazioni ") + cartella + QStringLiteral("LUMORA/")}},
         {"nessun file: solo lo splash", nullptr, QStringLiteral(" "),
          {QStringLiteral("principale"), QStringLiteral("splash")}},
     };

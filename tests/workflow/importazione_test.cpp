@@ -1,0 +1,703 @@
+// The imports: the codes the files name, the DM110 lines and what they do to
+// the open declaration, the communication file, the previous year's header,
+// whole runs over a folder (saved, renamed, failed, cancelled) and the window.
+#include "app/DatabaseFixture.h"
+#include "app/ServiziComandi.h"
+#include "app/ServiziEsterni.h"
+#include "app/fvGestioneTabelle.h"
+#include "app/mdDatiDichiarazione.h"
+#include "app/mdGenerale.h"
+#include "classlib/ProgramSettings.h"
+#include "common/ScriptedInteraction.h"
+#include "pages/ui/FVButton.h"
+#include "platform/Cp1252.h"
+#include "workflow/mdImportazione.h"
+#include "workflow/mdTelematico.h"
+#include "workflow/ui/frmImportazione.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace dicor;
+
+namespace {
+
+const QString cfRossi = QStringLiteral("RSSMRA80A01H501U");
+const QString fileTipi = QStringLiteral(DICOR_BIN_DIR "/Dicor2016.INF");
+
+// A DM110 line: the name in columns 1-9, the operator in 10, then the rest.
+QString riga(const char *nome, char op, const char *resto)
+{
+    return QString::fromLatin1(nome).leftJustified(9, u' ') + QLatin1Char(op) + QString::fromLatin1(resto);
+}
+
+QVariant euro(int64_t n)
+{
+    return QVariant::fromValue(fv::Currency::fromUnits(n));
+}
+
+// "VA/2/VA005001=1500 [importo]": one change, readable in a failure.
+QString descrivi(const ModificaDato &m)
+{
+    QString s = m.quadro + u'/' + QString::number(m.modulo) + u'/' + (m.campo.isEmpty() ? QStringLiteral("*") : m.campo);
+    if (!m.campo.isEmpty())
+        s += m.valore.isValid() ? u'=' + TestoDato(m.valore) : QStringLiteral(" rimosso");
+    if (m.valore.metaType() == QMetaType::fromType<fv::Currency>())
+        s += QStringLiteral(" [importo]");
+    return s;
+}
+
+QStringList descrivi(const QList<ModificaDato> &modifiche)
+{
+    QStringList out;
+    for (const ModificaDato &m : modifiche)
+        out << descrivi(m);
+    return out;
+}
+
+void scrivi(const QString &file, const QByteArray &contenuto)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
+    f.write(contenuto);
+}
+
+QByteArray testo(const QStringList &righe)
+{
+    return fv::cp1252::encode(righe.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+// A declaration database of the previous year: its catalogue rows (code,
+// fiscal code) and, per code, the rows of the annual return.
+void creaAnnoPrecedente(const QString &file, const QList<QPair<QString, QString>> &catalogo,
+                        const QMap<QString, QList<QPair<QString, QString>>> &righe)
+{
+    auto db = Database::Apri(file, true);
+    db->Execute(QStringLiteral("CREATE TABLE Catalogo (Codice TEXT COLLATE NOCASE, CodiceFiscale TEXT COLLATE NOCASE)"));
+    for (const auto &[codice, cf] : catalogo)
+        db->Execute(QStringLiteral("INSERT INTO Catalogo (Codice, CodiceFiscale) VALUES (?, ?)"), {codice, cf});
+    for (auto it = righe.begin(); it != righe.end(); ++it) {
+        const QString tabella = TabellaDelCodice(QStringLiteral("Dichiarazione0"), it.key());
+        db->Execute(QStringLiteral("CREATE TABLE ") + tabella
+                    + QStringLiteral(" (NomeCampo TEXT COLLATE NOCASE, Valore TEXT, Modulo INTEGER)"));
+        for (const auto &[campo, valore] : it.value())
+            db->Execute(QStringLiteral("INSERT INTO ") + tabella + QStringLiteral(" VALUES (?, ?, 1)"), {campo, valore});
+    }
+    db->Close();
+}
+
+QMap<QString, QString> intestazione()
+{
+    QMap<QString, QString> out;
+    for (const mdDato &d : collIVA)
+        out.insert(d.NomeCampo, TestoDato(d.Valore));
+    return out;
+}
+
+// ------------------------------------------------------------------- codes
+
+TEST(CodiceImportato, SoloICodiciCheLaNuovaDichiarazioneAccetta)
+{
+    const struct {
+        const char *testo;
+        const char *atteso;
+    } casi[] = {
+        {"ABC", "ABC"},           {" abc01 ", "ABC01"},  {"ABCDEFGHIJ", "ABCDEFGHIJ"},
+        {"ABCDEFGHIJK", ""},      {"AB", ""},            {"A-B", ""},
+        {"A-BC", ""},             {"AB C", ""},          {"", ""},
+        {"../X", ""},             {"AB\xc3\x9f", ""},
+    };
+    for (const auto &c : casi)
+        EXPECT_EQ(CodiceImportato(QString::fromUtf8(c.testo)), QString::fromLatin1(c.atteso)) << c.testo;
+}
+
+// -------------------------------------------------------------- DM110 lines
+
+TEST(LeggiRigaDM110, ColonneOperatoreValoreEModulo)
+{
+    const struct {
+        QString linea;
+        const char *nome;
+        QChar op;
+        const char *valore;
+        int modulo;
+    } casi[] = {
+        {riga("VA004003", '=', "1500|ATTIVITA=2"), "VA004003", u'=', "1500", 2},
+        {riga("VA004003", '+', " 1500 "), "VA004003", u'+', " 1500 ", 1},
+        {riga("VA004003", '=', "a|b|ATTIVITA=3"), "VA004003", u'=', "a", 3},
+        {riga("VA004003", '=', "1|attivita=3"), "VA004003", u'=', "1", 1},
+        {riga("VA004003", '=', "1|ATTIVITA= 12x"), "VA004003", u'=', "1", 12},
+        {riga("VA004003", '=', "1|ATTIVITA=0"), "VA004003", u'=', "1", 0},
+        {riga("VA004003", '=', "1|ATTIVITA=256"), "VA004003", u'=', "1", 0},
+        {riga("VA004003", '=', "1|ATTIVITA=99999"), "VA004003", u'=', "1", 0},
+        {riga("VA004003", '=', "1|ATTIVITA="), "VA004003", u'=', "1", 0},
+        {QStringLiteral("  VE*"), "VE*", QChar(), "", 1},
+        {QStringLiteral("DA00002  =X"), "DA00002", u'=', "X", 1},
+    };
+    for (const auto &c : casi) {
+        const RigaDM110 r = LeggiRigaDM110(c.linea);
+        EXPECT_EQ(r.nome, QString::fromLatin1(c.nome)) << c.linea.toStdString();
+        EXPECT_EQ(r.operatore, c.op) << c.linea.toStdString();
+        EXPECT_EQ(r.valore, QString::fromLatin1(c.valore)) << c.linea.toStdString();
+        EXPECT_EQ(r.modulo, c.modulo) << c.linea.toStdString();
+    }
+}
+
+// An open annual return of two modules with a few values.
+class RigheDM110 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AzzeraPercorsi();
+        ChiudiDichiarazione(true);
+        InizializzaDati();
+        CodiceCorrente = QStringLiteral("ABC       ");
+        AggiungiDato(collIVA, QStringLiteral("B2"), cfRossi);
+        AggiungiDato(collIVA, QStringLiteral("B29"), QStringLiteral("2"));
+        RidimensionaModuli();
+        AggiungiDato(collVA(2), QStringLiteral("VA005001"), euro(1000));
+        AggiungiDato(collIVA, QStringLiteral("B24f"), QStringLiteral("1"));
+    }
+    void TearDown() override { ChiudiDichiarazione(true); }
+};
+
+TEST_F(RigheDM110, OgniRigaDiventaModificheELog)
+{
+    const QString primaPagina = QStringLiteral("\nCampi dichiarazione: ");
+    const struct {
+        const char *caso;
+        QString linea;
+        QStringList modifiche;
+        QString log;       // exact, or the start of it for a refused line
+        bool scartata;
+    } casi[] = {
+        {"uguale su un importo del modulo 2", riga("VA005001", '=', "1500|ATTIVITA=2"),
+         {"VA/2/VA005001=1500 [importo]"}, primaPagina + "VA005001 ", false},
+        {"piu somma all'importo del modulo", riga("VA005001", '+', "1500|ATTIVITA=2"),
+         {"VA/2/VA005001=2500 [importo]"}, primaPagina + "VA005001 ", false},
+        {"meno fino a zero toglie il campo", riga("VA005001", '-', "1000|ATTIVITA=2"),
+         {"VA/2/VA005001 rimosso"}, primaPagina + "VA005001 ", false},
+        {"piu su un campo vuoto", riga("VA005001", '+', "7"), {"VA/1/VA005001=7 [importo]"},
+         primaPagina + "VA005001 ", false},
+        {"decimali: mezzo al pari, in giu", riga("VA005001", '=', "1500,50"), {"VA/1/VA005001=1500 [importo]"},
+         primaPagina + "VA005001 ", false},
+        {"decimali: mezzo al pari, in su", riga("VA005001", '=', "1.501,5"), {"VA/1/VA005001=1502 [importo]"},
+         primaPagina + "VA005001 ", false},
+        {"zero: campo assente", riga("VA005001", '=', "0"), {"VA/1/VA005001 rimosso"}, primaPagina + "VA005001 ",
+         false},
+        {"vuoto: campo assente", riga("VA005001", '=', ""), {"VA/1/VA005001 rimosso"}, primaPagina + "VA005001 ",
+         false},
+        {"testo in un importo", riga("VA005001", '=', "mille"), {}, primaPagina + "VA005001 (non importato", true},
+        {"piu con un testo", riga("VA005001", '+', "mille|ATTIVITA=2"), {}, primaPagina + "VA005001 (non importato",
+         true},
+        {"importo fuori misura", riga("VA005001", '=', "99999999999999999999"), {},
+         primaPagina + "VA005001 (non importato", true},
+        {"partita IVA: il testo com'e'", riga("VA004003", '=', "1500|ATTIVITA=2"), {"VA/2/VA004003=1500"},
+         primaPagina + "VA004003 ", false},
+        {"partita IVA: niente somme", riga("VA004003", '+', "1500"), {}, primaPagina + "VA004003 (non importato",
+         true},
+        {"codice numerico: le cifre come testo", riga("VA010001", '=', "0012"), {"VA/1/VA010001=0012"},
+         primaPagina + "VA010001 ", false},
+        {"codice numerico con lettere", riga("VA010001", '=', "12a"), {}, primaPagina + "VA010001 (non importato",
+         true},
+        {"operatore sconosciuto: solo il nome nel log", riga("VA005001", '?', "1500"), {}, primaPagina + "VA005001 ",
+         false},
+        {"modulo oltre quelli della dichiarazione", riga("VA005001", '=', "5|ATTIVITA=3"), {},
+         primaPagina + "VA005001 (non importato", true},
+        {"modulo zero", riga("VA005001", '=', "5|ATTIVITA=0"), {}, primaPagina + "VA005001 (non importato", true},
+        {"campo senza tipo", riga("VA999999", '=', "5"), {}, primaPagina + "VA999999 (non importato", true},
+        {"asterisco: svuota il modulo, niente log", riga("VE*", '=', "|ATTIVITA=2"), {"VE/2/*"}, "", false},
+        {"VT: quadro unico", riga("VT001001", '=', "7"), {"VT/0/VT001001=7 [importo]"}, primaPagina + "VT001001 ",
+         false},
+        {"VH: il modulo non conta", riga("VH001001", '=', "8|ATTIVITA=9"), {"VH/0/VH001001=8 [importo]"},
+         primaPagina + "VH001001 ", false},
+        {"VX ignorato", riga("VX001001", '=', "9"), {}, "", false},
+        {"VJ ignorato", riga("VJ001001", '=', "9"), {}, "", false},
+        {"riga vuota", QString(), {}, "", false},
+        {"frontespizio: codice fiscale", QStringLiteral("DA00002  =") + cfRossi, {"IVA/0/B2=" + cfRossi}, "B2 ",
+         false},
+        {"frontespizio: qualunque operatore", QStringLiteral("DA01012  +ROSSI"), {"IVA/0/B12=ROSSI"}, "B12 ", false},
+        {"sesso M: l'altra casella tolta", QStringLiteral("DA00024  =M"), {"IVA/0/B24m=1", "IVA/0/B24f rimosso"},
+         "B24 ", false},
+        {"sesso del dichiarante", QStringLiteral("DA00072  =f"), {"IVA/0/B72f=1", "IVA/0/B72m rimosso"}, "B72 ",
+         false},
+        {"sesso sconosciuto", QStringLiteral("DA00024  =X"), {}, "B24 (non importato", true},
+        {"numero dei moduli", QStringLiteral("DA00029  =3"), {"IVA/0/B29=3"}, "B29 ", false},
+        {"numero dei moduli zero", QStringLiteral("DA00029  =0"), {}, "B29 (non importato", true},
+        {"numero dei moduli non numerico", QStringLiteral("DA00029  =tre"), {}, "B29 (non importato", true},
+        {"elemento inesistente", QStringLiteral("DA00999  =X"), {}, "B999 (non importato", true},
+        {"elemento senza cifre", QStringLiteral("DA       =X"), {}, "DA (non importato", true},
+    };
+    for (const auto &c : casi) {
+        ImportatoreDM110 importatore(fileTipi);
+        ASSERT_TRUE(importatore.TipiDisponibili());
+        const EsitoRiga e = importatore.Interpreta(c.linea);
+        EXPECT_EQ(descrivi(e.modifiche), c.modifiche) << c.caso;
+        if (c.scartata) {
+            EXPECT_TRUE(e.log.startsWith(c.log)) << c.caso << ": " << e.log.toStdString();
+            EXPECT_FALSE(e.scarto.isEmpty()) << c.caso;
+        } else {
+            EXPECT_EQ(e.log, c.log) << c.caso;
+            EXPECT_TRUE(e.scarto.isEmpty()) << c.caso << ": " << e.scarto.toStdString();
+        }
+    }
+}
+
+TEST_F(RigheDM110, ApplicateSiSommanoERidimensionanoIModuli)
+{
+    ImportatoreDM110 importatore(fileTipi);
+    QString log;
+    for (const QString &l : {riga("VA005001", '+', "100"), riga("VA005001", '+', "0,5"), riga("VA005001", '+', "0,5"),
+                             QStringLiteral("DA00029  =3"), riga("VA005001", '=', "5|ATTIVITA=3"),
+                             riga("VE001001", '=', "9|ATTIVITA=3"), riga("VE*", '=', "|ATTIVITA=3"),
+                             QStringLiteral("DA00024  =M")}) {
+        const EsitoRiga e = importatore.Interpreta(l);
+        importatore.Applica(e);
+        log += e.log;
+    }
+    // Each sum is rounded as the page would: 100 + 0,5 -> 100, again -> 100.
+    EXPECT_EQ(ValoreImporto(collVA(1), QStringLiteral("VA005001")), fv::Currency::fromUnits(100));
+    ASSERT_EQ(collVA.UBound(), 3);
+    EXPECT_EQ(ValoreImporto(collVA(3), QStringLiteral("VA005001")), fv::Currency::fromUnits(5));
+    EXPECT_TRUE(collVE(3).isEmpty());
+    EXPECT_EQ(ValoreImporto(collVA(2), QStringLiteral("VA005001")), fv::Currency::fromUnits(1000));
+    EXPECT_TRUE(collIVA.Contiene(QStringLiteral("B24m")));
+    EXPECT_FALSE(collIVA.Contiene(QStringLiteral("B24f")));
+    EXPECT_EQ(log, QStringLiteral("\nCampi dichiarazione: VA005001 VA005001 VA005001 B29 VA005001 VE001001 B24 "));
+}
+
+// ------------------------------------------------------------ previous year
+
+class AnnoPrecedente : public fvtest::DatabaseFixture {
+protected:
+    void SetUp() override
+    {
+        fvtest::DatabaseFixture::SetUp();
+        precedente = home.file(QStringLiteral("Dicor2015/"));
+        QDir().mkpath(precedente);
+        Percorsi(PercorsoAnnoPrecedente, precedente);
+        ChiudiDichiarazione(true);
+        InizializzaDati();
+        AggiungiDato(collIVA, QStringLiteral("B2"), cfRossi);
+        AggiungiDato(collIVA, QStringLiteral("B29"), 1);
+        AggiungiDato(collIVA, QStringLiteral("B12"), QStringLiteral("NUOVO"));
+    }
+    void TearDown() override
+    {
+        ChiudiDichiarazione(true);
+        fvtest::DatabaseFixture::TearDown();
+    }
+    void nessunRegistroAperto()
+    {
+        EXPECT_FALSE(DatabaseAperto(QStringLiteral("IvaPrecedente")));
+        EXPECT_FALSE(TabellaAperta(QStringLiteral("CatalogoPrecedente")));
+        EXPECT_FALSE(TabellaAperta(QStringLiteral("DichiarazionePrecedente")));
+    }
+    QString precedente;
+    fvtest::ScriptedInteraction silenzio; // any message fails the test
+};
+
+TEST_F(AnnoPrecedente, CopiaLeRigheBTranneQuelleEscluse)
+{
+    QList<QPair<QString, QString>> righe = {
+        {"B29", "3"},   {"B12", "ROSSI"}, {"B24m", "1"},    {"B19p", "X"},   {"B019", "Y"},
+        {"VA004003", "1500"}, {"b13", "minuscolo"}, {"B", "senza numero"}, {"B2", cfRossi},
+    };
+    for (const char *escluso : {"B26", "B27", "B28", "B76", "B77", "B78", "B79", "B80", "B90"})
+        righe << qMakePair(QString::fromLatin1(escluso), QStringLiteral("escluso"));
+    // The file's name in another case is found all the same.
+    creaAnnoPrecedente(precedente + QStringLiteral("MODELLODICOR.MDB"), {{"VECCHIO", cfRossi}}, {{"VECCHIO", righe}});
+
+    ImportaDichiarazionePrecedente();
+
+    const QMap<QString, QString> attesa = {
+        {"B2", cfRossi}, {"B12", "ROSSI"}, {"B19", "Y"}, {"B19p", "X"}, {"B24m", "1"}, {"B29", "3"},
+    };
+    EXPECT_EQ(intestazione(), attesa);
+    nessunRegistroAperto();
+}
+
+TEST_F(AnnoPrecedente, PrimaRigaDelCatalogoConLoStessoCodiceFiscale)
+{
+    creaAnnoPrecedente(precedente + QStringLiteral("ModelloDicor.mdb"),
+                       {{"ALTRO", "BNCGPP75C10L219K"}, {"PRIMO", cfRossi.toLower()}, {"SECONDO", cfRossi}},
+                       {{"ALTRO", {{"B12", "BIANCHI"}}}, {"PRIMO", {{"B12", "PRIMO"}}}, {"SECONDO", {{"B12", "SECONDO"}}}});
+    ImportaDichiarazionePrecedente();
+    EXPECT_EQ(intestazione().value("B12"), QStringLiteral("PRIMO"));
+    nessunRegistroAperto();
+}
+
+TEST_F(AnnoPrecedente, SenzaFileCodiceFiscaleORigheNonCambiaNulla)
+{
+    const QMap<QString, QString> prima = intestazione();
+    // No file.
+    ImportaDichiarazionePrecedente();
+    EXPECT_EQ(intestazione(), prima);
+
+    // A fiscal code not there last year; a catalogue row without its table.
+    creaAnnoPrecedente(precedente + QStringLiteral("ModelloDicor.mdb"),
+                       {{"ALTRO", "BNCGPP75C10L219K"}, {"SENZA", cfRossi}}, {{"ALTRO", {{"B12", "BIANCHI"}}}});
+    ImportaDichiarazionePrecedente();
+    EXPECT_EQ(intestazione(), prima);
+    nessunRegistroAperto();
+
+    // Without "B2" it returns quietly.
+    collIVA.Rimuovi(QStringLiteral("B2"));
+    EXPECT_NO_THROW(ImportaDichiarazionePrecedente());
+    EXPECT_EQ(intestazione().size(), prima.size() - 1);
+
+    // A file that is no database.
+    QFile::remove(precedente + QStringLiteral("ModelloDicor.mdb"));
+    scrivi(precedente + QStringLiteral("ModelloDicor.mdb"), "non un database");
+    AggiungiDato(collIVA, QStringLiteral("B2"), cfRossi);
+    ImportaDichiarazionePrecedente();
+    EXPECT_EQ(intestazione().value("B12"), QStringLiteral("NUOVO"));
+    nessunRegistroAperto();
+}
+
+// ------------------------------------------------------------ communication
+
+TEST(LeggiComunicazione, ChiaviDelFileEControlli)
+{
+    fvtest::TempHome home;
+    const QString file = home.file(QStringLiteral("CAD2015.INI"));
+    const struct {
+        const char *caso;
+        const char *contenuto;
+        const char *codice;
+        QStringList campi;
+        const char *errore; // part of the message; nullptr: accepted
+    } casi[] = {
+        {"tutte le chiavi",
+         "[ModelloCAD]\r\nCodiceDitta= abc01 \r\nCodiceFiscale=RSSMRA80A01H501U\r\nDenominazione=ROSSI SRL\r\n"
+         "Cognome=\r\nNome=MARIO\r\nPartitaIva=01234567897\r\nCodiceAttivita=461000\r\n"
+         "Vendite=1.234,50\r\nVenditeNonImponibili=1235,5\r\nVenditeEsenti=0\r\nVenditeIntra=7\r\n"
+         "Acquisti=1\r\nAcquistiNonImponibili=2\r\nAcquistiEsenti=3\r\nAcquistiIntra=4\r\n"
+         "Debito=0,4\r\nCredito=-5\r\n",
+         "ABC01",
+         {"IVC/0/B12=2015", "IVC/0/B2=RSSMRA80A01H501U", "IVC/0/B9=ROSSI SRL", "IVC/0/B11=MARIO",
+          "IVC/0/B13=01234567897", "IVC/0/B14=461000", "IVC/0/B21=1234 [importo]", "IVC/0/B22=1236 [importo]",
+          "IVC/0/B24=7 [importo]", "IVC/0/B26=1 [importo]", "IVC/0/B27=2 [importo]", "IVC/0/B28=3 [importo]",
+          "IVC/0/B29=4 [importo]", "IVC/0/B36=-5 [importo]"},
+         nullptr},
+        {"solo il codice", "[ModelloCAD]\nCodiceDitta=XYZ\n", "XYZ", {"IVC/0/B12=2015"}, nullptr},
+        {"codice corto", "[ModelloCAD]\nCodiceDitta=AB\nVendite=1\n", "", {}, "codice ditta \"AB\""},
+        {"codice con simboli", "[ModelloCAD]\nCodiceDitta=A-BC\n", "", {}, "codice ditta \"A-BC\""},
+        {"codice mancante", "[ModelloCAD]\nVendite=1\n", "", {}, "codice ditta \"\""},
+        {"altra sezione", "[Altro]\nCodiceDitta=ABC\n", "", {}, "codice ditta"},
+        {"testo in un importo", "[ModelloCAD]\nCodiceDitta=ABC\nDenominazione=X\nAcquisti=mille\n", "ABC", {},
+         "\"mille\" della voce Acquisti"},
+    };
+    for (const auto &c : casi) {
+        scrivi(file, c.contenuto);
+        const LetturaComunicazione l = LeggiComunicazione(file);
+        EXPECT_EQ(l.codice, QString::fromLatin1(c.codice)) << c.caso;
+        EXPECT_EQ(descrivi(l.campi), c.campi) << c.caso;
+        if (c.errore)
+            EXPECT_TRUE(l.errore.contains(QString::fromUtf8(c.errore))) << c.caso << ": " << l.errore.toStdString();
+        else
+            EXPECT_TRUE(l.errore.isEmpty()) << c.caso << ": " << l.errore.toStdString();
+    }
+}
+
+// ---------------------------------------------------------------- the runs
+
+// A data folder with its declaration database, an export folder, and the
+// setting that names it.
+class Importazione : public fvtest::DatabaseFixture {
+protected:
+    void SetUp() override
+    {
+        fvtest::DatabaseFixture::SetUp();
+        apriIva();
+        RegistraServiziWorkflow();
+        Percorsi(PercorsoAnnoPrecedente, home.file(QStringLiteral("Dicor2015/")));
+        cartella = home.file(QStringLiteral("EXPORT/LUMORA/"));
+        QDir().mkpath(cartella);
+        fvsettings::writeString(QStringLiteral("PathImportazione"), home.file(QStringLiteral("EXPORT/")));
+        ChiudiDichiarazione(true);
+    }
+    void TearDown() override
+    {
+        ChiudiDichiarazione(true);
+        servizi() = ServiziEsterni{};
+        fvtest::DatabaseFixture::TearDown();
+    }
+
+    Database &db() { return DatabaseRegistrato(QStringLiteral("dbIVA")); }
+    // Stored rows of one table: "code/module" -> value.
+    QMap<QString, QString> righe(const QString &famiglia, const QString &codice)
+    {
+        QMap<QString, QString> out;
+        if (!db().EsisteTabella(NomeTabellaDelCodice(famiglia, codice)))
+            return out;
+        auto rs = db().OpenRecordset(QStringLiteral("SELECT NomeCampo, Valore, Modulo FROM ")
+                                         + TabellaDelCodice(famiglia, codice),
+                                     dbOpenSnapshot);
+        for (; !rs->Eof(); rs->MoveNext())
+            out.insert(rs->Campo(0).toString() + u'/' + rs->Campo(2).toString(), rs->Campo(1).toString());
+        return out;
+    }
+    bool inCatalogo(const QString &codice)
+    {
+        return db().EsisteTabella(QStringLiteral("Catalogo")) && db().Valore(QStringLiteral("SELECT COUNT(*) FROM Catalogo WHERE Codice = ?"), {codice}).toInt() == 1;
+    }
+    bool esiste(const QString &nome) const { return QFile::exists(cartella + nome); }
+    static QString impostazione() { return fvsettings::readString(QStringLiteral("PathImportazione")); }
+
+    void fileDitta(const QString &nome, const QStringList &righe) { scrivi(cartella + nome, testo(righe)); }
+
+    QString cartella;
+};
+
+TEST_F(Importazione, ComunicazioneSalvataFileRinominatoImpostazioneAzzerata)
+{
+    scrivi(cartella + QStringLiteral("CAD2015.INI"),
+           "[ModelloCAD]\r\nCodiceDitta=COM01\r\nCodiceFiscale=RSSMRA80A01H501U\r\nDenominazione=ROSSI SRL\r\n"
+           "Vendite=1000,50\r\nDebito=0\r\n");
+    scrivi(cartella + QStringLiteral("CAD2015.OLD"), "copia precedente");
+
+    ASSERT_TRUE(ImportaComunicazione(cartella));
+
+    EXPECT_EQ(CodiceDichiarazione(), QStringLiteral("COM01"));
+    EXPECT_TRUE(inCatalogo(QStringLiteral("COM01")));
+    const QMap<QString, QString> attese = {{"B12/1", "2015"}, {"B2/1", cfRossi}, {"B9/1", "ROSSI SRL"}, {"B21/1", "1000"}};
+    EXPECT_EQ(righe(QStringLiteral("Comunicazione0"), QStringLiteral("COM01")), attese);
+    EXPECT_FALSE(esiste(QStringLiteral("CAD2015.INI")));
+    QFile old(cartella + QStringLiteral("CAD2015.OLD"));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(old.readAll().contains("COM01"));
+    EXPECT_EQ(impostazione(), QStringLiteral(" "));
+
+    // A communication holding data stays as it is; the file is still saved
+    // and renamed.
+    scrivi(cartella + QStringLiteral("CAD2015.INI"), "[ModelloCAD]\r\nCodiceDitta=COM01\r\nDenominazione=ALTRA\r\n");
+    fvsettings::writeString(QStringLiteral("PathImportazione"), cartella);
+    ASSERT_TRUE(ImportaComunicazione(cartella));
+    EXPECT_EQ(righe(QStringLiteral("Comunicazione0"), QStringLiteral("COM01")), attese);
+    EXPECT_FALSE(esiste(QStringLiteral("CAD2015.INI")));
+    EXPECT_EQ(impostazione(), QStringLiteral(" "));
+}
+
+TEST_F(Importazione, ComunicazioneRifiutataSenzaToccareNulla)
+{
+    for (const char *contenuto : {"[ModelloCAD]\r\nCodiceDitta=A.B\r\n", "[ModelloCAD]\r\nCodiceDitta=COM\r\nVendite=tanto\r\n"}) {
+        scrivi(cartella + QStringLiteral("CAD2015.INI"), contenuto);
+        fvtest::ScriptedInteraction ui;
+        ui.answer(fv::vbOK, QStringLiteral("la comunicazione non è stata importata"));
+        EXPECT_FALSE(ImportaComunicazione(cartella)) << contenuto;
+        EXPECT_TRUE(esiste(QStringLiteral("CAD2015.INI")));
+        EXPECT_FALSE(esiste(QStringLiteral("CAD2015.OLD")));
+        EXPECT_EQ(impostazione(), home.file(QStringLiteral("EXPORT/")));
+        EXPECT_FALSE(inCatalogo(QStringLiteral("COM")));
+        EXPECT_EQ(LivelloTransazione(), 0);
+    }
+}
+
+TEST_F(Importazione, DueDitteImportateUnFileErratoContatoENonRipetuto)
+{
+    fileDitta(QStringLiteral("DM110AAA.DAT"),
+              {QStringLiteral("DA00002  =") + cfRossi, QStringLiteral("DA00012  =ROSSI"), QStringLiteral("DA00029  =2"),
+               riga("VA005001", '=', "1500,50|ATTIVITA=2"), riga("VA005001", '+', "10"), riga("VX001001", '=', "3")});
+    fileDitta(QStringLiteral("dm110bbb.dat"),
+              {QStringLiteral("DA00002  =BNCGPP75C10L219K"), riga("VE001001", '=', "mille"), riga("VT001001", '=', "9")});
+    // A name that names no valid code, and a return whose record B cannot be
+    // built (two digits only for element 25): both stay, each is tried once.
+    fileDitta(QStringLiteral("DM110A-B.DAT"), {QStringLiteral("DA00002  =") + cfRossi});
+    fileDitta(QStringLiteral("DM110CCC.DAT"), {QStringLiteral("DA00002  =") + cfRossi, QStringLiteral("DA00025  =123")});
+    scrivi(cartella + QStringLiteral("DM110AAA.OLD"), "copia precedente");
+
+    fvtest::ScriptedInteraction ui;
+    ui.answer(fv::vbOK, QStringLiteral("'CCC'"));
+    QString log;
+    AvanzamentoImportazione avanzamento;
+    avanzamento.log = [&](const QString &t) { log += t; };
+    const EsitoImportazione esito = ImportaDichiarazioni(cartella, avanzamento);
+
+    EXPECT_EQ(esito.importati, 2);
+    EXPECT_EQ(esito.nonImportati, (QStringList{QStringLiteral("DM110A-B.DAT"), QStringLiteral("DM110CCC.DAT")}));
+    EXPECT_FALSE(esito.annullata);
+    EXPECT_EQ(log.count(QStringLiteral("CODICE: A-B")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("CODICE: CCC")), 1);
+    EXPECT_TRUE(log.endsWith(QStringLiteral("\n\nIMPORTAZIONE TERMINATA CON ERRORI: 2 FILE NON IMPORTATI!!")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("\n\nIMPORTAZIONE DITTA CON CODICE: AAA\nCampi anagrafici: B2 B12 B29 "
+                                            "\nCampi dichiarazione: VA005001 VA005001 \n\n")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("VE001001 (non importato")));
+
+    const QMap<QString, QString> aaa = righe(QStringLiteral("Dichiarazione0"), QStringLiteral("AAA"));
+    EXPECT_EQ(aaa.value("B12/1"), QStringLiteral("ROSSI"));
+    EXPECT_EQ(aaa.value("B29/1"), QStringLiteral("2"));
+    EXPECT_EQ(aaa.value("VA005001/2"), QStringLiteral("1500"));
+    EXPECT_EQ(aaa.value("VA005001/1"), QStringLiteral("10"));
+    EXPECT_FALSE(aaa.contains("VX001001/1"));
+    const QMap<QString, QString> bbb = righe(QStringLiteral("Dichiarazione0"), QStringLiteral("BBB"));
+    EXPECT_EQ(bbb.value("VT001001/1"), QStringLiteral("9"));
+    EXPECT_FALSE(bbb.contains("VE001001/1"));
+    EXPECT_TRUE(inCatalogo(QStringLiteral("AAA")));
+    EXPECT_TRUE(inCatalogo(QStringLiteral("BBB")));
+    EXPECT_FALSE(inCatalogo(QStringLiteral("CCC")));
+    EXPECT_FALSE(db().EsisteTabella(NomeTabellaDelCodice(QStringLiteral("Dichiarazione0"), QStringLiteral("CCC"))));
+
+    QFile old(cartella + QStringLiteral("DM110AAA.OLD"));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(old.readAll().contains("ROSSI"));
+    EXPECT_TRUE(esiste(QStringLiteral("DM110BBB.OLD")));
+    EXPECT_FALSE(esiste(QStringLiteral("dm110bbb.dat")));
+    EXPECT_TRUE(esiste(QStringLiteral("DM110A-B.DAT")));
+    EXPECT_TRUE(esiste(QStringLiteral("DM110CCC.DAT")));
+    EXPECT_EQ(impostazione(), QStringLiteral(" "));
+    EXPECT_EQ(CodiceCorrente, QString(10, u' '));
+    EXPECT_EQ(LivelloTransazione(), 0);
+}
+
+TEST_F(Importazione, NuovaDittaPrendeIlFrontespizioDellAnnoPrecedente)
+{
+    const QString precedente = Percorsi(PercorsoAnnoPrecedente);
+    QDir().mkpath(precedente);
+    creaAnnoPrecedente(precedente + QStringLiteral("ModelloDicor.mdb"), {{"VECCHIO", cfRossi}},
+                       {{"VECCHIO", {{"B12", "VECCHIO"}, {"B13", "MARIO"}, {"B29", "3"}, {"B90", "12345"}}}});
+    fileDitta(QStringLiteral("DM110NEW.DAT"), {QStringLiteral("DA00002  =") + cfRossi, QStringLiteral("DA00012  =ROSSI"),
+                                               riga("VA005001", '=', "5|ATTIVITA=3")});
+    fvtest::ScriptedInteraction silenzio;
+    const EsitoImportazione esito = ImportaDichiarazioni(cartella, {});
+    EXPECT_EQ(esito.importati, 1);
+    const QMap<QString, QString> r = righe(QStringLiteral("Dichiarazione0"), QStringLiteral("NEW"));
+    EXPECT_EQ(r.value("B12/1"), QStringLiteral("ROSSI"));
+    EXPECT_EQ(r.value("B13/1"), QStringLiteral("MARIO"));
+    EXPECT_EQ(r.value("B29/1"), QStringLiteral("3"));
+    EXPECT_FALSE(r.contains("B90/1"));
+    EXPECT_EQ(r.value("VA005001/3"), QStringLiteral("5"));
+}
+
+TEST_F(Importazione, AnnullataFinisceIlFileInCorsoELasciaGliAltri)
+{
+    for (const char *nome : {"DM110AAA.DAT", "DM110BBB.DAT", "DM110CCC.DAT"})
+        fileDitta(QString::fromLatin1(nome), {QStringLiteral("DA00002  =") + cfRossi, riga("VT001001", '=', "9")});
+    bool annullata = false;
+    QString log;
+    AvanzamentoImportazione avanzamento;
+    avanzamento.log = [&](const QString &t) {
+        log += t;
+        // The user presses the bar while the first file is read.
+        annullata = true;
+    };
+    avanzamento.annullata = [&] { return annullata; };
+    fvtest::ScriptedInteraction silenzio;
+    const EsitoImportazione esito = ImportaDichiarazioni(cartella, avanzamento);
+
+    EXPECT_TRUE(esito.annullata);
+    EXPECT_EQ(esito.importati, 1);
+    EXPECT_TRUE(esiste(QStringLiteral("DM110AAA.OLD")));
+    EXPECT_TRUE(esiste(QStringLiteral("DM110BBB.DAT")));
+    EXPECT_TRUE(esiste(QStringLiteral("DM110CCC.DAT")));
+    EXPECT_EQ(righe(QStringLiteral("Dichiarazione0"), QStringLiteral("AAA")).value("VT001001/1"), QStringLiteral("9"));
+    EXPECT_TRUE(log.endsWith(QStringLiteral("\nIMPORTAZIONE DATI ANNULLATA DALL'UTENTE!!"))) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("IMPORTAZIONE DITTA")), 1);
+}
+
+TEST(MessaggioFineImportazione, DiceQuantiFileNonSonoStatiImportati)
+{
+    EsitoImportazione e;
+    EXPECT_EQ(MessaggioFineImportazione(e), QStringLiteral("IMPORTAZIONE TERMINATA CON SUCCESSO!!"));
+    e.nonImportati = {QStringLiteral("DM110A-B.DAT")};
+    EXPECT_EQ(MessaggioFineImportazione(e), QStringLiteral("IMPORTAZIONE TERMINATA CON ERRORI: 1 FILE NON IMPORTATO!!"));
+    e.annullata = true;
+    EXPECT_EQ(MessaggioFineImportazione(e),
+              QStringLiteral("1 FILE NON IMPORTATO\nIMPORTAZIONE DATI ANNULLATA DALL'UTENTE!!"));
+}
+
+// ------------------------------------------------------------------ window
+
+TEST_F(Importazione, FinestraDalleImpostazioni)
+{
+    const QString esportazione = home.file(QStringLiteral("ORBITAXP/"));
+    QDir().mkpath(esportazione);
+    scrivi(esportazione + QStringLiteral("DM110AAA.DAT"),
+           testo({QStringLiteral("DA00002  =") + cfRossi, QStringLiteral("DA00012  =ROSSI")}));
+
+    frmImportazione finestra;
+    finestra.cPath = esportazione;
+    finestra.origine = OrigineImportazione::Impostazioni;
+    EXPECT_TRUE(finestra.cmdButton->fvannullavisible());
+    EXPECT_FALSE(finestra.cmdButton->fvokvisible());
+    finestra.show();
+    for (int i = 0; i < 500 && !finestra.cmdButton->fvokvisible(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+
+    ASSERT_TRUE(finestra.cmdButton->fvokvisible());
+    EXPECT_FALSE(finestra.cmdButton->fvannullavisible());
+    EXPECT_EQ(finestra.etcLabel->text(),
+              QStringLiteral("Attendere prego, importazione dati dichiarazione da ORBITA XP"));
+    EXPECT_TRUE(finestra.txtInfo->toPlainText().startsWith(QStringLiteral("IMPORTAZIONE DITTA CON CODICE: AAA")));
+    EXPECT_TRUE(finestra.txtInfo->toPlainText().endsWith(QStringLiteral("IMPORTAZIONE TERMINATA CON SUCCESSO!!")));
+    EXPECT_EQ(finestra.Esito().importati, 1);
+    // From the settings the last declaration imported is shown.
+    EXPECT_EQ(CodiceDichiarazione(), QStringLiteral("AAA"));
+    finestra.cmdButton->PulsanteDi(FVButton::OK)->click();
+    EXPECT_FALSE(finestra.isVisible());
+}
+
+TEST_F(Importazione, FinestraChiusaDuranteLImportazioneLaFermaDopoIlFileInCorso)
+{
+    for (const char *nome : {"DM110AAA.DAT", "DM110BBB.DAT"})
+        fileDitta(QString::fromLatin1(nome), {QStringLiteral("DA00002  =") + cfRossi});
+    frmImportazione finestra;
+    finestra.cPath = home.file(QStringLiteral("EXPORT"));
+    finestra.show();
+    // Queued after the start of the import: it arrives while the first file
+    // is read.
+    QTimer::singleShot(0, &finestra, [&] { finestra.close(); });
+    for (int i = 0; i < 500 && finestra.isVisible(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+
+    EXPECT_FALSE(finestra.isVisible());
+    EXPECT_TRUE(finestra.Esito().annullata);
+    EXPECT_EQ(finestra.Esito().importati, 1);
+    EXPECT_TRUE(esiste(QStringLiteral("DM110AAA.OLD")));
+    EXPECT_TRUE(esiste(QStringLiteral("DM110BBB.DAT")));
+    EXPECT_TRUE(finestra.txtInfo->toPlainText().endsWith(QStringLiteral("IMPORTAZIONE DATI ANNULLATA DALL'UTENTE!!")));
+}
+
+TEST_F(Importazione, FinestraNascostaImportaLaComunicazioneEApreLaPagina)
+{
+    const QString riga = home.file(QStringLiteral("EXPORT"));
+    scrivi(cartella + QStringLiteral("CAD2015.INI"), "[ModelloCAD]\r\nCodiceDitta=COM01\r\nCodiceFiscale=RSSMRA80A01H501U\r\n");
+    const ServiziComandi prima = serviziComandi();
+    QStringList pagine;
+    serviziComandi().MostraPagina = [&](const QString &p) { pagine << p; };
+
+    frmImportazione finestra;
+    finestra.cPath = riga;
+    finestra.ImportaOrbita2();
+    EXPECT_FALSE(finestra.isVisible());
+    EXPECT_EQ(pagine, QStringList{QStringLiteral("frmComunicazione")});
+    EXPECT_EQ(CodiceDichiarazione(), QStringLiteral("COM01"));
+    EXPECT_TRUE(esiste(QStringLiteral("CAD2015.OLD")));
+
+    // Without the page the user is told the option is not available yet.
+    serviziComandi().MostraPagina = nullptr;
+    fvtest::ScriptedInteraction ui;
+    ui.answer(fv::vbOK, QStringLiteral("Opzione non ancora disponibile!"));
+    MostraComunicazioneImportata();
+    serviziComandi() = prima;
+}
+
+TEST(RegistraImportazioni, AllaNuovaDichiarazioneEdAllAvvio)
+{
+    const ServiziEsterni esterni = servizi();
+    const ServiziAvvio avvio = serviziAvvio();
+    RegistraImportazioni();
+    EXPECT_TRUE(servizi().ImportaDichiarazionePrecedente);
+    EXPECT_TRUE(serviziAvvio().ImportaNascosto);
+    EXPECT_TRUE(serviziAvvio().MostraImportazione);
+    servizi() = esterni;
+    serviziAvvio() = avvio;
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+#pragma once
+// The imports: the previous year's header of a taxpayer, and the files that
+// the accounting product exports for this program (the communication in
+// "CAD2015.INI", the annual returns in "DM110???.DAT", one file per firm).
+//
+// Nothing here shows a window: the import window (workflow/ui) hands in its
+// log and its interrupt request through AvanzamentoImportazione; the few
+// messages go through fv::interaction().
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+namespace dicor {
+
+// ------------------------------------------------------- previous year
+
+// Fills the header of the open annual return (collIVA) with the header fields
+// that the previous year's database (ModelloDicor.mdb in the previous year's
+// data folder, its name compared without regard to case) holds for the same
+// fiscal code "B2": the first catalogue row with that code, every row "B<n>"
+// with its suffix letter, except elements 26-28, 76-80 and 90. Quiet: without
+// "B2", without the file, without a row for the code it changes nothing.
+void ImportaDichiarazionePrecedente();
+
+// ---------------------------------------------------------------- codes
+
+// The declaration code named by an import file: the text without the blanks
+// around it, upper-cased, when it passes the check of a new code (3 to 10
+// letters and digits, nothing else); empty when it does not.
+QString CodiceImportato(const QString &testo);
+
+// ---------------------------------------------------------- DM110 lines
+
+// One line of a DM110 file, by its columns.
+struct RigaDM110 {
+    QString nome;      // columns 1-9 without the blanks around them
+    QChar operatore;   // column 10 (null when the line is shorter)
+    QString valore;    // column 11 up to the first "|" (or the end), untrimmed
+    int modulo = 1;    // "ATTIVITA=n" after the "|"; 0 when n is not 1..255
+};
+RigaDM110 LeggiRigaDM110(const QString &linea);
+
+// One change to the open declaration.
+struct ModificaDato {
+    // "IVA" for the annual return's header, else the page ("VA", "VT", ...).
+    QString quadro;
+    int modulo = 0;      // 1.. for pages with modules, 0 otherwise
+    QString campo;       // empty: the page (or its module) is emptied
+    QVariant valore;     // invalid: the field is removed
+    bool operator==(const ModificaDato &) const = default;
+};
+
+// What one line does: the changes, the text it adds to the log, and the
+// reason it was refused (empty when it was not).
+struct EsitoRiga {
+    QList<ModificaDato> modifiche;
+    QString log;
+    QString scarto;
+};
+
+// Reads the lines of one DM110 file into the open declaration. The types of
+// the page fields come from the record-type file of the D records: an amount
+// field takes only an amount, rounded to whole euros (ties to even), and a
+// zero leaves it empty; a field without a type, a module the declaration does
+// not have, a header element outside record B or a sex other than M and F is
+// refused and logged.
+class ImportatoreDM110 {
+public:
+    explicit ImportatoreDM110(const QString &fileTipi);
+    ~ImportatoreDM110();
+    ImportatoreDM110(const ImportatoreDM110 &) = delete;
+    ImportatoreDM110 &operator=(const ImportatoreDM110 &) = delete;
+
+    // False when the record-type file is missing: no line can be read.
+    bool TipiDisponibili() const;
+    // What the line would do to the declaration as it is now (nothing is
+    // changed). Notes the first page field of the file for the log.
+    EsitoRiga Interpreta(const QString &linea);
+    // Carries out the changes. After the first field of an empty header the
+    // previous year's header is taken over; "B29" resizes the modules.
+    void Applica(const EsitoRiga &esito);
+
+private:
+    struct Dati;
+    Dati *d_;
+};
+
+// ------------------------------------------------------ communication
+
+// The fields that the section "ModelloCAD" of a CAD2015.INI gives the
+// communication (collIVC), in the order of its keys, "B12" = "2015" first.
+struct LetturaComunicazione {
+    QString codice;              // from "CodiceDitta", checked; empty if refused
+    QList<ModificaDato> campi;   // quadro "IVC"
+    QString errore;              // why the file is refused (empty: it is not)
+};
+LetturaComunicazione LeggiComunicazione(const QString &fileIni);
+
+// ------------------------------------------------------------- the run
+
+inline const QString FileComunicazione = QStringLiteral("CAD2015.INI");
+inline const QString ModelloFileDichiarazioni = QStringLiteral("DM110*.DAT");
+inline const QString SottocartellaEsportazione = QStringLiteral("LUMORA/");
+
+// Where the run was started from: the folder named on the command line (the
+// files lie in its export sub-folder) or the setting "PathImportazione" (the
+// files lie in the folder itself).
+enum class OrigineImportazione { RigaComando, Impostazioni };
+
+// The folder that holds the files, ending with "/".
+QString CartellaFileImportazione(const QString &cPath, OrigineImportazione origine);
+
+// Hooks of the running import; any may be empty.
+struct AvanzamentoImportazione {
+    std::function<void(const QString &testo)> log; // appends to the log and yields
+    std::function<bool()> annullata;               // the user asked to stop
+};
+
+struct EsitoImportazione {
+    int importati = 0;          // files saved and renamed
+    QStringList nonImportati;   // files left as they were (or not renamed)
+    bool annullata = false;
+    QString ultimoCodice;       // code of the last file imported
+};
+
+// The communication of CAD2015.INI in `cartella`: the declaration of
+// "CodiceDitta" is opened (created when missing); an empty communication
+// gets the file's fields; the declaration is saved in its own transaction,
+// and only once that is committed the file becomes ".OLD" and the setting
+// "PathImportazione" is cleared. The declaration stays open. A refused code
+// or amount, or a declaration that cannot be opened, is told to the user.
+// True when the declaration was saved.
+bool ImportaComunicazione(const QString &cartella);
+
+// Every DM110 file of `cartella`, one transaction each; a file that fails is
+// logged, left with its name and not tried again in this run. The interrupt
+// request is looked at between files. The open declaration is closed at the
+// end. The last line of the log tells how the run ended.
+EsitoImportazione ImportaDichiarazioni(const QString &cartella, const AvanzamentoImportazione &avanzamento);
+
+// The last line of the log of a run of DM110 files.
+QString MessaggioFineImportazione(const EsitoImportazione &esito);
+
+} // namespace dicor
