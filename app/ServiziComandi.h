@@ -43,6 +43,10 @@ struct ServiziComandi {
     std::function<void()> MostraTeleAssistenza;     // modeless
     // True when an update was applied and the program must end.
     std::function<bool(const QString &argomento)> ConfiguraAggiornamento;
+    // Closes the open page editors, each through its own question, while
+    // the declaration database is still open. False when one stays open
+    // (Annulla, or a save that failed): the shut-down is then cancelled.
+    std::function<bool()> ChiudiPagine;
     // Shut-down of everything but the main window.
     std::function<void()> ChiudiProgramma;
 

@@ -113,6 +113,12 @@ QString CodiceNuovaDichiarazione(const QString &risposta)
 
 bool NuovaDichiarazione(bool perComunicazione)
 {
+    // Without the page that takes the new return's data there is nothing to
+    // create: said before the open return is touched.
+    if (!(perComunicazione ? servizi().MostraComunicazione : servizi().MostraInformativa)) {
+        fv::MsgBox(QStringLiteral("Opzione non ancora disponibile!"), fv::vbInformation);
+        return false;
+    }
     ChiudiDichiarazione(false);
 
     ChiudiTabellaSeAperta(kCatalogo);
@@ -158,6 +164,12 @@ bool NuovaDichiarazione(bool perComunicazione)
         copiaCodiceFiscale(collIVA, collIVC);
     }
 
+    // The program was closed while the page was open (the page has saved
+    // what its question was told to save): nothing is left to save into.
+    if (!DatabaseAperto(kDb)) {
+        ChiudiDichiarazione(true);
+        return false;
+    }
     bool salvata = false;
     if (codiceFiscaleValido()) {
         if (!perComunicazione)
@@ -189,14 +201,17 @@ bool ApriDichiarazione(const QString &codiceRichiesto, bool silenzioso)
         return false;
     }
 
-    QStringList nonConservate;
+    QStringList nonGestite;
     try {
         InizializzaDati();
         for (Recordset &rs = Tabella(kDichiarazione); !rs.Eof(); rs.MoveNext()) {
             const QString campo = rs.Campo(QStringLiteral("NomeCampo")).toString();
             const QVariant modulo = rs.Campo(QStringLiteral("Modulo"));
-            if (!CaricaRigaDichiarazione(campo, rs.Campo(QStringLiteral("Valore")), moduloDi(modulo)))
-                nonConservate << TrimSpazi(campo) + QStringLiteral(" (modulo ") + modulo.toString() + u')';
+            const QVariant valore = rs.Campo(QStringLiteral("Valore"));
+            if (!CaricaRigaDichiarazione(campo, valore, moduloDi(modulo))) {
+                righeNonGestite.push_back({rs.Campo(QStringLiteral("NomeCampo")), valore, modulo});
+                nonGestite << TrimSpazi(campo) + QStringLiteral(" (modulo ") + modulo.toString() + u')';
+            }
         }
         for (Recordset &rs = Tabella(kComunicazione); !rs.Eof(); rs.MoveNext())
             AggiungiDato(collIVC, rs.Campo(QStringLiteral("NomeCampo")).toString(), rs.Campo(QStringLiteral("Valore")));
@@ -213,20 +228,17 @@ bool ApriDichiarazione(const QString &codiceRichiesto, bool silenzioso)
     }
     ChiudiTabellaSeAperta(kDichiarazione);
     ChiudiTabellaSeAperta(kComunicazione);
-    if (!nonConservate.isEmpty()) {
-        // Rows of an unknown page or of a module outside 1..255 have no place
-        // in the model: opening would let the next save drop them.
-        ChiudiDichiarazione(true);
-        if (!silenzioso)
-            fv::MsgBox(QStringLiteral("La dichiarazione '") + codice +
-                           QStringLiteral("' contiene dati che il programma non pu\u00f2 gestire e che "
-                                          "andrebbero persi al salvataggio:\r\n") +
-                           nonConservate.mid(0, 10).join(QStringLiteral(", ")) +
-                           (nonConservate.size() > 10 ? QStringLiteral(", ...") : QString()) +
-                           QStringLiteral("\r\nLa dichiarazione non viene aperta."),
-                       fv::vbCritical, QStringLiteral("Errore"));
-        return false;
-    }
+    // Rows of an unknown page or of a module outside 1..255 have no place in
+    // the model: they are kept aside as they are and every save writes them
+    // back unchanged.
+    if (!nonGestite.isEmpty() && !silenzioso)
+        fv::MsgBox(QStringLiteral("La dichiarazione '") + codice +
+                       QStringLiteral("' contiene dati che il programma non gestisce:\r\n") +
+                       nonGestite.mid(0, 10).join(QStringLiteral(", ")) +
+                       (nonGestite.size() > 10 ? QStringLiteral(", ...") : QString()) +
+                       QStringLiteral("\r\nQuesti dati non sono modificabili e vengono conservati cos\u00ec come "
+                                      "sono a ogni salvataggio."),
+                   fv::vbExclamation, QStringLiteral("Apri dichiarazione"));
     CodiceCorrente = AllineaSinistra(codice, 10, QStringLiteral(" "));
 
     if (collIVA.Count() == 1)

@@ -17,11 +17,15 @@ namespace dicor {
 // Informativa page (annual return) or the communication page, checks the
 // fiscal code, takes over the previous year's data (annual return) and saves.
 // True when a new declaration was created and saved, or an existing one opened.
+// Without the page the new declaration needs, says that the option is not
+// available yet before anything else (the open declaration stays open).
 bool NuovaDichiarazione(bool perComunicazione);
 
 // Loads the stored declaration `codice` (trimmed). Without `silenzioso` a
 // missing table means "not found" (the user is told); with it nothing is
-// shown or refreshed and missing tables are created. True when loaded.
+// shown or refreshed and missing tables are created. Rows the model has no
+// place for are kept aside unchanged (righeNonGestite) for every later save;
+// the user is warned of them unless silent. True when loaded.
 bool ApriDichiarazione(const QString &codice, bool silenzioso);
 
 // Shows the list of stored declarations; tells the user when there is none.

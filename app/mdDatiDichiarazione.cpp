@@ -24,6 +24,7 @@ DatiQuadro collVO;
 DatiQuadro collVT;
 DatiQuadro collVX;
 QString CodiceCorrente(10, u' ');
+std::vector<RigaNonGestita> righeNonGestite;
 
 namespace {
 
@@ -201,6 +202,7 @@ QString CodiceDichiarazione()
 
 void InizializzaDati()
 {
+    righeNonGestite.clear();
     for (ArrayModuli *a : kArrayModuli)
         a->Azzera();
     for (DatiQuadro *q : kQuadriSingoli)

@@ -113,6 +113,15 @@ extern ArrayModuli collV1; // per module only "V1000001"
 extern DatiQuadro collVO;
 extern DatiQuadro collVT;
 extern DatiQuadro collVX;
+// A stored row of the annual return that the model has no place for (a code
+// of no known page, a page module outside 1..255): kept exactly as it was
+// read, and written back unchanged by every save, so that it is never lost.
+struct RigaNonGestita {
+    QVariant NomeCampo;
+    QVariant Valore;
+    QVariant Modulo;
+};
+extern std::vector<RigaNonGestita> righeNonGestite;
 // The code of the open declaration, exactly 10 characters padded with
 // blanks; all blanks when none is open.
 extern QString CodiceCorrente;
@@ -120,8 +129,8 @@ extern QString CodiceCorrente;
 // CodiceCorrente without its trailing blanks.
 QString CodiceDichiarazione();
 
-// Empties every collection; the per-module arrays get one empty module.
-// CodiceCorrente is left as it is.
+// Empties every collection (the rows kept unchanged too); the per-module
+// arrays get one empty module. CodiceCorrente is left as it is.
 void InizializzaDati();
 // Brings the per-module arrays to the module count "B29" of collIVA.
 // "B29" absent: one module. "B29" present but not a count from 1 to 255
@@ -154,8 +163,9 @@ void ChiudiDichiarazione(bool silenzioso);
 // their first two characters into the page's collection (element `modulo` of
 // a page with modules; a module above the arrays' size grows them, so no
 // stored row is left out); any other code, or a module outside 1..255, is
-// skipped and the answer is false: the model cannot hold that row, so a save
-// would lose it. Rows arrive ordered by code, then module.
+// skipped and the answer is false: the model cannot hold that row (the
+// caller keeps it in righeNonGestite). Rows arrive ordered by code, then
+// module.
 bool CaricaRigaDichiarazione(const QString &nomeCampo, const QVariant &valore, int modulo);
 
 // Text of a value as it is stored (Italian format, blanks trimmed).

@@ -76,6 +76,15 @@ int righeDichiarazione(int n)
         if (i == 1)
             conta += ScriviDati(kDichiarazione, collVO, 1);
     }
+    // The rows the model has no place for go back exactly as they were read.
+    Recordset &rs = Tabella(kDichiarazione);
+    for (const RigaNonGestita &r : righeNonGestite) {
+        rs.AddNew();
+        rs.ImpostaCampo(QStringLiteral("NomeCampo"), r.NomeCampo);
+        rs.ImpostaCampo(QStringLiteral("Valore"), r.Valore);
+        rs.ImpostaCampo(QStringLiteral("Modulo"), r.Modulo);
+        AggiornaRecord(kDichiarazione);
+    }
     return conta;
 }
 
@@ -247,6 +256,13 @@ bool SalvaDichiarazioneConNome()
     const QString codice = TrimSpazi(risposta.value_or(QString()).toUpper().left(10));
     if (codice.size() < 3) {
         fv::MsgBox(QStringLiteral("Codice dichiarazione non valido"), fv::vbCritical, kTitoloSalva);
+        return false;
+    }
+    // The recent entry ("CODICE: name") is read back up to its first colon:
+    // a code holding one would open another taxpayer from that entry.
+    if (codice.contains(u':')) {
+        fv::MsgBox(QStringLiteral("Codice dichiarazione non valido: il carattere \":\" non è ammesso"),
+                   fv::vbCritical, kTitoloSalva);
         return false;
     }
     ChiudiTabellaSeAperta(kCatalogo);

@@ -180,10 +180,31 @@ QString cInifile::Value() const
     return value.left(kValueBuffer - 1);
 }
 
+namespace {
+
+bool conAcapo(const QString &t)
+{
+    return t.contains(u'\n') || t.contains(u'\r');
+}
+
+// What a line of the file cannot carry and still read back as written: a
+// line break anywhere, a "=" in a key, a "]" in a section name.
+bool scrivibile(const QString &section, const QString &key, const QString &value)
+{
+    return !conAcapo(section) && !section.contains(u']') && !conAcapo(key) && !key.contains(u'=')
+           && !conAcapo(value);
+}
+
+} // namespace
+
 void cInifile::setValue(QString &sValue)
 {
     sValue.remove(QChar(0));
     const QString text = sValue;
+    if (!scrivibile(section_, key_, text)) {
+        lastReturnCode_ = 0; // nothing written
+        return;
+    }
     lastReturnCode_ = editIni(path_, [&](IniText &ini, bool, bool &) {
         if (section_.isEmpty() || key_.isEmpty())
             return false;

@@ -57,7 +57,10 @@ public:
     QString Value() const;
     // Writes Key in Section of Path, creating the file, the section and the
     // key as needed. NUL characters are removed from the text first, also
-    // from the caller's variable.
+    // from the caller's variable. A value holding a line break, a key holding
+    // "=" or a line break, or a section holding "]" or a line break would
+    // break the file or never read back: nothing is written and
+    // LastReturnCode is 0.
     void setValue(QString &sValue);
     void setValue(const QString &sValue);
 

@@ -1,5 +1,6 @@
 #include "workflow/mdTelematico.h"
 #include "app/fvGestioneStringhe.h"
+#include "platform/Cp1252.h"
 #include "platform/FvError.h"
 #include "platform/ItalianText.h"
 #include "workflow/TracciatiRecord.h"
@@ -43,6 +44,15 @@ const QString fineRecord = QStringLiteral("A\r\n");
 {
     errore(QStringLiteral("Il valore \"%1\" del campo %2 ha dei decimali: il record ammette solo numeri interi")
                .arg(valore, campo));
+}
+
+// The files are written in Windows-1252: a text it cannot hold would come
+// out with '?' in place of its characters, so it is refused, naming the field.
+void controllaCaratteri(const QString &campo, const QString &valore)
+{
+    if (!fv::cp1252::canEncode(valore))
+        errore(QStringLiteral("Il campo %1 contiene caratteri che il file telematico non pu\u00f2 contenere: \"%2\"")
+                   .arg(campo, valore.trimmed()));
 }
 
 // Whole number of at most `cifre` digits with leading zeros.
@@ -364,6 +374,10 @@ QString CreaRecordB(const CampiIntestazione &campi, bool comunicazione, const QS
         const int n = numeroElemento(campo);
         if (n < 1 || n > numeroElementi)
             errore(QStringLiteral("Il campo %1 non corrisponde ad alcun elemento del record B").arg(campo));
+        // The kind letter, the control character and the line end belong to
+        // the record, whatever a stored field says.
+        if (n == 1 || n >= numeroElementi - 1)
+            continue;
         if (!file) {
             file.emplace(fileTracciati);
             if (!file->esiste())
@@ -398,6 +412,7 @@ QString CreaRecordB(const CampiIntestazione &campi, bool comunicazione, const QS
             valore = testoDi(base + u'p') + testoDi(base + u'n');
         }
         elementi[n] = formattaElemento(campo, valore, larghezza, tipo);
+        controllaCaratteri(campo, elementi[n]);
     }
 
     QString record;
@@ -433,6 +448,7 @@ QString CreaRecordD(const FonteRighe &righe, const QString &codiceFiscale, bool 
         if (escludiVX && campo == u"V1000001")
             valore.remove(QStringLiteral("VX"));
         valore = formattaValoreD(campo, valore, tipi.tipo(campo));
+        controllaCaratteri(campo, valore);
 
         scrittore.aggiungi(campo, valore);
         while (valore.size() > 16) {

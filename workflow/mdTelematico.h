@@ -7,9 +7,11 @@
 // The builders change nothing and keep no state. A value that cannot be
 // written exactly (a missing type entry, a sign or decimals in a numeric
 // element of record B, decimals in a D value of a given number of digits, a
-// number with more characters than its field) makes the builder fail with an
-// fv::FvError and return no record. Text is cut to its field, as the record
-// layouts say.
+// number with more characters than its field, a text that Windows-1252
+// cannot hold) makes the builder fail with an fv::FvError naming the field and
+// return no record. Text is cut to its field, as the record layouts say. The
+// fixed elements of record B (its kind letter, control character and line
+// end) are never taken from a field.
 #include <QList>
 #include <QString>
 #include <QVariant>

@@ -66,6 +66,8 @@ FinestreQt::~FinestreQt()
     serviziComandi().MostraInformazioni = nullptr;
     serviziComandi().MostraGuida = nullptr;
     ImpostaFinestreProgramma(nullptr);
+    if (principale_)
+        principale_->removeEventFilter(this);
     delete principale_.data();
 }
 
@@ -134,6 +136,12 @@ void FinestreQt::EsegueOpzione(const QString &comando)
 bool FinestreQt::eventFilter(QObject *oggetto, QEvent *evento)
 {
     if (oggetto == principale_ && evento->type() == QEvent::Close) {
+        // The open pages close first, through their own question, while the
+        // database is still open; one that stays open cancels the shut-down.
+        if (serviziComandi().ChiudiPagine && !serviziComandi().ChiudiPagine()) {
+            evento->ignore();
+            return true;
+        }
         ChiudiProgramma();
         // Once the main window is gone nothing is left to run: the loop ends,
         // and with the process the lock of the running instance.

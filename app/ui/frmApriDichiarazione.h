@@ -40,6 +40,7 @@ protected:
 
 private:
     void caricaElenco();
+    void allargaPerIntestazioni();
     void cambioRiga();
     void vaiAllaRigaVisibile(int da);
 

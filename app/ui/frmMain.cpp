@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QLayout>
@@ -117,6 +119,8 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
 
 frmMain::~frmMain()
 {
+    // No event of the window's own destruction may reach its filter.
+    qApp->removeEventFilter(this);
     if (g_finestra == this)
         g_finestra = nullptr;
     FinestraPrincipale *installata = setFinestraPrincipale(nullptr);
@@ -709,6 +713,21 @@ void frmMain::apriDocumento(const QString &documento)
         serviziComandi().ApriDocumento(documento);
 }
 
+void frmMain::apriIstruzioni(const QString &documento)
+{
+    // The authority's instruction documents do not come with the program:
+    // the user places them in the program folder.
+    const QString cartella = fv::places::programDir();
+    if (!QFileInfo(cartella + documento).isFile()) {
+        fv::MsgBox(QStringLiteral("Il documento di istruzioni \"") + documento +
+                       QStringLiteral("\" non \u00e8 installato.\nCopiarlo nella cartella del programma:\n") +
+                       QDir::toNativeSeparators(cartella),
+                   fv::vbExclamation, QStringLiteral("Istruzioni per la compilazione"));
+        return;
+    }
+    apriDocumento(cartella + documento);
+}
+
 void frmMain::EsegueOpzione(const QString &chiave)
 {
     if (!ComandoDisponibile(chiave, abilita_))
@@ -764,6 +783,10 @@ void frmMain::EsegueOpzione(const QString &chiave)
             return;
         esegui(s.ApriDichiarazione, codice, false);
     } else if (chiave == QLatin1String("Esci")) {
+        // The open pages first, each through its own question while the
+        // database is still open: Annulla there keeps the program running.
+        if (s.ChiudiPagine && !s.ChiudiPagine())
+            return;
         if (s.ChiudiProgramma)
             s.ChiudiProgramma();
         QCoreApplication::processEvents();
@@ -817,13 +840,13 @@ void frmMain::EsegueOpzione(const QString &chiave)
     } else if (chiave == QLatin1String("E-Mail")) {
         apriDocumento(QStringLiteral("mailto:") + IndirizzoPostaAssistenza());
     } else if (chiave == QLatin1String("IstruzioniComunicazione")) {
-        apriDocumento(fv::places::programDir() + QStringLiteral("Comunicazione.pdf"));
+        apriIstruzioni(QStringLiteral("Comunicazione.pdf"));
     } else if (chiave == QLatin1String("IstruzioniDichiarazione")) {
-        apriDocumento(fv::places::programDir() + QStringLiteral("Dichiarazione.pdf"));
+        apriIstruzioni(QStringLiteral("Dichiarazione.pdf"));
     } else if (chiave == QString::fromUtf8("Novità")) {
-        apriDocumento(fv::places::programDir() + QString::fromUtf8("Novità.pdf"));
+        apriIstruzioni(QString::fromUtf8("Novità.pdf"));
     } else if (chiave == QLatin1String("IstruzioniRimborso")) {
-        apriDocumento(fv::places::programDir() + QStringLiteral("Rimborso.pdf"));
+        apriIstruzioni(QStringLiteral("Rimborso.pdf"));
     } else if (chiave == QLatin1String("Storico")) {
         esegui(s.MostraGuida, QStringLiteral("Upgrade.htm"));
     } else if (chiave == QLatin1String("Informazioni")) {

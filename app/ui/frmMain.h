@@ -97,6 +97,7 @@ private:
     void centraDesktop();
     void mostraPagina(const QString &finestra);
     void apriDocumento(const QString &documento);
+    void apriIstruzioni(const QString &documento);
     void nonDisponibile();
     void clicMenu(QAction *a);
 

@@ -1,4 +1,5 @@
 #include "app/ui/mdServiziPagina.h"
+#include "app/FinestraPrincipale.h"
 #include "app/mdSalvaDichiarazione.h"
 #include "classlib/ui/FVControls.h"
 #include "platform/Interaction.h"
@@ -80,7 +81,13 @@ bool SalvaPagina(DatiQuadro &quadro, const CampiPagina &campi, bool salva)
         });
         ignorandoErrori([&] { c->CampoModificato(false); });
     }
-    return salva ? SalvaDichiarazione() : true;
+    if (!salva)
+        return true;
+    if (!SalvaDichiarazione())
+        return false;
+    // The status bar shows what was saved: the name, the number of modules.
+    finestraPrincipale().AggiornaStatusBar();
+    return true;
 }
 
 bool PaginaModificata(const CampiPagina &campi)

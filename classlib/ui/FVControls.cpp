@@ -1,6 +1,7 @@
 #include "classlib/ui/FVControls.h"
 
 #include "classlib/FVCodiceFiscale.h"
+#include "platform/Cp1252.h"
 #include "platform/FvError.h"
 #include "platform/Interaction.h"
 #include "platform/ItalianText.h"
@@ -21,6 +22,8 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStyle>
+#include <QValidator>
 
 using fv::Currency;
 
@@ -251,9 +254,68 @@ FVControls::~FVControls()
             f.campo->formule_.removeIf([this](const DatiFormula &x) { return x.campo == this || !x.campo; });
 }
 
+// Text that reaches the field other than by a key (pasted, dropped, or from
+// the edit menu) obeys the same rules as typed text: an edit that would bring
+// in a character the field does not take is refused whole, and letters are
+// turned to capitals or small letters as typing turns them.
+class FVControls::FiltroTesto : public QValidator {
+public:
+    explicit FiltroTesto(FVControls *campo) : QValidator(campo), campo_(campo) {}
+    State validate(QString &testo, int &) const override
+    {
+        if (campo_->maiuscolo_ || campo_->minuscolo_)
+            for (QChar &c : testo)
+                c = campo_->maiuscolo_ ? c.toUpper() : c.toLower();
+        // A text that some other way left with characters the field does not
+        // take can still be edited: only new ones are refused.
+        return campo_->caratteriRifiutati(testo) > campo_->caratteriRifiutati(campo_->testoAccettato_) ? Invalid
+                                                                                                      : Acceptable;
+    }
+
+private:
+    FVControls *campo_;
+};
+
+int FVControls::caratteriRifiutati(const QString &t) const
+{
+    int rifiutati = 0;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        bool ammesso = c.unicode() >= 32 && !(c.unicode() >= 0x7F && c.unicode() <= 0x9F)
+                       && fv::cp1252::code(c) >= 0 && !(c == u'\'' && disabilitaApostrofo_);
+        if (ammesso) {
+            switch (stile_) {
+            case FvTextBoxVALUTA:
+                ammesso = cifra(c) || c == u',' || c == u'.' || c == u'-' || c == u' ';
+                break;
+            case FvTextBoxNUMERI:
+                ammesso = cifra(c) || c == u',' || c == u'.' || c == u' ';
+                break;
+            case FvTextBoxDATA:
+                ammesso = cifra(c) || c == u'/';
+                break;
+            case FvTextBoxCODICEFISCALE:
+            case FvTextBoxCODICEALFANUMERICO:
+                ammesso = cifra(c) || letteraAZ(c);
+                break;
+            case FvTextBoxPARTITAIVA:
+                // A country prefix, then digits.
+                ammesso = cifra(c) || (letteraAZ(c) && i <= 2);
+                break;
+            default:
+                break;
+            }
+        }
+        rifiutati += !ammesso;
+    }
+    return rifiutati;
+}
+
 void FVControls::slega()
 {
     sorvegliaClic(false);
+    if (QLineEdit *le = editor(); le && filtroTesto_ && le->validator() == filtroTesto_)
+        le->setValidator(nullptr);
     for (const auto &c : std::as_const(connessioni_))
         disconnect(c);
     connessioni_.clear();
@@ -287,6 +349,11 @@ FVControls &FVControls::FVOggetto(QWidget *controllo)
             cmbFv_ = cb;
             connessioni_ << connect(cb, &QComboBox::editTextChanged, this, &FVControls::cmbFv_Change);
             connessioni_ << connect(cb, &QComboBox::activated, this, &FVControls::cmbFv_Click);
+            // The list follows its lines, however they are added.
+            if (QAbstractItemModel *m = cb->model()) {
+                connessioni_ << connect(m, &QAbstractItemModel::rowsInserted, this, &FVControls::adattaTendina);
+                connessioni_ << connect(m, &QAbstractItemModel::dataChanged, this, &FVControls::adattaTendina);
+            }
             if (cb->lineEdit())
                 cb->lineEdit()->installEventFilter(this);
         } else if (auto *ck = qobject_cast<QCheckBox *>(controllo)) {
@@ -309,6 +376,16 @@ FVControls &FVControls::FVOggetto(QWidget *controllo)
             controllo_->installEventFilter(this);
             haFuoco_ = controllo_->hasFocus();
             sorvegliaClic(haFuoco_);
+        }
+        larghezzaCombo_ = 0;
+        adattaTendina();
+        if (QLineEdit *le = editor()) {
+            if (!filtroTesto_)
+                filtroTesto_ = new FiltroTesto(this);
+            testoAccettato_ = le->text();
+            connessioni_ << connect(le, &QLineEdit::textChanged, this,
+                                    [this](const QString &t) { testoAccettato_ = t; });
+            le->setValidator(filtroTesto_);
         }
     }
     valorePrecedente_ = Currency();
@@ -401,9 +478,23 @@ FVControls &FVControls::Lunghezza(int n)
 
 FVControls &FVControls::LarghezzaCombo(int pixel)
 {
-    if (cmbFv_ && cmbFv_->view())
-        cmbFv_->view()->setMinimumWidth(pixel);
+    larghezzaCombo_ = pixel;
+    adattaTendina();
     return *this;
+}
+
+void FVControls::adattaTendina()
+{
+    QAbstractItemView *v = cmbFv_ ? cmbFv_->view() : nullptr;
+    if (!v)
+        return;
+    // At least the width asked for, and never narrower than the longest
+    // line with the list's frame, scroll bar and item margins.
+    int piuLunga = 0;
+    for (int i = 0; i < cmbFv_->count(); ++i)
+        piuLunga = std::max(piuLunga, v->fontMetrics().horizontalAdvance(cmbFv_->itemText(i)));
+    const int contorno = 2 * v->frameWidth() + v->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, v) + 16;
+    v->setMinimumWidth(std::max(larghezzaCombo_, piuLunga > 0 ? piuLunga + contorno : 0));
 }
 
 FVControls &FVControls::ScrollBar(QAbstractSlider *barra)
@@ -1174,12 +1265,18 @@ bool FVControls::TestoCorretto(bool AutoCorrezione, bool NoErrorMsg)
             data = *d;
         }
         errore = !vuoto && genere != Data;
+        if (errore && !NoErrorMsg)
+            ToolTipMessage(QStringLiteral("Data non valida"), descrizione_, TTIconError, true);
         break;
     case FvTextBoxCODICEFISCALE:
         errore = !ControllaCodiceFiscale(v);
+        if (errore && !NoErrorMsg)
+            ToolTipMessage(QStringLiteral("Codice fiscale non valido"), descrizione_, TTIconError, true);
         break;
     case FvTextBoxPARTITAIVA:
         errore = !ControllaPartitaIva(v);
+        if (errore && !NoErrorMsg)
+            ToolTipMessage(QStringLiteral("Partita IVA non valida"), descrizione_, TTIconError, true);
         break;
     case FvTextBoxNUMERI:
         if (vuoto) {
@@ -1210,7 +1307,11 @@ bool FVControls::TestoCorretto(bool AutoCorrezione, bool NoErrorMsg)
         return 0;
     };
 
-    if (!vuoto) {
+    // A 0 written where the lower bound is above it is below that bound, not
+    // an empty field (the number of modules: "0" is refused as too small).
+    const bool zeroSottoMinimo = vuoto && !v.trimmed().isEmpty() && (genere == Importo || genere == Numero)
+                                 && minimo_.genere != Limite::Nessuno && confronta(minimo_) < 0;
+    if (!vuoto || zeroSottoMinimo) {
         if (minimo_.genere != Limite::Nessuno && !errore && confronta(minimo_) < 0) {
             if (!NoErrorMsg)
                 ToolTipMessage(QStringLiteral("Valore minimo consentito: ") + testoLimite(minimo_), descrizione_,
@@ -1238,6 +1339,8 @@ bool FVControls::TestoCorretto(bool AutoCorrezione, bool NoErrorMsg)
         return false;
     }
     AssegnaValore(valoreControllo(), false);
+    // An empty field checked leaves nothing in the fields that depend on it.
+    AzzeraCampi(true);
     return true;
 }
 
@@ -1478,18 +1581,31 @@ QString FVControls::valoreDipendenze(bool pieno) const
     }
 }
 
-void FVControls::AzzeraCampi()
+void FVControls::AzzeraDipendenti()
+{
+    AzzeraCampi(true);
+}
+
+void FVControls::AzzeraCampi(bool forza)
 {
     if (listaSePieno_.isEmpty() && listaSeVuoto_.isEmpty())
         return;
     const bool pieno = CampoPieno() && controllo_ && !controllo_->isHidden();
     // Dependent fields are emptied only when the value differs from the one
-    // they were last applied for: checking or leaving a field that holds what
-    // it held (an empty field above all) must not wipe what was stored in
-    // them. Their enabled state always follows the field.
+    // they were last applied for: assigning or leaving a field that holds
+    // what it held must not wipe what its exclusions hold. Checking it
+    // (`forza`) empties what depends on an empty field all the same. Their
+    // enabled state always follows the field.
     const QString valore = valoreDipendenze(pieno);
     const bool cambiato = valoreApplicato_ != valore;
-    valoreApplicato_ = valore;
+    if (forza) {
+        // Only what depends on an empty field: the exclusions, and the value
+        // they were applied for, are left to the next change.
+        if (pieno)
+            return;
+    } else {
+        valoreApplicato_ = valore;
+    }
     if (pieno && cambiato) {
         const auto lista = listaSePieno_;
         for (const auto &c : lista)
@@ -1504,7 +1620,7 @@ void FVControls::AzzeraCampi()
             w->setEnabled(pieno);
             w->update();
         }
-        if (!pieno && cambiato)
+        if (!pieno && (cambiato || (forza && c->CampoPieno())))
             c->Valore(QString());
     }
 }

@@ -93,6 +93,11 @@ public:
     // Fields enabled only while this one is filled (emptied when it is not).
     // No argument removes the list.
     bool SeVuotoAzzera(const QList<FVControls *> &campi = {});
+    // Applies that list as things stand: while this field is empty (or
+    // hidden) the fields of the list are disabled and emptied, whatever they
+    // held. Checking the field does the same; a page runs it after loading,
+    // so that no stale value hides in a field nobody can reach.
+    void AzzeraDipendenti();
     // This field feeds the total `totale`; a percentage other than 0 makes
     // only that share of the value count (22 for 22 %, 7.3 for 7,3 %).
     // Refused (false, with a message) when it would close a cycle of totals.
@@ -103,7 +108,8 @@ public:
     QAbstractSlider *ScrollBar() const { return scrollBar_; }
     // Fields emptied when this one becomes filled. No argument removes the list.
     bool SePienoAzzera(const QList<FVControls *> &campi = {});
-    // Width in pixels of a combo box's drop-down list.
+    // Width in pixels of a combo box's drop-down list: at least that, and
+    // always enough for its longest line.
     FVControls &LarghezzaCombo(int pixel);
     // Maximum text length; 0 means no limit.
     int Lunghezza() const { return lunghezza_; }
@@ -209,7 +215,7 @@ private:
     void MostraTooltip();
     void NascondiTooltip();
     void CalcolaFormule();
-    void AzzeraCampi();
+    void AzzeraCampi(bool forza = false);
     void AttivaCampiDaAzzererare();
     void ricalcolaTotale();
     fv::Currency contributo(const DatiFormula &fonte) const;
@@ -262,6 +268,12 @@ private:
     bool selezionaDopoClic_ = false;
     class FiltroClic;
     std::unique_ptr<FiltroClic> filtroClic_;
+    class FiltroTesto;
+    QPointer<FiltroTesto> filtroTesto_; // child of this object
+    QString testoAccettato_;            // the text before the edit being checked
+    int caratteriRifiutati(const QString &t) const;
+    int larghezzaCombo_ = 0;
+    void adattaTendina();
     void sorvegliaClic(bool attiva);
 
     // Totals and dependent fields.

@@ -65,6 +65,22 @@ void ChiudiPagineAperte()
             pagina->ChiudiQuadro();
 }
 
+bool ChiudiPagineConDomanda()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *pagina = qobject_cast<FormQuadro *>(w);
+        if (!pagina || pagina->Scaricata())
+            continue;
+        if (pagina->isVisible())
+            pagina->close();
+        else
+            pagina->ChiudiQuadro(); // loaded, never shown: nothing typed in it
+        if (!pagina->Scaricata())
+            return false;
+    }
+    return true;
+}
+
 void RegistraPagine()
 {
     RegistraPagina(QStringLiteral("frmInformativa"), [] { return new frmInformativa; });
@@ -77,6 +93,7 @@ void RegistraPagine()
         else
             ApriPagina(finestra);
     };
+    serviziComandi().ChiudiPagine = ChiudiPagineConDomanda;
     servizi().MostraInformativa = [] { ApriPagina(QStringLiteral("frmInformativa"), true); };
 }
 

@@ -24,6 +24,11 @@ FormQuadro *ApriPagina(const QString &nomeForm, bool attendi = false);
 // Closes every open page editor from code: no question, edits dropped (the
 // program closing its windows).
 void ChiudiPagineAperte();
+// Closes every open page editor as its close box does: a page holding edits
+// asks whether to save them (Sì stores and saves, No drops them). False as
+// soon as one page stays open (Annulla, or a save that failed); the pages
+// after it are left as they are.
+bool ChiudiPagineConDomanda();
 
 // Registers every page editor built so far and hands them to the main
 // window's page commands and to the new-declaration routine (which shows the

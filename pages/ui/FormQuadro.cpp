@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QRadioButton>
 #include <QScreen>
@@ -23,6 +24,26 @@
 #include <algorithm>
 
 namespace dicor {
+
+namespace {
+
+// A text box of the page: no style frame (the printed boxes are small), but a
+// thin line round it so that it reads as a box over the page picture.
+class CasellaTesto : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        QLineEdit::paintEvent(e);
+        QPainter p(this);
+        p.setPen(isEnabled() ? QColor(0x78, 0x84, 0x90) : QColor(0xB4, 0xBA, 0xC0));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
+} // namespace
 
 namespace {
 QPointer<QWidget> &finestraImpostata()
@@ -148,7 +169,7 @@ void FormQuadro::CreaControlli()
         QWidget *w = nullptr;
         switch (c.tipo) {
         case TipoControllo::TextBox: {
-            auto *t = new QLineEdit(picClient_);
+            auto *t = new CasellaTesto(picClient_);
             t->setFrame(false);
             t->setAlignment(c.allineamento());
             w = t;
@@ -212,6 +233,7 @@ void FormQuadro::Carica()
     InizializzaControlli();
     CaricaPagina(DatiCorrenti(), aControlli_);
     DopoCaricamento();
+    AzzeraDipendenti();
 }
 
 void FormQuadro::PreparaSchedeModuli()
@@ -358,6 +380,7 @@ void FormQuadro::CambioModulo(int indice)
     moduloCorrente_ = modulo;
     CaricaPagina(DatiCorrenti(), aControlli_);
     DopoCaricamento();
+    AzzeraDipendenti();
     // From the tabs the focus moves on as a Tab key press moves it.
     if (tabModulo_->hasFocus())
         focusNextChild();
@@ -385,6 +408,16 @@ void FormQuadro::PulsanteQuadro(int indice)
     default:
         break;
     }
+}
+
+void FormQuadro::AzzeraDipendenti()
+{
+    // A value stored in a field whose controlling field is empty was left
+    // behind by an earlier edit: it is not shown, and not stored again.
+    for (FVControls *f : std::as_const(aControlli_))
+        f->AzzeraDipendenti();
+    for (FVControls *f : std::as_const(aControlli_))
+        f->CampoModificato(false);
 }
 
 void FormQuadro::ChiudiQuadro()

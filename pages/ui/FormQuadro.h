@@ -134,6 +134,7 @@ private:
     void PreparaSchedeModuli();
     void ImpostaPagina();
     void CambioModulo(int indice);
+    void AzzeraDipendenti();
     void Scarica();
     void RilasciaControlli();
     void AbilitaPrincipale(bool abilita, bool fuoco);

@@ -1,6 +1,9 @@
 #include "platform/ui/QtInteraction.h"
 #include <QApplication>
+#include <algorithm>
 #include <QInputDialog>
+#include <QFontMetrics>
+#include <QScreen>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -36,9 +39,49 @@ QList<ButtonDef> buttonsFor(int style)
 
 } // namespace
 
+int LarghezzaPerTitolo(const QString &titolo)
+{
+    // The title bar's text, its icon and its three buttons.
+    const QFontMetrics fm(QApplication::font("QMdiSubWindowTitleBar"));
+    return fm.horizontalAdvance(titolo) + fm.height() * 8;
+}
+
+namespace {
+
+// The width for the whole title of `w`, as far as its screen allows.
+int larghezzaVoluta(const QWidget *w)
+{
+    const int voluta = LarghezzaPerTitolo(w->windowTitle());
+    const QScreen *schermo = w->screen();
+    return schermo ? std::min(voluta, schermo->availableGeometry().width()) : voluta;
+}
+
+// A dialog that sizes itself when shown (a message box to its text, an input
+// box to its layout) is then widened, as far as the screen allows, to keep
+// its whole title readable.
+template <class Dialogo>
+class ConTitoloIntero : public Dialogo {
+public:
+    using Dialogo::Dialogo;
+
+protected:
+    void showEvent(QShowEvent *e) override
+    {
+        Dialogo::showEvent(e);
+        const int voluta = larghezzaVoluta(this);
+        if (this->width() < voluta) {
+            this->setMaximumWidth(std::max(this->maximumWidth(), voluta));
+            this->setMinimumWidth(voluta);
+            this->resize(voluta, this->height());
+        }
+    }
+};
+
+} // namespace
+
 MsgAnswer QtInteraction::messageBox(const QString &text, int style, const QString &title)
 {
-    QMessageBox box(QApplication::activeWindow());
+    ConTitoloIntero<QMessageBox> box(QApplication::activeWindow());
     box.setWindowTitle(title.isEmpty() ? applicationTitle() : title);
     // Texts use CR LF line breaks (as the records and files do): show plain breaks.
     QString shown = text;
@@ -78,11 +121,12 @@ MsgAnswer QtInteraction::messageBox(const QString &text, int style, const QStrin
 std::optional<QString> QtInteraction::inputBox(const QString &prompt, const QString &title,
                                                const QString &defaultText)
 {
-    QInputDialog dlg(QApplication::activeWindow());
+    ConTitoloIntero<QInputDialog> dlg(QApplication::activeWindow());
     dlg.setWindowTitle(title.isEmpty() ? applicationTitle() : title);
     QString shownPrompt = prompt;
     shownPrompt.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     dlg.setLabelText(shownPrompt);
+
     dlg.setTextValue(defaultText);
     dlg.setOkButtonText(QStringLiteral("OK"));
     dlg.setCancelButtonText(QStringLiteral("Annulla"));

@@ -5,7 +5,11 @@ class QWidget;
 
 namespace fv {
 
-// Message and input boxes as Qt dialogs, in Italian.
+// The width that a dialog needs for its title bar to show `titolo` whole.
+int LarghezzaPerTitolo(const QString &titolo);
+
+// Message and input boxes as Qt dialogs, in Italian, each at least as wide
+// as its whole title.
 class QtInteraction : public Interaction {
 public:
     MsgAnswer messageBox(const QString &text, int style, const QString &title) override;

@@ -274,6 +274,9 @@ TEST_F(DeclarationSave, SaveAsRefusesShortAndExistingCodes)
         {QString("ab"), "Codice dichiarazione non valido", false},
         {QString("  a "), "Codice dichiarazione non valido", false},
         {std::nullopt, "Codice dichiarazione non valido", false},
+        // A colon would cut the recent entry into another taxpayer's code.
+        {QString("ab:cd"), "Codice dichiarazione non valido: il carattere \":\" non è ammesso", false},
+        {QString(" rossi:2 "), "Codice dichiarazione non valido: il carattere \":\" non è ammesso", false},
         {QString("bianchi123"), "Codice dichiarazione già esistente!", true},
         {QString("Rossi"), "Codice dichiarazione già esistente!", true},
         {QString("bianchi1234567"), "Codice dichiarazione già esistente!", true}, // cut to 10

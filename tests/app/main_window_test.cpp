@@ -12,6 +12,8 @@
 #include "platform/Places.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
@@ -293,9 +295,27 @@ TEST_F(FinestraMain, SegniDellePagineSeguonoIDati)
     }
 }
 
+// The instruction documents, installed by the user in a program folder of
+// the test's own; the folder setting is withdrawn at the end.
+struct IstruzioniInstallate {
+    explicit IstruzioniInstallate(const QString &cartella, const QStringList &documenti)
+    {
+        QDir().mkpath(cartella);
+        qputenv("DICOR_PROGRAM_DIR", cartella.toLocal8Bit());
+        for (const QString &d : documenti) {
+            QFile f(cartella + d);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+    }
+    ~IstruzioniInstallate() { qunsetenv("DICOR_PROGRAM_DIR"); }
+};
+
 TEST_F(FinestraMain, ComandiPerChiave)
 {
     apri("ROSSI01");
+    const IstruzioniInstallate istruzioni(
+        home.file("programma/"),
+        {"Comunicazione.pdf", "Dichiarazione.pdf", QString::fromUtf8("Novità.pdf"), "Rimborso.pdf"});
     const struct {
         const char *chiave;
         QStringList attese;
@@ -368,6 +388,20 @@ TEST_F(FinestraMain, SenzaDichiarazioneIComandiDellaDichiarazioneSonoRifiutati)
     // Moving the data folder is refused while a return is open.
     apri("ROSSI01");
     EXPECT_TRUE(esegui("ConfigurazioneRete").isEmpty());
+}
+
+TEST_F(FinestraMain, UnDocumentoDiIstruzioniMancanteDiceQualeEDove)
+{
+    apri("ROSSI01");
+    const QString cartella = home.file("programma/");
+    const IstruzioniInstallate istruzioni(cartella, {"Comunicazione.pdf"});
+    fvtest::ScriptedInteraction domande;
+    domande.answer(fv::vbOK, QString::fromUtf8("\"Dichiarazione.pdf\" non è installato"));
+    EXPECT_TRUE(esegui("IstruzioniDichiarazione").isEmpty()); // nothing opened
+    ASSERT_EQ(domande.asked().size(), 1);
+    EXPECT_TRUE(domande.asked().last().text.contains(QDir::toNativeSeparators(cartella)));
+    EXPECT_EQ(domande.asked().last().style, fv::vbExclamation);
+    EXPECT_EQ(esegui("IstruzioniComunicazione"), QStringList{"Documento(" + cartella + "Comunicazione.pdf)"});
 }
 
 TEST_F(FinestraMain, MessaggiFissiEComandiNonAncoraInstallati)

@@ -277,28 +277,78 @@ TEST_F(NuovaApri, RowsOfModulesBeyondTheCountAreKeptAndTheCountFollowsThem)
     EXPECT_EQ(TestoDato(collVB(4).Valore("VB001001")), "X");
 }
 
-TEST_F(NuovaApri, RowsTheModelCannotHoldKeepTheReturnClosedAndStored)
+TEST_F(NuovaApri, RowsTheModelCannotHoldOpenWithAWarningAndSurviveEverySave)
 {
-    struct Caso {
-        const char *campo;
-        int modulo;
-    } casi[] = {{"VB001001", 0}, {"VZ001001", 1}};
-    for (const Caso &c : casi) {
-        SCOPED_TRACE(c.campo);
-        memorizza("ROSSI", 1);
-        DatabaseRegistrato("dbIVA").Execute("INSERT INTO " + TabellaDelCodice("Dichiarazione0", "ROSSI") +
-                                                " (NomeCampo, Valore, Modulo) VALUES (?, 'X', ?)",
-                                            {QString::fromLatin1(c.campo), c.modulo});
-        const QString tabella = TabellaDelCodice("Dichiarazione0", "ROSSI");
-        const int righe = DatabaseRegistrato("dbIVA").Valore("SELECT count(*) FROM " + tabella).toInt();
+    const QString tabella = TabellaDelCodice("Dichiarazione0", "ROSSI");
+    // The stray rows as stored, values and modules quoted.
+    auto righeEstranee = [&] {
+        return DatabaseRegistrato("dbIVA")
+            .Valore("SELECT group_concat(quote(NomeCampo) || '=' || quote(Valore) || '@' || quote(Modulo), '|') "
+                    "FROM (SELECT * FROM " + tabella + " WHERE NomeCampo IN ('VB001001', 'VZ001001', ' VZ002001') "
+                    "ORDER BY NomeCampo, Modulo)")
+            .toString();
+    };
+    memorizza("ROSSI", 1);
+    // A row of module 0 of a known page, a row of a page the model does not
+    // know (its code with a leading blank, its value and module as stored,
+    // a null module among them).
+    Database &db = DatabaseRegistrato("dbIVA");
+    db.Execute("INSERT INTO " + tabella + " (NomeCampo, Valore, Modulo) VALUES ('VB001001', 'X', 0)");
+    db.Execute("INSERT INTO " + tabella + " (NomeCampo, Valore, Modulo) VALUES ('VZ001001', ' 12,50 ', 3)");
+    db.Execute("INSERT INTO " + tabella + " (NomeCampo, Valore, Modulo) VALUES (' VZ002001', 'Y', NULL)");
+    const QString prima = righeEstranee();
+    ASSERT_EQ(prima.count('|'), 2) << prima.toStdString();
 
-        ui.answer(fv::vbOK, "andrebbero persi al salvataggio");
-        EXPECT_FALSE(ApriDichiarazione("ROSSI", false));
-        EXPECT_TRUE(CodiceCorrente.trimmed().isEmpty());
-        EXPECT_FALSE(ApriDichiarazione("ROSSI", true)); // silent: refused without a word
-        EXPECT_TRUE(nessunaTabellaAperta());
-        EXPECT_EQ(DatabaseRegistrato("dbIVA").Valore("SELECT count(*) FROM " + tabella).toInt(), righe);
-    }
+    ui.answer(fv::vbOK, "contiene dati che il programma non gestisce");
+    ASSERT_TRUE(ApriDichiarazione("ROSSI", false));
+    EXPECT_EQ(ui.asked().last().style, fv::vbExclamation);
+    EXPECT_TRUE(ui.asked().last().text.contains("VZ001001 (modulo 3)"));
+    EXPECT_EQ(CodiceDichiarazione(), "ROSSI");
+    EXPECT_EQ(TestoDato(collVA(1).Valore("VA002001")), "011100");
+
+    // Saved, saved again after a change, and saved under another code: the
+    // rows go back exactly as they were.
+    ASSERT_TRUE(SalvaDichiarazione());
+    EXPECT_EQ(righeEstranee(), prima);
+    AggiungiDato(collVA(1), "VA002001", QStringLiteral("471100"));
+    ASSERT_TRUE(SalvaDichiarazione());
+    EXPECT_EQ(righeEstranee(), prima);
+    ChiudiDichiarazione(true);
+    ASSERT_TRUE(ApriDichiarazione("ROSSI", true)); // silent: opened without a word
+    EXPECT_EQ(TestoDato(collVA(1).Valore("VA002001")), "471100");
+    ASSERT_TRUE(SalvaDichiarazione());
+    EXPECT_EQ(righeEstranee(), prima);
+
+    // Closing forgets them: a new return does not inherit them.
+    ChiudiDichiarazione(true);
+    EXPECT_TRUE(righeNonGestite.empty());
+}
+
+TEST_F(NuovaApri, ANewReturnWhosePageIsMissingSaysSoBeforeTouchingTheOpenOne)
+{
+    memorizza("ROSSI");
+    ASSERT_TRUE(ApriDichiarazione("ROSSI", true));
+    servizi().MostraComunicazione = nullptr;
+    ui.answer(fv::vbOK, "Opzione non ancora disponibile!");
+    EXPECT_FALSE(NuovaDichiarazione(true));
+    EXPECT_EQ(ui.asked().size(), 1); // no code asked
+    EXPECT_EQ(CodiceDichiarazione(), "ROSSI");
+    EXPECT_EQ(TestoDato(collVA(1).Valore("VA002001")), "011100");
+    EXPECT_EQ(contaCatalogo(), 1);
+}
+
+TEST_F(NuovaApri, TheProgramClosedWhileThePageIsOpenEndsTheNewReturnWithoutAWord)
+{
+    servizi().MostraInformativa = [this] {
+        AggiungiDato(collIVA, "B2", cfDaPagina);
+        // The shut-down closes the page (saving it) and then the database.
+        EXPECT_TRUE(SalvaDichiarazione());
+        ChiudiDatabase("dbIVA", false);
+    };
+    ui.input(QString("nuovo"));
+    EXPECT_FALSE(NuovaDichiarazione(false));
+    EXPECT_EQ(ui.asked().size(), 1); // the code only: no error about the database
+    EXPECT_TRUE(CodiceCorrente.trimmed().isEmpty());
 }
 
 TEST_F(NuovaApri, TheListIsShownOnlyWhenTheCatalogueHoldsADeclaration)

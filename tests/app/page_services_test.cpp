@@ -3,6 +3,7 @@
 #include "app/ServiziEsterni.h"
 #include "app/fvGestioneTabelle.h"
 #include "app/mdDatiDichiarazione.h"
+#include "app/ui/frmMain.h"
 #include "app/ui/mdServiziPagina.h"
 #include "classlib/ui/FVControls.h"
 #include "common/ScriptedInteraction.h"
@@ -187,3 +188,18 @@ TEST_F(ServiziPagina, TheClosingQuestionAndItsThreeAnswers)
 }
 
 } // namespace
+
+TEST_F(ServiziPagina, UnaPaginaSalvataAggiornaIlNumeroDeiModuliNellaBarraDiStato)
+{
+    frmMain finestra;
+    AggiungiDato(collIVA, "B29", QStringLiteral("1"));
+    finestra.AttivaOpzione(0, true);
+    finestra.AggiornaStatusBar();
+    EXPECT_EQ(finestra.pannello("MODULI")->text(), QStringLiteral("Numero di moduli: 1 "));
+
+    // The page that stores the number of modules, confirmed.
+    AggiungiDato(collIVA, "B29", QStringLiteral("3"));
+    importo1->Valore(QStringLiteral("5"));
+    ASSERT_TRUE(SalvaPagina(collVE(1), campi(), true));
+    EXPECT_EQ(finestra.pannello("MODULI")->text(), QStringLiteral("Numero di moduli: 3 "));
+}

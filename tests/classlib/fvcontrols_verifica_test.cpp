@@ -55,32 +55,39 @@ TEST_F(Verifica, BoundsMandatoryFieldsAndStyleChecks)
         {"incollato non numero: minimo", FvTextBoxVALUTA, 10, {}, false, "", "abc", false, false, true, "", "", ""},
         {"incollato non numero: massimo", FvTextBoxVALUTA, {}, 10, false, "", "abc", false, false, false,
          "Valore massimo consentito: 10", "Errore!!!", ""},
-        {"data impossibile", FvTextBoxDATA, {}, {}, false, "", "32/13/2015", false, false, false, "", "", ""},
+        {"data impossibile", FvTextBoxDATA, {}, {}, false, "", "32/13/2015", false, false, false, "Data non valida",
+         "Errore!!!", ""},
+        {"data impossibile in silenzio", FvTextBoxDATA, {}, {}, false, "", "32/13/2015", false, true, false, "", "",
+         ""},
         {"data vuota", FvTextBoxDATA, {}, {}, false, "", "", false, false, true, "", "", ""},
         {"data prima del minimo", FvTextBoxDATA, QDate(2015, 1, 1), {}, false, "Data", "31/12/2014", false, false,
          false, "Valore minimo consentito: 01/01/2015", "Data", ""},
         {"data riscritta", FvTextBoxDATA, {}, {}, false, "", "1/2/15", false, false, true, "", "", "01/02/2015"},
-        {"31 febbraio", FvTextBoxDATA, {}, {}, false, "", "31/02/1980", false, false, false, "", "", ""},
-        {"29 febbraio non bisestile", FvTextBoxDATA, {}, {}, false, "", "29/02/2015", false, false, false, "", "",
-         ""},
+        {"31 febbraio", FvTextBoxDATA, {}, {}, false, "", "31/02/1980", false, false, false, "Data non valida", "Errore!!!", ""},
+        {"29 febbraio non bisestile", FvTextBoxDATA, {}, {}, false, "", "29/02/2015", false, false, false,
+         "Data non valida", "Errore!!!", ""},
         {"29 febbraio bisestile", FvTextBoxDATA, {}, {}, false, "", "29/02/2016", false, false, true, "", "",
          "29/02/2016"},
-        {"giorno zero", FvTextBoxDATA, {}, {}, false, "", "00/01/2015", false, false, false, "", "", ""},
-        {"32 gennaio", FvTextBoxDATA, {}, {}, false, "", "32/01/2015", false, false, false, "", "", ""},
-        {"mese 13", FvTextBoxDATA, {}, {}, false, "", "15/13/2015", false, false, false, "", "", ""},
+        {"giorno zero", FvTextBoxDATA, {}, {}, false, "", "00/01/2015", false, false, false, "Data non valida", "Errore!!!", ""},
+        {"32 gennaio", FvTextBoxDATA, {}, {}, false, "", "32/01/2015", false, false, false, "Data non valida", "Errore!!!", ""},
+        {"mese 13", FvTextBoxDATA, {}, {}, false, "", "15/13/2015", false, false, false, "Data non valida", "Errore!!!", ""},
         {"31 dicembre", FvTextBoxDATA, {}, {}, false, "", "31/12/2015", false, false, true, "", "", "31/12/2015"},
         {"31 febbraio entro i limiti", FvTextBoxDATA, QDate(1980, 1, 1), QDate(1980, 12, 31), false, "Data",
-         "31/02/1980", false, false, false, "", "", ""},
+         "31/02/1980", false, false, false, "Data non valida", "Data", ""},
         {"numero sopra il massimo", FvTextBoxNUMERI, {}, 9, false, "Codice carica", "12", false, false, false,
          "Valore massimo consentito: 9", "Codice carica", ""},
-        {"numero zero vuoto", FvTextBoxNUMERI, 1, {}, false, "", "0", false, false, true, "", "", ""},
+        {"numero zero sotto il minimo", FvTextBoxNUMERI, 1, 255, true, "Numero di moduli", "0", false, false, false,
+         "Valore minimo consentito: 1", "Numero di moduli", ""},
+        {"numero zero senza minimo", FvTextBoxNUMERI, {}, 9, false, "", "0", false, false, true, "", "", ""},
+        {"numero vuoto obbligatorio", FvTextBoxNUMERI, 1, 255, true, "Numero di moduli", "", false, false, false,
+         "Il campo Numero di moduli è obbligatorio!", "Errore!!!", ""},
         {"codice fiscale errato", FvTextBoxCODICEFISCALE, {}, {}, false, "", "RSSMRA80A01H501A", false, false, false,
-         "", "", ""},
+         "Codice fiscale non valido", "Errore!!!", ""},
         {"codice fiscale giusto", FvTextBoxCODICEFISCALE, {}, {}, false, "", "RSSMRA80A01H501U", false, false, true,
          "", "", "RSSMRA80A01H501U"},
         {"codice fiscale vuoto", FvTextBoxCODICEFISCALE, {}, {}, false, "", "", false, false, true, "", "", ""},
-        {"partita iva errata", FvTextBoxPARTITAIVA, {}, {}, false, "", "12345678901", false, false, false, "", "",
-         ""},
+        {"partita iva errata", FvTextBoxPARTITAIVA, {}, {}, false, "Partita iva", "12345678901", false, false, false,
+         "Partita IVA non valida", "Partita iva", ""},
         {"partita iva estera", FvTextBoxPARTITAIVA, {}, {}, false, "", "DE123456789", false, false, true, "", "",
          "DE123456789"},
     };
@@ -400,9 +407,9 @@ TEST_F(Dipendenze, FieldsEnabledOnlyWhileTheControllingOneIsFilled)
     EXPECT_TRUE(b->isEnabled());
 }
 
-// A dependant filled while its controlling field is empty (a value loaded
-// from a stored return) survives every way of re-applying the same value to
-// the controlling field; a real change still empties it.
+// A dependant filled while its controlling field is empty survives
+// assigning the same value to the controlling field again or passing through
+// it; a real change still empties it (a check does too: see below).
 TEST_F(Dipendenze, TheValueAlreadyHeldEmptiesNoDependent)
 {
     struct Caso {
@@ -410,7 +417,6 @@ TEST_F(Dipendenze, TheValueAlreadyHeldEmptiesNoDependent)
         std::function<void(FVControls &)> stessoValore;
     };
     const Caso casi[] = {
-        {"check", [](FVControls &f) { EXPECT_TRUE(f.TestoCorretto()); }},
         {"same value", [](FVControls &f) { f.Valore(f.Valore()); }},
         {"focus in and out", [this](FVControls &) { fuoco(a); fuoco(annulla); }},
     };
@@ -445,19 +451,42 @@ TEST_F(Dipendenze, TheValueAlreadyHeldEmptiesNoDependent)
     }
 }
 
-TEST_F(Dipendenze, AFieldCheckedWithoutChangeLeavesItsDependentsStored)
+// A value left in a field that depends on an empty one (loaded from a stored
+// return, or written from code) cannot be reached by the user: checking the
+// controlling field, or applying its list as a page does after loading,
+// empties it so that it is never stored again. A filled controlling field
+// keeps what its exclusions hold.
+TEST_F(Dipendenze, AnEmptyFieldCheckedOrAppliedEmptiesWhatDependsOnIt)
 {
     auto *ck = new QCheckBox(&finestra);
     ck->show();
     FVControls fck(ck);
-    fck.SeVuotoAzzera({fa});
-    fck.Valore(0);
-    fa->Valore(QStringLiteral("firmato"));
-    fck.Valore(0);
-    fck.TestoCorretto();
-    EXPECT_EQ(a->text(), QStringLiteral("firmato"));
-    EXPECT_FALSE(a->isEnabled());
-    EXPECT_FALSE(fck.CampoModificato());
+    const std::pair<const char *, std::function<void()>> modi[] = {
+        {"check", [&] { EXPECT_TRUE(fck.TestoCorretto()); }},
+        {"applied", [&] { fck.AzzeraDipendenti(); }},
+    };
+    for (const auto &[nome, applica] : modi) {
+        SCOPED_TRACE(nome);
+        fck.SeVuotoAzzera({fa});
+        fck.Valore(0);
+        fa->Valore(QStringLiteral("firmato"));
+        fa->CampoModificato(false);
+        fck.Valore(0);
+        EXPECT_EQ(a->text(), QStringLiteral("firmato")); // the same value again: kept
+        fck.CampoModificato(false);
+        applica();
+        EXPECT_TRUE(a->text().isEmpty());
+        EXPECT_FALSE(fa->CampoPieno());
+        EXPECT_FALSE(a->isEnabled());
+        EXPECT_FALSE(fck.CampoModificato());
+
+        ck->setCheckState(Qt::Checked);
+        fa->Valore(QStringLiteral("firmato"));
+        applica();
+        EXPECT_EQ(a->text(), QStringLiteral("firmato"));
+        EXPECT_TRUE(a->isEnabled());
+        ck->setCheckState(Qt::Unchecked);
+    }
 }
 
 TEST_F(Dipendenze, FillingOneOfTwoExclusiveFieldsEmptiesTheOther)

@@ -173,6 +173,37 @@ TEST_F(IniTest, FailedWritesLeaveTheFileAndReportZero)
     EXPECT_EQ(i.LastReturnCode(), 0);
 }
 
+// Texts that would break the file or never read back are refused: nothing
+// written, the write reports failure, and a good write still works after.
+TEST_F(IniTest, TextsThatWouldBreakTheFileAreRefused)
+{
+    struct Caso {
+        const char *nome;
+        const char *section, *key;
+        QString value;
+    } const casi[] = {
+        {"line feed in the value", "Informazioni", "Nome", QStringLiteral("uno\n[Altra]\nChiave=due")},
+        {"carriage return in the value", "Informazioni", "Nome", QStringLiteral("uno\rdue")},
+        {"equals sign in the key", "Informazioni", "Nome=Cognome", QStringLiteral("x")},
+        {"line break in the key", "Informazioni", "No\nme", QStringLiteral("x")},
+        {"bracket in the section", "Info]rmazioni", "Nome", QStringLiteral("x")},
+        {"line break in the section", "Nuova\r\nSezione", "Nome", QStringLiteral("x")},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        writeFile(kSample);
+        cInifile i = ini(c.section, c.key);
+        i.setValue(c.value);
+        EXPECT_EQ(i.LastReturnCode(), 0);
+        EXPECT_FALSE(i.Success());
+        EXPECT_EQ(readFile(), kSample);
+    }
+    cInifile i = ini("Informazioni", "Nome");
+    i.setValue(QStringLiteral("Dicor = 2016 [nuovo]"));
+    EXPECT_TRUE(i.Success());
+    EXPECT_EQ(i.Value(), QStringLiteral("Dicor = 2016 [nuovo]"));
+}
+
 TEST_F(IniTest, ListsAndEnumerationsFollowFileOrder)
 {
     writeFile(kSample + "[informazioni]\r\nDoppia=1\r\n");

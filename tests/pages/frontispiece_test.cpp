@@ -141,11 +141,12 @@ TEST_F(DatiAnagrafici, SiApreComeMemorizzataERegoleDopoIlCaricamento)
     Mostra(pagina);
     EXPECT_EQ(pagina.windowTitle(), QStringLiteral("DATI ANAGRAFICI"));
     EXPECT_EQ(pagina.aControlli().size(), 41);
-    // Shown as stored: both types ticked, a declarant without B66, enabled.
+    // Shown as stored: both types ticked. A declarant's name without the
+    // declarant's fiscal code B66 cannot be reached: emptied and disabled.
     EXPECT_TRUE(Spuntata(pagina, "B9"));
     EXPECT_TRUE(Spuntata(pagina, "B10"));
-    EXPECT_EQ(Testo(pagina, "B70"), QStringLiteral("BIANCHI"));
-    EXPECT_TRUE(pagina.Controllo("B70")->isEnabled());
+    EXPECT_EQ(Testo(pagina, "B70"), QString());
+    EXPECT_FALSE(pagina.Controllo("B70")->isEnabled());
 
     // Ticking B11 clears the other two; clearing it sets nothing.
     Spunta(pagina, "B11");
@@ -185,7 +186,7 @@ TEST_F(DatiAnagrafici, ControlliAllaConferma)
     };
     const Caso casi[] = {
         {"B15", "", false, "B15", "Il campo Partita iva è obbligatorio!"},
-        {"B29", "0", false, "B29", "Il campo Numero di moduli è obbligatorio!"},
+        {"B29", "0", false, "B29", "Valore minimo consentito: 1"},
         {"B29", "", false, "B29", "Il campo Numero di moduli è obbligatorio!"},
         {"B29", "256", false, "B29", "Valore massimo consentito: 255"},
         {"B29", "3", true, nullptr, nullptr},
@@ -347,8 +348,8 @@ TEST_F(Frontespizio, AttestazioniRigaDelCollegioSenzaCodiceSoggetto)
     AggiungiDato(collIVA, "B34", QStringLiteral("RSSMRA80A01H501U"));
     frmAttestazioni pagina;
     Mostra(pagina);
-    // Shown as stored, in a disabled box.
-    EXPECT_EQ(Testo(pagina, "B34"), QStringLiteral("RSSMRA80A01H501U"));
+    // Without its subject code the row is disabled and empty.
+    EXPECT_EQ(Testo(pagina, "B34"), QString());
     EXPECT_FALSE(pagina.Controllo("B34")->isEnabled());
 
     // A subject code enables its row, empty; emptying it disables it again.
@@ -366,21 +367,19 @@ TEST_F(Frontespizio, AttestazioniRigaDelCollegioSenzaCodiceSoggetto)
     QTRY_VERIFY(pagina.Controllo("B34")->hasFocus());
 }
 
-TEST_F(Frontespizio, AttestazioniCodiceDelCollegioSenzaCodiceSoggettoRestaSalvato)
+TEST_F(Frontespizio, AttestazioniCodiceDelCollegioSenzaCodiceSoggettoNonVieneRiscritto)
 {
     AggiungiDato(collIVA, "B34", QStringLiteral("RSSMRA80A01H501U"));
     frmAttestazioni pagina;
     Mostra(pagina);
-    ASSERT_EQ(Testo(pagina, "B34"), QStringLiteral("RSSMRA80A01H501U"));
-    // Confirmed untouched: checking the empty subject code clears nothing.
-    EXPECT_TRUE(Conferma(pagina));
-    EXPECT_EQ(collIVA.Valore("B34").toString(), QStringLiteral("RSSMRA80A01H501U"));
-    EXPECT_FALSE(collIVA.Contiene("B33"));
-    EXPECT_EQ(Testo(pagina, "B34"), QStringLiteral("RSSMRA80A01H501U"));
+    // A value left behind in a row whose subject code is empty: not shown,
+    // not reachable, and not stored again by the confirmation.
+    EXPECT_EQ(Testo(pagina, "B34"), QString());
     EXPECT_FALSE(pagina.Controllo("B34")->isEnabled());
-    // Stored again as it was: a second confirmation keeps it too.
+    EXPECT_FALSE(pagina.Campo("B34")->CampoModificato());
     EXPECT_TRUE(Conferma(pagina));
-    EXPECT_EQ(collIVA.Valore("B34").toString(), QStringLiteral("RSSMRA80A01H501U"));
+    EXPECT_FALSE(collIVA.Contiene("B34"));
+    EXPECT_FALSE(collIVA.Contiene("B33"));
 }
 
 // ------------------------------------------------------ a new annual return

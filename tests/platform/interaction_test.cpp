@@ -1,4 +1,9 @@
 #include "common/ScriptedInteraction.h"
+#include "platform/ui/QtInteraction.h"
+#include <QApplication>
+#include <QFontMetrics>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -55,4 +60,29 @@ TEST(Interaction, DefaultAnswers)
     EXPECT_EQ(defaultAnswer(vbYesNo + vbDefaultButton2), vbNo);
     EXPECT_EQ(defaultAnswer(vbYesNoCancel + vbDefaultButton3 + vbQuestion), vbCancel);
     EXPECT_EQ(applicationTitle(), "Modello Dicor 2016");
+}
+
+// The real dialogs are at least as wide as their whole title, however short
+// their text.
+TEST(Interaction, QtDialogsShowTheirWholeTitle)
+{
+    QtInteraction qt;
+    const QString titolo = QStringLiteral("Annulla inserimento DATI ANAGRAFICI - Modello IVA annuale 2016");
+    int larghezza = 0;
+    const auto misura = [&] {
+        QTimer::singleShot(0, [&] {
+            QWidget *w = QApplication::activeModalWidget();
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(w->windowTitle(), titolo);
+            larghezza = w->width();
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+    };
+    misura();
+    EXPECT_EQ(qt.messageBox(QStringLiteral("Salvare?"), vbYesNoCancel + vbQuestion, titolo), vbCancel);
+    EXPECT_GE(larghezza, QFontMetrics(QApplication::font()).horizontalAdvance(titolo));
+    EXPECT_GE(larghezza, LarghezzaPerTitolo(titolo));
+    misura();
+    EXPECT_EQ(qt.inputBox(QStringLiteral("Codice"), titolo, QString()), std::nullopt);
+    EXPECT_GE(larghezza, LarghezzaPerTitolo(titolo));
 }

@@ -200,6 +200,12 @@ TEST(RecordD, CampiSenzaTipoOTipiNonValidi)
     EXPECT_EQ(errore(QStringLiteral("VA00100"), tipi.percorso), ErrRecordTelematico);
     EXPECT_EQ(errore(QStringLiteral("VA001004"), tipi.dir.filePath(QStringLiteral("manca.INF"))), fv::ErrFileNotFound);
     EXPECT_EQ(errore(QStringLiteral("VA001004"), tipi.percorso), 0);
+    // A text that Windows-1252 cannot hold would be written as '?'.
+    EXPECT_EQ(attesi::numeroErrore([&] {
+                  CreaRecordD(daElenco({{QStringLiteral("VA001004"), QString::fromUtf8("\u0141\u00f3d\u017a"), 1}}), cf,
+                              false, tipi.percorso);
+              }),
+              ErrRecordTelematico);
 }
 
 TEST(RecordD, AvanzaLaBarraDiUnPassoPerRiga)

@@ -204,6 +204,39 @@ TEST(RecordB, FormattazionePerTipo)
     }
 }
 
+// Stored fields on the kind letter, the control character or the line end
+// change nothing: the record keeps its shape.
+TEST(RecordB, GliElementiFissiNonVengonoDaiCampi)
+{
+    for (const bool comunicazione : {false, true}) {
+        SCOPED_TRACE(comunicazione);
+        const QString vuoto = CreaRecordB({}, comunicazione, fileIni);
+        const QStringList fissi = comunicazione ? QStringList{"B1", "B52", "B53"} : QStringList{"B1", "B103", "B104"};
+        CampiIntestazione campi;
+        for (const QString &f : fissi)
+            campi.append({f, QStringLiteral("X")});
+        const QString r = CreaRecordB(campi, comunicazione, fileIni);
+        EXPECT_EQ(r, vuoto);
+        EXPECT_TRUE(r.startsWith(u'B'));
+        EXPECT_TRUE(r.endsWith(QStringLiteral("A\r\n")));
+    }
+}
+
+// A text that Windows-1252 cannot hold is refused, naming the field, in
+// record B and in the D records; one it can hold is written as it is.
+TEST(RecordB, UnTestoFuoriDaWindows1252VieneRifiutato)
+{
+    const QString r = CreaRecordB({{QStringLiteral("B14"), QString::fromUtf8("Caff\u00e8 \u20ac Srl")}}, false, fileIni);
+    EXPECT_TRUE(r.contains(QString::fromUtf8("Caff\u00e8 \u20ac Srl")));
+    try {
+        CreaRecordB({{QStringLiteral("B14"), QString::fromUtf8("\u0141\u00f3d\u017a Sp. z o.o.")}}, false, fileIni);
+        ADD_FAILURE() << "accepted";
+    } catch (const fv::FvError &e) {
+        EXPECT_EQ(e.number(), ErrRecordTelematico);
+        EXPECT_TRUE(e.description().contains(QStringLiteral("B14"))) << e.description().toStdString();
+    }
+}
+
 TEST(RecordB, VoceDelTracciatoMancanteOErrata)
 {
     const CampiIntestazione b29 = {{QStringLiteral("B29"), QStringLiteral("1")}};
