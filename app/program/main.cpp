@@ -2,6 +2,7 @@
 #include "classlib/ui/HelpViewerWindow.h"
 #include "pages/ui/ApriPagina.h"
 #include "support/ui/frmConfigurazioneRete.h"
+#include "support/ui/frmTeleAssistenza.h"
 #include "workflow/mdTelematico.h"
 #include "workflow/ui/frmImportazione.h"
 #include "workflow/ui/frmWizardIntermediario.h"
@@ -26,5 +27,6 @@ int main(int argc, char *argv[])
     dicor::RegistraImportazioni();
     dicor::RegistraPagine();
     dicor::RegistraConfigurazioneRete();
+    dicor::RegistraTeleAssistenza();
     return dicor::EseguiProgramma(app);
 }
