@@ -15,9 +15,6 @@ const QString kSorgente = QStringLiteral("fvGestioneTabelle");
 // How long a statement waits for a file locked by another installation.
 int attesaBloccoMs = 15000;
 
-// Marks the files made by the program.
-constexpr int kIdApplicazione = 0x44433136;
-
 [[noreturn]] void solleva(int32_t numero, const QString &descrizione)
 {
     throw fv::FvError(numero, kSorgente, descrizione);
@@ -310,9 +307,19 @@ std::unique_ptr<Database> Database::Apri(const QString &file, bool crea, bool so
         d->Valore(QStringLiteral("PRAGMA journal_mode=DELETE"));
         d->Execute(QStringLiteral("PRAGMA synchronous=FULL"));
         if (!esiste)
-            d->Execute(QStringLiteral("PRAGMA application_id=%1").arg(kIdApplicazione));
+            d->Contrassegna();
     }
     return d;
+}
+
+int Database::IdApplicazione()
+{
+    return static_cast<int>(Valore(QStringLiteral("PRAGMA application_id")).toLongLong());
+}
+
+void Database::Contrassegna()
+{
+    Execute(QStringLiteral("PRAGMA application_id=%1").arg(IdApplicazioneProgramma));
 }
 
 Database::~Database() = default;

@@ -48,7 +48,12 @@ enum ErroreDatabase : int32_t {
     ErrDbEdit = 3020,
     ErrDbChiuso = 3420,
     ErrDbGenerico = 3146,
+    ErrDbFormatoNonRiconosciuto = 3343,
 };
+
+// The mark (SQLite application id) that every database file the program
+// creates carries: "DC16".
+constexpr int IdApplicazioneProgramma = 0x44433136;
 
 // The table-name quoting helper: `nome` as an SQL identifier in double quotes
 // (inner quotes doubled). Throws FvError(ErrDbNomeNonValido) for an empty name
@@ -82,6 +87,11 @@ public:
     // locked by another installation or damaged.
     static std::unique_ptr<Database> Apri(const QString &file, bool crea, bool solaLettura = false);
     ~Database();
+
+    // The file's mark (0 when it has none).
+    int IdApplicazione();
+    // Puts the program's mark on the file.
+    void Contrassegna();
 
     // Full file name.
     QString Name() const;

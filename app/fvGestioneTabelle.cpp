@@ -1,6 +1,7 @@
 #include "app/fvGestioneTabelle.h"
 #include "platform/Interaction.h"
 #include "platform/Places.h"
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -57,16 +58,6 @@ QString nomePunto(const QString &sp)
     return QStringLiteral("livello%1").arg(sp);
 }
 
-// Brings a database into the running transaction at its depth.
-void uniscitiTransazione(Database &db, int livello)
-{
-    if (livello <= 0)
-        return;
-    db.Execute(QStringLiteral("BEGIN"));
-    for (int l = 2; l <= livello; ++l)
-        db.Execute(QStringLiteral("SAVEPOINT ") + nomePunto(QString::number(l)));
-}
-
 std::vector<Database *> databasesInOrdine()
 {
     std::vector<Database *> out;
@@ -76,6 +67,36 @@ std::vector<Database *> databasesInOrdine()
             out.push_back(it->second.db.get());
     }
     return out;
+}
+
+// Begins the transaction of one database. A transaction is begun to write,
+// so it takes the file's write lock at once: while another installation is
+// writing, the begin waits for it (the busy time-out), instead of reading
+// first and then failing at the first write, which no wait can mend. A file
+// that the program may only read, or one that another registered connection
+// of this program has locked already, is begun without the lock.
+void iniziaSu(Database &db)
+{
+    sqlite3 *h = db.connessione()->handle();
+    bool giaBloccato = false;
+    for (Database *altro : databasesInOrdine())
+        if (altro != &db && altro->Name() == db.Name()
+            && sqlite3_txn_state(altro->connessione()->handle(), nullptr) == SQLITE_TXN_WRITE)
+            giaBloccato = true;
+    if (giaBloccato || sqlite3_db_readonly(h, "main") == 1)
+        db.Execute(QStringLiteral("BEGIN"));
+    else
+        db.Execute(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+// Brings a database into the running transaction at its depth.
+void uniscitiTransazione(Database &db, int livello)
+{
+    if (livello <= 0)
+        return;
+    iniziaSu(db);
+    for (int l = 2; l <= livello; ++l)
+        db.Execute(QStringLiteral("SAVEPOINT ") + nomePunto(QString::number(l)));
 }
 
 void mostraErrore(const QString &testa, const fv::FvError &e)
@@ -119,6 +140,106 @@ QString nomeTabellaDaOrigine(const QString &origine)
     else if (nome.startsWith(u'"') && nome.endsWith(u'"') && nome.size() >= 2)
         nome = nome.mid(1, nome.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
     return nome;
+}
+
+// What an existing file is to the program.
+enum class Identita {
+    Programma, // carries the program's mark, or the tables of its template
+    Vuoto,     // no content at all: may become a database of the program
+};
+
+[[noreturn]] void nonDelProgramma(const QString &file)
+{
+    throw fv::FvError(ErrDbFormatoNonRiconosciuto, kSorgente,
+                      QStringLiteral("Il file '%1' non è un archivio di questo programma: non viene usato né "
+                                     "modificato.")
+                          .arg(QDir::toNativeSeparators(file)));
+}
+
+[[noreturn]] void danneggiato(const QString &file)
+{
+    throw fv::FvError(ErrDbDanneggiato, kSorgente,
+                      QStringLiteral("Il file '%1' è danneggiato o non è un archivio di questo programma: non viene "
+                                     "usato né modificato.")
+                          .arg(QDir::toNativeSeparators(file)));
+}
+
+// The family of a table: its name up to its first "0" (the whole name when
+// it has none), upper-cased.
+QString famigliaTabella(const QString &tabella)
+{
+    const qsizetype zero = tabella.indexOf(u'0');
+    return (zero >= 0 ? tabella.left(zero + 1) : tabella).toUpper();
+}
+
+// The families of the tables of the template of a database file; empty when
+// the template cannot be read.
+QStringList famiglieModello(const QString &fileDatabase)
+{
+    QStringList famiglie;
+    try {
+        const QString modello = FileModello(fileDatabase);
+        if (!QFileInfo::exists(modello))
+            return {};
+        auto db = Database::Apri(modello, false, true);
+        auto rs = db->OpenRecordset(
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"),
+            dbOpenSnapshot);
+        for (; !rs->Eof(); rs->MoveNext())
+            famiglie << famigliaTabella(rs->Campo(0).toString());
+    } catch (const fv::FvError &) {
+        return {};
+    }
+    return famiglie;
+}
+
+// Tells, before the file is opened for writing (nothing in it changes), what
+// an existing file is. The program's files carry its mark in the file header
+// (the SQLite application id). A file without a mark is still the program's
+// when it holds the catalogue and otherwise only tables of the families of
+// the template (with their indexes), as the files of earlier editions do.
+// Anything else, a file of another program included, raises FvError.
+Identita identitaFile(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        throw fv::FvError(ErrDbImpossibileAprire, kSorgente,
+                          QStringLiteral("Impossibile leggere il file '%1': %2")
+                              .arg(QDir::toNativeSeparators(file), f.errorString()));
+    if (f.size() == 0)
+        return Identita::Vuoto;
+    const QByteArray testa = f.read(100);
+    f.close();
+    if (testa.size() < 100 || !testa.startsWith(QByteArray("SQLite format 3", 16)))
+        danneggiato(file);
+    const auto byte = [&](int i) { return static_cast<quint32>(static_cast<unsigned char>(testa[i])); };
+    const quint32 id = byte(68) << 24 | byte(69) << 16 | byte(70) << 8 | byte(71);
+    if (id == static_cast<quint32>(IdApplicazioneProgramma))
+        return Identita::Programma;
+    // Another program's mark, or a journal kind the program never uses.
+    if (id != 0 || byte(18) != 1 || byte(19) != 1)
+        nonDelProgramma(file);
+
+    auto db = Database::Apri(file, false, true);
+    auto rs = db->OpenRecordset(QStringLiteral("SELECT type, name, tbl_name FROM sqlite_master"), dbOpenSnapshot);
+    if (rs->Eof())
+        return Identita::Vuoto;
+    const QStringList famiglie = famiglieModello(file);
+    bool catalogo = false;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const QString tipo = rs->Campo(0).toString();
+        const QString nome = rs->Campo(1).toString();
+        if (tipo == QLatin1String("table") && nome.startsWith(QLatin1String("sqlite_")))
+            continue;
+        if ((tipo != QLatin1String("table") && tipo != QLatin1String("index"))
+            || !famiglie.contains(famigliaTabella(rs->Campo(2).toString())))
+            nonDelProgramma(file);
+        if (tipo == QLatin1String("table") && nome.compare(ChiaveCatalogo, Qt::CaseInsensitive) == 0)
+            catalogo = true;
+    }
+    if (!catalogo)
+        nonDelProgramma(file);
+    return Identita::Programma;
 }
 
 } // namespace
@@ -168,14 +289,36 @@ bool ApriDatabase(int indice, const QString &nome, const QString &chiave, const 
     QString file = dir + nome;
     if (QFileInfo(nome).suffix().isEmpty())
         file += QStringLiteral(".mdb");
+    const bool esisteva = QFileInfo::exists(file);
     std::unique_ptr<Database> db;
     try {
+        bool inizializza = false;
+        if (esisteva && identitaFile(file) == Identita::Vuoto) {
+            // An empty file becomes the program's only when the user says so.
+            const QString domanda = QStringLiteral("Il file '%1' è vuoto.\r\nPrepararlo come nuovo archivio delle "
+                                                   "dichiarazioni?")
+                                        .arg(QDir::toNativeSeparators(file));
+            if (!crea || fv::MsgBox(domanda, fv::vbQuestion | fv::vbYesNo | fv::vbDefaultButton2) != fv::vbYes)
+                throw fv::FvError(ErrDbFormatoNonRiconosciuto, kSorgente,
+                                  QStringLiteral("Il file '%1' è vuoto e non è stato preparato come archivio.")
+                                      .arg(QDir::toNativeSeparators(file)));
+            inizializza = true;
+        }
         db = Database::Apri(file, crea);
+        if (inizializza)
+            db->Contrassegna();
+        // The catalogue read whole at once: a damaged file is told now, not
+        // in the middle of the user's work.
+        if (db->EsisteTabella(ChiaveCatalogo))
+            db->Valore(QStringLiteral("SELECT count(*) FROM Catalogo"));
         uniscitiTransazione(*db, stato().livello);
     } catch (const fv::FvError &e) {
         stato().erroreApertura = ErroreApertura{e.number(), e.description()};
         if (crea)
-            mostraErrore(QStringLiteral("Errore nella creazione del database '") + dir + nome + u'\'', e);
+            mostraErrore((esisteva ? QStringLiteral("Errore nell'apertura del database '")
+                                   : QStringLiteral("Errore nella creazione del database '")) +
+                             dir + nome + u'\'',
+                         e);
         return false;
     }
     const QString pk = piega(k);
@@ -272,15 +415,20 @@ bool ApriTabella(const QString &chiaveDatabase, const QString &origine, int tipo
         try {
             rs = CreaTabellaDaModello(chiaveDatabase, origine, tipo);
         } catch (const fv::FvError &creazione) {
-            // When the table was there, the reason it did not open is the one to tell.
             bool esiste = false;
             try {
                 esiste = DatabaseRegistrato(chiaveDatabase).EsisteTabella(nomeTabellaDaOrigine(origine));
+                // Another installation sharing the file created it meanwhile.
+                if (esiste)
+                    rs = DatabaseRegistrato(chiaveDatabase).OpenRecordset(origine, tipo, parametri);
             } catch (const fv::FvError &) {
             }
-            mostraErrore(QStringLiteral("Errore nella creazione della tabella '") + origine + u'\'',
-                         esiste ? apertura : creazione);
-            return false;
+            if (!rs) {
+                // When the table was there, the reason it did not open is the one to tell.
+                mostraErrore(QStringLiteral("Errore nella creazione della tabella '") + origine + u'\'',
+                             esiste ? apertura : creazione);
+                return false;
+            }
         }
     }
     try {
@@ -382,7 +530,7 @@ void IniziaTransazione(const QString &)
     try {
         for (Database *db : databasesInOrdine()) {
             if (nuovo == 1)
-                db->Execute(QStringLiteral("BEGIN"));
+                iniziaSu(*db);
             else
                 db->Execute(QStringLiteral("SAVEPOINT ") + nomePunto(QString::number(nuovo)));
             fatti.push_back(db);

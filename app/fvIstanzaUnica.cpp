@@ -7,6 +7,8 @@
 // close-on-exec: the system drops it when the process ends, however it ends,
 // and programs started by the instance never hold it.
 #include "app/fvSistema.h"
+#include "platform/Interaction.h"
+#include "platform/Places.h"
 #include <QCoreApplication>
 #include <QFile>
 #include <QLocalServer>
@@ -27,9 +29,12 @@ AttivaFinestra g_attivaFinestra;
 constexpr int AttesaConnessioneMs = 1000;
 constexpr int AttesaRispostaMs = 5000;
 
+// Lock and channel live in a folder that only this user can own: a folder
+// of another user there could answer for the instance or hold its lock.
 QString NomeCanale()
 {
-    return PercorsoTemporaneo() + QStringLiteral("FV-") + NomeProgramma() + QStringLiteral(".sock");
+    const QString cartella = fv::places::instanceDir();
+    return cartella.isEmpty() ? QString() : cartella + QStringLiteral("FV-") + NomeProgramma() + QStringLiteral(".sock");
 }
 
 // Asks a running instance to show its window. True when one answered the
@@ -105,13 +110,21 @@ void AscoltaAvviSuccessivi()
 
 QString FileBloccoIstanza()
 {
-    return PercorsoTemporaneo() + QStringLiteral("FV-") + NomeProgramma() + QStringLiteral(".EXEC");
+    const QString cartella = fv::places::instanceDir();
+    return cartella.isEmpty() ? QString() : cartella + QStringLiteral("FV-") + NomeProgramma() + QStringLiteral(".EXEC");
 }
 
 bool VerificaIstanzaUnica(const QString &titolo)
 {
     if (g_bloccoIstanza >= 0)
         return true; // this process already is the running instance
+    if (fv::places::instanceDir().isEmpty()) {
+        qWarning("Single-instance folder not private to the user: start refused");
+        fv::MsgBox(QStringLiteral("Impossibile avviare il programma: la cartella temporanea riservata all'utente "
+                                  "appartiene a un altro utente, è un collegamento o è accessibile ad altri."),
+                   fv::vbCritical);
+        return false;
+    }
     if (ChiediAllIstanzaInCorso(titolo))
         return false;
     if (!BloccaFileIstanza())

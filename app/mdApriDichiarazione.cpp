@@ -148,6 +148,7 @@ bool NuovaDichiarazione(bool perComunicazione)
 
     CodiceCorrente = AllineaSinistra(codice, 10, QStringLiteral(" "));
     InizializzaDati();
+    DichiarazioneNuova = true;
     finestraPrincipale().AttivaOpzione(0, true);
     finestraPrincipale().AggiornaStatusBar();
 
@@ -170,19 +171,21 @@ bool NuovaDichiarazione(bool perComunicazione)
         ChiudiDichiarazione(true);
         return false;
     }
-    bool salvata = false;
-    if (codiceFiscaleValido()) {
-        if (!perComunicazione)
-            ignoraErrori(servizi().ImportaDichiarazionePrecedente);
-        salvata = SalvaDichiarazione();
-    }
-    if (salvata) {
-        finestraPrincipale().AggiungiRecente(DescrizioneDichiarazione(true, true));
-        finestraPrincipale().DisplayMRUList();
-    } else {
+    if (!codiceFiscaleValido()) {
         ChiudiDichiarazione(false);
+        return false;
     }
-    return salvata;
+    if (!perComunicazione)
+        ignoraErrori(servizi().ImportaDichiarazionePrecedente);
+    if (!SalvaDichiarazione()) {
+        // The user has been told why; the declaration stays open with
+        // everything typed, so that it can be saved again (or under another
+        // code when this one was taken meanwhile).
+        return false;
+    }
+    finestraPrincipale().AggiungiRecente(DescrizioneDichiarazione(true, true));
+    finestraPrincipale().DisplayMRUList();
+    return true;
 }
 
 bool ApriDichiarazione(const QString &codiceRichiesto, bool silenzioso)

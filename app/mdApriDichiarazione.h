@@ -19,6 +19,10 @@ namespace dicor {
 // True when a new declaration was created and saved, or an existing one opened.
 // Without the page the new declaration needs, says that the option is not
 // available yet before anything else (the open declaration stays open).
+// Without a valid fiscal code the new declaration is closed again; when its
+// save fails (the database busy past its time-out, the code stored meanwhile
+// by another installation) it stays open with everything typed, and the
+// answer is false.
 bool NuovaDichiarazione(bool perComunicazione);
 
 // Loads the stored declaration `codice` (trimmed). Without `silenzioso` a

@@ -25,6 +25,7 @@ DatiQuadro collVT;
 DatiQuadro collVX;
 QString CodiceCorrente(10, u' ');
 std::vector<RigaNonGestita> righeNonGestite;
+bool DichiarazioneNuova = false;
 
 namespace {
 
@@ -335,6 +336,7 @@ bool CaricaRigaDichiarazione(const QString &nomeCampo, const QVariant &valore, i
 void ChiudiDichiarazione(bool silenzioso)
 {
     CodiceCorrente = QString(10, u' ');
+    DichiarazioneNuova = false;
     InizializzaDati();
     if (!silenzioso) {
         finestraPrincipale().TogliSegnoRecente();

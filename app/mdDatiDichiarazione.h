@@ -126,6 +126,13 @@ extern std::vector<RigaNonGestita> righeNonGestite;
 // blanks; all blanks when none is open.
 extern QString CodiceCorrente;
 
+// True while the open declaration was made by "new" (or is being saved
+// under another code) and has not been stored yet: its save then creates the
+// catalogue row, and is refused when another installation has stored a
+// declaration under the same code meanwhile. Set false by a save that
+// committed and by ChiudiDichiarazione.
+extern bool DichiarazioneNuova;
+
 // CodiceCorrente without its trailing blanks.
 QString CodiceDichiarazione();
 

@@ -21,6 +21,19 @@ const QString kTitoloSalva = QStringLiteral("Salva dichiarazione");
 
 // A table that could not be opened: ApriTabella has told the user already.
 struct TabellaNonAperta {};
+// The code of a declaration not stored yet belongs to a stored one by now.
+struct CodiceGiaMemorizzato {};
+
+// Whether the catalogue holds `codice`; asked inside the save's transaction,
+// which holds the file's write lock, so no other installation can add it
+// between this answer and the commit.
+bool codiceMemorizzato(Database &db, const QString &codice)
+{
+    return db.EsisteTabella(kCatalogo)
+           && db.Valore(QStringLiteral("SELECT count(*) FROM Catalogo WHERE TRIM(Codice) = ? COLLATE NOCASE"),
+                        {codice})
+                      .toLongLong() > 0;
+}
 
 // Opens a table of the open declaration for writing, afresh.
 void apriPerScrivere(const QString &origine, const QString &chiave, const QVariantList &parametri = {})
@@ -215,6 +228,8 @@ bool SalvaDichiarazione()
         const int n = collVA.UBound();
         IniziaTransazione(kDb);
         Database &db = DatabaseRegistrato(kDb);
+        if (DichiarazioneNuova && codiceMemorizzato(db, codice))
+            throw CodiceGiaMemorizzato{};
         db.EliminaTabella(NomeTabellaDelCodice(kFamigliaDichiarazione, codice));
         db.EliminaTabella(NomeTabellaDelCodice(kFamigliaComunicazione, codice));
 
@@ -230,9 +245,19 @@ bool SalvaDichiarazione()
 
         scriviCatalogo(codice, campiCompilati);
         ConfermaTransazione(kDb);
+        DichiarazioneNuova = false;
         return true;
     } catch (const TabellaNonAperta &) {
         annulla(livello);
+        return false;
+    } catch (const CodiceGiaMemorizzato &) {
+        annulla(livello);
+        fv::MsgBox(QStringLiteral("Un'altra postazione ha memorizzato nel frattempo una dichiarazione con il codice '") +
+                       codice +
+                       QStringLiteral("': la dichiarazione non è stata salvata e quella memorizzata non è stata "
+                                      "modificata.\r\nPer conservare i dati inseriti, salvare la dichiarazione con "
+                                      "un altro codice (Salva con nome)."),
+                   fv::vbCritical, kTitoloSalva);
         return false;
     } catch (const fv::FvError &e) {
         annulla(livello);
@@ -278,9 +303,14 @@ bool SalvaDichiarazioneConNome()
         return true;
     }
     const QString precedente = CodiceCorrente;
+    const bool precedenteNuova = DichiarazioneNuova;
     CodiceCorrente = AllineaSinistra(codice, 10, QStringLiteral(" "));
+    // Another installation may store the code between the look-up above and
+    // the save: the save checks it again under the write lock.
+    DichiarazioneNuova = true;
     if (!SalvaDichiarazione()) {
         CodiceCorrente = precedente;
+        DichiarazioneNuova = precedenteNuova;
         return false;
     }
     finestraPrincipale().AggiungiRecente(DescrizioneDichiarazione(true, true));

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,6 +11,8 @@
 #include <QSaveFile>
 #include <QtGlobal>
 #include <cstdlib>
+#include <mutex>
+#include <sys/stat.h>
 
 namespace fvreg {
 
@@ -23,33 +26,47 @@ struct Key {
     QList<StoredValue> values;
 };
 
+// The keys in their order, with an index by path (letter case folded), so
+// that reading a store of many keys takes time in proportion to its size.
 struct Model {
     QList<Key> keys;
+    QHash<QString, int> index;
 
-    int find(const QString &path) const
-    {
-        for (int i = 0; i < keys.size(); ++i)
-            if (keys[i].path.compare(path, Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    }
+    static QString fold(const QString &path) { return path.toCaseFolded(); }
+
+    int find(const QString &path) const { return index.value(fold(path), -1); }
     bool exists(const QString &path) const { return path.isEmpty() || find(path) >= 0; }
+
+    // Adds a key that is not there yet.
+    Key &add(const QString &path)
+    {
+        keys.append(Key{path, {}});
+        index.insert(fold(path), keys.size() - 1);
+        return keys.last();
+    }
+    void remove(int i)
+    {
+        keys.removeAt(i);
+        index.clear();
+        for (int k = 0; k < keys.size(); ++k)
+            index.insert(fold(keys[k].path), k);
+    }
 
     // The key at path, created with its parents when missing.
     Key &ensure(const QString &path)
     {
         const QStringList parts = path.split(u'\\');
         QString sofar;
-        int index = -1;
+        int found = -1;
         for (const QString &part : parts) {
             sofar = sofar.isEmpty() ? part : sofar + u'\\' + part;
-            index = find(sofar);
-            if (index < 0) {
-                keys.append(Key{sofar, {}});
-                index = keys.size() - 1;
+            found = find(sofar);
+            if (found < 0) {
+                add(sofar);
+                found = keys.size() - 1;
             }
         }
-        return keys[index];
+        return keys[found];
     }
 };
 
@@ -57,12 +74,8 @@ struct Model {
 Key &keyOrRoot(Model &m, const QString &path)
 {
     if (path.isEmpty()) {
-        int i = m.find(QString());
-        if (i < 0) {
-            m.keys.append(Key{QString(), {}});
-            i = m.keys.size() - 1;
-        }
-        return m.keys[i];
+        const int i = m.find(QString());
+        return i < 0 ? m.add(QString()) : m.keys[i];
     }
     return m.ensure(path);
 }
@@ -109,7 +122,10 @@ Load parse(const QByteArray &data, Model &out)
     if (top.value(QStringLiteral("format")).toString() != QLatin1String(kFormat)
         || !top.value(QStringLiteral("keys")).isArray())
         return Load::Damaged;
-    for (const QJsonValue &kv : top.value(QStringLiteral("keys")).toArray()) {
+    const QJsonArray keys = top.value(QStringLiteral("keys")).toArray();
+    out.keys.reserve(keys.size());
+    out.index.reserve(keys.size());
+    for (const QJsonValue &kv : keys) {
         if (!kv.isObject())
             return Load::Damaged;
         const QJsonObject ko = kv.toObject();
@@ -146,9 +162,9 @@ Load parse(const QByteArray &data, Model &out)
             }
             key.values.append(v);
         }
-        if (key.path.isEmpty() ? out.find(QString()) >= 0 : out.find(key.path) >= 0)
+        if (out.find(key.path) >= 0)
             return Load::Damaged; // the same key twice
-        out.keys.append(key);
+        out.add(key.path).values = std::move(key.values);
     }
     return Load::Ok;
 }
@@ -237,12 +253,47 @@ StoreStatus modify(uint32_t root, F change)
     return save(file, m) ? StoreStatus::Ok : StoreStatus::IoError;
 }
 
+// The last content read of each store file, reused while the file is the
+// same one: a writer always puts a new file in place, so its identity, size
+// and time tell whether it changed.
+struct Cached {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    struct timespec mtime {};
+    Model model;
+};
+
+bool sameFile(const Cached &c, const struct stat &st)
+{
+    return c.dev == st.st_dev && c.ino == st.st_ino && c.size == st.st_size && c.mtime.tv_sec == st.st_mtim.tv_sec
+           && c.mtime.tv_nsec == st.st_mtim.tv_nsec;
+}
+
 bool read(uint32_t root, Model &m)
 {
+    static std::mutex guard;
+    static QHash<QString, Cached> cache;
     const QString file = RegistryStore::fileFor(root);
     if (file.isEmpty())
         return false;
-    return load(file, m) == Load::Ok;
+    struct stat st;
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return load(file, m) == Load::Ok; // missing (nothing in it) or unreadable
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        const auto it = cache.constFind(file);
+        if (it != cache.cend() && sameFile(*it, st)) {
+            m = it->model; // shared, not copied
+            return true;
+        }
+    }
+    // Taken before reading: a file replaced meanwhile is read again next time.
+    if (load(file, m) != Load::Ok)
+        return false;
+    const std::lock_guard<std::mutex> lock(guard);
+    cache.insert(file, Cached{st.st_dev, st.st_ino, st.st_size, st.st_mtim, m});
+    return true;
 }
 
 int findValue(const Key &k, const QString &name)
@@ -272,6 +323,8 @@ QString RegistryStore::fileFor(uint32_t root)
 
 QString RegistryStore::normalisePath(const QString &path)
 {
+    if (!path.startsWith(u'\\') && !path.endsWith(u'\\') && !path.contains(QLatin1String("\\\\")))
+        return path; // the form it is kept in already
     return path.split(u'\\', Qt::SkipEmptyParts).join(u'\\');
 }
 
@@ -348,7 +401,7 @@ StoreStatus RegistryStore::deleteKey(uint32_t root, const QString &path)
         for (const Key &other : m.keys)
             if (other.path.startsWith(prefix, Qt::CaseInsensitive))
                 return StoreStatus::Refused;
-        m.keys.removeAt(k);
+        m.remove(k);
         return StoreStatus::Ok;
     });
 }

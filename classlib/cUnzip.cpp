@@ -3,14 +3,17 @@
 #include "platform/Cp1252.h"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
+#include <functional>
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 #include <zip.h>
 
 namespace {
@@ -182,6 +185,8 @@ public:
     explicit Esecuzione(cUnzip &u) : u_(u) {}
     int32_t elenca();
     int32_t estrai(const QStringList &includi);
+    // The reason of the most severe failure of the run; empty when none.
+    const QString &motivo() const { return motivo_; }
 
 private:
     struct Scelta {
@@ -191,20 +196,26 @@ private:
         zip_stat_t st{};
         bool cifrato = false;
         bool collegamento = false;
-        zip_uint32_t modo = 0; // Unix permission bits, 0 when the archive holds none
         QByteArray destinazioneLink;
         bool saltata = false;
     };
 
     const Opzioni &o() const { return u_.opz_; }
-    void peggiora(int32_t e) { esito_ = std::max(esito_, e); }
     void informa(const QString &testo);
     void avvisa(const QString &testo);
+    // The run fails with `esito`: the text is reported, and kept as the
+    // reason when nothing worse happened before.
+    void fallisci(int32_t esito, const QString &testo);
     int32_t apri();
+    bool controllaNumeroVoci();
     bool leggiStat(zip_uint64_t i, zip_stat_t &st);
     zip_file_t *apriVoce(const Scelta &s);
-    bool leggiTutto(const Scelta &s, QByteArray &dati);
+    // Streams the entry's bytes to `consuma` (false from it stops); counts them
+    // against the run's limit. False when the entry could not be read whole.
+    bool leggi(const Scelta &s, const std::function<bool(const char *, qsizetype)> &consuma);
+    bool leggiCollegamento(Scelta &s);
     void controllaSicurezza(QVector<Scelta> &scelte);
+    bool controllaDimensioni(const QVector<Scelta> &scelte);
     Fd cartella(const QStringList &passi);
     bool decidiSovrascrittura(const QString &percorso, time_t dataFile, time_t dataVoce);
     void estraiVoce(const Scelta &s, QStringList passi);
@@ -216,6 +227,9 @@ private:
     Fd radice_;
     QString destinazione_;
     int32_t esito_ = EsitoOk;
+    QString motivo_;
+    qint64 espansi_ = 0;        // bytes expanded so far in the run
+    bool oltreLimite_ = false;  // the run stopped at the size limit
     QByteArray password_;
     bool sovrascriviTutti_ = false;
     bool nessunaSovrascrittura_ = false;
@@ -233,27 +247,70 @@ void cUnzip::Esecuzione::avvisa(const QString &testo)
         u_.ReportProgress(testo);
 }
 
+void cUnzip::Esecuzione::fallisci(int32_t esito, const QString &testo)
+{
+    if (!testo.isEmpty())
+        avvisa(testo);
+    if (esito > esito_ || motivo_.isEmpty())
+        motivo_ = testo;
+    esito_ = std::max(esito_, esito);
+}
+
 int32_t cUnzip::Esecuzione::apri()
 {
-    if (o().archivio.isEmpty()) {
-        avvisa(QStringLiteral("Archivio non indicato"));
-        return EsitoArchivioMancante;
+    const QString &archivio = o().archivio;
+    if (archivio.isEmpty()) {
+        fallisci(EsitoArchivioMancante, QStringLiteral("Archivio non indicato."));
+        return esito_;
+    }
+    const QFileInfo info(archivio);
+    if (!info.exists()) {
+        fallisci(EsitoArchivioMancante, QStringLiteral("L'archivio %1 non esiste.").arg(archivio));
+        return esito_;
+    }
+    if (!info.isFile()) {
+        fallisci(EsitoArchivioMancante, QStringLiteral("%1 non è un archivio: è una cartella.").arg(archivio));
+        return esito_;
+    }
+    if (info.size() == 0) {
+        fallisci(EsitoAvviso, QStringLiteral("L'archivio %1 è vuoto.").arg(archivio));
+        return esito_;
     }
     int err = 0;
-    const QByteArray nome = QFile::encodeName(o().archivio);
-    a_.z = zip_open(nome.constData(), ZIP_RDONLY, &err);
+    const QByteArray nome = QFile::encodeName(archivio);
+    a_.z = zip_open(nome.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
     if (a_.z)
         return EsitoOk;
-    avvisa(QStringLiteral("Impossibile aprire l'archivio %1").arg(o().archivio));
-    return (err == ZIP_ER_NOENT || err == ZIP_ER_OPEN || err == ZIP_ER_NOZIP) ? EsitoArchivioMancante
-                                                                               : EsitoArchivioDanneggiato;
+    zip_error_t errore;
+    zip_error_init_with_code(&errore, err);
+    const QString dettaglio = QString::fromLocal8Bit(zip_error_strerror(&errore));
+    zip_error_fini(&errore);
+    if (err == ZIP_ER_OPEN || err == ZIP_ER_READ || err == ZIP_ER_NOENT)
+        fallisci(EsitoArchivioMancante, QStringLiteral("Impossibile leggere l'archivio %1 (%2).").arg(archivio, dettaglio));
+    else
+        fallisci(EsitoArchivioDanneggiato,
+                 QStringLiteral("L'archivio %1 è danneggiato o incompleto (%2).").arg(archivio, dettaglio));
+    return esito_;
+}
+
+bool cUnzip::Esecuzione::controllaNumeroVoci()
+{
+    const zip_int64_t n = zip_get_num_entries(a_.z, 0);
+    if (n <= u_.maxVoci_)
+        return true;
+    fallisci(EsitoErrore, QStringLiteral("L'archivio %1 contiene %2 elementi, oltre il limite di %3: non viene letto.")
+                              .arg(o().archivio)
+                              .arg(n)
+                              .arg(u_.maxVoci_));
+    return false;
 }
 
 bool cUnzip::Esecuzione::leggiStat(zip_uint64_t i, zip_stat_t &st)
 {
     zip_stat_init(&st);
     if (zip_stat_index(a_.z, i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
-        peggiora(EsitoArchivioDanneggiato);
+        fallisci(EsitoArchivioDanneggiato,
+                 QStringLiteral("L'archivio %1 è danneggiato: l'elemento %2 non è leggibile.").arg(o().archivio).arg(i + 1));
         return false;
     }
     return true;
@@ -263,6 +320,8 @@ int32_t cUnzip::Esecuzione::elenca()
 {
     if (const int32_t r = apri())
         return r;
+    if (!controllaNumeroVoci())
+        return esito_;
     const zip_int64_t n = zip_get_num_entries(a_.z, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
         zip_stat_t st;
@@ -287,8 +346,8 @@ zip_file_t *cUnzip::Esecuzione::apriVoce(const Scelta &s)
         if (!f) {
             const int e = zip_error_code_zip(zip_get_error(a_.z));
             zip_error_clear(a_.z);
-            avvisa(QStringLiteral("Impossibile leggere %1 dall'archivio").arg(s.nome));
-            peggiora(e == ZIP_ER_COMPNOTSUPP ? EsitoNonGestito : EsitoArchivioDanneggiato);
+            fallisci(e == ZIP_ER_COMPNOTSUPP ? EsitoNonGestito : EsitoArchivioDanneggiato,
+                     QStringLiteral("Impossibile leggere %1 dall'archivio").arg(s.nome));
         }
         return f;
     }
@@ -301,9 +360,8 @@ zip_file_t *cUnzip::Esecuzione::apriVoce(const Scelta &s)
             const int e = zip_error_code_zip(zip_get_error(a_.z));
             zip_error_clear(a_.z);
             if (e != ZIP_ER_WRONGPASSWD) {
-                avvisa(QStringLiteral("Impossibile leggere %1 dall'archivio").arg(s.nome));
-                peggiora(e == ZIP_ER_ENCRNOTSUPP || e == ZIP_ER_COMPNOTSUPP ? EsitoNonGestito
-                                                                              : EsitoArchivioDanneggiato);
+                fallisci(e == ZIP_ER_ENCRNOTSUPP || e == ZIP_ER_COMPNOTSUPP ? EsitoNonGestito : EsitoArchivioDanneggiato,
+                         QStringLiteral("Impossibile leggere %1 dall'archivio").arg(s.nome));
                 return nullptr;
             }
         }
@@ -316,31 +374,53 @@ zip_file_t *cUnzip::Esecuzione::apriVoce(const Scelta &s)
             break;
         password_ = fv::cp1252::encode(risposta).left(254);
     }
-    avvisa(password_.isEmpty() ? QStringLiteral("Saltato %1: password non fornita").arg(s.nome)
-                               : QStringLiteral("Saltato %1: password errata").arg(s.nome));
-    peggiora(EsitoPasswordErrata);
+    fallisci(EsitoPasswordErrata, password_.isEmpty() ? QStringLiteral("Saltato %1: password non fornita").arg(s.nome)
+                                                      : QStringLiteral("Saltato %1: password errata").arg(s.nome));
     return nullptr;
 }
 
-bool cUnzip::Esecuzione::leggiTutto(const Scelta &s, QByteArray &dati)
+bool cUnzip::Esecuzione::leggi(const Scelta &s, const std::function<bool(const char *, qsizetype)> &consuma)
 {
     FileVoce fv;
     fv.f = apriVoce(s);
     if (!fv.f)
         return false;
-    dati.clear();
-    char buf[65536];
+    std::vector<char> buf(64 * 1024);
     for (;;) {
-        const zip_int64_t n = zip_fread(fv.f, buf, sizeof buf);
+        const zip_int64_t n = zip_fread(fv.f, buf.data(), buf.size());
         if (n < 0) {
-            avvisa(QStringLiteral("Errore nella lettura di %1: archivio danneggiato").arg(s.nome));
-            peggiora(EsitoErrore);
+            fallisci(EsitoErrore, QStringLiteral("Errore nella lettura di %1: archivio danneggiato").arg(s.nome));
             return false;
         }
         if (n == 0)
             return true;
-        dati.append(buf, static_cast<qsizetype>(n));
+        espansi_ += n;
+        if (espansi_ > u_.maxTotale_) {
+            oltreLimite_ = true;
+            fallisci(EsitoErrore, QStringLiteral("L'archivio %1 si espande oltre il limite di %2 byte: l'estrazione è "
+                                                 "stata interrotta a %3.")
+                                      .arg(o().archivio)
+                                      .arg(u_.maxTotale_)
+                                      .arg(s.nome));
+            return false;
+        }
+        if (!consuma(buf.data(), static_cast<qsizetype>(n)))
+            return false;
     }
+}
+
+// The target of a link entry: a short text, read whole.
+bool cUnzip::Esecuzione::leggiCollegamento(Scelta &s)
+{
+    constexpr qsizetype kMassimo = 4096;
+    s.destinazioneLink.clear();
+    return leggi(s, [&](const char *dati, qsizetype n) {
+        s.destinazioneLink.append(dati, n);
+        if (s.destinazioneLink.size() <= kMassimo)
+            return true;
+        fallisci(EsitoErrore, QStringLiteral("Il collegamento %1 non è valido.").arg(s.nome));
+        return false;
+    });
 }
 
 void cUnzip::Esecuzione::controllaSicurezza(QVector<Scelta> &scelte)
@@ -356,7 +436,7 @@ void cUnzip::Esecuzione::controllaSicurezza(QVector<Scelta> &scelte)
             continue;
         if ((s.st.valid & ZIP_STAT_SIZE) && s.st.size > 4096)
             rifiuta(QStringLiteral("il collegamento \"%1\" non è valido.").arg(s.nome));
-        if (!leggiTutto(s, s.destinazioneLink)) {
+        if (!leggiCollegamento(s)) {
             s.saltata = true; // unreadable: already reported
             continue;
         }
@@ -366,6 +446,25 @@ void cUnzip::Esecuzione::controllaSicurezza(QVector<Scelta> &scelte)
             rifiuta(QStringLiteral("il collegamento \"%1\" punta fuori dalla cartella di destinazione.").arg(s.nome));
         s.destinazioneLink.replace('\\', '/');
     }
+}
+
+// The sizes the archive declares, against the run's limit, before anything
+// is written.
+bool cUnzip::Esecuzione::controllaDimensioni(const QVector<Scelta> &scelte)
+{
+    qint64 totale = 0;
+    for (const Scelta &s : scelte) {
+        if (!(s.st.valid & ZIP_STAT_SIZE))
+            continue;
+        if (s.st.size > static_cast<zip_uint64_t>(u_.maxTotale_) || (totale += static_cast<qint64>(s.st.size)) > u_.maxTotale_) {
+            fallisci(EsitoErrore, QStringLiteral("L'archivio %1 si espande oltre il limite di %2 byte: non viene "
+                                                 "estratto.")
+                                      .arg(o().archivio)
+                                      .arg(u_.maxTotale_));
+            return false;
+        }
+    }
+    return true;
 }
 
 QString cUnzip::Esecuzione::percorsoDisco(const QStringList &passi) const
@@ -422,16 +521,14 @@ void cUnzip::Esecuzione::estraiVoce(const Scelta &s, QStringList passi)
     const QString percorso = percorsoDisco(passi + QStringList{nomeFile});
     Fd dir = cartella(passi);
     if (dir.fd < 0) {
-        avvisa(QStringLiteral("Errore: impossibile creare la cartella di %1").arg(percorso));
-        peggiora(EsitoErrore);
+        fallisci(EsitoErrore, QStringLiteral("Errore: impossibile creare la cartella di %1").arg(percorso));
         return;
     }
     const QByteArray nome = QFile::encodeName(nomeFile);
     struct stat esistente;
     if (::fstatat(dir.fd, nome.constData(), &esistente, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISDIR(esistente.st_mode)) {
-            avvisa(QStringLiteral("Errore: %1 è una cartella").arg(percorso));
-            peggiora(EsitoErrore);
+            fallisci(EsitoErrore, QStringLiteral("Errore: %1 è una cartella").arg(percorso));
             return;
         }
         if (!decidiSovrascrittura(percorso, esistente.st_mtime, s.st.mtime))
@@ -440,7 +537,8 @@ void cUnzip::Esecuzione::estraiVoce(const Scelta &s, QStringList passi)
 
     // The entry is written under a temporary name and renamed into place once
     // complete: an existing file is replaced whole or not at all, and a link in
-    // its place is replaced, never followed.
+    // its place is replaced, never followed. A new file gets the permissions
+    // of the user's umask.
     QByteArray temporaneo;
     Fd out;
     if (s.collegamento) {
@@ -465,8 +563,7 @@ void cUnzip::Esecuzione::estraiVoce(const Scelta &s, QStringList passi)
             temporaneo.clear();
     }
     if (temporaneo.isEmpty()) {
-        avvisa(QStringLiteral("Errore: impossibile scrivere %1").arg(percorso));
-        peggiora(errno == ENOSPC ? EsitoDisco : EsitoErrore);
+        fallisci(errno == ENOSPC ? EsitoDisco : EsitoErrore, QStringLiteral("Errore: impossibile scrivere %1").arg(percorso));
         return;
     }
     // Whatever way the entry ends (an exception included), the temporary
@@ -484,44 +581,41 @@ void cUnzip::Esecuzione::estraiVoce(const Scelta &s, QStringList passi)
     const auto scarta = [&](int32_t esito, const QString &testo) {
         out = Fd();
         ::unlinkat(dir.fd, temporaneo.constData(), 0);
-        if (!testo.isEmpty())
-            avvisa(testo);
-        peggiora(esito);
+        fallisci(esito, testo);
     };
 
     if (!s.collegamento) {
-        bool ok = true;
-        if (o().convertiCrLf) {
-            QByteArray dati;
-            if (!leggiTutto(s, dati))
-                return scarta(EsitoOk, QString());
-            if (fvzip::sembraTesto(dati))
-                dati = fvzip::aCrLf(dati);
-            ok = scriviTutto(out.fd, dati.constData(), dati.size());
-        } else {
-            FileVoce fv;
-            fv.f = apriVoce(s);
-            if (!fv.f)
-                return scarta(EsitoOk, QString());
-            char buf[65536];
-            for (;;) {
-                const zip_int64_t n = zip_fread(fv.f, buf, sizeof buf);
-                if (n < 0)
-                    return scarta(EsitoErrore,
-                                  QStringLiteral("Errore nella lettura di %1: archivio danneggiato").arg(s.nome));
-                if (n == 0)
-                    break;
-                if (!scriviTutto(out.fd, buf, static_cast<qsizetype>(n))) {
-                    ok = false;
-                    break;
-                }
+        // Text entries get CR LF line ends; whether an entry is text is told
+        // by its first piece (no NUL byte in it).
+        bool scritturaFallita = false;
+        bool primo = true;
+        bool testo = false;
+        fvzip::ConvertitoreCrLf convertitore;
+        QByteArray convertiti;
+        const bool letta = leggi(s, [&](const char *dati, qsizetype n) {
+            if (primo) {
+                primo = false;
+                testo = o().convertiCrLf && fvzip::sembraTesto(QByteArray::fromRawData(dati, n));
             }
+            if (testo) {
+                convertiti.clear();
+                convertitore.converti(dati, n, convertiti);
+                dati = convertiti.constData();
+                n = convertiti.size();
+            }
+            scritturaFallita = !scriviTutto(out.fd, dati, n);
+            return !scritturaFallita;
+        });
+        if (letta && testo) {
+            convertiti.clear();
+            convertitore.fine(convertiti);
+            scritturaFallita = !scriviTutto(out.fd, convertiti.constData(), convertiti.size());
         }
-        if (!ok)
+        if (!letta && !scritturaFallita)
+            return scarta(EsitoOk, QString()); // already reported
+        if (scritturaFallita)
             return scarta(errno == ENOSPC ? EsitoDisco : EsitoErrore,
                           QStringLiteral("Errore: impossibile scrivere %1").arg(percorso));
-        if (s.modo)
-            ::fchmod(out.fd, s.modo & 0777);
         const struct timespec tempi[2] = {{s.st.mtime, 0}, {s.st.mtime, 0}};
         ::futimens(out.fd, tempi);
         if (::close(out.fd) != 0) {
@@ -538,8 +632,7 @@ void cUnzip::Esecuzione::estraiVoce(const Scelta &s, QStringList passi)
 
 void cUnzip::Esecuzione::verificaVoce(const Scelta &s)
 {
-    QByteArray dati;
-    if (leggiTutto(s, dati))
+    if (leggi(s, [](const char *, qsizetype) { return true; }))
         informa(QStringLiteral("    verifica: %1  OK").arg(s.nome));
 }
 
@@ -547,6 +640,8 @@ int32_t cUnzip::Esecuzione::estrai(const QStringList &includi)
 {
     if (const int32_t r = apri())
         return r;
+    if (!controllaNumeroVoci())
+        return esito_;
     const Qt::CaseSensitivity cs = o().ignoraMaiuscole ? Qt::CaseInsensitive : Qt::CaseSensitive;
     QVector<bool> trovati(includi.size(), false);
     QVector<Scelta> scelte;
@@ -575,40 +670,36 @@ int32_t cUnzip::Esecuzione::estrai(const QStringList &includi)
         zip_uint8_t sistema = 0;
         zip_uint32_t attributi = 0;
         if (zip_file_get_external_attributes(a_.z, s.indice, 0, &sistema, &attributi) == 0
-            && sistema == ZIP_OPSYS_UNIX) {
-            const zip_uint32_t modo = attributi >> 16;
-            s.collegamento = (modo & S_IFMT) == S_IFLNK;
-            s.modo = modo & 0777;
-        }
+            && sistema == ZIP_OPSYS_UNIX)
+            s.collegamento = ((attributi >> 16) & S_IFMT) == S_IFLNK;
         scelte.append(s);
     }
     for (qsizetype j = 0; j < includi.size(); ++j) {
-        if (!trovati[j]) {
-            avvisa(QStringLiteral("Attenzione: %1 non si trova nell'archivio").arg(includi[j]));
-            peggiora(EsitoNomiNonTrovati);
-        }
+        if (!trovati[j])
+            fallisci(EsitoNomiNonTrovati, QStringLiteral("Attenzione: %1 non si trova nell'archivio").arg(includi[j]));
     }
 
     if (!o().verifica) {
         controllaSicurezza(scelte);
+        if (!controllaDimensioni(scelte))
+            return esito_;
         destinazione_ = o().destinazione.isEmpty() ? QDir::currentPath() : o().destinazione;
         if (!QDir().mkpath(destinazione_)) {
-            avvisa(QStringLiteral("Errore: impossibile creare la cartella %1").arg(destinazione_));
-            peggiora(EsitoErrore);
+            fallisci(EsitoErrore, QStringLiteral("Errore: impossibile creare la cartella %1").arg(destinazione_));
             return esito_;
         }
         radice_ = Fd(::open(QFile::encodeName(destinazione_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (radice_.fd < 0) {
-            avvisa(QStringLiteral("Errore: impossibile aprire la cartella %1").arg(destinazione_));
-            peggiora(EsitoErrore);
+            fallisci(EsitoErrore, QStringLiteral("Errore: impossibile aprire la cartella %1").arg(destinazione_));
             return esito_;
         }
     }
 
     for (const Scelta &s : scelte) {
+        if (oltreLimite_)
+            break;
         if (u_.ServiceCancel(s.nome)) {
-            avvisa(QStringLiteral("Operazione annullata"));
-            peggiora(EsitoAnnullato);
+            fallisci(EsitoAnnullato, QStringLiteral("Operazione annullata"));
             break;
         }
         const bool voceCartella = s.parti.cartella || s.parti.passi.isEmpty();
@@ -627,8 +718,7 @@ int32_t cUnzip::Esecuzione::estrai(const QStringList &includi)
         if (!voceCartella) {
             estraiVoce(s, passi);
         } else if (cartella(passi).fd < 0) {
-            avvisa(QStringLiteral("Errore: impossibile creare la cartella %1").arg(percorsoDisco(passi)));
-            peggiora(EsitoErrore);
+            fallisci(EsitoErrore, QStringLiteral("Errore: impossibile creare la cartella %1").arg(percorsoDisco(passi)));
         }
     }
     return esito_;
@@ -692,15 +782,27 @@ bool cUnzip::FileEncrypted(int32_t lIndex) const { return voce(lIndex).cifrato; 
 bool cUnzip::FileSelected(int32_t lIndex) const { return voce(lIndex).selezionato; }
 void cUnzip::setFileSelected(int32_t lIndex, bool v) { voce(lIndex).selezionato = v; }
 
+int32_t cUnzip::MaxEntryCount() const { return maxVoci_; }
+void cUnzip::setMaxEntryCount(int32_t v) { maxVoci_ = std::max<int32_t>(v, 0); }
+qint64 cUnzip::MaxTotalSize() const { return maxTotale_; }
+void cUnzip::setMaxTotalSize(qint64 v) { maxTotale_ = std::max<qint64>(v, 0); }
+QString cUnzip::ErrorDescription() const { return errore_; }
+
 int32_t cUnzip::esegui(const QStringList &includi)
 {
+    errore_.clear();
     if (includi.size() >= 1024)
         fvzip::sollevaErrore(fvzip::ErrIndiceFuoriIntervallo, sorgenteRun());
     passwordRifiutata_ = false;
     try {
         Esecuzione run(*this);
-        return opz_.elenco ? run.elenca() : run.estrai(includi);
-    } catch (const fv::FvError &) {
+        const int32_t esito = opz_.elenco ? run.elenca() : run.estrai(includi);
+        if (esito != EsitoOk)
+            errore_ = run.motivo().isEmpty() ? QStringLiteral("Errore %1 nella lettura dell'archivio.").arg(esito)
+                                             : run.motivo();
+        return esito;
+    } catch (const fv::FvError &e) {
+        errore_ = e.description();
         throw;
     } catch (const std::bad_alloc &) {
         fvzip::sollevaErrore(fvzip::ErrMemoriaEsaurita, sorgenteRun());
@@ -721,8 +823,10 @@ int32_t cUnzip::Directory()
 
 bool cUnzip::Unzip()
 {
-    if (zipFile_.isEmpty())
+    if (zipFile_.isEmpty()) {
+        errore_ = QStringLiteral("Archivio non indicato.");
         return false;
+    }
     QStringList includi;
     if (!voci_.isEmpty()) {
         bool tutti = true;

@@ -10,6 +10,17 @@
 // fv::FvError before anything is written; folders of the destination that are
 // links are never followed.
 //
+// Entries are streamed from the archive to the disk, never held whole in
+// memory. A run refuses an archive with more entries than MaxEntryCount, and
+// stops once the entries it expands would exceed MaxTotalSize bytes (an
+// archive that declares sizes beyond it is refused before anything is
+// written). Extracted files are created with the permissions the user's umask
+// gives: the archive's own permission bits are not applied.
+//
+// A run that fails tells why in ErrorDescription(): the archive is missing,
+// empty, damaged or cut short, beyond a limit, an entry could not be read or
+// written, and so on.
+//
 // Events are callbacks, raised synchronously while a run is under way; an
 // exception thrown by a handler is ignored (the run goes on as if the handler
 // had left its answer unchanged). Without handlers, overwrite questions are
@@ -89,12 +100,26 @@ public:
     bool FileSelected(int32_t lIndex) const;
     void setFileSelected(int32_t lIndex, bool v);
 
+    // Limits of one run: entries in the archive, and bytes expanded.
+    int32_t MaxEntryCount() const;
+    void setMaxEntryCount(int32_t v);
+    qint64 MaxTotalSize() const;
+    void setMaxTotalSize(qint64 v);
+    static constexpr int32_t kMaxEntryCountDefault = 10000;
+    static constexpr qint64 kMaxTotalSizeDefault = qint64(1) << 30;
+
+    // Why the last Directory or Unzip failed, in Italian; empty after a run
+    // that succeeded.
+    QString ErrorDescription() const;
+
     // Lists ZipFile afresh: 0 when the archive was read, otherwise the
-    // reader's non-zero result code.
+    // reader's non-zero result code (9 missing, 3 damaged or cut short,
+    // 1 empty, 2 beyond a limit); ErrorDescription() tells the reason.
     int32_t Directory();
     // Extracts the selected entries (every entry when all or none are selected,
     // or when there is no listing). True when the extraction succeeded; false
-    // on any warning or error, and at once when ZipFile is empty.
+    // on any warning or error (ErrorDescription() tells it), and at once when
+    // ZipFile is empty.
     // Raises fv::FvError (source "FVClass.VBUnzip") for an archive whose entries
     // would leave the folder, or more than 1023 selected entries.
     bool Unzip();
@@ -155,6 +180,9 @@ private:
     void ReportProgress(const QString &messaggio);
 
     Opzioni opz_;
+    int32_t maxVoci_ = kMaxEntryCountDefault;
+    qint64 maxTotale_ = kMaxTotalSizeDefault;
+    QString errore_;
     QString zipFile_;
     QString unzipFolder_;
     QVector<Voce> voci_;

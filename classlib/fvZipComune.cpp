@@ -78,22 +78,39 @@ bool sembraTesto(const QByteArray &dati)
     return !dati.contains('\0');
 }
 
+void ConvertitoreCrLf::converti(const char *dati, qsizetype n, QByteArray &out)
+{
+    out.reserve(out.size() + n + n / 16 + 2);
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = dati[i];
+        if (crInSospeso_) {
+            crInSospeso_ = false;
+            out.append("\r\n");
+            if (c == '\n')
+                continue;
+        }
+        if (c == '\r')
+            crInSospeso_ = true;
+        else if (c == '\n')
+            out.append("\r\n");
+        else
+            out.append(c);
+    }
+}
+
+void ConvertitoreCrLf::fine(QByteArray &out)
+{
+    if (crInSospeso_)
+        out.append("\r\n");
+    crInSospeso_ = false;
+}
+
 QByteArray aCrLf(const QByteArray &dati)
 {
     QByteArray out;
-    out.reserve(dati.size() + dati.size() / 16);
-    for (qsizetype i = 0; i < dati.size(); ++i) {
-        const char c = dati[i];
-        if (c == '\r') {
-            out.append("\r\n");
-            if (i + 1 < dati.size() && dati[i + 1] == '\n')
-                ++i;
-        } else if (c == '\n') {
-            out.append("\r\n");
-        } else {
-            out.append(c);
-        }
-    }
+    ConvertitoreCrLf c;
+    c.converti(dati.constData(), dati.size(), out);
+    c.fine(out);
     return out;
 }
 

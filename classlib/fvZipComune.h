@@ -58,6 +58,18 @@ QString chiediTesto(const std::function<void(QString &testo, bool &annulla)> &do
 bool sembraTesto(const QByteArray &dati);
 // Every line end (CR LF, lone LF, lone CR) becomes CR LF.
 QByteArray aCrLf(const QByteArray &dati);
+// The same over a text that arrives in pieces: a CR at the end of one piece
+// is held back until the next piece shows whether an LF follows it.
+class ConvertitoreCrLf {
+public:
+    // Appends the converted piece to `out`.
+    void converti(const char *dati, qsizetype n, QByteArray &out);
+    // Appends what is held back; call once after the last piece.
+    void fine(QByteArray &out);
+
+private:
+    bool crInSospeso_ = false;
+};
 // Every CR LF becomes LF.
 QByteArray aLf(const QByteArray &dati);
 

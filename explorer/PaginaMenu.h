@@ -43,6 +43,13 @@ public:
     virtual void ImpostaTitolo(const QString &titolo) = 0;
     // Moves the page's focus to the element `id`.
     virtual void DaiFuoco(const QString &id) = 0;
+    // Replaces every occurrence of `da` by `a` in the text of the page's
+    // first script. A page whose scripts have already run is not changed by
+    // this: what they do from then on stays as loaded.
+    virtual void SostituisciNelPrimoScript(const QString &da, const QString &a) {}
+    // Keeps the element `id` hidden from now on, whatever the page's own
+    // scripts set on its style.
+    virtual void NascondiSempre(const QString &id) {}
 
 signals:
     // The document has loaded (ok) or could not be loaded; `elementi` holds

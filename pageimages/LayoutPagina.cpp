@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace dicor {
 
@@ -99,7 +100,7 @@ QString UnisciEtichetta(const QString &rigo, const QString &etichettaRigo, const
     return testo;
 }
 
-PageLayout *CaricaLayout(const QString &nome)
+std::unique_ptr<PageLayout> CaricaLayout(const QString &nome)
 {
     QFile file(QStringLiteral(":/dicor2016/layouts/%1.json").arg(nome));
     if (!file.open(QIODevice::ReadOnly))
@@ -180,10 +181,12 @@ PageLayout *CaricaLayout(const QString &nome)
         }
         layout->righi.append(rigo);
     }
-    return layout.release();
+    return layout;
 }
 
+// Every layout, owned here and freed when the program ends.
 struct Archivio {
+    std::vector<std::unique_ptr<const PageLayout>> possedute;
     QList<const PageLayout *> pagine;
     QHash<QString, const PageLayout *> perNome; // key: upper case
 };
@@ -193,9 +196,10 @@ const Archivio &Pagine()
     static const Archivio archivio = [] {
         Archivio a;
         for (const char *nome : kPagine) {
-            const PageLayout *p = CaricaLayout(QString::fromLatin1(nome));
-            a.pagine.append(p);
-            a.perNome.insert(p->nome.toUpper(), p);
+            std::unique_ptr<const PageLayout> p = CaricaLayout(QString::fromLatin1(nome));
+            a.pagine.append(p.get());
+            a.perNome.insert(p->nome.toUpper(), p.get());
+            a.possedute.push_back(std::move(p));
         }
         return a;
     }();

@@ -102,27 +102,47 @@ QString programDir()
     return withSlash(d);
 }
 
-QString tempDir()
+namespace {
+
+// The well-known private folder: $DICOR_TMP_DIR, else dicor2016-<uid> under
+// the runtime or the system temporary folder.
+QString wellKnownDir()
 {
-    static QString cached;
     const QString over = env("DICOR_TMP_DIR");
     if (!over.isEmpty()) {
         QDir().mkpath(QFileInfo(over).absolutePath());
-        makePrivateDir(over);
-        return withSlash(QDir(over).absolutePath());
+        return QDir(over).absolutePath();
     }
-    if (!cached.isEmpty() && isPrivateDir(cached))
-        return withSlash(cached);
     QString base = env("XDG_RUNTIME_DIR");
     if (base.isEmpty() || !QFileInfo(base).isDir())
         base = QDir::tempPath();
-    QString candidate = base + QStringLiteral("/dicor2016-") + QString::number(geteuid());
+    return base + QStringLiteral("/dicor2016-") + QString::number(geteuid());
+}
+
+} // namespace
+
+QString instanceDir()
+{
+    const QString d = wellKnownDir();
+    return makePrivateDir(d) ? withSlash(d) : QString();
+}
+
+QString tempDir()
+{
+    static QString cachedFor;
+    static QString cached;
+    const QString wanted = wellKnownDir();
+    if (cachedFor == wanted && !cached.isEmpty() && isPrivateDir(cached))
+        return withSlash(cached);
+    const QString base = QFileInfo(wanted).absolutePath();
+    QString candidate = wanted;
     if (!makePrivateDir(candidate)) {
         // Someone else's folder or a link stands there: make a fresh one.
         QByteArray templ = QFile::encodeName(base + QStringLiteral("/dicor2016-XXXXXX"));
         if (char *made = mkdtemp(templ.data()))
             candidate = QFile::decodeName(made);
     }
+    cachedFor = wanted;
     cached = candidate;
     return withSlash(cached);
 }

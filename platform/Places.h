@@ -22,6 +22,13 @@ QString programDir();
 // the current user; a folder in its place that belongs to someone else, is a
 // link, or is open to others is not used (a fresh private one is made instead).
 QString tempDir();
+// The folder of the single-instance lock: $DICOR_TMP_DIR when set, else the
+// per-user folder of that name under $XDG_RUNTIME_DIR or the system
+// temporary folder - always the same one, never a fresh one, so that every
+// start of the user finds the same lock. Created with mode 0700 when missing;
+// empty when the folder in its place belongs to someone else, is a link or is
+// open to others (another user could then hold or remove the lock).
+QString instanceDir();
 
 // Creates folder (and parents) when missing; true when it exists afterwards.
 bool ensureDir(const QString &folder);

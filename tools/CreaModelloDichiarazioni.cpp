@@ -64,6 +64,7 @@ int main(int argc, char **argv)
         sqlite3_close(db);
         return 1;
     }
+    // The mark of the program's database files: "DC16" (0x44433136).
     bool ok = esegui(db, "PRAGMA application_id=1145254198") && esegui(db, "BEGIN");
     for (const char *sql : kDefinizioni)
         ok = ok && esegui(db, sql);

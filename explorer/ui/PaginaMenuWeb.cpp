@@ -192,4 +192,22 @@ void PaginaMenuWeb::DaiFuoco(const QString &id)
     EseguiScript(QStringLiteral("(function(){var e=%1;if(e)e.focus();})()").arg(Elemento(id)));
 }
 
+void PaginaMenuWeb::SostituisciNelPrimoScript(const QString &da, const QString &a)
+{
+    EseguiScript(QStringLiteral("(function(){var s=document.getElementsByTagName('script')[0];if(!s)return;"
+                                "s.text=s.text.split(%1).join(%2);})()")
+                     .arg(LetteraleScript(da), LetteraleScript(a)));
+}
+
+void PaginaMenuWeb::NascondiSempre(const QString &id)
+{
+    // A rule of the document's own style sheet with priority over what the
+    // page's scripts write into the element's style.
+    EseguiScript(QStringLiteral("(function(){var e=%1;if(!e)return;e.style.display='none';"
+                                "var r=document.createElement('style');"
+                                "r.textContent='#'+CSS.escape(e.id)+'{display:none !important;}';"
+                                "(document.head||document.documentElement).appendChild(r);})()")
+                     .arg(Elemento(id)));
+}
+
 } // namespace dicor

@@ -36,6 +36,8 @@ public:
     void ApriSezione(const QString &nome, bool apri) override;
     void ImpostaTitolo(const QString &titolo) override;
     void DaiFuoco(const QString &id) override;
+    void SostituisciNelPrimoScript(const QString &da, const QString &a) override;
+    void NascondiSempre(const QString &id) override;
 
     // Runs a script in the page; `risultato` receives its value.
     void EseguiScript(const QString &script, std::function<void(const QVariant &)> risultato = {});

@@ -5,8 +5,11 @@
 #include "app/mdGenerale.h"
 #include "classlib/HTMLHelp.h"
 #include "classlib/ui/FVControls.h"
+#include "explorer/ElencoRecord.h"
+#include "explorer/GeometriaExplorer.h"
 #include "explorer/PaginaMenu.h"
 #include "explorer/PosizionePagina.h"
+#include "explorer/StampantePredefinita.h"
 #include "explorer/VariabiliGlobali.h"
 #include "explorer/ui/PaginaMenuWeb.h"
 #include "platform/Interaction.h"
@@ -383,7 +386,7 @@ void fvExplorerBar::EseguiComandoPagina(const QString &titolo)
             switch (comando->nTipo) {
             case ComandoMenu:
                 cEsegueMenu_ = comando->cComando;
-                if (visualizza_ == VistaScheda && !DomandaSalvataggio(2))
+                if (visualizza_ == VistaScheda && !SalvaScheda(2, false))
                     cEsegueMenu_.clear();
                 if (!cEsegueMenu_.isEmpty()) {
                     ScaricaHost();
@@ -447,11 +450,11 @@ bool fvExplorerBar::EseguiComandoControllo(const QString &cComando, int nScheda)
     } else if (cComando == u"Successivo") {
         RecordSuccessivo();
     } else if (cComando == u"Elimina") {
-        EliminaScheda();
+        EliminaRecord();
     } else if (cComando == u"Stampa") {
         // A modified card is stored first, without a question; when that
         // fails nothing is printed and no macros are sent.
-        if (visualizza_ == VistaScheda && !DomandaSalvataggio(0))
+        if (visualizza_ == VistaScheda && !SalvaScheda(0, true))
             return false;
         if (nScheda >= 1) {
             schedaStampa_ = nScheda - 1;
@@ -517,29 +520,30 @@ void fvExplorerBar::MostraSchedaInput(int nScheda, QString cTitolo)
     else if (nScheda >= 10)
         nScheda = nScheda / 10 - 1;
     QGroupBox *cornice = Cornice(QStringLiteral("corInput"), nScheda);
-    if (cornice) {
-        if (cTitolo.isEmpty())
-            cTitolo = cornice->title();
-        if (nScheda != schedaInput_) {
+    if (cTitolo.isEmpty() && cornice)
+        cTitolo = cornice->title();
+    if (nScheda != schedaInput_) {
+        if (cornice) {
             cornice->setAutoFillBackground(true);
             QPalette p = cornice->palette();
             p.setColor(QPalette::Window, Qt::white);
             cornice->setPalette(p);
             cornice->show();
-            if (QGroupBox *interna = Cornice(QStringLiteral("corScheda"), nScheda))
-                interna->hide();
-            schedaInput_ = nScheda;
         }
-        cornice->raise();
-    } else {
+        if (QGroupBox *interna = Cornice(QStringLiteral("corScheda"), nScheda))
+            interna->hide();
         schedaInput_ = nScheda;
     }
     etcTitolo_->setText(cTitolo);
+    if (cornice)
+        cornice->raise();
     cmdButton_[0]->setText(Tag(cmdButton_[0]));
     cmdButton_[0]->show();
     cmdButton_[1]->setText(QStringLiteral("&Annulla"));
+    PosizionaPulsantiGriglia();
     visualizza_ = VistaScheda;
     InviaAllaPagina(MessaggioEditMode(schedaInput_ + 1));
+    ImpostaTabulazione();
     RisolviMacro();
     int32_t tipo = VistaScheda;
     int scheda = schedaInput_;
@@ -548,28 +552,34 @@ void fvExplorerBar::MostraSchedaInput(int nScheda, QString cTitolo)
 
 void fvExplorerBar::MostraElenco(QString cTitolo)
 {
-    if (configurazione_.Elenco()) {
-        if (visualizza_ == VistaStampa)
-            MostraSchedaStampa(1);
-        schedaInput_ = Nessuna;
-        if (objForm_)
-            if (QWidget *griglia = objForm_->findChild<QWidget *>(QStringLiteral("dbgElenco")))
-                griglia->raise();
-        cmdButton_[0]->setText(lModoRicerca_ ? QStringLiteral("&Seleziona") : Tag(cmdButton_[0]));
-        cmdButton_[0]->setVisible(lModoRicerca_ || nSchedeInput_ == 0);
-        cmdButton_[1]->setText(QStringLiteral("&Chiudi"));
-        visualizza_ = VistaElenco;
-        InviaAllaPagina(MessaggioEditModeOff());
-        Intestazione(QString());
-        int32_t tipo = VistaElenco;
-        int scheda = Nessuna;
-        eventi_->SchedaVisualizza(aDatiInput_, tipo, scheda);
+    if (!configurazione_.Elenco()) {
+        ImpostaTabulazione();
+        RisolviMacro();
+        return;
     }
+    if (visualizza_ == VistaStampa)
+        MostraSchedaStampa(1);
+    schedaInput_ = Nessuna;
+    if (objForm_)
+        if (QWidget *griglia = objForm_->findChild<QWidget *>(QStringLiteral("dbgElenco")))
+            griglia->raise();
+    cmdButton_[0]->setText(lModoRicerca_ ? QStringLiteral("&Seleziona") : Tag(cmdButton_[0]));
+    cmdButton_[0]->setVisible(lModoRicerca_ || nSchedeInput_ == 0);
+    cmdButton_[1]->setText(QStringLiteral("&Chiudi"));
+    visualizza_ = VistaElenco;
+    InviaAllaPagina(MessaggioEditModeOff());
+    Intestazione(QString());
+    QPointer<fvExplorerBar> io(this);
+    int32_t tipo = VistaElenco;
+    int scheda = Nessuna;
+    eventi_->SchedaVisualizza(aDatiInput_, tipo, scheda);
+    if (!io)
+        return;
     if (cTitolo.isEmpty())
         cTitolo = configurazione_.titoloElenco.value_or(QString());
     etcTitolo_->setText(mostraTitoliScheda_ ? cTitolo : QString());
-    if (configurazione_.Elenco())
-        RisolviMacro();
+    ImpostaTabulazione();
+    RisolviMacro();
 }
 
 void fvExplorerBar::MostraSchedaStampa(int32_t nModo)
@@ -579,8 +589,10 @@ void fvExplorerBar::MostraSchedaStampa(int32_t nModo)
             schedaStampa_ = 0;
         QGroupBox *cornice = Cornice(QStringLiteral("corStampa"), schedaStampa_);
         if (!cornice) {
-            int scheda = schedaStampa_;
-            eventi_->Stampa(scheda);
+            // A print card without a frame is printed at once, without a view.
+            StampaScheda();
+            if (objForm_)
+                objForm_->setFocus();
             return;
         }
         cornice->setVisible(nModo == 0);
@@ -590,9 +602,12 @@ void fvExplorerBar::MostraSchedaStampa(int32_t nModo)
             cmdButton_[0]->show();
             cmdButton_[1]->setText(QStringLiteral("&Annulla"));
             visualizza_ = VistaStampa;
+            QPointer<fvExplorerBar> io(this);
             int32_t tipo = VistaStampa;
             int scheda = schedaStampa_;
             eventi_->SchedaVisualizza(aDatiInput_, tipo, scheda);
+            if (!io)
+                return;
             etcTitolo_->setText(cornice->title());
         } else if (nModo == 1) {
             schedaStampa_ = Nessuna;
@@ -605,8 +620,8 @@ void fvExplorerBar::MostraSchedaStampa(int32_t nModo)
                 cmdButton_[1]->setText(QStringLiteral("&Chiudi"));
                 visualizza_ = VistaElenco;
             } else {
-                if (QGroupBox *input = Cornice(QStringLiteral("corInput"), schedaInput_))
-                    etcTitolo_->setText(input->title());
+                QGroupBox *input = Cornice(QStringLiteral("corInput"), schedaInput_);
+                etcTitolo_->setText(input ? input->title() : QString());
                 cmdButton_[0]->setText(Tag(cmdButton_[0]));
                 cmdButton_[0]->show();
                 cmdButton_[1]->setText(QStringLiteral("&Annulla"));
@@ -614,61 +629,431 @@ void fvExplorerBar::MostraSchedaStampa(int32_t nModo)
             }
         }
     }
+    ImpostaTabulazione();
     RisolviMacro();
 }
 
-void fvExplorerBar::ApriScheda(int nScheda)
+void fvExplorerBar::StampaScheda()
 {
-    QString intestazione;
-    eventi_->SchedaAzzera(aDatiInput_, intestazione);
-    for (FVControls *campo : std::as_const(aDatiInput_))
-        if (campo)
-            campo->CampoModificato(false);
-    int32_t id = idRecord_;
-    int scheda = nScheda;
-    eventi_->SchedaCarica(aDatiInput_, id, intestazione, scheda);
-    idRecord_ = id;
-    for (FVControls *campo : std::as_const(aDatiInput_))
-        if (campo)
-            campo->CampoModificato(false);
-    Intestazione(intestazione);
-    MostraSchedaInput(scheda, QString());
+    if (NomeStampantePredefinita().isEmpty())
+        return;
+    QPointer<fvExplorerBar> io(this);
+    picHelp_->setEnabled(false);
+    const bool okAbilitato = !cmdButton_[0]->testAttribute(Qt::WA_ForceDisabled);
+    const bool annullaAbilitato = !cmdButton_[1]->testAttribute(Qt::WA_ForceDisabled);
+    cmdButton_[0]->setEnabled(false);
+    cmdButton_[1]->setEnabled(false);
+    if (objForm_)
+        objForm_->setCursor(Qt::WaitCursor);
+    int scheda = schedaStampa_;
+    eventi_->Stampa(scheda);
+    if (!io)
+        return;
+    picHelp_->setEnabled(true);
+    cmdButton_[0]->setEnabled(okAbilitato);
+    cmdButton_[1]->setEnabled(annullaAbilitato);
+    if (objForm_)
+        objForm_->unsetCursor();
 }
 
-bool fvExplorerBar::DomandaSalvataggio(int32_t nChiusura)
+void fvExplorerBar::PosizionaPulsantiGriglia()
 {
-    bool modificata = false;
+    if (!cmdGrid_ || schedaInput_ < 0 || schedaInput_ >= nSchedeInput_)
+        return;
+    const int n = schedaInput_;
+    const int p = n < configurazione_.pulsantiScheda.size() ? configurazione_.pulsantiScheda[n].nPulsanti : 0;
+    cmdGrid_->setVisible(p != 0);
+    if (p == 0)
+        return;
+    if (QGroupBox *cornice = Cornice(QStringLiteral("corInput"), n))
+        cmdGrid_->setParent(cornice);
+    const bool visibili[3] = {p > 1, p != 2, p > 1}; // Aggiungi, Modifica, Elimina
+    for (int i = 0; i < 3; ++i)
+        if (pulsantiGriglia_[i])
+            pulsantiGriglia_[i]->setVisible(visibili[i]);
+    if (QWidget *griglia = objForm_ ? objForm_->findChild<QWidget *>(QStringLiteral("grdInput%1").arg(n)) : nullptr)
+        cmdGrid_->move(griglia->x() + griglia->width() - cmdGrid_->width(),
+                       griglia->y() + griglia->height() + Px(100, false));
+    cmdGrid_->setFocusPolicy(Qt::NoFocus);
+    cmdGrid_->show();
+}
+
+namespace {
+
+// The index of a control's frame of kind `tipo` ("corInput<k>"), or -1.
+int IndiceCornice(const QWidget *controllo, const QString &tipo)
+{
+    const QWidget *contenitore = controllo->parentWidget();
+    if (!contenitore)
+        return -1;
+    const auto nome = NomeEIndice(contenitore->objectName());
+    return nome && nome->first == tipo ? nome->second : -1;
+}
+
+bool NellaScheda(int k, int scheda)
+{
+    return k >= 0 && (k == scheda || (k >= 10 && k / 10 - 1 == scheda));
+}
+
+// Whether a control was a tab stop as the host made it; remembered the first
+// time it is seen, since the tab order then changes it.
+bool TabStopOriginale(QWidget *w)
+{
+    static const char *kTabStop = "fvTabStop";
+    QVariant v = w->property(kTabStop);
+    if (!v.isValid()) {
+        v = bool(w->focusPolicy() & Qt::TabFocus);
+        w->setProperty(kTabStop, v);
+        w->setProperty("fvPoliticaFuoco", int(w->focusPolicy()));
+    }
+    return v.toBool();
+}
+
+void TabStop(QWidget *w, bool attivo)
+{
+    if (!TabStopOriginale(w))
+        return;
+    const auto originale = Qt::FocusPolicy(w->property("fvPoliticaFuoco").toInt());
+    w->setFocusPolicy(attivo ? originale : Qt::FocusPolicy(originale & ~Qt::TabFocus));
+}
+
+bool AbilitatoEVisibile(const QWidget *w)
+{
+    return !w->testAttribute(Qt::WA_ForceDisabled) && !w->isHidden();
+}
+
+} // namespace
+
+void fvExplorerBar::ImpostaTabulazione()
+{
+    if (!objForm_)
+        return;
+    QWidget *scelto = nullptr;
+    const auto controlli = objForm_->findChildren<QWidget *>();
+    const bool scheda = visualizza_ == VistaScheda, stampa = visualizza_ == VistaStampa;
+    for (QWidget *c : controlli) {
+        // The control's own parts are not the host's controls.
+        if (c == this || isAncestorOf(c))
+            continue;
+        if (visualizza_ == VistaElenco) {
+            const bool griglia = c->objectName() == u"dbgElenco";
+            TabStop(c, griglia);
+            if (griglia)
+                scelto = c;
+            continue;
+        }
+        if (!scheda && !stampa)
+            continue;
+        bool dentro;
+        if (scheda) {
+            dentro = NellaScheda(IndiceCornice(c, QStringLiteral("corInput")), schedaInput_);
+            if (c->objectName() == u"cmdGridButton" || c == cmdGrid_)
+                dentro = false;
+            if (nOperazioneInterna_ != 0)
+                dentro = IndiceCornice(c, QStringLiteral("corScheda")) == schedaInput_;
+        } else {
+            dentro = NellaScheda(IndiceCornice(c, QStringLiteral("corStampa")), schedaStampa_);
+        }
+        TabStop(c, dentro);
+        if (dentro && AbilitatoEVisibile(c) && (!scelto || Tag(c) == u"*"))
+            scelto = c;
+    }
+    if (scelto && scelto->focusPolicy() != Qt::NoFocus)
+        scelto->setFocus(Qt::OtherFocusReason);
+}
+
+void fvExplorerBar::NascondiSchedaInput(int nScheda)
+{
+    if (QGroupBox *cornice = Cornice(QStringLiteral("corInput"), nScheda - 1))
+        cornice->setEnabled(false);
+    const QString n = QString::number(nScheda);
+    for (const QString &id : {QStringLiteral("itmONScheda") + n, QStringLiteral("itmScheda") + n}) {
+        pagina_->ImpostaVisualizzazione(id, QStringLiteral("none"));
+        pagina_->NascondiSempre(id);
+    }
+    pagina_->SostituisciNelPrimoScript(QStringLiteral("itmScheda%1.style.display = \"block\";").arg(n),
+                                       QStringLiteral("itmScheda%1.style.display = \"none\";").arg(n));
+}
+
+// ---- Record cycle ---------------------------------------------------------
+
+bool fvExplorerBar::SalvaScheda(int32_t nChiusura, bool lSeModificata)
+{
+    if (nChiusura == 1)
+        return true;
+    QPointer<fvExplorerBar> io(this);
+    bool lModificata = false;
     for (FVControls *campo : std::as_const(aDatiInput_))
-        if (campo && campo->CampoModificato())
-            modificata = true;
-    eventi_->SchedaModificata(aDatiInput_, modificata);
-    if (!modificata || nChiusura == 1)
+        if (campo && campo->CampoModificato()) {
+            lModificata = true;
+            break;
+        }
+    eventi_->SchedaModificata(aDatiInput_, lModificata);
+    if (!io)
+        return false;
+    if ((nChiusura != 0 || lSeModificata) && !lModificata)
         return true;
     if (nChiusura == 2) {
         const auto risposta = fv::MsgBox(
             QStringLiteral("Alcuni dati sono stati modificati. Salvare le modifiche prima di chiudere?"),
             fv::vbYesNoCancel | fv::vbQuestion);
-        if (risposta == fv::vbCancel)
+        if (risposta == fv::vbCancel || !io)
             return false;
         if (risposta == fv::vbNo)
             return true;
     }
-    return SalvaScheda();
-}
-
-bool fvExplorerBar::SalvaScheda()
-{
     bool annulla = false;
     DatiValidate(annulla, Nessuna, false);
-    if (annulla)
+    if (annulla || !io)
         return false;
+    if (objForm_)
+        objForm_->setCursor(Qt::WaitCursor);
     int32_t id = idRecord_;
     eventi_->SchedaConferma(aDatiInput_, id);
+    if (!io)
+        return false;
     idRecord_ = id;
+    recordNonSalvato_ = false;
+    if (objForm_)
+        objForm_->unsetCursor();
+    if (configurazione_.Elenco())
+        if (ElencoRecord *elenco = RecordsetElenco())
+            RitrovaRecord(*elenco, idRecord_);
+    return true;
+}
+
+bool fvExplorerBar::NuovaScheda()
+{
+    QPointer<fvExplorerBar> io(this);
+    bool annulla = false;
+    eventi_->SchedaAggiungi(annulla);
+    if (!io)
+        return false;
+    if (annulla) {
+        if (visualizza_ != VistaScheda)
+            InviaAllaPagina(MessaggioEditModeOff());
+        return false;
+    }
+    if (visualizza_ == VistaScheda && (!SalvaScheda(2, false) || !io))
+        return false;
+    idRecord_ = 0;
+    InviaAllaPagina(QStringLiteral("InsertMode"));
+    QString cIntestazione = QStringLiteral("Nuovo inserimento");
+    AzzeraScheda(cIntestazione);
+    if (!io)
+        return false;
+    Intestazione(cIntestazione);
+    lNuovaScheda_ = !lModoRicerca_;
+    recordNonSalvato_ = true;
+    MostraSchedaInput(0, QString());
+    return true;
+}
+
+void fvExplorerBar::AzzeraScheda(QString &cIntestazione)
+{
+    for (int i = 0; i < aDatiInput_.size(); ++i) {
+        FVControls *campo = aDatiInput_[i];
+        if (!campo || !campo->FVOggetto())
+            continue;
+        campo->Valore(QVariant(false));
+        campo->Valore(QVariant(QString()));
+        if (campo->ParametriVari().isValid() && campo->FVOggetto()->isEnabled())
+            EseguiMacroCampo(campo);
+    }
+    QPointer<fvExplorerBar> io(this);
+    eventi_->SchedaAzzera(aDatiInput_, cIntestazione);
+    if (!io)
+        return;
     for (FVControls *campo : std::as_const(aDatiInput_))
         if (campo)
             campo->CampoModificato(false);
-    return true;
+}
+
+int fvExplorerBar::CaricaScheda(int nScheda)
+{
+    QPointer<fvExplorerBar> io(this);
+    if (objForm_)
+        objForm_->setCursor(Qt::WaitCursor);
+    QString cIntestazione;
+    ElencoRecord *elenco = configurazione_.Elenco() ? RecordsetElenco() : nullptr;
+    if (elenco) {
+        if (!configurazione_.campiIntestazione.isEmpty())
+            cIntestazione = TestoIntestazione(configurazione_.campiIntestazione, *elenco);
+        if (const auto id = elenco->Id())
+            idRecord_ = *id;
+    }
+    int32_t id = idRecord_;
+    int scheda = nScheda + 1;
+    eventi_->SchedaCarica(aDatiInput_, id, cIntestazione, scheda);
+    if (!io)
+        return 0;
+    idRecord_ = id;
+    nScheda = scheda - 1;
+    recordNonSalvato_ = false;
+    Intestazione(cIntestazione);
+    for (int i = 0; i < aDatiInput_.size(); ++i) {
+        FVControls *campo = aDatiInput_[i];
+        if (!campo)
+            continue;
+        if (QWidget *controllo = campo->FVOggetto()) {
+            const QString contenitore =
+                controllo->parentWidget() ? NomeEIndice(controllo->parentWidget()->objectName())
+                                                .value_or(std::make_pair(QString(), 0))
+                                                .first
+                                          : QString();
+            if (contenitore == u"corInput" && campo->ParametriVari().isValid() && controllo->isEnabled())
+                EseguiMacroCampo(campo);
+            else if (contenitore == u"corScheda") {
+                campo->Valore(QVariant(false));
+                campo->Valore(QVariant(QString()));
+            }
+        }
+        campo->CampoModificato(false);
+    }
+    if (objForm_)
+        objForm_->unsetCursor();
+    return nScheda;
+}
+
+void fvExplorerBar::ApriScheda(int nScheda)
+{
+    QPointer<fvExplorerBar> io(this);
+    const bool elenco = configurazione_.Elenco();
+    if (elenco) {
+        ElencoRecord *rs = RecordsetElenco();
+        if (!rs)
+            return;
+        if (rs->Conteggio() == 0) {
+            if (elementi_.Contiene(QStringLiteral("mnuAggiungi")))
+                NuovaScheda();
+            return;
+        }
+        if (rs->Posizione() < 1)
+            return;
+        if (!VerificaSelezione(2) || !io)
+            return;
+    } else {
+        QString vuota;
+        AzzeraScheda(vuota);
+        if (!io)
+            return;
+    }
+    lNuovaScheda_ = false;
+    const int n = CaricaScheda(nScheda);
+    if (!io)
+        return;
+    MostraSchedaInput(n, QString());
+    if (!io)
+        return;
+    if (elenco && cmdButton_[1]->isEnabled() && objForm_ && objForm_->isVisible())
+        cmdButton_[1]->setFocus();
+}
+
+void fvExplorerBar::RecordPrecedente()
+{
+    ScorriRecord(false);
+}
+
+void fvExplorerBar::RecordSuccessivo()
+{
+    ScorriRecord(true);
+}
+
+void fvExplorerBar::ScorriRecord(bool avanti)
+{
+    QPointer<fvExplorerBar> io(this);
+    // Outside a card there is no card to save or load: only the list moves.
+    const bool scheda = visualizza_ == VistaScheda;
+    if (scheda && (!SalvaScheda(2, false) || !io))
+        return;
+    ElencoRecord *rs = configurazione_.Elenco() ? RecordsetElenco() : nullptr;
+    if (!rs)
+        return;
+    if (!scheda) {
+        if (avanti && rs->Successivo() && rs->DopoLaFine())
+            rs->Ultimo();
+        else if (!avanti && rs->Precedente() && rs->PrimaDellInizio())
+            rs->Primo();
+        return;
+    }
+    if (avanti)
+        rs->Successivo();
+    else
+        rs->Precedente();
+    if (avanti ? rs->DopoLaFine() : rs->PrimaDellInizio()) {
+        // At the end the card is not loaded again and keeps what it shows.
+        if (avanti)
+            rs->Ultimo();
+        else
+            rs->Primo();
+        return;
+    }
+    if (!VerificaSelezione(2)) {
+        if (io)
+            MostraElenco(QString());
+        return;
+    }
+    if (!io)
+        return;
+    const int n = CaricaScheda(schedaInput_);
+    if (io)
+        MostraSchedaInput(n, QString());
+}
+
+void fvExplorerBar::EliminaRecord()
+{
+    ElencoRecord *rs = configurazione_.Elenco() ? RecordsetElenco() : nullptr;
+    if (!rs || rs->Posizione() < 1)
+        return;
+    // A new record that was never stored is not a row of the list: the
+    // list's current row is another record, and nothing is deleted.
+    if (visualizza_ == VistaScheda && recordNonSalvato_)
+        return;
+    QPointer<fvExplorerBar> io(this);
+    if (visualizza_ != VistaScheda && (!VerificaSelezione(3) || !io))
+        return;
+    const int32_t nID = rs->Id().value_or(0);
+    int32_t nProssimo = 0;
+    if (rs->Successivo()) {
+        nProssimo = rs->DopoLaFine() ? 0 : rs->Id().value_or(0);
+        rs->Precedente();
+    }
+    int32_t id = nID;
+    bool annulla = false;
+    eventi_->SchedaElimina(aDatiInput_, id, annulla);
+    if (!io || annulla)
+        return;
+    rs = RecordsetElenco();
+    if (rs) {
+        if (nProssimo != 0) {
+            RitrovaRecord(*rs, nProssimo);
+            if (rs->DopoLaFine())
+                rs->Ultimo();
+        } else {
+            rs->Riesegui();
+            rs->Ultimo();
+        }
+    }
+    if (visualizza_ == VistaScheda) {
+        MostraElenco(QString());
+        if (!io)
+            return;
+    }
+    AdattaLarghezzaPagina(larghezzaCorpo_);
+}
+
+bool fvExplorerBar::VerificaSelezione(int32_t Operazione)
+{
+    ElencoRecord *rs = configurazione_.Elenco() ? RecordsetElenco() : nullptr;
+    int32_t nID = rs ? rs->Id().value_or(0) : 0;
+    bool annulla = false;
+    QPointer<fvExplorerBar> io(this);
+    eventi_->SelezioneValidate(nID, annulla, Operazione);
+    if (!io)
+        return false;
+    if (annulla)
+        InviaAllaPagina(MessaggioEditModeOff());
+    return !annulla;
 }
 
 // ---- Properties -----------------------------------------------------------
@@ -709,7 +1094,8 @@ int32_t fvExplorerBar::IDRecord() const
 
 int32_t fvExplorerBar::IDRigaElenco() const
 {
-    return 0;
+    const ElencoRecord *rs = RecordsetElenco();
+    return rs ? rs->Id().value_or(0) : 0;
 }
 
 QString fvExplorerBar::TestoColonnaElenco(int) const
@@ -738,6 +1124,7 @@ void fvExplorerBar::Enabled(bool v)
 void fvExplorerBar::MostraTitoliScheda(bool v)
 {
     mostraTitoliScheda_ = v;
+    etcTitolo_->setVisible(v);
     DisponiControlli();
 }
 
@@ -774,7 +1161,7 @@ void fvExplorerBar::ModificaScheda(int32_t nID, int32_t nChiusura, bool lSingolo
         }
         return;
     }
-    if (visualizza_ == VistaScheda && !DomandaSalvataggio(nChiusura))
+    if (visualizza_ == VistaScheda && !SalvaScheda(nChiusura, false))
         return;
     ApriRecordElenco(nID);
     nSchedaRichiesta_ = 0;
@@ -931,14 +1318,21 @@ void fvExplorerBar::PremiPulsante(int indice)
             Enabled(false);
             if (objForm_)
                 objForm_->setCursor(Qt::WaitCursor);
-            const bool salvata = SalvaScheda();
+            const bool salvata = SalvaScheda(0, false);
             if (!io)
                 return;
             if (salvata) {
-                if (lModoRicerca_)
+                if (lModoRicerca_) {
                     ScaricaHost();
-                else if (lNuovaScheda_ && !DisabilitaAutoIns)
-                    NuovaScheda();
+                } else if (lNuovaScheda_ && !DisabilitaAutoIns) {
+                    // The next new record starts outside the card, so that
+                    // leaving the card asks nothing; refused, the card
+                    // that was just stored is shown again.
+                    const int scheda = schedaInput_;
+                    visualizza_ = VistaElenco;
+                    if (!NuovaScheda() && io && visualizza_ == VistaElenco)
+                        MostraSchedaInput(scheda, QString());
+                }
                 else if (configurazione_.Elenco() && nIDRichiesto_ == 0) {
                     lNuovaScheda_ = false;
                     MostraElenco(QString());
@@ -965,17 +1359,16 @@ void fvExplorerBar::PremiPulsante(int indice)
         } else if (visualizza_ == VistaStampa) {
             bool annulla = false;
             DatiValidate(annulla, Nessuna, false);
-            if (annulla)
+            if (annulla || !io)
                 return;
-            int scheda = schedaStampa_;
-            eventi_->Stampa(scheda);
+            StampaScheda();
             if (io && visualizza_ == VistaStampa)
                 MostraSchedaStampa(2);
         }
         return;
     case 1:
         if (visualizza_ == VistaScheda) {
-            if (!DomandaSalvataggio(2) || !io)
+            if (!SalvaScheda(2, false) || !io)
                 return;
             if (configurazione_.Elenco() && nIDRichiesto_ == 0)
                 MostraElenco(QString());
@@ -996,22 +1389,6 @@ void fvExplorerBar::PremiPulsante(int indice)
     default:
         return;
     }
-}
-
-void fvExplorerBar::NuovaScheda()
-{
-}
-
-void fvExplorerBar::RecordPrecedente()
-{
-}
-
-void fvExplorerBar::RecordSuccessivo()
-{
-}
-
-void fvExplorerBar::EliminaScheda()
-{
 }
 
 // ---- Host life cycle ------------------------------------------------------
@@ -1055,7 +1432,7 @@ bool fvExplorerBar::RichiestaChiusura(bool daUtente)
         return false;
     if (!daUtente || visualizza_ != VistaScheda)
         return true;
-    return DomandaSalvataggio(2);
+    return SalvaScheda(2, false);
 }
 
 void fvExplorerBar::ScaricamentoHost()
@@ -1193,10 +1570,15 @@ bool fvExplorerBar::GestisciTasto(QKeyEvent *e, bool rilascio)
 
 // ---- Layout ---------------------------------------------------------------
 
-int fvExplorerBar::Px(int twips, bool orizzontale) const
+double fvExplorerBar::TwipsPixel(bool orizzontale) const
 {
     const int dpi = orizzontale ? logicalDpiX() : logicalDpiY();
-    return qRound(twips * (dpi > 0 ? dpi : 96) / 1440.0);
+    return 1440.0 / (dpi > 0 ? dpi : 96);
+}
+
+int fvExplorerBar::Px(int twips, bool orizzontale) const
+{
+    return qRound(twips / TwipsPixel(orizzontale));
 }
 
 void fvExplorerBar::resizeEvent(QResizeEvent *e)
@@ -1210,28 +1592,30 @@ void fvExplorerBar::DisponiControlli()
     if (disposizioneInCorso_)
         return;
     disposizioneInCorso_ = true;
-    const int W = width(), H = height();
-    const int menu = Px(3400, true);
-    picHelp_->setGeometry(0, 0, menu, H);
+    const double tx = TwipsPixel(true), ty = TwipsPixel(false);
+    const auto g = CalcolaGeometriaExplorer(qRound(width() * tx), qRound(height() * ty), tx, ty, mostraTitoliScheda_);
+    const auto px = [this](const QRect &r) {
+        return QRect(Px(r.x(), true), Px(r.y(), false), std::max(0, Px(r.width(), true)),
+                     std::max(0, Px(r.height(), false)));
+    };
+    picHelp_->setGeometry(px(g.menu));
     if (QWidget *vista = pagina_->Vista())
-        vista->setGeometry(sinistraPagina_, -2, menu + 12, H + 4);
-    const int hdr = 32;
+        vista->setGeometry(QRect(sinistraPagina_, -2, picHelp_->width() + 12, picHelp_->height() + 4));
+    // A header that carries a short text stands higher, its text on the
+    // second line.
+    const QRect intestazione = px(g.intestazione);
     const int rialzo = intestazioneRialzata_ ? Px(150, false) : 0;
-    barTitle_->setGeometry(menu, -rialzo, std::max(0, W - menu), hdr + rialzo);
-    const int titoloTop = hdr + Px(100, false);
-    etcTitolo_->setGeometry(menu, titoloTop, std::max(0, W - menu), Px(375, false));
-    const int bw = Px(1095, true), bh = Px(375, false), by = H - Px(510, false);
-    cmdButton_[0]->setGeometry(W - Px(2430, true), by, bw, bh);
-    cmdButton_[1]->setGeometry(W - Px(1230, true), by, bw, bh);
-    cmdButton_[2]->setGeometry(Px(3535, true), by, bw, bh);
-    cmdRicerca_->move(cmdButton_[2]->x() + bw + Px(105, true), by);
-    const int lineTop = H - Px(645, false);
-    lineButton_->setGeometry(Px(3535, true), lineTop, std::max(0, W - Px(3670, true)), std::max(1, Px(15, false)));
+    barTitle_->setGeometry(intestazione.adjusted(0, -rialzo, 0, 0));
+    etcTitolo_->setGeometry(px(g.titolo));
+    cmdButton_[0]->setGeometry(px(g.ok));
+    cmdButton_[1]->setGeometry(px(g.annulla));
+    cmdButton_[2]->setGeometry(px(g.guida));
+    cmdRicerca_->move(Px(g.ricerca.x(), true), Px(g.ricerca.y(), false));
+    lineButton_->setGeometry(px(g.riga));
+    if (lineButton_->height() < 1)
+        lineButton_->resize(lineButton_->width(), 1);
 
-    // The content area, where the host's frames and list stand.
-    const int T = mostraTitoliScheda_ ? Px(375, false) : 0;
-    const QRect contenuto(Px(3535, true), titoloTop + T + Px(135, false), std::max(0, W - Px(3670, true)),
-                          std::max(0, lineTop - titoloTop - T - lineButton_->height() - Px(270, false)));
+    const QRect contenuto = px(g.contenuto);
     if (objForm_) {
         if (QWidget *griglia = objForm_->findChild<QWidget *>(QStringLiteral("dbgElenco")))
             griglia->setGeometry(contenuto);
@@ -1241,9 +1625,16 @@ void fvExplorerBar::DisponiControlli()
                 if (!cornice)
                     break;
                 cornice->setGeometry(contenuto);
+                // The frame in view stays shown.
                 const bool inVista = (tipo[3] == 'I' && visualizza_ == VistaScheda && i == schedaInput_) ||
                                      (tipo[3] == 'S' && visualizza_ == VistaStampa && i == schedaStampa_);
                 cornice->setVisible(inVista);
+                if (tipo[3] == 'S') {
+                    cornice->setAutoFillBackground(true);
+                    QPalette p = cornice->palette();
+                    p.setColor(QPalette::Window, Qt::white);
+                    cornice->setPalette(p);
+                }
                 if (inVista)
                     cornice->raise();
             }

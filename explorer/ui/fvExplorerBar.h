@@ -39,6 +39,7 @@ class QLineEdit;
 namespace dicor {
 
 class PaginaMenu;
+class ElencoRecord;
 
 class fvExplorerBar : public QWidget {
     Q_OBJECT
@@ -93,6 +94,9 @@ public:
     // Wrapper nDato (an empty slot gets a new one); nullptr outside 0 .. nDati - 1.
     FVControls *aDati(int nDato);
     void ApriSezione(const QString &cSezione);
+    // Takes input card nScheda (from 1) out of use: its frame is disabled
+    // and its menu items disappear for good.
+    void NascondiSchedaInput(int nScheda);
     void ChiudiSezione(const QString &cSezione);
     // Shows the host as a look-up dialog (modal) and answers the Id of the
     // record chosen, 0 when none: the choice's column nValoreRitorno (from 1)
@@ -122,30 +126,51 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    // ---- What the views and the record cycle carry out --------------------
-    // Shows input card nScheda (0-based).
+    // ---- Views --------------------------------------------------------------
+    // Shows input card nScheda (0-based; 255 is card 0, a nested frame's
+    // index its card's); cTitolo empty: the frame's caption.
     virtual void MostraSchedaInput(int nScheda, QString cTitolo);
     virtual void MostraElenco(QString cTitolo);
     // 0 show, 1 hide, 2 close and return to the previous view.
     virtual void MostraSchedaStampa(int32_t nModo);
-    // The save question before leaving a modified card; true: go on.
-    virtual bool DomandaSalvataggio(int32_t nChiusura);
-    // Clears, loads and shows input card nScheda (page command "Modifica").
+    // Has the host print print card SchedaStampa, when a printer is installed.
+    void StampaScheda();
+    // Tab stops and first focus of the view shown.
+    void ImpostaTabulazione();
+    // Places the sub-card button bar under the grid of the card shown.
+    void PosizionaPulsantiGriglia();
+
+    // ---- Record cycle -------------------------------------------------------
+    // Saves the card as nChiusura says (0 confirm, 1 never, 2 ask, other:
+    // when modified); lSeModificata: only a modified card is saved. True:
+    // the caller goes on; false: it stops (refused field or Cancel).
+    virtual bool SalvaScheda(int32_t nChiusura, bool lSeModificata);
+    // Starts a new record (also the next one after a new one was confirmed);
+    // false when the host refused it or the card could not be left.
+    virtual bool NuovaScheda();
+    // Empties the wrappers and has the host set its defaults.
+    void AzzeraScheda(QString &cIntestazione);
+    // Has the host load the list's current row (or its own record) and
+    // answers the card to show (0-based).
+    int CaricaScheda(int nScheda);
+    // Clears, loads and shows a record on input card nScheda (page command
+    // "Modifica", OK in the list, start-up without a list).
     virtual void ApriScheda(int nScheda);
-    // A "#CMD:" command; false when it stopped before the macros are sent.
-    virtual bool EseguiComandoControllo(const QString &cComando, int nScheda);
-    // Validates and stores the card (no question); true when stored.
-    virtual bool SalvaScheda();
-    // Starts a new record (also the next one after a new one was confirmed).
-    virtual void NuovaScheda();
     // The list's previous and next record on the card; deleting the record.
     virtual void RecordPrecedente();
     virtual void RecordSuccessivo();
-    virtual void EliminaScheda();
+    virtual void EliminaRecord();
+    // Asks the host whether the list's current row may be opened (2) or
+    // deleted (3).
+    bool VerificaSelezione(int32_t Operazione);
+    // A "#CMD:" command; false when it stopped before the macros are sent.
+    virtual bool EseguiComandoControllo(const QString &cComando, int nScheda);
     // Opens the record nID of the list on its card (a new one when absent).
     virtual void ApriRecordElenco(int32_t nID);
     // The list's first view at start-up.
     virtual void AvviaElenco();
+    // The record set behind the list; nullptr while there is none.
+    virtual ElencoRecord *RecordsetElenco() const { return nullptr; }
     // The Id of the list's current row, 0 when none; a column's text.
     virtual int32_t IDRigaElenco() const;
     virtual QString TestoColonnaElenco(int colonna) const;
@@ -156,8 +181,9 @@ protected:
     virtual void PremiPulsante(int indice);
     // Lays out the control's own parts.
     virtual void DisponiControlli();
-    // Twips to pixels.
+    // Twips to pixels and back, at the screen's logical resolution.
     int Px(int twips, bool orizzontale) const;
+    double TwipsPixel(bool orizzontale) const;
 
     EventiExplorerBar *eventi() const { return eventi_; }
     void InviaAllaPagina(const QString &cMessaggio);
@@ -188,8 +214,13 @@ protected:
     QString cValoreRicerca_;
     int32_t nOperazioneInterna_ = 0;
     bool lNuovaScheda_ = false;
+    bool recordNonSalvato_ = false; // the card holds a new record not stored yet
     bool lInEsecuzione_ = false;
     long idHelp_ = 0;
+    // The sub-card button bar and its buttons Aggiungi, Modifica, Elimina;
+    // nullptr while the page asks for none.
+    QPointer<QWidget> cmdGrid_;
+    std::array<QPointer<QWidget>, 3> pulsantiGriglia_{};
     QString cDatabase_;
     ElementiPagina elementi_; // what the page showed when it last loaded
 
@@ -218,6 +249,7 @@ private:
     QPointer<QWidget> finestraPrecedente_;
 
     void CaricaPagina();
+    void ScorriRecord(bool avanti);
     void DocumentoCompletato(bool ok, const ElementiPagina &elementi);
     void AdattaLarghezzaPagina(int larghezzaCorpo);
     void LeggiConfigurazionePagina(const ElementiPagina &elementi);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <csignal>
+#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,25 +69,116 @@ TEST_F(DatabaseRegistry, OpenCreatesWhenAskedAndRegistersUnderTheKey)
     EXPECT_THROW(ChiudiDatabase("dbIVA"), fv::FvError);
 }
 
-TEST_F(DatabaseRegistry, DamagedFileIsReportedAndNeverReplaced)
+// Only the program's own files are used: a file of another program, a
+// damaged one or an empty one (unless the user agrees) is reported and left
+// exactly as it was.
+TEST_F(DatabaseRegistry, FilesThatAreNotTheProgramsAreReportedAndLeftUntouched)
+{
+    // A database as another program (or an earlier edition) leaves it.
+    const auto sqlite = [this](int id, const QStringList &istruzioni) {
+        QFile::remove(fileIva());
+        auto db = Database::Apri(fileIva(), true);
+        db->Execute(QStringLiteral("PRAGMA application_id=%1").arg(id));
+        for (const QString &sql : istruzioni)
+            db->Execute(sql);
+    };
+    const QString catalogo = "CREATE TABLE Catalogo (Codice TEXT, CodiceFiscale TEXT)";
+    struct Caso {
+        const char *nome;
+        std::function<void()> prepara;
+        int errore; // 0: opened
+    } casi[] = {
+        {"bytes that are no database", [this] {
+             QFile f(fileIva());
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray(8192, 'x'));
+         }, ErrDbDanneggiato},
+        {"another program's database", [&] { sqlite(0, {"CREATE TABLE Clienti (Nome TEXT)"}); },
+         ErrDbFormatoNonRiconosciuto},
+        {"another program's mark over a catalogue", [&] { sqlite(0x12345678, {catalogo}); },
+         ErrDbFormatoNonRiconosciuto},
+        {"a catalogue beside a foreign table", [&] { sqlite(0, {catalogo, "CREATE TABLE Clienti (Nome TEXT)"}); },
+         ErrDbFormatoNonRiconosciuto},
+        {"a catalogue with a trigger", [&] {
+             sqlite(0, {catalogo, "CREATE TRIGGER t AFTER INSERT ON Catalogo BEGIN DELETE FROM Catalogo; END"});
+         }, ErrDbFormatoNonRiconosciuto},
+        {"an earlier edition's file without the mark", [&] {
+             sqlite(0, {catalogo, "CREATE TABLE Dichiarazione0ROSSI (NomeCampo TEXT, Valore TEXT, Modulo BYTE)",
+                        "CREATE INDEX i ON Dichiarazione0ROSSI (NomeCampo)", "INSERT INTO Catalogo VALUES ('ROSSI', 'CF')"});
+         }, 0},
+        {"the program's mark", [&] { sqlite(IdApplicazioneProgramma, {catalogo, "CREATE TABLE Altro (x)"}); }, 0},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        c.prepara();
+        QFile f(fileIva());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray prima = f.readAll();
+        f.close();
+        {
+            ScriptedInteraction ui; // without creation: silent
+            EXPECT_EQ(ApriDatabase(PercorsoArchivi, "ModelloDicor", "dbIVA", {}, false), c.errore == 0);
+        }
+        if (c.errore == 0) {
+            EXPECT_EQ(DatabaseRegistrato("dbIVA").Valore("SELECT count(*) FROM Catalogo").toInt(),
+                      QString(c.nome).contains("edition") ? 1 : 0);
+            ChiudiDatabase("dbIVA");
+        } else {
+            EXPECT_EQ(UltimoErroreApriDatabase().numero, c.errore);
+            ScriptedInteraction ui;
+            ui.answer(fv::vbOK, "Errore nell'apertura del database '" + archivi + "ModelloDicor'\r\nErrore " +
+                                    QString::number(c.errore) + " ");
+            EXPECT_FALSE(ApriDatabase(PercorsoArchivi, "ModelloDicor", "dbIVA", {}, true));
+            EXPECT_FALSE(DatabaseAperto("dbIVA"));
+        }
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), prima);
+        f.close();
+    }
+}
+
+TEST_F(DatabaseRegistry, EmptyFileBecomesTheProgramsOnlyWhenTheUserAgrees)
 {
     QFile f(fileIva());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    const QByteArray spazzatura(8192, 'x');
-    f.write(spazzatura);
     f.close();
-
     {
-        ScriptedInteraction ui; // without creation: silent
+        ScriptedInteraction ui; // without creation: nothing asked
         EXPECT_FALSE(ApriDatabase(PercorsoArchivi, "ModelloDicor", "dbIVA", {}, false));
     }
+    {
+        ScriptedInteraction ui;
+        ui.answer(fv::vbNo, "è vuoto.\r\nPrepararlo come nuovo archivio delle dichiarazioni?");
+        ui.answer(fv::vbOK, "Errore nell'apertura del database");
+        EXPECT_FALSE(ApriDatabase(PercorsoArchivi, "ModelloDicor", "dbIVA", {}, true));
+        EXPECT_EQ(ui.asked().value(0).style & 0x0F, fv::vbYesNo);
+    }
+    EXPECT_EQ(QFileInfo(fileIva()).size(), 0);
     ScriptedInteraction ui;
-    ui.answer(fv::vbOK, "Errore nella creazione del database '" + archivi + "ModelloDicor'\r\nErrore 3049 ");
+    ui.answer(fv::vbYes, "è vuoto.");
+    ASSERT_TRUE(ApriDatabase(PercorsoArchivi, "ModelloDicor", "dbIVA", {}, true));
+    EXPECT_EQ(DatabaseRegistrato("dbIVA").IdApplicazione(), IdApplicazioneProgramma);
+    ChiudiDatabase("dbIVA");
+    EXPECT_TRUE(ApriDatabase(PercorsoArchivi, "ModelloDicor", "dbIVA", {}, false)); // no second question
+}
+
+// A file cut short (a copy or a transfer that stopped half-way) is damaged:
+// reported so when it is opened, not later in the middle of the work.
+TEST_F(DatabaseRegistry, TruncatedFileIsReportedAsDamaged)
+{
+    apriIva();
+    ASSERT_TRUE(ApriTabella("dbIVA", "Catalogo", dbOpenDynaset, 0, "Catalogo", true));
+    for (int i = 0; i < 300; ++i)
+        aggiungiCatalogo(QStringLiteral("C%1").arg(i), QString(500, 'x'));
+    ChiudiTutto();
+    ASSERT_GT(QFileInfo(fileIva()).size(), 64 * 1024);
+    ASSERT_TRUE(QFile::resize(fileIva(), 16 * 1024));
+
+    ScriptedInteraction ui;
+    ui.answer(fv::vbOK, "Errore nell'apertura del database '" + archivi + "ModelloDicor'\r\nErrore 3049 ");
     EXPECT_FALSE(ApriDatabase(PercorsoArchivi, "ModelloDicor", "dbIVA", {}, true));
     EXPECT_TRUE(ui.messages().value(0).contains("danneggiato"));
-    EXPECT_FALSE(DatabaseAperto("dbIVA"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), spazzatura);
+    EXPECT_EQ(QFileInfo(fileIva()).size(), 16 * 1024);
 }
 
 TEST_F(DatabaseRegistry, FileLockedByAnotherInstallationIsReported)
@@ -97,7 +189,7 @@ TEST_F(DatabaseRegistry, FileLockedByAnotherInstallationIsReported)
     altra->Execute("BEGIN EXCLUSIVE");
     Database::ImpostaAttesaPredefinita(50);
     ScriptedInteraction ui;
-    ui.answer(fv::vbOK, "Errore nella creazione del database '" + archivi + "ModelloDicor'\r\nErrore 3260 ");
+    ui.answer(fv::vbOK, "Errore nell'apertura del database '" + archivi + "ModelloDicor'\r\nErrore 3260 ");
     EXPECT_FALSE(ApriDatabase(PercorsoArchivi, "ModelloDicor", "dbIVA", {}, true));
     Database::ImpostaAttesaPredefinita(15000);
     EXPECT_TRUE(ui.messages().value(0).contains("in uso da un'altra postazione"));

@@ -2,6 +2,7 @@
 // runs the guard as the program does at start-up.
 #include "app/fvSistema.h"
 #include "common/TempHome.h"
+#include "platform/Places.h"
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace dicor;
 
@@ -161,6 +163,21 @@ TEST_F(SingleInstance, LockFileThatCannotBeOpenedEndsTheStart)
     prima.avvia(QStringLiteral("finestra"), kTitolo);
     EXPECT_EQ(prima.fine(), FineSecondaIstanza);
     EXPECT_TRUE(prima.righe().isEmpty());
+}
+
+// Another user cannot defeat the guard with a folder of the lock's name
+// that is open to others: the start is refused rather than moved elsewhere.
+TEST_F(SingleInstance, LockFolderOpenToOthersRefusesTheStart)
+{
+    const QString cartella = fv::places::instanceDir();
+    ASSERT_FALSE(cartella.isEmpty());
+    ASSERT_EQ(chmod(QFile::encodeName(cartella).constData(), 0777), 0);
+    Avvio prima(home.path(), QStringLiteral("prima"));
+    prima.avvia(QStringLiteral("finestra"), kTitolo);
+    EXPECT_EQ(prima.fine(), FineSecondaIstanza);
+    EXPECT_TRUE(prima.righe().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(cartella + "FV-Dicor2016.EXEC"));
+    chmod(QFile::encodeName(cartella).constData(), 0700);
 }
 
 // A program started by the instance (and still running after the instance

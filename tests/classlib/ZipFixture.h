@@ -33,6 +33,7 @@ struct Voce {
     std::string password;           // empty: not encrypted
     zip_uint16_t cifratura = ZIP_EM_AES_256;
     zip_int32_t metodo = ZIP_CM_DEFLATE;
+    zip_uint32_t modo = 0;          // Unix permission bits of a file; 0: none stored
 };
 
 inline Voce file(std::string nome, std::string dati, time_t data = 0)
@@ -81,6 +82,9 @@ inline void creaZip(const QString &percorso, const std::vector<Voce> &voci)
         const auto idx = static_cast<zip_uint64_t>(i);
         if (v.tipo == Voce::File) {
             ASSERT_EQ(zip_set_file_compression(z, idx, v.metodo, 0), 0);
+        }
+        if (v.tipo == Voce::File && v.modo) {
+            ASSERT_EQ(zip_file_set_external_attributes(z, idx, 0, ZIP_OPSYS_UNIX, (S_IFREG | v.modo) << 16), 0);
         }
         if (v.tipo == Voce::Collegamento) {
             ASSERT_EQ(zip_file_set_external_attributes(z, idx, 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777u) << 16), 0);

@@ -4,6 +4,8 @@
 #include "common/TempHome.h"
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -338,6 +340,47 @@ TEST_F(RegistryTest, DamagedStoreReadsAsEmptyAndIsNeverOverwritten)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), damage);
     }
+}
+
+// A store of many keys (the recent lists and file types of many programs)
+// reads in time in proportion to its size, and once: later reads of the
+// unchanged file reuse what was read.
+TEST_F(RegistryTest, StoreOfFortyThousandKeysReadsQuickly)
+{
+    constexpr int kChiavi = 40000;
+    QByteArray json = "{\"format\":\"Dicor2016-registry\",\"keys\":["
+                      "{\"path\":\"Software\",\"values\":[]},{\"path\":\"Software\\\\Altro\",\"values\":[]}";
+    for (int i = 0; i < kChiavi; ++i)
+        json += ",{\"path\":\"Software\\\\Altro\\\\Chiave" + QByteArray::number(i)
+                + "\",\"values\":[{\"name\":\"V\",\"type\":1,\"text\":\"t" + QByteArray::number(i) + "\"}]}";
+    json += "]}";
+    reg(QStringLiteral("ArchiviPath")).setValue(QStringLiteral("/dati/"));
+    {
+        QFile f(RegistryStore::fileFor(HKEY_CURRENT_USER));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(json);
+    }
+    // Processor time, so that a busy machine does not count.
+    const auto ms = [](std::clock_t da) { return static_cast<long>((std::clock() - da) * 1000 / CLOCKS_PER_SEC); };
+    std::clock_t inizio = std::clock();
+    const auto v = RegistryStore::value(HKEY_CURRENT_USER, "SOFTWARE\\altro\\chiave39999", "v");
+    const long prima = ms(inizio);
+    ASSERT_TRUE(v.has_value());
+    EXPECT_EQ(v->text, "t39999");
+    inizio = std::clock();
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(RegistryStore::keyExists(HKEY_CURRENT_USER, QStringLiteral("Software\\Altro\\Chiave%1").arg(i)));
+    const long dopo = ms(inizio);
+    std::printf("40000-key store: first read %ld ms, 20 more reads %ld ms (processor time)\n", prima, dopo);
+    // A search per key took half a minute; the bound leaves room for
+    // instrumented builds.
+    EXPECT_LT(prima, 5000);
+    EXPECT_LT(dopo, 1000);
+
+    // A write keeps every key, and a read after it sees the new content.
+    reg(QStringLiteral("ArchiviPath")).setValue(QStringLiteral("/altri/"));
+    EXPECT_EQ(RegistryStore::subkeys(HKEY_CURRENT_USER, "Software\\Altro")->size(), kChiavi);
+    EXPECT_EQ(reg(QStringLiteral("ArchiviPath")).Value().toString(), "/altri/");
 }
 
 TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNoValue)

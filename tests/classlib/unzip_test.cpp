@@ -3,7 +3,10 @@
 #include "ZipFixture.h"
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <QtEndian>
 #include <cmath>
+#include <optional>
+#include <sys/stat.h>
 
 using namespace zipfixture;
 
@@ -404,29 +407,160 @@ TEST_F(UnzipTest, EntryLeavingTheDestinationRefusesTheArchive)
     }
 }
 
-TEST_F(UnzipTest, DownloadThatIsNotAWholeArchiveWritesNothing)
+// A missing, empty, cut or damaged archive (a download that stopped, a page
+// of the server in its place) is a failure with its reason, and writes nothing.
+TEST_F(UnzipTest, ArchiveThatCannotBeReadFailsWithItsReasonAndWritesNothing)
 {
     creaZip(zip(), {file("a.txt", std::string(4000, 'a')), file("b.txt", "b")});
     const QByteArray intero = leggiFile(zip());
-    const std::vector<std::pair<const char *, QByteArray>> casi = {
-        {"empty file", QByteArray()},
-        {"a page of text", QByteArrayLiteral("<html>404 Not Found</html>")},
-        {"cut in half", intero.left(intero.size() / 2)},
-        {"end record cut off", intero.left(intero.size() - 10)},
+    QByteArray centraleRotta = intero;
+    centraleRotta.replace(QByteArray("PK\x01\x02"), QByteArray("PX\x01\x02"));
+    struct Caso {
+        const char *nome;
+        std::optional<QByteArray> dati; // nullopt: no file at all
+        int32_t esito;
+        const char *motivo;
     };
-    for (const auto &[nome, dati] : casi) {
-        SCOPED_TRACE(nome);
-        scriviFile(zip(), dati);
+    const std::vector<Caso> casi = {
+        {"missing", std::nullopt, 9, "non esiste"},
+        {"empty file", QByteArray(), 1, "è vuoto"},
+        {"a page of text", QByteArrayLiteral("<html>404 Not Found</html>"), 3, "danneggiato o incompleto"},
+        {"cut in half", intero.left(intero.size() / 2), 3, "danneggiato o incompleto"},
+        {"end record cut off", intero.left(intero.size() - 10), 3, "danneggiato o incompleto"},
+        {"central directory damaged", centraleRotta, 3, "danneggiato"},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(zip());
+        if (c.dati)
+            scriviFile(zip(), *c.dati);
         cUnzip u;
         prepara(u);
         QStringList messaggi;
         u.onProgress = [&](int32_t, const QString &m) { messaggi << m; };
-        EXPECT_NE(u.Directory(), 0);
+        EXPECT_EQ(u.Directory(), c.esito);
+        EXPECT_TRUE(u.ErrorDescription().contains(QString::fromUtf8(c.motivo))) << u.ErrorDescription().toStdString();
+        EXPECT_TRUE(u.ErrorDescription().contains(zip()));
         EXPECT_EQ(u.FileCount(), 0);
         EXPECT_FALSE(u.Unzip());
+        EXPECT_TRUE(u.ErrorDescription().contains(QString::fromUtf8(c.motivo)));
         EXPECT_FALSE(messaggi.isEmpty());
         EXPECT_FALSE(QFileInfo::exists(dest()));
     }
+    // A run that succeeds leaves no reason behind.
+    scriviFile(zip(), intero);
+    cUnzip u;
+    prepara(u);
+    EXPECT_EQ(u.Directory(), 0);
+    EXPECT_TRUE(u.ErrorDescription().isEmpty());
+    EXPECT_TRUE(u.Unzip());
+    EXPECT_TRUE(u.ErrorDescription().isEmpty());
+}
+
+// An archive that expands far beyond its size: an honest one is refused
+// before anything is written, one that hides its sizes is stopped at the
+// limit; under the limit it is extracted, streamed to the disk.
+TEST_F(UnzipTest, ArchiveExpandingBeyondTheLimitIsStopped)
+{
+    const std::string zeri(8 << 20, '\0');
+    creaZip(zip(), {file("piccolo.txt", "ok"), file("bomba.bin", zeri)});
+    ASSERT_LT(QFileInfo(zip()).size(), 64 * 1024);
+    const QByteArray onesto = leggiFile(zip());
+    // The same archive with the sizes it declares lowered to 1000 bytes.
+    QByteArray nascosto = onesto;
+    const auto abbassa = [&](const QByteArray &firma, int campo) {
+        for (qsizetype p = nascosto.indexOf(firma); p >= 0; p = nascosto.indexOf(firma, p + 4)) {
+            if (nascosto.mid(p + 30, 9) == "bomba.bin" || nascosto.mid(p + 46, 9) == "bomba.bin")
+                qToLittleEndian<quint32>(1000, nascosto.data() + p + campo);
+        }
+    };
+    abbassa(QByteArray("PK\x03\x04"), 22);
+    abbassa(QByteArray("PK\x01\x02"), 24);
+    ASSERT_NE(nascosto, onesto);
+
+    for (const auto &[nome, dati] : {std::pair{"honest", onesto}, std::pair{"hidden sizes", nascosto}}) {
+        SCOPED_TRACE(nome);
+        scriviFile(zip(), dati);
+        QDir(dest()).removeRecursively();
+        cUnzip u;
+        prepara(u);
+        u.setMaxTotalSize(1 << 20);
+        EXPECT_FALSE(u.Unzip());
+        EXPECT_FALSE(u.ErrorDescription().isEmpty());
+        if (QString(nome) == "honest") {
+            EXPECT_TRUE(u.ErrorDescription().contains("oltre il limite di 1048576 byte")) << u.ErrorDescription().toStdString();
+            EXPECT_FALSE(QFileInfo::exists(dest())); // refused before writing
+        }
+        for (const QString &f : contenuto(dest())) // nothing of the bomb is left
+            EXPECT_EQ(f, "piccolo.txt");
+    }
+
+    scriviFile(zip(), onesto);
+    QDir(dest()).removeRecursively();
+    cUnzip u;
+    prepara(u);
+    u.setMaxTotalSize(16 << 20);
+    u.setConvertCRToCRLF(true);
+    EXPECT_TRUE(u.Unzip()) << u.ErrorDescription().toStdString();
+    EXPECT_EQ(QFileInfo(dest() + "/bomba.bin").size(), 8 << 20);
+}
+
+TEST_F(UnzipTest, ArchiveWithTooManyEntriesIsRefused)
+{
+    std::vector<Voce> voci;
+    for (int i = 0; i < 30; ++i)
+        voci.push_back(file("f" + std::to_string(i) + ".txt", "x"));
+    creaZip(zip(), voci);
+    cUnzip u;
+    prepara(u);
+    u.setMaxEntryCount(29);
+    EXPECT_NE(u.Directory(), 0);
+    EXPECT_TRUE(u.ErrorDescription().contains("contiene 30 elementi, oltre il limite di 29"));
+    EXPECT_EQ(u.FileCount(), 0);
+    EXPECT_FALSE(u.Unzip());
+    EXPECT_FALSE(QFileInfo::exists(dest()));
+    u.setMaxEntryCount(30);
+    EXPECT_EQ(u.Directory(), 0);
+    EXPECT_TRUE(u.Unzip());
+}
+
+// Extracted files take the permissions of the user's umask: an archive
+// cannot make them writable by others, or executable.
+TEST_F(UnzipTest, ExtractedFilesTakeTheUmaskNotTheArchivesModes)
+{
+    const mode_t prima = umask(022);
+    Voce aperto = file("aperto.sh", "#!/bin/sh\n");
+    aperto.modo = 0777;
+    Voce scrivibile = file("scrivibile.txt", "x");
+    scrivibile.modo = 0666;
+    Voce privato = file("privato.txt", "y");
+    privato.modo = 0600;
+    creaZip(zip(), {aperto, scrivibile, privato, file("senza.txt", "z")});
+    cUnzip u;
+    prepara(u);
+    u.setUseFolderNames(true);
+    EXPECT_TRUE(u.Unzip());
+    umask(prima);
+    for (const char *nome : {"aperto.sh", "scrivibile.txt", "privato.txt", "senza.txt"}) {
+        SCOPED_TRACE(nome);
+        struct stat st;
+        ASSERT_EQ(stat(QFile::encodeName(dest() + "/" + nome).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0644u);
+    }
+}
+
+// Text is converted while it streams: a CR LF split between two pieces read
+// from the archive still becomes one CR LF.
+TEST_F(UnzipTest, LineEndsAreConvertedAcrossThePiecesOfALongEntry)
+{
+    std::string testo(65535, 'a');
+    testo += "\r\nb\nc\r";
+    creaZip(zip(), {file("lungo.txt", testo)});
+    cUnzip u;
+    prepara(u);
+    u.setConvertCRToCRLF(true);
+    EXPECT_TRUE(u.Unzip());
+    EXPECT_EQ(leggiFile(dest() + "/lungo.txt"), QByteArray(65535, 'a') + "\r\nb\r\nc\r\n");
 }
 
 TEST_F(UnzipTest, EntryNameTooLongForTheDiskIsAFailureAndLeavesNoTemporaryFile)

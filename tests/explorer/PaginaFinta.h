@@ -48,6 +48,11 @@ public:
         emit TitoloAssegnato(titolo);
     }
     void DaiFuoco(const QString &id) override { *registro_ << QStringLiteral("fuoco:") + id; }
+    void SostituisciNelPrimoScript(const QString &da, const QString &a) override
+    {
+        *registro_ << QStringLiteral("script:") + da + QStringLiteral("=>") + a;
+    }
+    void NascondiSempre(const QString &id) override { *registro_ << QStringLiteral("sempre:") + id; }
 
     // The document has loaded with `e` (or failed).
     void Completa(const dicor::ElementiPagina &e, bool ok = true)

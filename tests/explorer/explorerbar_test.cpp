@@ -1,7 +1,7 @@
 // The explorer control on a host window, with an in-memory menu page: the
 // start-up order, the page commands, the messages to the page, a faulty
 // page, the keys and the host's life cycle.
-#include "PaginaFinta.h"
+#include "AmbientePagina.h"
 #include "app/ServiziComandi.h"
 #include "app/mdGenerale.h"
 #include "classlib/HTMLHelp.h"
@@ -29,20 +29,14 @@ using explorertest::PaginaFinta;
 
 namespace {
 
+using explorertest::PreparaHost;
+
 // A host that writes every event it hears into the shared log.
 class HostProva : public QWidget, public EventiExplorerBar {
 public:
     HostProva(QStringList *registro, int schede) : registro_(registro)
     {
-        setObjectName(QStringLiteral("frmProva"));
-        resize(900, 520);
-        for (int i = 0; i < schede; ++i) {
-            auto *cornice = new QGroupBox(this);
-            cornice->setObjectName(QStringLiteral("corInput%1").arg(i));
-            auto *campo = new QLineEdit(cornice);
-            campo->setObjectName(QStringLiteral("txtCampo%1").arg(i));
-            campi << campo;
-        }
+        campi = PreparaHost(this, schede);
     }
 
     QList<QLineEdit *> campi;
@@ -120,39 +114,9 @@ protected:
     fvtest::ScriptedInteraction domande;
     QStringList registro;
     PaginaFinta *pagina = nullptr;
+    explorertest::AmbientePagina ambiente{casa.path(), &registro, &pagina};
     std::unique_ptr<HostProva> host;
     fvExplorerBar *bar = nullptr;
-    QByteArray programmaPrima;
-
-    void SetUp() override
-    {
-        programmaPrima = qgetenv("DICOR_PROGRAM_DIR");
-        const QString programma = casa.path() + QStringLiteral("programma");
-        QDir().mkpath(programma + QStringLiteral("/Menu"));
-        QFile f(programma + QStringLiteral("/Menu/mnuProva.HTM"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("<html></html>");
-        f.close();
-        qputenv("DICOR_PROGRAM_DIR", programma.toUtf8());
-        fvExplorerBar::ImpostaFabbricaPagina([this](QWidget *contenitore, QObject *parent) {
-            pagina = new PaginaFinta(&registro, contenitore, parent);
-            return pagina;
-        });
-        colVariabiliGlobali().Svuota();
-    }
-
-    void TearDown() override
-    {
-        host.reset();
-        fvExplorerBar::ImpostaFabbricaPagina({});
-        colVariabiliGlobali().Svuota();
-        if (programmaPrima.isNull())
-            qunsetenv("DICOR_PROGRAM_DIR");
-        else
-            qputenv("DICOR_PROGRAM_DIR", programmaPrima);
-        while (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
-    }
 
     // A host with `schede` card frames, shown, with the control on it.
     void crea(int schede = 2)
@@ -184,7 +148,7 @@ TEST_F(ExplorerBarTest, AvvioSenzaElenco)
 
     pagina->Completa(ElementiValidi(2));
     EXPECT_EQ(registro, QStringList({"carica:mnuProva.HTM", "InizializzaForm", "InizializzaInput:2", "SchedaAzzera",
-                                     "SchedaCarica:0", "msg:EditMode1", "SchedaVisualizza:2:0"}));
+                                     "SchedaCarica:1", "msg:EditMode1", "SchedaVisualizza:2:0"}));
     EXPECT_TRUE(host->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(bar->Visualizza(), fvExplorerBar::VistaScheda);
@@ -217,7 +181,7 @@ TEST_F(ExplorerBarTest, LeMacroArrivanoPrimaDiInizializzaForm)
     registro.clear();
     pagina->Completa(e);
     EXPECT_EQ(registro, QStringList({"msg:macrofvInput1:False", "msg:macrofvInput2:False", "msg:varUtente:ROSSI",
-                                     "InizializzaForm", "InizializzaInput:0", "SchedaAzzera", "SchedaCarica:0",
+                                     "InizializzaForm", "InizializzaInput:0", "SchedaAzzera", "SchedaCarica:1",
                                      "msg:EditMode1", "msg:macrofvInput1:True", "msg:macrofvInput2:False",
                                      "msg:varUtente:ROSSI", "SchedaVisualizza:2:0"}));
 
@@ -590,7 +554,7 @@ TEST_F(ExplorerBarTest, OKSalvaEChiudeOppureResta)
     avvia();
     bar->ContinuaSuConferma = true;
     bar->Conferma();
-    EXPECT_EQ(registro, QStringList({"SchedaConferma"}));
+    EXPECT_EQ(registro, QStringList({"SchedaModificata", "SchedaConferma"}));
     EXPECT_TRUE(host->isVisible());
     EXPECT_TRUE(bar->ButtonOK()->isEnabled());
     EXPECT_TRUE(bar->Enabled());

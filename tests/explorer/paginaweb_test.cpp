@@ -143,6 +143,17 @@ TEST_P(PaginaWebTest, CaricaComandiEMessaggi)
                   .toString(),
               "voce attiva");
 
+    // A card taken out of use loses its menu items for good: what the page's
+    // own scripts later write into their style does not bring them back.
+    bar->NascondiSchedaInput(p.schede);
+    const QString visibile = QStringLiteral("(function(){var e=document.getElementById('%1%2');"
+                                            "e.style.display='block';return getComputedStyle(e).display;})()");
+    for (const char *voce : {"itmScheda", "itmONScheda"})
+        if (Valuta(pagina, QStringLiteral("!!document.getElementById('%1%2')").arg(QLatin1String(voce)).arg(p.schede))
+                .toBool())
+            EXPECT_EQ(Valuta(pagina, visibile.arg(QLatin1String(voce)).arg(p.schede)).toString(), "none") << voce;
+    EXPECT_FALSE(host->findChild<QGroupBox *>(QStringLiteral("corInput%1").arg(p.schede - 1))->isEnabled());
+
     bar->ButtonANNULLA()->click();
     EXPECT_FALSE(host->isVisible());
 }

@@ -41,6 +41,31 @@ TEST(Places, TempDirNotTakenOverWhenOpenToOthers)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+// The lock folder is never replaced by a fresh one: a folder of that name
+// that is not the user's own private one is refused, also when named by
+// DICOR_TMP_DIR.
+TEST(Places, InstanceDirIsRefusedWhenNotPrivate)
+{
+    fvtest::TempHome home;
+    const QString wanted = home.path() + "../runtime/tmp";
+    EXPECT_EQ(QDir(fv::places::instanceDir()).absolutePath(), QDir(wanted).absolutePath());
+    chmod(QFile::encodeName(wanted).constData(), 0755);
+    EXPECT_TRUE(fv::places::instanceDir().isEmpty());
+    // Ordinary temporary files go to a fresh private folder instead.
+    const QString t = fv::places::tempDir();
+    EXPECT_NE(QDir(t).absolutePath(), QDir(wanted).absolutePath());
+    chmod(QFile::encodeName(wanted).constData(), 0700);
+    EXPECT_FALSE(fv::places::instanceDir().isEmpty());
+
+    // A link in its place, even to a private folder of the user's.
+    QDir(wanted).removeRecursively();
+    const QString altra = home.path() + "altra";
+    QDir().mkpath(altra);
+    chmod(QFile::encodeName(altra).constData(), 0700);
+    ASSERT_TRUE(QFile::link(altra, wanted));
+    EXPECT_TRUE(fv::places::instanceDir().isEmpty());
+}
+
 TEST(Places, WithSlash)
 {
     EXPECT_EQ(fv::places::withSlash("/a/b"), "/a/b/");
