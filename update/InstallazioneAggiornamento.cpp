@@ -120,7 +120,11 @@ Parametri ParametriPredefiniti(const QString &nomeProgramma)
     const QString aggiornamenti = fv::places::dataDir() + QStringLiteral("Update/");
     const QString trovato = VoceCartella(aggiornamenti, nomeProgramma + QStringLiteral(".msi"));
     p.pacchetto = trovato.isEmpty() ? pacchettoaggiornamento::FileInstallatore(aggiornamenti, nomeProgramma) : trovato;
-    p.fileBlocco = fv::places::tempDir() + QStringLiteral("FV-") + nomeProgramma + QStringLiteral(".EXEC");
+    // The program's single-instance lock (the same folder and name the
+    // program uses).
+    const QString istanza = fv::places::instanceDir();
+    if (!istanza.isEmpty())
+        p.fileBlocco = istanza + QStringLiteral("FV-") + nomeProgramma + QStringLiteral(".EXEC");
     return p;
 }
 

@@ -54,8 +54,7 @@ struct Esito {
 QString NomeDaRigaComando(const QStringList &argomenti);
 
 // The usual parameters for `nomeProgramma`: the launcher's folder, the
-// package in the user's update folder, the lock in the private temporary
-// folder.
+// package in the user's update folder, the program's single-instance lock.
 Parametri ParametriPredefiniti(const QString &nomeProgramma);
 
 // The link that names the installation of `cartellaInstallazione`: the link

@@ -57,7 +57,8 @@ protected:
         parametri.nomeProgramma = QStringLiteral("Dicor2016");
         parametri.cartellaInstallazione = vecchia;
         parametri.pacchetto = aggiornamenti + QStringLiteral("Dicor2016.msi");
-        parametri.fileBlocco = fv::places::tempDir() + QStringLiteral("FV-Dicor2016.EXEC");
+        parametri.fileBlocco = ParametriPredefiniti(QStringLiteral("Dicor2016")).fileBlocco;
+        ASSERT_FALSE(parametri.fileBlocco.isEmpty());
         parametri.attesaMs = 10000;
     }
 
