@@ -210,6 +210,13 @@ Esito Installa(const Parametri &p)
     } catch (const fv::FvError &e) {
         return fallisci(e.description());
     }
+    // The reader does not restore permission bits: the program and the
+    // launcher are made executable again.
+    for (const QString &eseguibile : {p.nomeProgramma, QStringLiteral("rodizar")}) {
+        const QString f = provvisoria + u'/' + eseguibile;
+        if (QFileInfo(f).isFile() && !QFileInfo(f).isSymLink())
+            ::chmod(Nativo(f).constData(), 0755);
+    }
     const QFileInfo programma(provvisoria + u'/' + p.nomeProgramma);
     if (programma.isSymLink() || !programma.isFile() || !programma.isExecutable())
         return fallisci(QStringLiteral("il pacchetto %1 non contiene il programma %2.").arg(p.pacchetto, p.nomeProgramma));
