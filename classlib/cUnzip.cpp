@@ -278,7 +278,7 @@ int32_t cUnzip::Esecuzione::apri()
     }
     int err = 0;
     const QByteArray nome = QFile::encodeName(archivio);
-    a_.z = zip_open(nome.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    a_.z = zip_open(nome.constData(), ZIP_RDONLY, &err);
     if (a_.z)
         return EsitoOk;
     zip_error_t errore;
