@@ -642,6 +642,11 @@ void FVControls::AssegnaValore(QVariant valore, bool segnaModifica)
 {
     if (!valore.isValid() || valore.isNull())
         valore = QString();
+    // The amount this field gave its totals before: an assignment that leaves
+    // it as it was (the check of an untouched field, a reload) leaves the
+    // totals alone, so that a total shown from its stored value while its
+    // sources are empty survives until one of them really changes.
+    const Currency prima = Importo();
     sopprimiModifica_ = !segnaModifica;
     auto ripristina = qScopeGuard([this] { sopprimiModifica_ = false; });
 
@@ -740,7 +745,7 @@ void FVControls::AssegnaValore(QVariant valore, bool segnaModifica)
     }
     ripristina.dismiss();
     sopprimiModifica_ = false;
-    CalcolaFormule();
+    CalcolaFormule(Importo() != prima);
 }
 
 QVariant FVControls::ParametriVari(const QVariantList &parametri)
@@ -1450,7 +1455,7 @@ void FVControls::ricalcolaTotale()
     Valore(totale);
 }
 
-void FVControls::CalcolaFormule()
+void FVControls::CalcolaFormule(bool totali)
 {
     if (inCalcolo_) {
         // Re-entered through a cycle of dependent fields: finish in the outer call.
@@ -1463,7 +1468,7 @@ void FVControls::CalcolaFormule()
         daRicalcolare_ = false;
         AzzeraCampi();
         for (const DatiFormula &f : std::as_const(formule_)) {
-            if (!f.campo)
+            if (!f.campo || !totali)
                 continue;
             try {
                 f.campo->ricalcolaTotale();

@@ -214,7 +214,9 @@ private:
     void AutoScroll();
     void MostraTooltip();
     void NascondiTooltip();
-    void CalcolaFormule();
+    // Applies the dependent fields and, with `totali`, recomputes the totals
+    // this field feeds.
+    void CalcolaFormule(bool totali = true);
     void AzzeraCampi(bool forza = false);
     void AttivaCampiDaAzzererare();
     void ricalcolaTotale();

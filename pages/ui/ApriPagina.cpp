@@ -7,6 +7,8 @@
 #include "pages/ui/frmAttestazioni.h"
 #include "pages/ui/frmDatiAnagrafici.h"
 #include "pages/ui/frmInformativa.h"
+#include "pages/ui/frmQuadroVC.h"
+#include "pages/ui/frmQuadroVD.h"
 #include "platform/Interaction.h"
 
 #include <QApplication>
@@ -101,6 +103,8 @@ void RegistraPagine()
     registra<frmInformativa>("QuadroInformativa");
     registra<frmDatiAnagrafici>("QuadroDatiAnagrafici");
     registra<frmAttestazioni>("QuadroAttestazioni");
+    registra<frmQuadroVC>("QuadroVC");
+    registra<frmQuadroVD>("QuadroVD");
 
     serviziComandi().MostraPagina = [](const QString &finestra) {
         if (!PaginaRegistrata(finestra))

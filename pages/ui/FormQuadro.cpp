@@ -371,6 +371,23 @@ FVControls *FormQuadro::Collega(const QString &codice)
     return f;
 }
 
+QList<QList<FVControls *>> FormQuadro::CollegaRighi(const QString &prefisso, int da, int a)
+{
+    QList<QList<FVControls *>> righi;
+    for (int n = da; n <= a; ++n) {
+        QList<FVControls *> campi;
+        const QString codice = prefisso + QString::number(n);
+        if (layout_)
+            for (const RigoPagina &r : layout_->righi)
+                if (r.codice.compare(codice, Qt::CaseInsensitive) == 0)
+                    for (int i : r.campi)
+                        if (FVControls *f = Collega(layout_->campi.at(i).codice))
+                            campi.append(f);
+        righi.append(campi);
+    }
+    return righi;
+}
+
 FVControls *FormQuadro::AttivaRicalcolo()
 {
     if (txtHidden_)

@@ -120,6 +120,10 @@ protected:
     // The same with the style, length and decimals that the page's layout
     // gives the box.
     FVControls *Collega(const QString &codice);
+    // Binds, line after line, the boxes of the printed lines `prefisso`
+    // `da` to `a` ("VC" 1 to 12: VC1 ... VC12) with their layout defaults;
+    // one list per line, its boxes left to right.
+    QList<QList<FVControls *>> CollegaRighi(const QString &prefisso, int da, int a);
     // The recalculation field: a hidden amount field outside aControlli
     // whose every change runs Ricalcola. Pages make it the FvSOMMA target of
     // the fields whose edits must rerun their calculation.

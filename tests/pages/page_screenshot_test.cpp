@@ -7,6 +7,8 @@
 #include "pages/ui/frmAttestazioni.h"
 #include "pages/ui/frmDatiAnagrafici.h"
 #include "pages/ui/frmInformativa.h"
+#include "pages/ui/frmQuadroVC.h"
+#include "pages/ui/frmQuadroVD.h"
 
 #include <QDir>
 #include <QImage>
@@ -72,4 +74,25 @@ TEST_F(SchermataPagina, LaPaginaConModuliDisegnataConICampiSopra)
     pagina.setWindowTitle(QStringLiteral("Quadro VA - Informazioni sull'attività"));
     Mostra(pagina);
     Salva(pagina);
+}
+
+TEST_F(SchermataPagina, IQuadriVCEVD)
+{
+    AggiungiDato(collVC, "VC001001", 125000);
+    AggiungiDato(collVC, "VC012006", 9876543);
+    AggiungiDato(collVC, "VC014003", 1);
+    AggiungiDato(collVD, "VD002001", QStringLiteral("RSSMRA80A01H501U"));
+    AggiungiDato(collVD, "VD002002", 1234567);
+    AggiungiDato(collVD, "VD052001", 50000);
+    AggiungiDato(collVD, "VD055001", 20000);
+    {
+        frmQuadroVC pagina;
+        Mostra(pagina);
+        Salva(pagina);
+    }
+    {
+        frmQuadroVD pagina;
+        Mostra(pagina);
+        Salva(pagina);
+    }
 }
