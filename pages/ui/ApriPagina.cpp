@@ -7,6 +7,8 @@
 #include "pages/ui/frmAttestazioni.h"
 #include "pages/ui/frmDatiAnagrafici.h"
 #include "pages/ui/frmInformativa.h"
+#include "pages/ui/frmQuadroVA.h"
+#include "pages/ui/frmQuadroVB.h"
 #include "platform/Interaction.h"
 
 #include <QApplication>
@@ -101,6 +103,8 @@ void RegistraPagine()
     registra<frmInformativa>("QuadroInformativa");
     registra<frmDatiAnagrafici>("QuadroDatiAnagrafici");
     registra<frmAttestazioni>("QuadroAttestazioni");
+    registra<frmQuadroVA>("QuadroVA");
+    registra<frmQuadroVB>("QuadroVB");
 
     serviziComandi().MostraPagina = [](const QString &finestra) {
         if (!PaginaRegistrata(finestra))
