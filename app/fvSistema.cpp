@@ -31,6 +31,15 @@ bool EseguiEAttendi(const QString &rigaComando)
 
 bool EseguiEAttendi(const QString &programma, const QStringList &argomenti)
 {
+    int codiceUscita = 0;
+    return EseguiEAttendi(programma, argomenti, codiceUscita);
+}
+
+bool EseguiEAttendi(const QString &programma, const QStringList &argomenti, int &codiceUscita)
+{
+    const auto esito = [&](const QProcess &p) {
+        codiceUscita = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
     if (programma.isEmpty())
         return false;
     QProcess processo;
@@ -42,6 +51,7 @@ bool EseguiEAttendi(const QString &programma, const QStringList &argomenti)
         if (!processo.waitForStarted(-1))
             return false;
         processo.waitForFinished(-1);
+        esito(processo);
         return true;
     }
 
@@ -66,6 +76,8 @@ bool EseguiEAttendi(const QString &programma, const QStringList &argomenti)
     if (!finito && !fallito && processo.state() != QProcess::NotRunning)
         processo.waitForFinished(-1);
     QCoreApplication::processEvents();
+    if (!fallito)
+        esito(processo);
     return !fallito;
 }
 

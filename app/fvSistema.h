@@ -28,6 +28,9 @@ QString NomeProgramma();
 bool EseguiEAttendi(const QString &rigaComando);
 // The same, with the program and its arguments already apart.
 bool EseguiEAttendi(const QString &programma, const QStringList &argomenti);
+// The same, telling how the program ended: its exit code, or -1 when it
+// crashed or was killed (left alone when it could not be started).
+bool EseguiEAttendi(const QString &programma, const QStringList &argomenti, int &codiceUscita);
 
 // ---- Folders ------------------------------------------------------------
 

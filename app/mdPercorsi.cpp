@@ -173,7 +173,9 @@ QStringList CalcolaPercorsi(const QString &cartellaDati)
         fv::places::dataDir(),
         fv::places::programDir(),
         d,
-        d + QStringLiteral("Update/"),
+        // The update folder is the user's own: what lies there is handed to
+        // the update launcher, so it never lies on the shared archive.
+        fv::places::dataDir() + QStringLiteral("Update/"),
         annoPrecedente,
         supporto,
     };

@@ -10,7 +10,8 @@
 //   1 PercorsoModelli         the installed program's folder
 //                             (fv::places::programDir()): template database
 //   2 PercorsoArchivi         D
-//   3 PercorsoAggiornamenti   D + "Update/"
+//   3 PercorsoAggiornamenti   the user's own update folder
+//                             (fv::places::dataDir() + "Update/")
 //   4 PercorsoAnnoPrecedente  D with every "Dicor2016" replaced by "Dicor2015"
 //   5 PercorsoSupporto        D up to its last "Dicor2016", + "Supporto/";
 //                             D + "Supporto/" when D has no "Dicor2016"

@@ -30,6 +30,22 @@ inline void impostaModelli(const char *argv0)
     dicor::Percorsi(dicor::PercorsoModelli, QFileInfo(QString::fromLocal8Bit(argv0)).absolutePath() + u'/');
 }
 
+// Opens "dbIVA" in a fresh temporary data folder, with an empty catalogue,
+// and begins the transaction in which the caller fills it.
+inline dicor::Database &iniziaArchivio()
+{
+    using namespace dicor;
+    cartella() = std::make_unique<QTemporaryDir>();
+    Percorsi(PercorsoArchivi, cartella()->path() + u'/');
+    if (!ApriDatabase(PercorsoArchivi, "ModelloDicor", "dbIVA", {}, true))
+        std::abort();
+    IniziaTransazione();
+    if (!ApriTabella("dbIVA", "Catalogo", dbOpenDynaset, 0, "Catalogo", true))
+        std::abort();
+    ChiudiTabella("Catalogo");
+    return DatabaseRegistrato("dbIVA");
+}
+
 // Opens "dbIVA" in a fresh folder filled with the catalogue and both tables of
 // every return.
 inline void preparaArchivio()
@@ -37,15 +53,7 @@ inline void preparaArchivio()
     using namespace dicor;
     if (cartella())
         return;
-    cartella() = std::make_unique<QTemporaryDir>();
-    Percorsi(PercorsoArchivi, cartella()->path() + u'/');
-    if (!ApriDatabase(PercorsoArchivi, "ModelloDicor", "dbIVA", {}, true))
-        std::abort();
-    Database &db = DatabaseRegistrato("dbIVA");
-    IniziaTransazione();
-    if (!ApriTabella("dbIVA", "Catalogo", dbOpenDynaset, 0, "Catalogo", true))
-        std::abort();
-    ChiudiTabella("Catalogo");
+    Database &db = iniziaArchivio();
     for (int i = 0; i < kDichiarazioni; ++i) {
         const QString c = codice(i);
         for (const char *famiglia : {"Dichiarazione0", "Comunicazione0"}) {

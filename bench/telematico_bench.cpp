@@ -1,54 +1,18 @@
 // Time to build the D records of 1,000 full annual returns (three modules,
 // every field of every page filled), as the supply writer does for a large
 // supply. The record-type file is the one beside the program.
+#include "bench/DichiarazioneCompletaBench.h"
 #include "workflow/TracciatiRecord.h"
 #include "workflow/mdTelematico.h"
-#include <QFile>
 #include <benchmark/benchmark.h>
 
 using namespace dicor;
 
 namespace {
 
-// Every field code of the type file with a value of its kind.
-QList<RigaPagina> righeDichiarazioneCompleta()
-{
-    QFile f(PercorsoFileTracciati(NomeFileTipiD));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QList<RigaPagina> modulo1, altri;
-    for (const QByteArray &r : f.readAll().split('\n')) {
-        if (!r.startsWith('V') || r.indexOf('=') != 8)
-            continue;
-        const QString codice = QString::fromLatin1(r.left(8));
-        const QByteArray tipo = r.split(';').value(1);
-        QString valore = QStringLiteral("1234567");
-        if (tipo == "CB")
-            valore = QStringLiteral("1");
-        else if (tipo == "CF")
-            valore = QStringLiteral("RSSMRA80A01H501U");
-        else if (tipo == "PI")
-            valore = QStringLiteral("01234567890");
-        else if (tipo == "AN")
-            valore = codice == u"V1000001" ? QStringLiteral(" VAVBVCVDVEVFVJVHVKVLVTVXVO")
-                                           : QStringLiteral("DESCRIZIONE DI UNA RIGA DI PROVA");
-        modulo1.append({codice, valore, 1});
-        const QString quadro = codice.left(2);
-        if (quadro == u"VA" || quadro == u"VE" || quadro == u"VF" || quadro == u"VJ" || quadro == u"VL")
-            altri.append({codice, valore, 1});
-    }
-    QList<RigaPagina> righe = modulo1;
-    for (int m = 2; m <= 3; ++m)
-        for (RigaPagina r : altri) {
-            r.modulo = m;
-            righe.append(r);
-        }
-    return righe;
-}
-
 void BM_RecordD_1000Dichiarazioni(benchmark::State &state)
 {
-    const QList<RigaPagina> righe = righeDichiarazioneCompleta();
+    const QList<RigaPagina> righe = benchdicor::righeDichiarazioneCompleta(3);
     if (righe.isEmpty()) {
         state.SkipWithError("Dicor2016.INF non trovato accanto al programma");
         return;

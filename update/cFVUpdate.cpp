@@ -1,4 +1,5 @@
 #include "update/cFVUpdate.h"
+#include "update/FirmaAggiornamento.h"
 #include "update/FinestreAggiornamento.h"
 #include "update/ImpostazioniInstallazione.h"
 #include "update/MainUpdate.h"
@@ -80,7 +81,7 @@ bool cFVUpdate::AutoUpdate()
     return CercaAggiornamento(true);
 }
 
-bool cFVUpdate::PacchettoVerificato(const QString &)
+bool cFVUpdate::PacchettoVerificato(const QString &pacchetto)
 {
-    return false;
+    return firmaaggiornamento::FileFirmato(pacchetto);
 }

@@ -48,9 +48,8 @@ public:
     // is due (a beta build checks at every call), showing the notice first
     // when so set; true when a package was prepared.
     virtual bool AutoUpdate();
-    // True only for an installation package that the component itself
-    // prepared and whose origin and integrity it has checked: the program
-    // hands no other package to the update launcher. No package is verified
-    // yet, so the answer is false.
+    // True only for an installation package signed by the maker (its
+    // signature is the package's name + ".sig", update/FirmaAggiornamento.h):
+    // the program hands no other package to the update launcher.
     virtual bool PacchettoVerificato(const QString &pacchetto);
 };

@@ -1,5 +1,6 @@
 #include "workflow/ElencoSelezione.h"
 #include "app/fvGestioneTabelle.h"
+#include <algorithm>
 
 namespace dicor {
 
@@ -52,9 +53,76 @@ QString ChiaveCodiceFiscale(const QString &codiceFiscale)
     return codiceFiscale.trimmed().toUpper();
 }
 
+std::optional<int> NumeroFornitura(const QString &testo)
+{
+    const QString t = testo.trimmed();
+    int n = 0;
+    int cifre = 0;
+    for (QChar c : t) {
+        if (!c.isDigit() || c.unicode() > 127)
+            break;
+        if (n < 100000)
+            n = n * 10 + (c.unicode() - '0');
+        ++cifre;
+    }
+    if (cifre == 0)
+        return std::nullopt;
+    return n;
+}
+
+QString TestoFornitura(int numero)
+{
+    return QStringLiteral("%1").arg(numero, 3, 10, QChar(u'0'));
+}
+
+int ProssimaFornitura(std::optional<int> piuAlto, const QList<int> &usati)
+{
+    const int prossima = piuAlto ? *piuAlto + 1 : 1;
+    if (prossima <= 999)
+        return prossima;
+    for (int n = 1; n <= 999; ++n)
+        if (!usati.contains(n))
+            return n;
+    return 999;
+}
+
+bool HaDatiIntermediario(const VoceCatalogo &voce, bool comunicazione)
+{
+    if (comunicazione)
+        return voce.invioComunicazione;
+    return !voce.recordB.mid(1723, 16).trimmed().isEmpty();
+}
+
 void ElencoSelezione::Aggiungi(const VoceCatalogo &voce, const QString &stato)
 {
-    righe_.append({voce, stato, false});
+    righe_.append({voce, stato, false, voce.codiceFornitura, false});
+}
+
+void ElencoSelezione::PreparaFornitura(const QList<VoceCatalogo> &catalogo, bool stampa, bool comunicazione)
+{
+    righe_.clear();
+    righe_.reserve(catalogo.size());
+    for (const VoceCatalogo &voce : catalogo) {
+        if (!comunicazione && voce.recordB.trimmed().isEmpty())
+            continue;
+        RigaSelezione r;
+        r.voce = voce;
+        r.fornitura = comunicazione ? voce.codiceFornituraIVC : voce.codiceFornitura;
+        if (r.fornitura.trimmed().compare(u"XXX", Qt::CaseInsensitive) == 0)
+            r.fornitura.clear();
+        righe_.append(std::move(r));
+        const int i = int(righe_.size()) - 1;
+        if (stampa) {
+            Cambia(i);
+        } else if (!HaDatiIntermediario(voce, comunicazione)) {
+            righe_[i].stato = StatoSoloSingola;
+            righe_[i].soloSingola = true;
+        } else if (righe_[i].inviata()) {
+            righe_[i].stato = StatoEsclusa;
+        } else {
+            Cambia(i);
+        }
+    }
 }
 
 bool ElencoSelezione::Cambia(int riga)
@@ -62,6 +130,8 @@ bool ElencoSelezione::Cambia(int riga)
     if (riga < 0 || riga >= righe_.size())
         return false;
     RigaSelezione &r = righe_[riga];
+    if (r.stato == StatoSoloSingola)
+        return false;
     if (r.selezionata()) {
         r.stato = QStringLiteral("NO");
         r.grassetto = false;
@@ -76,6 +146,8 @@ bool ElencoSelezione::Cambia(int riga)
 
 bool ElencoSelezione::CambiaConMenu(int voceMenu, const RigaSelezione &riga)
 {
+    if (riga.stato == StatoSoloSingola)
+        return false;
     const bool si = riga.selezionata();
     const bool inviata = riga.inviata();
     switch (voceMenu) {
@@ -105,6 +177,58 @@ int ElencoSelezione::NumeroSelezionate() const
     for (const RigaSelezione &r : righe_)
         n += r.selezionata() ? 1 : 0;
     return n;
+}
+
+void ElencoSelezione::SceltaSingola(int riga)
+{
+    if (riga < 0 || riga >= righe_.size())
+        return;
+    for (int i = 0; i < righe_.size(); ++i) {
+        RigaSelezione &r = righe_[i];
+        if (i == riga) {
+            r.stato = StatoSingolaScelta;
+            r.grassetto = true;
+        } else {
+            r.stato = r.soloSingola ? StatoSoloSingola : StatoEsclusa;
+            r.grassetto = false;
+        }
+    }
+}
+
+QList<VoceCatalogo> ElencoSelezione::DaScrivere() const
+{
+    QList<VoceCatalogo> voci;
+    for (const RigaSelezione &r : righe_)
+        if (r.daScrivere())
+            voci.append(r.voce);
+    return voci;
+}
+
+qint64 ElencoSelezione::PesoSelezione() const
+{
+    qint64 peso = 0;
+    for (const RigaSelezione &r : righe_)
+        if (r.daScrivere())
+            peso += std::max(r.voce.campiCompilati, 0) + 1;
+    return peso;
+}
+
+std::optional<int> ElencoSelezione::FornituraPiuAlta() const
+{
+    std::optional<int> piuAlta;
+    for (const RigaSelezione &r : righe_)
+        if (const std::optional<int> n = NumeroFornitura(r.fornitura); n && (!piuAlta || *n > *piuAlta))
+            piuAlta = n;
+    return piuAlta;
+}
+
+QList<int> ElencoSelezione::FornitureUsate() const
+{
+    QList<int> usate;
+    for (const RigaSelezione &r : righe_)
+        if (const std::optional<int> n = NumeroFornitura(r.fornitura))
+            usate.append(*n);
+    return usate;
 }
 
 } // namespace dicor

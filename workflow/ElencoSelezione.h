@@ -4,6 +4,11 @@
 // marks "SI" and "NO" that the user sets one row at a time or in bulk from the
 // options menu. Nothing here draws: the windows show the rows and call the
 // marking routines.
+//
+// The list of the supply and print files adds two marks: "NO*" for a return
+// that lacks the intermediary's data and may go into a supply only alone, and
+// "SI*" for such a return chosen alone. The file takes every row whose mark
+// begins with "SI".
 #include <QList>
 #include <QString>
 #include <optional>
@@ -48,31 +53,82 @@ enum VoceMenuSelezione : int {
     InvertiSelezione = 12,
 };
 
+inline const QString StatoSelezionata = QStringLiteral("SI");
+inline const QString StatoEsclusa = QStringLiteral("NO");
+// A return without the intermediary's data, not selected / chosen alone.
+inline const QString StatoSoloSingola = QStringLiteral("NO*");
+inline const QString StatoSingolaScelta = QStringLiteral("SI*");
+
 struct RigaSelezione {
     VoceCatalogo voce;
     QString stato;          // "SI", "NO", ...
     bool grassetto = false; // set "SI" by the user's marking
-    bool selezionata() const { return stato == u"SI"; }
+    // The number of the last supply that the list shows for the row (of the
+    // annual return or of the communication); empty when none.
+    QString fornitura;
+    // The return may go into a supply only alone ("NO*", "SI*").
+    bool soloSingola = false;
+
+    bool selezionata() const { return stato == StatoSelezionata; }
+    // The row goes into the file ("SI", "SI*").
+    bool daScrivere() const { return stato.startsWith(StatoSelezionata); }
     // A row whose return already went into a supply.
-    bool inviata() const { return !voce.codiceFornitura.trimmed().isEmpty(); }
+    bool inviata() const { return !fornitura.trimmed().isEmpty(); }
 };
+
+// The supply number a text stands for: its leading digits, after blanks;
+// nullopt when it begins with none ("", "XXX").
+std::optional<int> NumeroFornitura(const QString &testo);
+// The number in three digits ("007").
+QString TestoFornitura(int numero);
+// The number proposed for the next supply when `piuAlto` is the highest one
+// stored (nullopt: none): the next one, or, after 999, the lowest of 1-999
+// that `usati` does not hold (999 when all are).
+int ProssimaFornitura(std::optional<int> piuAlto, const QList<int> &usati = {});
+
+// Whether a catalogue row may go into a supply of several returns: for a
+// communication when it is marked for sending, for an annual return when its
+// stored record B holds the intermediary's fiscal code (columns 1724-1739).
+bool HaDatiIntermediario(const VoceCatalogo &voce, bool comunicazione);
 
 class ElencoSelezione {
 public:
     void Svuota() { righe_.clear(); }
+    // Adds a row; its supply number is that of the annual return.
     void Aggiungi(const VoceCatalogo &voce, const QString &stato);
+    // Fills the list of a supply or print file from the catalogue rows, in
+    // their order. Annual returns without a stored record B are left out.
+    // A supply number "XXX" counts as none. Print: every row "SI". Supply: a
+    // row without the intermediary's data "NO*", one that went into a supply
+    // "NO", any other "SI".
+    void PreparaFornitura(const QList<VoceCatalogo> &catalogo, bool stampa, bool comunicazione);
     int Conta() const { return int(righe_.size()); }
     const RigaSelezione &Riga(int i) const { return righe_.at(i); }
     const QList<RigaSelezione> &Righe() const { return righe_; }
 
     // Marks a row that is not "SI" and holds a code ("SI", bold), or unmarks
-    // a row marked "SI" ("NO", plain). False when nothing changed.
+    // a row marked "SI" ("NO", plain). A "NO*" row is left alone (it needs
+    // the question of the window and SceltaSingola). False when nothing
+    // changed.
     bool Cambia(int riga);
-    // Whether a bulk item switches a row.
+    // Whether a bulk item switches a row; never a "NO*" row.
     static bool CambiaConMenu(int voceMenu, const RigaSelezione &riga);
     // Applies a bulk item to every row; answers the rows it switched.
     QList<int> ApplicaMenu(int voceMenu);
     int NumeroSelezionate() const;
+    // Chooses the row alone: "SI*" in bold; every other row "NO" (or "NO*"
+    // when it lacks the intermediary's data), plain.
+    void SceltaSingola(int riga);
+
+    // The rows that go into the file, in their order.
+    QList<VoceCatalogo> DaScrivere() const;
+    // The sum over the rows that go into the file of their filled fields
+    // plus 1: the length of the writer's progress; 0 when none goes.
+    qint64 PesoSelezione() const;
+    // The highest supply number the rows show; nullopt when none.
+    std::optional<int> FornituraPiuAlta() const;
+    // Every supply number the rows show.
+    QList<int> FornitureUsate() const;
 
 private:
     QList<RigaSelezione> righe_;

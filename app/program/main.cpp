@@ -13,6 +13,7 @@
 #include "support/ui/frmTeleAssistenza.h"
 #include "update/ui/FinestreProprie.h"
 #include "workflow/mdTelematico.h"
+#include "workflow/ui/frmSeleziona.h"
 #include "workflow/ui/frmImportazione.h"
 #include "workflow/ui/frmWizardIntermediario.h"
 
@@ -31,6 +32,7 @@ void componiProgramma()
     InstallaFinestreProprie();
     dicor::RegistraServiziWorkflow();
     dicor::RegistraWizardIntermediario();
+    dicor::RegistraSelezione();
     dicor::RegistraImportazioni();
     dicor::RegistraPagine();
     dicor::RegistraConfigurazioneRete();

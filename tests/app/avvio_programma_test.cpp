@@ -144,7 +144,8 @@ TEST_F(AvvioProgramma, PrimoAvvioConCartellaSceltaLaMemorizzaECreaIlDatabase)
     const QString cartella = home.path() + QStringLiteral("ARCHIVI.FV/Dicor2016/");
     EXPECT_TRUE(AttendiFile(cartella + QStringLiteral("ModelloDicor.mdb")));
     EXPECT_EQ(fvsettings::readString(QStringLiteral("ArchiviPath")), cartella);
-    EXPECT_TRUE(QFileInfo(cartella + QStringLiteral("Update")).isDir());
+    // The update folder is the user's own.
+    EXPECT_TRUE(QFileInfo(fv::places::dataDir() + QStringLiteral("Update")).isDir());
     p.termina();
     EXPECT_EQ(p.fine(), 0);
 }

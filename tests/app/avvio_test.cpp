@@ -12,6 +12,7 @@
 #include "classlib/ProgramSettings.h"
 #include "common/ScriptedInteraction.h"
 #include "common/TempHome.h"
+#include "platform/Places.h"
 #include "update/cFVUpdate.h"
 #include <QApplication>
 #include <QDir>
@@ -157,9 +158,10 @@ TEST_F(AvvioTest, LanciatoreAvviatoTerminaPrimaDelDatabase)
     QDir().mkpath(programma);
     qputenv("DICOR_PROGRAM_DIR", programma.toLocal8Bit());
     crea(programma + QStringLiteral("rodizar"));
-    QDir().mkpath(dati + QStringLiteral("Update"));
+    // The update folder is the user's own.
+    QDir().mkpath(fv::places::dataDir() + QStringLiteral("Update"));
     {
-        QFile f(dati + QStringLiteral("Update/Dicor2016.msi"));
+        QFile f(fv::places::dataDir() + QStringLiteral("Update/Dicor2016.msi"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("MSI[Informazioni]\r\nVersione=99.0.0\r\n");
     }

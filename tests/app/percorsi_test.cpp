@@ -175,7 +175,6 @@ INSTANTIATE_TEST_SUITE_P(
 struct CasoTabella {
     const char *nome;
     const char *cartella;
-    const char *aggiornamenti;
     const char *annoPrecedente;
     const char *supporto;
 };
@@ -203,7 +202,8 @@ TEST_P(PathTableEntries, DerivesEveryEntryFromTheDataFolder)
     if (!d.endsWith(u'/'))
         d += u'/';
     EXPECT_EQ(voci[PercorsoArchivi], d);
-    EXPECT_EQ(voci[PercorsoAggiornamenti], QString::fromUtf8(c.aggiornamenti));
+    // The update folder is the user's own, wherever the data folder lies.
+    EXPECT_EQ(voci[PercorsoAggiornamenti], fv::places::dataDir() + QStringLiteral("Update/"));
     EXPECT_EQ(voci[PercorsoAnnoPrecedente], QString::fromUtf8(c.annoPrecedente));
     EXPECT_EQ(voci[PercorsoSupporto], QString::fromUtf8(c.supporto));
     for (const QString &v : voci)
@@ -213,18 +213,17 @@ TEST_P(PathTableEntries, DerivesEveryEntryFromTheDataFolder)
 INSTANTIATE_TEST_SUITE_P(
     Cases, PathTableEntries,
     ::testing::Values(
-        CasoTabella{"HomeFolder", "/home/anna/ARCHIVI.FV/Dicor2016/", "/home/anna/ARCHIVI.FV/Dicor2016/Update/",
+        CasoTabella{"HomeFolder", "/home/anna/ARCHIVI.FV/Dicor2016/",
                     "/home/anna/ARCHIVI.FV/Dicor2015/", "/home/anna/ARCHIVI.FV/Supporto/"},
-        CasoTabella{"MountedShare", "/mnt/server/DATI/ARCHIVI.FV/Dicor2016/",
-                    "/mnt/server/DATI/ARCHIVI.FV/Dicor2016/Update/", "/mnt/server/DATI/ARCHIVI.FV/Dicor2015/",
+        CasoTabella{"MountedShare", "/mnt/server/DATI/ARCHIVI.FV/Dicor2016/", "/mnt/server/DATI/ARCHIVI.FV/Dicor2015/",
                     "/mnt/server/DATI/ARCHIVI.FV/Supporto/"},
-        CasoTabella{"EditionNameTwice", "/srv/Dicor2016/copia/Dicor2016/", "/srv/Dicor2016/copia/Dicor2016/Update/",
+        CasoTabella{"EditionNameTwice", "/srv/Dicor2016/copia/Dicor2016/",
                     "/srv/Dicor2015/copia/Dicor2015/", "/srv/Dicor2016/copia/Supporto/"},
-        CasoTabella{"EditionNameInOtherCase", "/srv/dicor2016/", "/srv/dicor2016/Update/", "/srv/dicor2016/",
+        CasoTabella{"EditionNameInOtherCase", "/srv/dicor2016/", "/srv/dicor2016/",
                     "/srv/dicor2016/Supporto/"},
-        CasoTabella{"NoEditionName", "/srv/archivi/", "/srv/archivi/Update/", "/srv/archivi/",
+        CasoTabella{"NoEditionName", "/srv/archivi/", "/srv/archivi/",
                     "/srv/archivi/Supporto/"},
-        CasoTabella{"NoTrailingSlash", "/srv/ARCHIVI.FV/Dicor2016", "/srv/ARCHIVI.FV/Dicor2016/Update/",
+        CasoTabella{"NoTrailingSlash", "/srv/ARCHIVI.FV/Dicor2016",
                     "/srv/ARCHIVI.FV/Dicor2015/", "/srv/ARCHIVI.FV/Supporto/"}),
     [](const ::testing::TestParamInfo<CasoTabella> &i) { return std::string(i.param.nome); });
 
@@ -284,7 +283,7 @@ TEST_F(DataFolder, WizardAtStartupStoresTheFolderAndFillsTheTable)
 
     EXPECT_EQ(archiviPathMemorizzato(), scelta);
     EXPECT_EQ(tabella(), CalcolaPercorsi(scelta));
-    EXPECT_TRUE(QFileInfo(scelta + QStringLiteral("Update")).isDir());
+    EXPECT_TRUE(QFileInfo(fv::places::dataDir() + QStringLiteral("Update")).isDir());
     EXPECT_TRUE(QFileInfo(h(QStringLiteral("~/ARCHIVI.FV/Supporto"))).isDir());
     EXPECT_EQ(servizi.verificheVersione, 1);
     EXPECT_EQ(servizi.terminazioni, 0);

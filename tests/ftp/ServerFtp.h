@@ -12,6 +12,11 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
+// The server script; other folders' tests name it through DICOR_SERVER_FTP.
+#ifndef DICOR_SERVER_FTP
+#define DICOR_SERVER_FTP DICOR_TEST_DATA_DIR "/server_ftp.py"
+#endif
+
 namespace fvtest {
 
 class ServerFtp {
@@ -70,7 +75,7 @@ private:
     void avvia(const Opzioni &o)
     {
         password_ = QStringLiteral("Segreto-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-        QStringList argomenti{QStringLiteral(DICOR_TEST_DATA_DIR "/server_ftp.py")};
+        QStringList argomenti{QStringLiteral(DICOR_SERVER_FTP)};
         if (o.silenzioso) {
             argomenti << QStringLiteral("--silent");
         } else {

@@ -2,12 +2,25 @@
 // A temporary home with an update folder, a clock the test sets, the
 // component's state cleared and its windows replaced.
 #include "FinestreProva.h"
+#include "classlib/cRegistry.h"
 #include "common/TempHome.h"
+#include "update/ImpostazioniInstallazione.h"
 #include "update/MainUpdate.h"
 #include "update/cFVUpdate.h"
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+
+// Writes a value of the installation's settings of the component.
+inline void scriviImpostazioneInstallazione(const QString &nome, const QString &valore)
+{
+    cRegistry reg;
+    reg.setClassKey(HKEY_LOCAL_MACHINE);
+    reg.setSectionKey(impostazioniaggiornamento::chiave());
+    reg.setValueKey(nome);
+    reg.setValueType(REG_SZ);
+    reg.setValue(valore);
+}
 
 class ConfigurazioneFixture : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 // Comparable versions, the temporary folder and the descrambler of the
 // update component.
+#include "ConfigurazioneFixture.h"
 #include "classlib/cRegistry.h"
 #include "common/TempHome.h"
 #include "platform/Cp1252.h"
@@ -111,14 +112,7 @@ TEST(DescramblerAggiornamento, ChiaviDalleImpostazioniDellInstallazione)
     fvtest::TempHome home;
     const QString k1 = QStringLiteral("Qw3rTy7!");
     const QString k2 = QStringLiteral("2718281");
-    auto scrivi = [](const QString &nome, const QString &valore) {
-        cRegistry reg;
-        reg.setClassKey(HKEY_LOCAL_MACHINE);
-        reg.setSectionKey(impostazioniaggiornamento::chiave());
-        reg.setValueKey(nome);
-        reg.setValueType(REG_SZ);
-        reg.setValue(valore);
-    };
+    const auto scrivi = scriviImpostazioneInstallazione;
     scrivi(QStringLiteral("ServerAggiornamento"), TrasformaTesto(1, QStringLiteral("ftp.example.it"), k1, k2));
     // Without key words nothing can be turned back.
     EXPECT_EQ(impostazioniaggiornamento::Decodificata(QStringLiteral("ServerAggiornamento")), QString());

@@ -1,9 +1,8 @@
-// The component's own windows. The search window and the update dialog are
-// not part of this build yet: the search finds nothing (no package, and the
-// time of the last check stays as it was) and the dialog closes as if the
-// user had confirmed nothing.
+// The component's own windows. The update dialog is not part of this build
+// yet: it closes as if the user had confirmed nothing.
 #include "update/ui/FinestreProprie.h"
 #include "update/ui/frmAvvisaRicerca.h"
+#include "update/ui/frmRicerca.h"
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -19,7 +18,12 @@ public:
         avviso.Unload();
         return adesso;
     }
-    bool Ricerca() override { return false; }
+    bool Ricerca() override
+    {
+        frmRicerca ricerca;
+        ricerca.exec();
+        return ricerca.EseguiAggiornamento();
+    }
     EsitoDialogoAggiornamento Dialogo() override { return {}; }
     void ApriIndirizzo(const QString &indirizzo) override
     {

@@ -1,31 +1,20 @@
 #include "update/ui/frmAvvisaRicerca.h"
 #include "update/MainUpdate.h"
+#include "update/ui/FinestraAggiornamento.h"
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
 
-namespace {
-
-constexpr int kTwipsPerPixel = 15;
-QRect Twips(int left, int top, int width, int height)
-{
-    return QRect(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel, height / kTwipsPerPixel);
-}
-
-} // namespace
+using finestraaggiornamento::Twips;
+using finestraaggiornamento::TwipsPerPixel;
 
 frmAvvisaRicerca::frmAvvisaRicerca(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAvvisaRicerca"));
     setWindowTitle(QStringLiteral("Aggiornamento automatico"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setModal(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
-    setAutoFillBackground(true);
-    setFixedSize(6255 / kTwipsPerPixel, 1785 / kTwipsPerPixel);
+    finestraaggiornamento::Prepara(
+        *this, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint, 6255, 1785);
 
     // Tab order: the message, the two buttons, the check box.
     etcInfo = new QLabel(QStringLiteral(" sta per iniziare la ricerca degli aggiornamenti."), this);
@@ -57,7 +46,7 @@ frmAvvisaRicerca::frmAvvisaRicerca(QWidget *parent) : QDialog(parent)
         r.setWidth(qMax(r.width(), cmdButton[i]->sizeHint().width()));
         r.moveRight(destra);
         cmdButton[i]->setGeometry(r);
-        destra = r.left() - (4680 - 3120 - 1455) / kTwipsPerPixel - 1;
+        destra = r.left() - (4680 - 3120 - 1455) / TwipsPerPixel - 1;
     }
     setTabOrder(cmdButton[0], cmdButton[1]);
     setTabOrder(cmdButton[1], chkManuale);

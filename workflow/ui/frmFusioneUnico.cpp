@@ -6,6 +6,8 @@
 #include "platform/FvError.h"
 #include "platform/Interaction.h"
 #include "workflow/mdFusioneUnico.h"
+#include "workflow/ui/AttesaFinestra.h"
+#include "workflow/ui/ElencoFinestra.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -37,24 +39,6 @@ QString sceltaPredefinita(QWidget *parent)
     return QFileDialog::getOpenFileName(parent, QString(), QString(), QStringLiteral("Tutti i file (*)"), nullptr,
                                         QFileDialog::ReadOnly);
 }
-
-// The hourglass pointer and the disabled window for the length of a pass.
-class Attesa {
-public:
-    explicit Attesa(QWidget *finestra) : finestra_(finestra)
-    {
-        finestra_->setEnabled(false);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~Attesa()
-    {
-        QApplication::restoreOverrideCursor();
-        finestra_->setEnabled(true);
-    }
-
-private:
-    QWidget *finestra_;
-};
 
 void passo()
 {
@@ -117,13 +101,7 @@ frmFusioneUnico::frmFusioneUnico(QWidget *parent)
         flxElenco_->setColumnHidden(c, true);
     flxElenco_->horizontalHeader()->setStretchLastSection(false);
     flxElenco_->horizontalHeader()->setSectionResizeMode(ColDenominazione, QHeaderView::Stretch);
-    flxElenco_->installEventFilter(this);
-    flxElenco_->viewport()->installEventFilter(this);
     connect(flxElenco_, &QTableWidget::currentCellChanged, this, [this] { cambioRiga(); });
-    connect(flxElenco_, &QTableWidget::cellDoubleClicked, this, [this] {
-        if (cmdSeleziona_->isEnabled())
-            cmdSeleziona_Click();
-    });
 
     cmdSeleziona_ = new QPushButton(QStringLiteral("&Seleziona"), this);
     cmdSeleziona_->setObjectName(QStringLiteral("cmdSeleziona"));
@@ -139,28 +117,23 @@ frmFusioneUnico::frmFusioneUnico(QWidget *parent)
     cmdOpzioni_->setEnabled(false);
     connect(cmdOpzioni_, &QPushButton::clicked, this, &frmFusioneUnico::mostraMenu);
 
-    mnuOpzioni_ = new QMenu(QStringLiteral("Opzioni"), this);
-    mnuOpzioni_->setObjectName(QStringLiteral("mnuOpzioni"));
-    const std::pair<int, const char *> voci[] = {
-        {SelezionaNonInviate, "Seleziona dichiarazioni non inviate"},
-        {SelezionaInviate, "Selezione dichiarazioni già inviate"},
-        {SelezionaTutte, "Selezione tutte le dichiarazioni"},
-        {5, nullptr},
-        {EscludiNonInviate, "Escludi dichiarazioni non inviate"},
-        {EscludiInviate, "Escludi dichiarazioni già inviate"},
-        {EscludiTutte, "Escludi tutte le dichiarazioni"},
-        {11, nullptr},
-        {InvertiSelezione, "Inverti selezione"},
-    };
-    for (const auto &[indice, testo] : voci) {
-        if (!testo) {
-            mnuOpzioni_->addSeparator();
-            continue;
-        }
-        QAction *a = mnuOpzioni_->addAction(QString::fromUtf8(testo));
-        a->setObjectName(QStringLiteral("mnuSelect_%1").arg(indice));
-        connect(a, &QAction::triggered, this, [this, i = indice] { mnuSelect_Click(i); });
-    }
+    mnuOpzioni_ = CreaMenuOpzioni(this,
+                                  {
+                                      {SelezionaNonInviate, "Seleziona dichiarazioni non inviate"},
+                                      {SelezionaInviate, "Selezione dichiarazioni già inviate"},
+                                      {SelezionaTutte, "Selezione tutte le dichiarazioni"},
+                                      {5, nullptr},
+                                      {EscludiNonInviate, "Escludi dichiarazioni non inviate"},
+                                      {EscludiInviate, "Escludi dichiarazioni già inviate"},
+                                      {EscludiTutte, "Escludi tutte le dichiarazioni"},
+                                      {11, nullptr},
+                                      {InvertiSelezione, "Inverti selezione"},
+                                  },
+                                  [this](int indice) { mnuSelect_Click(indice); });
+    ImpostaComandiElenco(
+        flxElenco_, cmdSeleziona_, [this] { cmdSeleziona_Click(); },
+        [this] { cmdButton_ButtonClick(FVButton::Annulla); }, [this] { mostraMenu(); },
+        [this] { return cmdOpzioni_->isEnabled(); });
 
     cmdButton_ = new FVButton(this);
     cmdButton_->setObjectName(QStringLiteral("cmdButton"));
@@ -194,21 +167,6 @@ bool frmFusioneUnico::eventFilter(QObject *watched, QEvent *event)
             cmdSeleziona_->setDefault(false);
         else if (event->type() == QEvent::FocusOut)
             cmdSeleziona_->setDefault(true);
-    } else if (watched == flxElenco_ && event->type() == QEvent::KeyPress) {
-        const auto *k = static_cast<QKeyEvent *>(event);
-        if (k->key() == Qt::Key_Escape) {
-            cmdButton_ButtonClick(FVButton::Annulla);
-            return true;
-        }
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && cmdSeleziona_->isEnabled()) {
-            cmdSeleziona_Click();
-            return true;
-        }
-    } else if (watched == flxElenco_->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        if (static_cast<QMouseEvent *>(event)->button() == Qt::RightButton && cmdOpzioni_->isEnabled()) {
-            mostraMenu();
-            return true;
-        }
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -250,7 +208,7 @@ void frmFusioneUnico::CaricaElencoUnico()
     flxElenco_->setRowCount(0);
     bool errore = false;
     {
-        Attesa attesa(this);
+        AttesaFinestra attesa(this);
         MostraProgresso(0, ContaRecord(percorso) + 1,
                         QStringLiteral("Attendere prego, lettura dichiarazioni Unico in corso...   "));
         const std::optional<QList<VoceCatalogo>> catalogo = LeggiCatalogo(OrdineCatalogo::CodiceFiscale);
@@ -342,7 +300,7 @@ void frmFusioneUnico::mnuSelect_Click(int index)
 {
     const int corrente = flxElenco_->currentRow();
     {
-        Attesa attesa(this);
+        AttesaFinestra attesa(this);
         flxElenco_->setUpdatesEnabled(false);
         for (int riga : elenco_.ApplicaMenu(index))
             aggiornaRiga(riga);
@@ -367,7 +325,7 @@ void frmFusioneUnico::EseguiFusione()
     for (const RigaSelezione &r : elenco_.Righe())
         if (r.selezionata())
             scelte.append(r.voce);
-    std::optional<Attesa> attesa;
+    std::optional<AttesaFinestra> attesa;
     copiaScritta_ = EseguiFusioneUnico(txtUnico_->text(), scelte, [&](bool inCorso) {
         if (inCorso)
             attesa.emplace(this);

@@ -1,0 +1,269 @@
+// The update launcher: installing a verified installer package beside the
+// running version and switching the installation link to it, and refusing
+// everything else with the running version left as it was.
+#include "PacchettiProva.h"
+#include "common/TempHome.h"
+#include "platform/Places.h"
+#include "update/InstallazioneAggiornamento.h"
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace pacchettiprova;
+using namespace installazioneaggiornamento;
+using zipfixture::contenuto;
+
+// The link's target as written in it.
+QString destinazioneLink(const QString &link)
+{
+    char buf[4096];
+    const ssize_t n = ::readlink(QFile::encodeName(link).constData(), buf, sizeof buf);
+    return n > 0 ? QFile::decodeName(QByteArray(buf, static_cast<qsizetype>(n))) : QString();
+}
+
+class Lanciatore : public ::testing::Test {
+protected:
+    fvtest::TempHome home;
+    FirmaDiProva firma;
+    QString base;
+    QString vecchia;
+    QString link;
+    QString aggiornamenti;
+    Parametri parametri;
+
+    void SetUp() override
+    {
+        base = home.path() + QStringLiteral("opt/");
+        vecchia = base + QStringLiteral("Dicor2016-1.0.0/");
+        link = base + QStringLiteral("Dicor2016");
+        QDir().mkpath(vecchia);
+        zipfixture::scriviFile(vecchia + QStringLiteral("Dicor2016"),
+                               "#!/bin/sh\necho avviato > \"$DICOR_DATA_DIR/riavviato\"\n");
+        QFile::setPermissions(vecchia + QStringLiteral("Dicor2016"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        zipfixture::scriviFile(vecchia + QStringLiteral("libfvupdate2.so"), "libreria 1.0.0");
+        ASSERT_EQ(::symlink("Dicor2016-1.0.0", QFile::encodeName(link).constData()), 0);
+        aggiornamenti = fv::places::dataDir() + QStringLiteral("Update/");
+        QDir().mkpath(aggiornamenti);
+        parametri.nomeProgramma = QStringLiteral("Dicor2016");
+        parametri.cartellaInstallazione = vecchia;
+        parametri.pacchetto = aggiornamenti + QStringLiteral("Dicor2016.msi");
+        parametri.fileBlocco = ParametriPredefiniti(QStringLiteral("Dicor2016")).fileBlocco;
+        ASSERT_FALSE(parametri.fileBlocco.isEmpty());
+        parametri.attesaMs = 10000;
+    }
+
+    // A signed installer package of `versione` in the update folder.
+    QByteArray preparaPacchetto(const char *versione = "1.2.0")
+    {
+        const QByteArray msi = installatore(parametri.pacchetto, versione);
+        firma.firmaFile(parametri.pacchetto);
+        return msi;
+    }
+    // The running version is untouched: the link, its files, no other folder.
+    void versioneInUsoIntatta(const char *caso)
+    {
+        EXPECT_EQ(destinazioneLink(link), QStringLiteral("Dicor2016-1.0.0")) << caso;
+        QStringList file = contenuto(vecchia);
+        file.removeAll(QStringLiteral("rodizar"));
+        EXPECT_EQ(file, (QStringList{QStringLiteral("Dicor2016"), QStringLiteral("libfvupdate2.so")})) << caso;
+        EXPECT_EQ(QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral("Dicor2016"), QStringLiteral("Dicor2016-1.0.0")}))
+            << caso;
+        EXPECT_TRUE(QDir(fv::places::tempDir()).entryList({QStringLiteral("rodizar-*")}, QDir::AllEntries).isEmpty())
+            << caso;
+    }
+};
+
+TEST_F(Lanciatore, InstallaUnPacchettoVerificatoInUnaNuovaCartellaEPassaAEssa)
+{
+    preparaPacchetto();
+    const Esito esito = Installa(parametri);
+    ASSERT_TRUE(esito.installato) << esito.errore.toStdString();
+    EXPECT_EQ(esito.cartellaNuova, base + QStringLiteral("Dicor2016-1.2.0/"));
+    EXPECT_EQ(destinazioneLink(link), QStringLiteral("Dicor2016-1.2.0"));
+    EXPECT_EQ(contenuto(esito.cartellaNuova),
+              (QStringList{QStringLiteral("Dicor2016"), QStringLiteral("libfvupdate2.so"), QStringLiteral("modelli/"),
+                           QStringLiteral("modelli/mdbModelloDicor.mdb")}));
+    EXPECT_TRUE(QFileInfo(link + QStringLiteral("/Dicor2016")).isExecutable());
+    EXPECT_EQ(zipfixture::leggiFile(link + QStringLiteral("/libfvupdate2.so")), QByteArray("libreria 1.2.0"));
+    // The older version stays for a manual return; nothing else is left.
+    EXPECT_EQ(zipfixture::leggiFile(vecchia + QStringLiteral("libfvupdate2.so")), QByteArray("libreria 1.0.0"));
+    EXPECT_EQ(QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("Dicor2016"), QStringLiteral("Dicor2016-1.0.0"), QStringLiteral("Dicor2016-1.2.0")}));
+    EXPECT_TRUE(contenuto(aggiornamenti).isEmpty());
+    EXPECT_TRUE(QDir(fv::places::tempDir()).entryList({QStringLiteral("rodizar-*")}, QDir::AllEntries).isEmpty());
+}
+
+TEST_F(Lanciatore, RifiutaCioCheNonEVerificatoOUtilizzabileELasciaLaVersioneInUso)
+{
+    const struct {
+        const char *caso;
+        std::function<void()> prepara;
+        const char *errore;
+    } casi[] = {
+        {"pacchetto alterato dopo la firma",
+         [&] {
+             QByteArray msi = preparaPacchetto();
+             msi[50] = static_cast<char>(msi[50] ^ 1);
+             zipfixture::scriviFile(parametri.pacchetto, msi);
+         },
+         "non è firmato"},
+        {"senza firma",
+         [&] {
+             preparaPacchetto();
+             QFile::remove(parametri.pacchetto + ".sig");
+         },
+         "non è firmato"},
+        {"firma di un'altra chiave",
+         [&] {
+             preparaPacchetto();
+             {
+                 FirmaDiProva altra;
+                 altra.firmaFile(parametri.pacchetto);
+             }
+             firmaaggiornamento::ImpostaChiaviDiProva({firma.pubblica()});
+         },
+         "non è firmato"},
+        {"senza il programma",
+         [&] {
+             archivio(parametri.pacchetto, {zipfixture::file("libfvupdate2.so", "x")}, blocco("1.2.0"));
+             firma.firmaFile(parametri.pacchetto);
+         },
+         "non contiene il programma"},
+        {"voce che esce dalla cartella",
+         [&] {
+             archivio(parametri.pacchetto,
+                      {zipfixture::file("Dicor2016", "x"), zipfixture::file("../Dicor2016-1.0.0/libfvupdate2.so", "x")},
+                      blocco("1.2.0"));
+             firma.firmaFile(parametri.pacchetto);
+         },
+         "uscirebbe"},
+        {"senza versione",
+         [&] {
+             archivio(parametri.pacchetto, {zipfixture::file("Dicor2016", "x")}, "[Informazioni]\r\nNote=x\r\n");
+             firma.firmaFile(parametri.pacchetto);
+         },
+         "non indica la sua versione"},
+        {"versione che non è un numero",
+         [&] {
+             archivio(parametri.pacchetto, {zipfixture::file("Dicor2016", "x")}, blocco("1.2.0/../../x"));
+             firma.firmaFile(parametri.pacchetto);
+         },
+         "non indica la sua versione"},
+        {"nessun pacchetto", [] {}, "non esiste"},
+    };
+    for (const auto &c : casi) {
+        QDir(aggiornamenti).removeRecursively();
+        QDir().mkpath(aggiornamenti);
+        c.prepara();
+        const Esito esito = Installa(parametri);
+        EXPECT_FALSE(esito.installato) << c.caso;
+        EXPECT_FALSE(esito.programmaInEsecuzione) << c.caso;
+        EXPECT_TRUE(esito.errore.contains(QString::fromUtf8(c.errore))) << c.caso << ": " << esito.errore.toStdString();
+        versioneInUsoIntatta(c.caso);
+        // The package is set aside, so that the program does not hand it
+        // over again.
+        EXPECT_FALSE(QFile::exists(parametri.pacchetto)) << c.caso;
+    }
+}
+
+TEST_F(Lanciatore, UnaInstallazioneSenzaCollegamentoNonSiAggiorna)
+{
+    preparaPacchetto();
+    ASSERT_TRUE(QFile::remove(link));
+    const Esito esito = Installa(parametri);
+    EXPECT_FALSE(esito.installato);
+    EXPECT_TRUE(esito.errore.contains(QStringLiteral("non è installato in una cartella aggiornabile")));
+    EXPECT_EQ(QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Dicor2016-1.0.0")});
+    EXPECT_TRUE(QFile::exists(parametri.pacchetto + QStringLiteral(".scartato")));
+}
+
+TEST_F(Lanciatore, AttendeLaFineDelProgrammaEntroUnTempoMassimo)
+{
+    preparaPacchetto();
+    const QByteArray blocco = QFile::encodeName(parametri.fileBlocco);
+    int fd = ::open(blocco.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+
+    // Still running when the wait ends: nothing is touched.
+    parametri.attesaMs = 300;
+    Esito esito = Installa(parametri);
+    EXPECT_FALSE(esito.installato);
+    EXPECT_TRUE(esito.programmaInEsecuzione);
+    versioneInUsoIntatta("in esecuzione");
+    EXPECT_TRUE(QFile::exists(parametri.pacchetto));
+
+    // The program ends during the wait.
+    parametri.attesaMs = 30000;
+    std::thread fine([fd] {
+        QThread::msleep(300);
+        ::close(fd);
+    });
+    esito = Installa(parametri);
+    fine.join();
+    EXPECT_TRUE(esito.installato) << esito.errore.toStdString();
+}
+
+TEST(RigaComandoLanciatore, SoloIlNomeDelProgramma)
+{
+    const struct {
+        QStringList argomenti;
+        const char *nome;
+    } casi[] = {
+        {{QStringLiteral("/UPDATE:Dicor2016;")}, "Dicor2016"},
+        {{QStringLiteral("/update:Dicor2016")}, "Dicor2016"},
+        {{QStringLiteral("/UPDATE:../Dicor2016;")}, ""},
+        {{QStringLiteral("/UPDATE:;")}, ""},
+        {{QStringLiteral("Dicor2016")}, ""},
+        {{}, ""},
+    };
+    for (const auto &c : casi)
+        EXPECT_EQ(NomeDaRigaComando(c.argomenti), QLatin1String(c.nome)) << c.argomenti.join(u' ').toStdString();
+}
+
+// The real program: a package signed with a key that is not the maker's is
+// refused by the built-in keys, and the running version starts again.
+TEST_F(Lanciatore, IlProgrammaRodizarRifiutaUnaFirmaEstraneaERiavviaLaVersioneInUso)
+{
+    preparaPacchetto();
+    QDir().mkpath(vecchia);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(DICOR_RODIZAR), vecchia + QStringLiteral("rodizar")));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DICOR_PROGRAM_DIR"), vecchia);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral(DICOR_BIN_DIR));
+    p.setProcessEnvironment(env);
+    p.start(vecchia + QStringLiteral("rodizar"), {QStringLiteral("/UPDATE:Dicor2016;")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1);
+    versioneInUsoIntatta("programma");
+    EXPECT_TRUE(QFile::exists(parametri.pacchetto + QStringLiteral(".scartato")));
+    const QString riavviato = fv::places::dataDir() + QStringLiteral("riavviato");
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(riavviato) && t.elapsed() < 30000)
+        QThread::msleep(50);
+    EXPECT_TRUE(QFile::exists(riavviato));
+    EXPECT_TRUE(zipfixture::leggiFile(fv::places::dataDir() + QStringLiteral("rodizar.log")).contains("non installato"));
+
+    QProcess sbagliato;
+    sbagliato.setProcessEnvironment(env);
+    sbagliato.start(vecchia + QStringLiteral("rodizar"), {QStringLiteral("/UPDATE:../x;")});
+    ASSERT_TRUE(sbagliato.waitForFinished(60000));
+    EXPECT_EQ(sbagliato.exitCode(), 2);
+}
+
+} // namespace

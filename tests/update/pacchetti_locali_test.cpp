@@ -1,0 +1,296 @@
+// Local update packages: which package the folder walk chooses, and how the
+// chosen one is verified and extracted.
+#include "ConfigurazioneFixture.h"
+#include "PacchettiProva.h"
+#include "common/DischiDiProva.h"
+#include "common/ScriptedInteraction.h"
+#include "update/PacchettiLocali.h"
+#include "update/PacchettoAggiornamento.h"
+#include <QDir>
+#include <QFile>
+#include <unistd.h>
+
+namespace {
+
+using namespace pacchettiprova;
+using zipfixture::contenuto;
+using zipfixture::scriviFile;
+
+class PacchettiLocali : public ConfigurazioneFixture {
+protected:
+    QString radice;
+    void SetUp() override
+    {
+        ConfigurazioneFixture::SetUp();
+        radice = home.path() + QStringLiteral("supporto/");
+        QDir().mkpath(radice);
+    }
+    // The package chosen by a walk of the root folder, relative to it.
+    QString scelto(int *esaminati = nullptr)
+    {
+        RicercaPacchettiLocali r;
+        r.ParametriRicerca.cCartella = radice;
+        r.CercaPacchetti(r.ParametriRicerca);
+        if (esaminati)
+            *esaminati = r.ParametriRicerca.nFileEsaminati;
+        return r.cPacchettoScelto.isEmpty() ? QString() : QDir(radice).relativeFilePath(r.cPacchettoScelto);
+    }
+};
+
+struct File {
+    const char *percorso;
+    QByteArray contenuto;
+};
+
+// A block of exactly `lunghezza` bytes naming `versione`.
+QByteArray bloccoLungo(const char *versione, int lunghezza)
+{
+    QByteArray b = QByteArray("[Informazioni]\r\nVersione=") + versione + "\r\nNote=";
+    b += QByteArray(lunghezza - b.size() - 2, 'n');
+    b += "\r\n";
+    EXPECT_EQ(b.size(), lunghezza);
+    return b;
+}
+
+TEST_F(PacchettiLocali, LaVisitaSceglieIlPiuNuovoStrettamenteSopraLaVersioneInstallata)
+{
+    const QByteArray corpo(5000, 'z');
+    const struct {
+        const char *caso;
+        std::vector<File> file;
+        const char *atteso;
+    } casi[] = {
+        {"1.10.0 batte 1.2.0",
+         {{"Dicor2016_aUPDATE.exe", corpo + blocco("1.2.0")}, {"Dicor2016_bUPDATE.exe", corpo + blocco("1.10.0")}},
+         "Dicor2016_bUPDATE.exe"},
+        {"la versione installata non si sceglie", {{"Dicor2016UPDATE.exe", corpo + blocco("1.0.0")}}, ""},
+        {"a parità vince il primo incontrato: i file della cartella prima delle sottocartelle",
+         {{"a/Dicor2016UPDATE.exe", corpo + blocco("2.0.0")}, {"Dicor2016_zUPDATE.exe", corpo + blocco("2.0.0")}},
+         "Dicor2016_zUPDATE.exe"},
+        {"più nuovo in una sottocartella",
+         {{"a/b/Dicor2016UPDATE.exe", corpo + blocco("2.1.0")}, {"Dicor2016UPDATE.exe", corpo + blocco("2.0.0")}},
+         "a/b/Dicor2016UPDATE.exe"},
+        {"blocco di 20001 byte", {{"Dicor2016UPDATE.exe", corpo + bloccoLungo("3.0.0", 20001)}},
+         "Dicor2016UPDATE.exe"},
+        {"blocco di 20002 byte", {{"Dicor2016UPDATE.exe", corpo + bloccoLungo("3.0.0", 20002)}}, ""},
+        {"file più corto della finestra, senza blocco", {{"Dicor2016UPDATE.exe", "corto"}}, ""},
+        {"vale l'ultimo marcatore (più vecchio)",
+         {{"Dicor2016UPDATE.exe", corpo + blocco("9.0.0") + "dati" + blocco("0.5.0")}}, ""},
+        {"vale l'ultimo marcatore (più nuovo)",
+         {{"Dicor2016UPDATE.exe", corpo + blocco("0.5.0") + "dati" + blocco("4.0.0")}}, "Dicor2016UPDATE.exe"},
+        {"blocco senza Versione", {{"Dicor2016UPDATE.exe", corpo + "[Informazioni]\r\nNote=x\r\n"}}, ""},
+        {"cartelle nascoste saltate", {{".nascosta/Dicor2016UPDATE.exe", corpo + blocco("5.0.0")}}, ""},
+        {"nomi senza riguardo alle maiuscole",
+         {{"dicor2016_2update.EXE", corpo + blocco("2.0.0")}, {"Dicor2016.msi", corpo + blocco("7.0.0")}},
+         "dicor2016_2update.EXE"},
+    };
+    for (const auto &c : casi) {
+        QDir(radice).removeRecursively();
+        QDir().mkpath(radice);
+        for (const File &f : c.file)
+            scriviFile(radice + QLatin1String(f.percorso), f.contenuto);
+        EXPECT_EQ(scelto(), QLatin1String(c.atteso)) << c.caso;
+    }
+}
+
+TEST_F(PacchettiLocali, ICollegamentiSimboliciNonSonoSeguiti)
+{
+    const QByteArray corpo(100, 'z');
+    const QString altrove = home.path() + QStringLiteral("altrove/");
+    scriviFile(altrove + QStringLiteral("Dicor2016UPDATE.exe"), corpo + blocco("6.0.0"));
+    scriviFile(radice + QStringLiteral("a/Dicor2016UPDATE.exe"), corpo + blocco("2.0.0"));
+    // A loop back to the root, a link to a folder elsewhere and a link to a
+    // package elsewhere.
+    ASSERT_EQ(::symlink(QFile::encodeName(radice).constData(), QFile::encodeName(radice + "a/giro").constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(altrove).constData(), QFile::encodeName(radice + "fuori").constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(altrove + "Dicor2016UPDATE.exe").constData(),
+                        QFile::encodeName(radice + "Dicor2016_lUPDATE.exe").constData()),
+              0);
+    int esaminati = 0;
+    EXPECT_EQ(scelto(&esaminati), QStringLiteral("a/Dicor2016UPDATE.exe"));
+    EXPECT_EQ(esaminati, 1);
+}
+
+TEST_F(PacchettiLocali, UnaCartellaMancanteNonDaNulla)
+{
+    RicercaPacchettiLocali r;
+    r.ParametriRicerca.cCartella = radice + QStringLiteral("non-esiste");
+    r.CercaPacchetti(r.ParametriRicerca);
+    EXPECT_TRUE(r.cPacchettoScelto.isEmpty());
+    EXPECT_EQ(r.cVersioneMigliore, QStringLiteral("000100000000"));
+}
+
+// ---------------------------------------------------------------------------
+// Installing the chosen package.
+
+class InstallazioneLocale : public PacchettiLocali {
+protected:
+    FirmaDiProva firma;
+    QString locale; // a package on the "CD"
+    QByteArray msi;
+
+    void SetUp() override
+    {
+        PacchettiLocali::SetUp();
+        locale = radice + QStringLiteral("Dicor2016_2UPDATE.exe");
+        msi = installatore(home.path() + QStringLiteral("costruzione.msi"), "2.0.0");
+    }
+    // The walk and the installation, as the dialog runs them.
+    bool installa(bool internet = false)
+    {
+        RicercaPacchettiLocali r;
+        r.ParametriRicerca.cCartella = radice;
+        r.CercaPacchetti(r.ParametriRicerca);
+        r.InstallaPacchettoLocale(internet);
+        return r.AggiornaFile;
+    }
+    QStringList cartellaAggiornamenti() const
+    {
+        QStringList voci = contenuto(cartella);
+        voci.removeAll(QStringLiteral("UPDATE.INI"));
+        return voci;
+    }
+};
+
+TEST_F(InstallazioneLocale, UnPacchettoFirmatoVieneEstrattoNellaCartellaAggiornamenti)
+{
+    pacchetto(locale, msi, firma.firma(msi), "2.0.0");
+    firma.firmaFile(locale);
+    fvtest::ScriptedInteraction dialogo;
+    EXPECT_TRUE(installa());
+    EXPECT_TRUE(dialogo.asked().isEmpty());
+    EXPECT_EQ(cartellaAggiornamenti(), (QStringList{QStringLiteral("Dicor2016.msi"), QStringLiteral("Dicor2016.msi.sig")}));
+    EXPECT_EQ(zipfixture::leggiFile(cartella + QStringLiteral("Dicor2016.msi")), msi);
+    cFVUpdate agg;
+    EXPECT_TRUE(agg.PacchettoVerificato(cartella + QStringLiteral("Dicor2016.msi")));
+}
+
+TEST_F(InstallazioneLocale, PacchettiNonVerificatiORottiSonoRifiutatiSenzaLasciareNulla)
+{
+    const struct {
+        const char *caso;
+        std::function<void()> prepara;
+        const char *messaggio;
+    } casi[] = {
+        {"senza firma accanto",
+         [&] { pacchetto(locale, msi, firma.firma(msi), "2.0.0"); },
+         "non è firmato"},
+        {"firma di un'altra chiave",
+         [&] {
+             pacchetto(locale, msi, firma.firma(msi), "2.0.0");
+             zipfixture::scriviFile(locale + ".sig", QByteArray(64, 'A').toBase64());
+         },
+         "non è firmato"},
+        {"pacchetto alterato dopo la firma",
+         [&] {
+             pacchetto(locale, msi, firma.firma(msi), "2.0.0");
+             firma.firmaFile(locale);
+             QFile f(locale);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.seek(40);
+             f.write("X");
+         },
+         "non è firmato"},
+        {"installatore interno non firmato",
+         [&] {
+             pacchetto(locale, msi, firma.firma("altro"), "2.0.0");
+             firma.firmaFile(locale);
+         },
+         "Dicor2016.msi non è firmato"},
+        {"installatore mancante",
+         [&] {
+             archivio(locale, {zipfixture::file("LEGGIMI.txt", "x")}, blocco("2.0.0"));
+             firma.firmaFile(locale);
+         },
+         "non contiene Dicor2016.msi"},
+        {"voce che esce dalla cartella",
+         [&] {
+             archivio(locale,
+                      {zipfixture::file("Dicor2016.msi", msi.toStdString()),
+                       zipfixture::file("Dicor2016.msi.sig", firma.firma(msi).toStdString()),
+                       zipfixture::file("../../fuori.txt", "x")},
+                      blocco("2.0.0"));
+             firma.firmaFile(locale);
+         },
+         "uscirebbe"},
+        {"archivio danneggiato",
+         [&] {
+             QByteArray dati = pacchetto(locale, msi, firma.firma(msi), "2.0.0");
+             dati.replace(100, 400, QByteArray(400, '\0'));
+             zipfixture::scriviFile(locale, dati);
+             firma.firmaFile(locale);
+         },
+         "Errore nell'estrazione"},
+    };
+    for (const auto &c : casi) {
+        QDir(radice).removeRecursively();
+        QDir().mkpath(radice);
+        c.prepara();
+        fvtest::ScriptedInteraction dialogo;
+        dialogo.answer(fv::vbOK, QString::fromUtf8(c.messaggio));
+        EXPECT_FALSE(installa()) << c.caso;
+        EXPECT_TRUE(cartellaAggiornamenti().isEmpty()) << c.caso << ": " << cartellaAggiornamenti().join(u' ').toStdString();
+        EXPECT_FALSE(QFile::exists(home.path() + QStringLiteral("fuori.txt"))) << c.caso;
+    }
+}
+
+TEST_F(InstallazioneLocale, NessunPacchettoNuovoLoDiceTranneInModalitaInternet)
+{
+    {
+        fvtest::ScriptedInteraction dialogo;
+        dialogo.answer(fv::vbOK, QStringLiteral("Non è stato trovato nessun nuovo aggiornamento!"));
+        EXPECT_FALSE(installa());
+        ASSERT_EQ(dialogo.asked().size(), 1);
+        EXPECT_EQ(dialogo.asked()[0].title, QStringLiteral("Ricerca aggiornamento"));
+        EXPECT_EQ(dialogo.asked()[0].style, fv::vbInformation);
+    }
+    fvtest::ScriptedInteraction dialogo;
+    EXPECT_FALSE(installa(true));
+    EXPECT_TRUE(dialogo.asked().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// Only mounted removable, optical and floppy media are searched; a fixed
+// disk never is, even when it holds a newer package.
+TEST_F(PacchettiLocali, LeUnitaRimovibiliSonoCercateIDischiFissiMai)
+{
+    const QString t = QDir(radice).canonicalPath();
+    for (const char *c : {"usb", "cdrom", "floppy", "fisso"})
+        QDir().mkpath(t + u'/' + QLatin1String(c));
+    const auto disco = [&](const QString &nome, const QByteArray &numero, bool rimovibile) {
+        fvtest::DiscoSysDiProva(t + QStringLiteral("/sys"), nome, numero, rimovibile);
+    };
+    disco(QStringLiteral("vda"), "254:0", false);
+    disco(QStringLiteral("sdb"), "8:16", true);
+    disco(QStringLiteral("sr0"), "11:0", true);
+    disco(QStringLiteral("fd0"), "2:0", true);
+    disco(QStringLiteral("sda"), "8:0", false);
+    const QByteArray tb = QFile::encodeName(t);
+    scriviFile(t + QStringLiteral("/mountinfo"),
+               "22 1 254:0 / / rw - ext4 /dev/vda rw\n"
+               "30 22 8:16 / " + tb + "/usb rw - vfat /dev/sdb rw\n"
+               "31 22 11:0 / " + tb + "/cdrom ro - iso9660 /dev/sr0 ro\n"
+               "32 22 2:0 / " + tb + "/floppy rw - vfat /dev/fd0 rw\n"
+               "33 22 8:0 / " + tb + "/fisso rw - ext4 /dev/sda rw\n");
+    const QByteArray corpo(100, 'z');
+    scriviFile(t + QStringLiteral("/usb/Dicor2016UPDATE.exe"), corpo + blocco("2.0.0"));
+    scriviFile(t + QStringLiteral("/cdrom/agg/Dicor2016UPDATE.exe"), corpo + blocco("3.0.0"));
+    scriviFile(t + QStringLiteral("/floppy/Dicor2016UPDATE.exe"), corpo + blocco("1.5.0"));
+    scriviFile(t + QStringLiteral("/fisso/Dicor2016UPDATE.exe"), corpo + blocco("9.0.0"));
+
+    RicercaPacchettiLocali r;
+    r.Unita.fileMontaggi = t + QStringLiteral("/mountinfo");
+    r.Unita.cartellaSys = t + QStringLiteral("/sys");
+    QStringList mostrate;
+    r.MostraCartella = [&](const QString &c) { mostrate << c; };
+    r.CercaSuUnitaRimovibili();
+    EXPECT_EQ(r.cPacchettoScelto, t + QStringLiteral("/cdrom/agg/Dicor2016UPDATE.exe"));
+    EXPECT_EQ(r.ParametriRicerca.nFileEsaminati, 3);
+    EXPECT_FALSE(mostrate.contains(t + QStringLiteral("/fisso/")));
+    EXPECT_FALSE(mostrate.contains(QStringLiteral("/")));
+}
+
+} // namespace

@@ -1,0 +1,258 @@
+// The writer of the supply and print files over the declaration database:
+// byte-exact files, the numbers stored in the catalogue, and every way in
+// which a write stops without leaving a file or a number behind.
+#include "ArchivioForniture.h"
+#include "app/mdDatiDichiarazione.h"
+#include "common/ScriptedInteraction.h"
+#include "workflow/mdFileTelematico.h"
+#include <QSaveFile>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace dicor;
+
+namespace {
+
+class FileTelematico : public fvtest::ArchivioForniture {
+protected:
+    RichiestaFile richiesta(const QStringList &codici, int numero, bool comunicazione = false,
+                            QList<int> note = {})
+    {
+        RichiestaFile r;
+        r.comunicazione = comunicazione;
+        r.numeroFornitura = numero;
+        r.fornitureNote = note;
+        for (const QString &c : codici)
+            r.voci.append(voce(c));
+        return r;
+    }
+};
+
+} // namespace
+
+TEST_F(FileTelematico, FornituraDiDichiarazioniByteEsatta)
+{
+    dichiarazioniAttese();
+    fvtest::ScriptedInteraction domande;
+    int attese = 0;
+    const EsitoFile esito = CreaFileTelematico(richiesta({"ROSSI", "VERDI"}, 7),
+                                               [&](bool inCorso) { attese += inCorso ? 1 : 10; });
+    ASSERT_EQ(esito.stato, EsitoFile::Scritto);
+    EXPECT_EQ(esito.percorso, cartellaFile + "IVA16007.FV");
+    EXPECT_EQ(leggi(esito.percorso), atteso("IVA16007.FV"));
+    EXPECT_EQ(esito.conteggio.recordB, 2);
+    EXPECT_EQ(esito.conteggio.recordD, 3);
+    EXPECT_EQ(fornitura("ROSSI"), "007");
+    EXPECT_EQ(fornitura("VERDI"), "007");
+    EXPECT_EQ(fornitura("ROSSI", true), "");
+    EXPECT_EQ(attese, 11);
+    EXPECT_TRUE(domande.asked().isEmpty());
+    EXPECT_EQ(fileNellaCartella(), QStringList{"IVA16007.FV"});
+}
+
+TEST_F(FileTelematico, FornituraDiComunicazioniByteEsatta)
+{
+    comunicazioneAttesa();
+    // An open return is closed first.
+    CodiceCorrente = QStringLiteral("ROSSI     ");
+    AggiungiDato(collIVC, "B9", QStringLiteral("ALTRO NOME"));
+    fvtest::ScriptedInteraction domande;
+    const EsitoFile esito = CreaFileTelematico(richiesta({"CAFFE"}, 3, true));
+    ASSERT_EQ(esito.stato, EsitoFile::Scritto);
+    EXPECT_EQ(esito.percorso, cartellaFile + "IVC16003.FV");
+    EXPECT_EQ(leggi(esito.percorso), atteso("IVC16003.FV"));
+    EXPECT_EQ(fornitura("CAFFE", true), "003");
+    EXPECT_EQ(fornitura("CAFFE"), "");
+    EXPECT_TRUE(CodiceDichiarazione().isEmpty());
+    EXPECT_TRUE(collIVC.isEmpty());
+}
+
+TEST_F(FileTelematico, FileDiStampaSenzaDomandeNeCodici)
+{
+    dichiarazioniAttese();
+    comunicazioneAttesa();
+    fileEsistente("DICOR2016.DAT", "stampa precedente");
+
+    fvtest::ScriptedInteraction domande;
+    RichiestaFile r = richiesta({"ROSSI", "VERDI"}, 0);
+    r.stampa = true;
+    EsitoFile esito = CreaFileTelematico(r);
+    ASSERT_EQ(esito.stato, EsitoFile::Scritto);
+    EXPECT_EQ(esito.percorso, cartellaFile + "DICOR2016.DAT");
+    EXPECT_EQ(leggi(esito.percorso), atteso("IVA16007.FV"));
+    EXPECT_EQ(fornitura("ROSSI"), "");
+
+    // Communications: a return that has none is left out without a word.
+    r = richiesta({"ROSSI", "CAFFE"}, 0, true);
+    r.stampa = true;
+    esito = CreaFileTelematico(r);
+    ASSERT_EQ(esito.stato, EsitoFile::Scritto);
+    EXPECT_EQ(leggi(esito.percorso), atteso("IVC16003.FV"));
+    EXPECT_EQ(fornitura("CAFFE", true), "");
+    EXPECT_TRUE(domande.asked().isEmpty());
+}
+
+TEST_F(FileTelematico, UnaDichiarazioneCheNonSiPuoScrivereNonLasciaFileNeCodici)
+{
+    // The middle return of three fails; each case a different reason.
+    const struct {
+        const char *caso;
+        bool comunicazione;
+        fvtest::RigheArchiviate righe;
+        QString recordB;
+        const char *motivo;
+    } casi[] = {
+        {"campo senza tipo", false, {{"VZ999999", "1", 1}}, recordB(cfVerdi, cfIntermediario), "VZ999999"},
+        {"codice di campo troppo lungo", false, {{"VA0010041", "1", 1}}, recordB(cfVerdi, cfIntermediario),
+         "VA0010041"},
+        {"carattere non ammesso", false, {{"VA002001", QString::fromUtf8("ΑΒΓ"), 1}},
+         recordB(cfVerdi, cfIntermediario), "caratteri"},
+        {"record B con un carattere non ammesso", false, {}, recordB(cfVerdi, QString::fromUtf8("ΩMEGA")),
+         "caratteri"},
+        {"valore più lungo del suo elemento", true, {{"B12", "20155", 1}}, QString(), "B12"},
+        {"campo di un elemento che non esiste", true, {{"B54", "1", 1}}, QString(), "B54"},
+    };
+    bool primo = true;
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        if (!primo) {
+            TearDown();
+            QFile::remove(fileIva());
+            SetUp();
+        }
+        primo = false;
+        if (c.comunicazione) {
+            comunicazioneAttesa();
+            dichiarazione(QStringLiteral("ERRATA"), cfVerdi, c.recordB, std::nullopt, {}, c.righe, true);
+            dichiarazione(QStringLiteral("VERDI"), cfVerdi, {}, std::nullopt, {}, fvtest::RigheArchiviate{}, true);
+        } else {
+            dichiarazioniAttese();
+            dichiarazione(QStringLiteral("ERRATA"), cfVerdi, c.recordB, c.righe);
+        }
+        fvtest::ScriptedInteraction domande;
+        domande.answer(fv::vbOK, QStringLiteral("ERRATA - DITTA ERRATA (") + cfVerdi + ")");
+        const QStringList codici{c.comunicazione ? "CAFFE" : "ROSSI", "ERRATA", "VERDI"};
+        const EsitoFile esito = CreaFileTelematico(richiesta(codici, 4, c.comunicazione));
+        EXPECT_EQ(esito.stato, EsitoFile::Errore);
+        ASSERT_EQ(domande.asked().size(), 1);
+        const QString testo = domande.asked()[0].text;
+        EXPECT_TRUE(testo.startsWith("Il file telematico non è stato creato.")) << testo.toStdString();
+        EXPECT_TRUE(testo.contains(QString::fromLatin1(c.motivo))) << testo.toStdString();
+        EXPECT_EQ(domande.asked()[0].title, TitoloFileTelematico);
+        EXPECT_TRUE(fileNellaCartella().isEmpty()) << fileNellaCartella().join(' ').toStdString();
+        for (const QString &codice : codici)
+            EXPECT_EQ(fornitura(codice, c.comunicazione), "");
+    }
+}
+
+TEST_F(FileTelematico, UnFileEsistenteSiSostituisceSoloDopoLaDomanda)
+{
+    dichiarazioniAttese();
+    fileEsistente("IVA16007.FV", "fornitura precedente");
+
+    {
+        fvtest::ScriptedInteraction domande;
+        domande.answer(fv::vbNo, "IVA16007.FV esiste già.");
+        EXPECT_EQ(CreaFileTelematico(richiesta({"ROSSI"}, 7)).stato, EsitoFile::Rinunciato);
+        EXPECT_EQ(domande.asked()[0].style, fv::vbYesNo | fv::vbQuestion | fv::vbDefaultButton2);
+    }
+    EXPECT_EQ(leggi(cartellaFile + "IVA16007.FV"), "fornitura precedente");
+    EXPECT_EQ(fornitura("ROSSI"), "");
+
+    fvtest::ScriptedInteraction domande;
+    domande.answer(fv::vbYes, "IVA16007.FV esiste già.");
+    EXPECT_EQ(CreaFileTelematico(richiesta({"ROSSI", "VERDI"}, 7)).stato, EsitoFile::Scritto);
+    EXPECT_EQ(leggi(cartellaFile + "IVA16007.FV"), atteso("IVA16007.FV"));
+}
+
+TEST_F(FileTelematico, UnaDichiarazioneIlleggibileVieneNominata)
+{
+    dichiarazioniAttese();
+    // A catalogue row whose table is missing.
+    dichiarazione(QStringLiteral("PERSA"), cfVerdi, recordB(cfVerdi, cfIntermediario), std::nullopt);
+    {
+        fvtest::ScriptedInteraction domande;
+        domande.answer(fv::vbNo, "PERSA - DITTA PERSA");
+        EXPECT_EQ(CreaFileTelematico(richiesta({"ROSSI", "PERSA", "VERDI"}, 5)).stato, EsitoFile::Rinunciato);
+    }
+    EXPECT_TRUE(fileNellaCartella().isEmpty());
+    EXPECT_EQ(fornitura("ROSSI"), "");
+    {
+        fvtest::ScriptedInteraction domande;
+        domande.answer(fv::vbYes, "Creare ugualmente il file con le altre dichiarazioni?");
+        const EsitoFile esito = CreaFileTelematico(richiesta({"ROSSI", "PERSA", "VERDI"}, 5));
+        EXPECT_EQ(esito.stato, EsitoFile::Scritto);
+        EXPECT_EQ(esito.conteggio.escluse, QStringList{"PERSA - DITTA PERSA (" + cfVerdi + ")"});
+    }
+    EXPECT_EQ(leggi(cartellaFile + "IVA16005.FV"), atteso("IVA16007.FV"));
+    EXPECT_EQ(fornitura("ROSSI"), "005");
+    EXPECT_EQ(fornitura("PERSA"), "");
+
+    // None readable: nothing to write.
+    fvtest::ScriptedInteraction domande;
+    domande.answer(fv::vbOK, "non possono essere letti");
+    EXPECT_EQ(CreaFileTelematico(richiesta({"PERSA"}, 6)).stato, EsitoFile::Errore);
+    EXPECT_FALSE(QFile::exists(cartellaFile + "IVA16006.FV"));
+}
+
+TEST_F(FileTelematico, UnCodiceAssegnatoNelFrattempoNonSiRipete)
+{
+    dichiarazioniAttese();
+    dichiarazione(QStringLiteral("BIANCHI"), cfVerdi, recordB(cfVerdi, cfIntermediario), fvtest::RigheArchiviate{},
+                  QStringLiteral("007"));
+    // The list showed 007 as the highest and proposed 008; meanwhile another
+    // installation stored 008 and 009.
+    dichiarazione(QStringLiteral("ALTRA1"), cfVerdi, recordB(cfVerdi, cfIntermediario), fvtest::RigheArchiviate{},
+                  QStringLiteral("008"));
+    dichiarazione(QStringLiteral("ALTRA2"), cfVerdi, recordB(cfVerdi, cfIntermediario), fvtest::RigheArchiviate{},
+                  QStringLiteral("009"));
+    {
+        fvtest::ScriptedInteraction domande;
+        domande.answer(fv::vbOK, "Il codice fornitura 008 è stato assegnato nel frattempo");
+        const EsitoFile esito = CreaFileTelematico(richiesta({"ROSSI", "VERDI"}, 8, false, {7}));
+        EXPECT_EQ(esito.stato, EsitoFile::Occupato);
+        EXPECT_EQ(esito.nuovoNumero, 10);
+        EXPECT_TRUE(domande.asked()[0].text.contains("Il codice ora proposto è 010"));
+    }
+    EXPECT_TRUE(fileNellaCartella().isEmpty());
+    EXPECT_EQ(fornitura("ROSSI"), "");
+    EXPECT_EQ(fornitura("ALTRA1"), "008");
+
+    // A number the list showed is one the user chose to use again.
+    fvtest::ScriptedInteraction domande;
+    EXPECT_EQ(CreaFileTelematico(richiesta({"ROSSI"}, 7, false, {7})).stato, EsitoFile::Scritto);
+    EXPECT_EQ(fornitura("ROSSI"), "007");
+    EXPECT_EQ(fornitura("BIANCHI"), "007");
+}
+
+TEST_F(FileTelematico, UnArchivioOccupatoDaUnAltraPostazioneNonLasciaNulla)
+{
+    dichiarazioniAttese();
+    DatabaseRegistrato(ChiaveDbIva).ImpostaAttesaBlocco(100);
+    // Another installation holds the write lock of the same file.
+    sqlite3 *altra = nullptr;
+    ASSERT_EQ(sqlite3_open(fileIva().toUtf8().constData(), &altra), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(altra, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    {
+        fvtest::ScriptedInteraction domande;
+        domande.answer(fv::vbOK, "Il codice della fornitura non può essere registrato nell'archivio");
+        EXPECT_EQ(CreaFileTelematico(richiesta({"ROSSI", "VERDI"}, 1)).stato, EsitoFile::Errore);
+    }
+    EXPECT_TRUE(fileNellaCartella().isEmpty());
+    EXPECT_EQ(LivelloTransazione(), 0);
+
+    sqlite3_exec(altra, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(altra);
+    EXPECT_EQ(fornitura("ROSSI"), "");
+    fvtest::ScriptedInteraction domande;
+    EXPECT_EQ(CreaFileTelematico(richiesta({"ROSSI", "VERDI"}, 1)).stato, EsitoFile::Scritto);
+    EXPECT_EQ(fornitura("ROSSI"), "001");
+}
+
+TEST(NomeFileTelematico, PerTipoENumero)
+{
+    EXPECT_EQ(NomeFileTelematico(false, false, 1), "IVA16001.FV");
+    EXPECT_EQ(NomeFileTelematico(false, true, 42), "IVC16042.FV");
+    EXPECT_EQ(NomeFileTelematico(true, true, 42), "DICOR2016.DAT");
+}

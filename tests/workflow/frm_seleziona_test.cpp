@@ -1,0 +1,305 @@
+// The selection window as the user drives it: the list of each job, the
+// marks, the options menu, the single-return question, and OK down to the
+// companion program (a script here) and the main window's commands.
+#include "ArchivioForniture.h"
+#include "app/ServiziComandi.h"
+#include "common/ScriptedInteraction.h"
+#include "pages/ui/FVButton.h"
+#include "workflow/mdFileTelematico.h"
+#include "workflow/ui/frmSeleziona.h"
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace dicor;
+
+namespace {
+
+class FinestraSeleziona : public fvtest::ArchivioForniture {
+protected:
+    void SetUp() override
+    {
+        ArchivioForniture::SetUp();
+        dichiarazioniAttese(); // ROSSI and VERDI, ready to send
+        // Sent already with supply 007, and one marked "XXX".
+        dichiarazione(QStringLiteral("GIALLI"), cfVerdi, recordB(cfVerdi, cfIntermediario),
+                      fvtest::RigheArchiviate{{"VA001004", "5", 1}}, QStringLiteral("007"));
+        dichiarazione(QStringLiteral("NERI"), cfVerdi, recordB(cfVerdi, cfIntermediario),
+                      fvtest::RigheArchiviate{{"VA001004", "6", 1}}, QStringLiteral("XXX"));
+        // Without the intermediary's data.
+        dichiarazione(QStringLiteral("BIANCHI"), cfRossi, recordB(cfRossi, {}),
+                      fvtest::RigheArchiviate{{"VA001004", "7", 1}});
+    }
+    void TearDown() override
+    {
+        serviziComandi().MostraSelezione = nullptr;
+        ArchivioForniture::TearDown();
+    }
+
+    static int riga(const frmSeleziona &w, const char *codice)
+    {
+        for (int r = 0; r < w.flxElenco()->rowCount(); ++r)
+            if (w.flxElenco()->item(r, frmSeleziona::ColCodice)
+                && w.flxElenco()->item(r, frmSeleziona::ColCodice)->text() == QLatin1String(codice))
+                return r;
+        return -1;
+    }
+    static QString stato(const frmSeleziona &w, const char *codice)
+    {
+        return w.flxElenco()->item(riga(w, codice), frmSeleziona::ColCrea)->text();
+    }
+};
+
+} // namespace
+
+TEST_F(FinestraSeleziona, FornituraDiDichiarazioniDallElencoAlProgrammaTelematico)
+{
+    programmaScritto(0);
+    frmSeleziona w;
+    EXPECT_EQ(w.windowTitle(), "Crea file telematico");
+    w.show();
+    EXPECT_EQ(w.windowTitle(), "Crea fornitura telematica: presentazione autonoma");
+
+    QTableWidget *g = w.flxElenco();
+    // Five returns, shown with empty lines below.
+    EXPECT_EQ(g->rowCount(), 13);
+    EXPECT_EQ(stato(w, "ROSSI"), "SI");
+    EXPECT_EQ(stato(w, "VERDI"), "SI");
+    EXPECT_EQ(stato(w, "GIALLI"), "NO");
+    EXPECT_EQ(stato(w, "NERI"), "SI");
+    EXPECT_EQ(stato(w, "BIANCHI"), "NO*");
+    EXPECT_EQ(g->item(riga(w, "GIALLI"), frmSeleziona::ColFornitura)->text(), "007");
+    EXPECT_EQ(g->item(riga(w, "NERI"), frmSeleziona::ColFornitura)->text(), "");
+    EXPECT_EQ(g->item(riga(w, "BIANCHI"), frmSeleziona::ColCodice)->foreground().color(),
+              g->palette().color(QPalette::Disabled, QPalette::Text));
+    EXPECT_TRUE(g->item(riga(w, "ROSSI"), frmSeleziona::ColCrea)->font().bold());
+    EXPECT_TRUE(w.etcInfo()->isVisible());
+    EXPECT_TRUE(w.txtCodiceFornitura()->isVisible());
+    EXPECT_EQ(w.txtCodiceFornitura()->text(), "008");
+    EXPECT_EQ(g->horizontalHeaderItem(frmSeleziona::ColFornitura)->text(), "FORNITURA CREATA");
+    EXPECT_TRUE(g->isColumnHidden(frmSeleziona::ColValuta));
+    EXPECT_FALSE(g->isColumnHidden(frmSeleziona::ColFornitura));
+    for (QAction *a : w.mnuOpzioni()->actions())
+        EXPECT_TRUE(a->isVisible()) << a->text().toStdString();
+
+    // The list follows the sort key; its first row is current.
+    ASSERT_EQ(riga(w, "BIANCHI"), 0);
+    EXPECT_EQ(g->currentRow(), 0);
+    EXPECT_EQ(w.cmdSeleziona()->text(), "&Seleziona");
+    // No to the question on BIANCHI changes nothing; the cursor moves on.
+    {
+        fvtest::ScriptedInteraction domande;
+        domande.answer(fv::vbNo, "della sola dichiarazione BIANCHI - DITTA BIANCHI (" + cfRossi
+                                     + ") e alla esclusione di tutte le altre ?");
+        w.cmdSeleziona_Click();
+        EXPECT_EQ(domande.asked()[0].title, "Attenzione");
+        EXPECT_EQ(domande.asked()[0].style, fv::vbYesNo | fv::vbExclamation);
+    }
+    EXPECT_EQ(stato(w, "BIANCHI"), "NO*");
+    EXPECT_EQ(g->currentRow(), 1);
+
+    // Exclude ROSSI by hand, then select the returns already sent.
+    g->setCurrentCell(riga(w, "ROSSI"), 0);
+    w.cmdSeleziona_Click();
+    EXPECT_EQ(stato(w, "ROSSI"), "NO");
+    EXPECT_EQ(g->currentRow(), riga(w, "ROSSI") + 1);
+    w.mnuSelect_Click(SelezionaInviate);
+    EXPECT_EQ(stato(w, "GIALLI"), "SI");
+    EXPECT_EQ(stato(w, "BIANCHI"), "NO*");
+    w.mnuSelect_Click(InvertiSelezione);
+    EXPECT_EQ(stato(w, "ROSSI"), "SI");
+    EXPECT_EQ(stato(w, "GIALLI"), "NO");
+    EXPECT_EQ(stato(w, "VERDI"), "NO");
+    EXPECT_EQ(stato(w, "BIANCHI"), "NO*");
+    w.mnuSelect_Click(SelezionaNonInviate); // VERDI and NERI back
+    EXPECT_EQ(stato(w, "VERDI"), "SI");
+    EXPECT_EQ(stato(w, "NERI"), "SI");
+    w.mnuSelect_Click(EscludiTutte);
+    g->setCurrentCell(riga(w, "ROSSI"), 0);
+    w.cmdSeleziona_Click();
+    g->setCurrentCell(riga(w, "VERDI"), 0);
+    w.cmdSeleziona_Click();
+
+    QImage immagine = w.grab().toImage();
+    EXPECT_FALSE(immagine.isNull());
+    immagine.save(home.file("seleziona.png"));
+
+    // OK writes IVA16008.FV and hands it to the companion program, which
+    // gets the file's full path as its one argument.
+    fvtest::ScriptedInteraction domande;
+    w.cmdButton_ButtonClick(FVButton::OK);
+    EXPECT_TRUE(domande.asked().isEmpty());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.FileScritto(), cartellaFile + "IVA16008.FV");
+    EXPECT_EQ(argomentiRicevuti(), QStringList{cartellaFile + "IVA16008.FV"});
+    const QByteArray scritto = leggi(w.FileScritto());
+    const QByteArray previsto = atteso("IVA16007.FV");
+    EXPECT_EQ(scritto, previsto);
+    EXPECT_EQ(fornitura("ROSSI"), "008");
+    EXPECT_EQ(fornitura("VERDI"), "008");
+    EXPECT_EQ(fornitura("GIALLI"), "007");
+    EXPECT_EQ(fornitura("NERI"), "XXX");
+}
+
+TEST_F(FinestraSeleziona, UnaDichiarazioneSenzaIntermediarioVaDaSola)
+{
+    programmaScritto(0);
+    frmSeleziona w;
+    w.show();
+    QTableWidget *g = w.flxElenco();
+    g->setCurrentCell(riga(w, "BIANCHI"), 0);
+    fvtest::ScriptedInteraction domande;
+    domande.answer(fv::vbYes, "della sola dichiarazione BIANCHI");
+    // Enter in the list is the selection action.
+    QTest::keyClick(g, Qt::Key_Return);
+    EXPECT_FALSE(w.isVisible());
+    const QByteArray scritto = leggi(cartellaFile + "IVA16008.FV");
+    ASSERT_EQ(scritto.size(), 4 * 1900); // A, B, D, Z
+    EXPECT_EQ(scritto.mid(1900 + 1, 16), cfRossi.toLatin1());
+    EXPECT_EQ(scritto.mid(3 * 1900 + 15, 18), "000000001000000001");
+    EXPECT_EQ(fornitura("BIANCHI"), "008");
+    EXPECT_EQ(fornitura("ROSSI"), "");
+    EXPECT_EQ(stato(w, "BIANCHI"), "SI*");
+    EXPECT_EQ(g->item(riga(w, "BIANCHI"), 0)->foreground().color(), QColor(Qt::red));
+    EXPECT_EQ(stato(w, "ROSSI"), "NO");
+}
+
+TEST_F(FinestraSeleziona, ProgrammaTelematicoMancanteOInErrore)
+{
+    // Missing: told before anything is written; the window closes.
+    fvsettings::writeString(QString::fromLatin1(ImpostazioneProgrammaTelematico), home.file("manca/sendrix"));
+    {
+        frmSeleziona w;
+        w.show();
+        fvtest::ScriptedInteraction domande;
+        domande.answer(fv::vbOK, "Per poter stampare le dichiarazioni IVA occorre che sia installato il programma");
+        w.cmdButton_ButtonClick(FVButton::OK);
+        EXPECT_EQ(domande.asked()[0].title, "Stampa modello IVA");
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_TRUE(fileNellaCartella().isEmpty());
+        EXPECT_EQ(fornitura("ROSSI"), "");
+    }
+    // Ending with an error: the file stays written, the user is told.
+    programmaScritto(3);
+    frmSeleziona w;
+    w.show();
+    fvtest::ScriptedInteraction domande;
+    domande.answer(fv::vbOK, "è terminato con un errore (codice 3).");
+    w.cmdButton_ButtonClick(FVButton::OK);
+    EXPECT_EQ(argomentiRicevuti().size(), 1);
+    EXPECT_EQ(fornitura("ROSSI"), "008");
+}
+
+TEST_F(FinestraSeleziona, UnFileDaNonSostituireLasciaApertaLaFinestra)
+{
+    programmaScritto(0);
+    fileEsistente("IVA16008.FV", {});
+    frmSeleziona w;
+    w.show();
+    {
+        fvtest::ScriptedInteraction domande;
+        domande.answer(fv::vbNo, "esiste già");
+        w.cmdButton_ButtonClick(FVButton::OK);
+    }
+    EXPECT_TRUE(w.isVisible());
+    // Another number: written.
+    w.txtCodiceFornitura()->setText(QStringLiteral("12"));
+    fvtest::ScriptedInteraction domande;
+    w.cmdButton_ButtonClick(FVButton::OK);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.txtCodiceFornitura()->text(), "012");
+    EXPECT_TRUE(QFile::exists(cartellaFile + "IVA16012.FV"));
+    EXPECT_EQ(fornitura("ROSSI"), "012");
+}
+
+TEST_F(FinestraSeleziona, ComunicazioniEStampa)
+{
+    programmaScritto(0);
+    comunicazioneAttesa(); // CAFFE, marked for sending
+    {
+        frmSeleziona w;
+        w.IsComunicazione = true;
+        w.show();
+        EXPECT_EQ(w.windowTitle(), "Crea fornitura telematica");
+        EXPECT_EQ(stato(w, "CAFFE"), "SI");
+        EXPECT_EQ(stato(w, "ROSSI"), "NO*");
+        EXPECT_EQ(w.txtCodiceFornitura()->text(), "001");
+        fvtest::ScriptedInteraction domande;
+        w.cmdButton_ButtonClick(FVButton::OK);
+        EXPECT_EQ(leggi(cartellaFile + "IVC16001.FV"), atteso("IVC16003.FV"));
+        EXPECT_EQ(fornitura("CAFFE", true), "001");
+    }
+    for (const bool comunicazione : {false, true}) {
+        SCOPED_TRACE(comunicazione);
+        QFile::remove(registro);
+        frmSeleziona w;
+        w.IsStampa = true;
+        w.IsComunicazione = comunicazione;
+        w.show();
+        EXPECT_EQ(w.windowTitle(),
+                  comunicazione ? "Stampa comunicazioni annuali dati IVA" : "Stampa dichiarazioni");
+        EXPECT_EQ(w.flxElenco()->horizontalHeaderItem(frmSeleziona::ColCrea)->text(), "STAMPA");
+        EXPECT_TRUE(w.flxElenco()->isColumnHidden(frmSeleziona::ColFornitura));
+        EXPECT_FALSE(w.txtCodiceFornitura()->isVisible());
+        EXPECT_FALSE(w.etcInfo()->isVisible());
+        int visibili = 0;
+        for (QAction *a : w.mnuOpzioni()->actions())
+            visibili += a->isVisible() && !a->isSeparator();
+        EXPECT_EQ(visibili, 3);
+        for (const char *codice : {"ROSSI", "BIANCHI", "GIALLI"})
+            EXPECT_EQ(stato(w, codice), "SI");
+        fvtest::ScriptedInteraction domande;
+        w.cmdButton_ButtonClick(FVButton::OK);
+        EXPECT_EQ(w.FileScritto(), cartellaFile + "DICOR2016.DAT");
+        EXPECT_TRUE(argomentiRicevuti().isEmpty()) << "the caller prints";
+    }
+    EXPECT_EQ(fornitura("ROSSI"), "");
+}
+
+TEST_F(FinestraSeleziona, AnnullaEscEOkSenzaSelezioneNonScrivonoNulla)
+{
+    programmaScritto(0);
+    const std::function<void(frmSeleziona &)> modi[] = {
+        [](frmSeleziona &w) { w.cmdButton_ButtonClick(FVButton::Annulla); },
+        [](frmSeleziona &w) { QTest::keyClick(w.flxElenco(), Qt::Key_Escape); },
+        [](frmSeleziona &w) { w.close(); },
+        [](frmSeleziona &w) {
+            w.mnuSelect_Click(EscludiTutte);
+            w.cmdButton_ButtonClick(FVButton::OK);
+        },
+    };
+    for (const auto &modo : modi) {
+        frmSeleziona w;
+        w.show();
+        fvtest::ScriptedInteraction domande;
+        modo(w);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_TRUE(w.FileScritto().isEmpty());
+    }
+    EXPECT_TRUE(fileNellaCartella().isEmpty());
+    EXPECT_TRUE(argomentiRicevuti().isEmpty());
+}
+
+TEST_F(FinestraSeleziona, ComandiDellaFinestraPrincipale)
+{
+    RegistraSelezione();
+    ASSERT_TRUE(serviziComandi().MostraSelezione);
+    QString titolo;
+    bool stampa = true;
+    QTimer::singleShot(0, [&] {
+        auto *w = qobject_cast<frmSeleziona *>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        titolo = w->windowTitle();
+        stampa = w->IsStampa;
+        w->cmdButton_ButtonClick(FVButton::Annulla);
+    });
+    serviziComandi().MostraSelezione(false, true);
+    EXPECT_EQ(titolo, "Crea fornitura telematica");
+    EXPECT_FALSE(stampa);
+}

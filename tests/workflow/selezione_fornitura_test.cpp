@@ -1,0 +1,170 @@
+// The list of the supply and print files: how its rows start, how the user's
+// marks move between "SI", "NO", "NO*" and "SI*", the weight of a selection
+// and the supply number proposed.
+#include "workflow/ElencoSelezione.h"
+#include <gtest/gtest.h>
+
+using namespace dicor;
+
+namespace {
+
+const QString conIntermediario = QString(1723, u' ') + QStringLiteral("NTRMDR70C03L219K") + QString(161, u' ');
+const QString senzaIntermediario = QStringLiteral("B") + QString(1899, u' ');
+
+struct Riga {
+    const char *codice;
+    QString recordB;
+    const char *fornitura;
+    const char *fornituraIVC = "";
+    bool invio = false;
+    int campi = 0;
+};
+
+QList<VoceCatalogo> catalogo(const QList<Riga> &righe)
+{
+    QList<VoceCatalogo> voci;
+    for (const Riga &r : righe) {
+        VoceCatalogo v;
+        v.codice = QString::fromLatin1(r.codice);
+        v.denominazione = QStringLiteral("DITTA ") + v.codice;
+        v.recordB = r.recordB;
+        v.codiceFornitura = QString::fromLatin1(r.fornitura);
+        v.codiceFornituraIVC = QString::fromLatin1(r.fornituraIVC);
+        v.invioComunicazione = r.invio;
+        v.campiCompilati = r.campi;
+        voci.append(v);
+    }
+    return voci;
+}
+
+QString stati(const ElencoSelezione &e)
+{
+    QStringList s;
+    for (const RigaSelezione &r : e.Righe())
+        s << r.stato;
+    return s.join(u' ');
+}
+
+} // namespace
+
+TEST(SelezioneFornitura, StatiIniziali)
+{
+    const QList<VoceCatalogo> voci = catalogo({
+        {"NUOVA", conIntermediario, ""},
+        {"INVIATA", conIntermediario, "004", "002", true},
+        {"SENZA", senzaIntermediario, "", "", true},
+        {"VUOTA", QStringLiteral("   "), ""}, // no record B: not an annual return to send
+        {"SEGNATA", conIntermediario, "XXX", "XXX", true},
+        {"COMUNICA", senzaIntermediario, "", "", true},
+    });
+    const struct {
+        bool stampa;
+        bool comunicazione;
+        const char *stati;
+        const char *forniture;
+    } casi[] = {
+        {false, false, "SI NO NO* SI NO*", ",004,,,"},
+        {false, true, "NO* NO SI NO* SI SI", ",002,,,,"},
+        {true, false, "SI SI SI SI SI", ",004,,,"},
+        {true, true, "SI SI SI SI SI SI", ",002,,,,"},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(testing::Message() << "stampa " << c.stampa << " comunicazione " << c.comunicazione);
+        ElencoSelezione e;
+        e.PreparaFornitura(voci, c.stampa, c.comunicazione);
+        EXPECT_EQ(stati(e), QString::fromLatin1(c.stati));
+        QStringList forniture;
+        for (const RigaSelezione &r : e.Righe()) {
+            forniture << r.fornitura;
+            // Bold only where the loading selected the row.
+            EXPECT_EQ(r.grassetto, r.stato == u"SI");
+            EXPECT_EQ(r.soloSingola, r.stato == u"NO*");
+        }
+        EXPECT_EQ(forniture.join(u','), QString::fromLatin1(c.forniture));
+    }
+}
+
+TEST(SelezioneFornitura, SceltaDellUtenteEDalMenu)
+{
+    // Rows: SI not sent, NO sent, NO* not sent, NO* sent.
+    const QList<VoceCatalogo> voci = catalogo({
+        {"A", conIntermediario, ""},
+        {"B", conIntermediario, "003"},
+        {"C", senzaIntermediario, ""},
+        {"D", senzaIntermediario, "005"},
+    });
+    const struct {
+        int voceMenu;
+        const char *stati;
+    } casi[] = {
+        {SelezionaNonInviate, "SI NO NO* NO*"}, {SelezionaInviate, "SI SI NO* NO*"},
+        {SelezionaTutte, "SI SI NO* NO*"},     {EscludiNonInviate, "NO NO NO* NO*"},
+        {EscludiInviate, "SI NO NO* NO*"},     {EscludiTutte, "NO NO NO* NO*"},
+        {InvertiSelezione, "NO SI NO* NO*"},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.voceMenu);
+        ElencoSelezione e;
+        e.PreparaFornitura(voci, false, false);
+        e.ApplicaMenu(c.voceMenu);
+        EXPECT_EQ(stati(e), QString::fromLatin1(c.stati));
+    }
+
+    ElencoSelezione e;
+    e.PreparaFornitura(voci, false, false);
+    // The user's own mark never moves a "NO*" row: the window asks first.
+    EXPECT_FALSE(e.Cambia(2));
+    EXPECT_TRUE(e.Cambia(0));
+    EXPECT_TRUE(e.Cambia(1));
+    EXPECT_EQ(stati(e), "NO SI NO* NO*");
+
+    // Chosen alone: every other row excluded, "NO*" rows keep their mark.
+    e.SceltaSingola(3);
+    EXPECT_EQ(stati(e), "NO NO NO* SI*");
+    EXPECT_TRUE(e.Riga(3).grassetto);
+    EXPECT_FALSE(e.Riga(1).grassetto);
+    ASSERT_EQ(e.DaScrivere().size(), 1);
+    EXPECT_EQ(e.DaScrivere().at(0).codice, "D");
+    // "SI*" counts as selected for the file but not for the menu.
+    EXPECT_EQ(e.NumeroSelezionate(), 0);
+}
+
+TEST(SelezioneFornitura, PesoDellaSelezione)
+{
+    ElencoSelezione e;
+    e.PreparaFornitura(catalogo({{"A", conIntermediario, "", "", false, 120},
+                                 {"B", conIntermediario, "", "", false, 0},
+                                 {"C", conIntermediario, "001", "", false, 50},
+                                 {"D", senzaIntermediario, "", "", false, 9}}),
+                       false, false);
+    EXPECT_EQ(e.PesoSelezione(), 121 + 1);
+    e.ApplicaMenu(EscludiTutte);
+    EXPECT_EQ(e.PesoSelezione(), 0);
+    e.SceltaSingola(3);
+    EXPECT_EQ(e.PesoSelezione(), 10);
+}
+
+TEST(SelezioneFornitura, CodiceFornituraProposto)
+{
+    const struct {
+        QList<const char *> forniture;
+        int proposta;
+    } casi[] = {
+        {{}, 1},
+        {{"", "XXX"}, 1},
+        {{"007", "003", "XXX"}, 8},
+        {{" 12", "9"}, 13},
+        {{"998", "999", "001", "002"}, 3}, // after 999 the lowest free number
+    };
+    for (const auto &c : casi) {
+        QList<Riga> righe;
+        for (const char *f : c.forniture)
+            righe.append({"X", conIntermediario, f});
+        ElencoSelezione e;
+        e.PreparaFornitura(catalogo(righe), false, false);
+        EXPECT_EQ(ProssimaFornitura(e.FornituraPiuAlta(), e.FornitureUsate()), c.proposta);
+    }
+    EXPECT_EQ(TestoFornitura(8), "008");
+    EXPECT_EQ(NumeroFornitura(QStringLiteral("12A")), 12);
+    EXPECT_EQ(NumeroFornitura(QStringLiteral("XXX")), std::nullopt);
+}

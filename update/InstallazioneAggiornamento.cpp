@@ -1,0 +1,258 @@
+#include "update/InstallazioneAggiornamento.h"
+#include "classlib/cUnzip.h"
+#include "platform/FvError.h"
+#include "platform/Places.h"
+#include "update/FirmaAggiornamento.h"
+#include "update/PacchettoAggiornamento.h"
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QThread>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace installazioneaggiornamento {
+
+namespace {
+
+QByteArray Nativo(const QString &percorso)
+{
+    return QFile::encodeName(percorso);
+}
+
+QString Canonico(const QString &percorso)
+{
+    return QFileInfo(percorso).canonicalFilePath();
+}
+
+// The entry of `cartella` named `nome` in any letter case.
+QString VoceCartella(const QString &cartella, const QString &nome)
+{
+    const QStringList trovati = QDir(cartella).entryList({nome}, QDir::Files | QDir::Hidden, QDir::Name);
+    return trovati.isEmpty() ? QString() : fv::places::withSlash(cartella) + trovati.first();
+}
+
+// A new private folder from a mkdtemp pattern.
+QString NuovaCartella(const QString &modello)
+{
+    QByteArray m = Nativo(modello);
+    if (!::mkdtemp(m.data()))
+        return {};
+    return QFile::decodeName(m);
+}
+
+struct Blocco {
+    int fd = -1;
+    ~Blocco()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Waits until the program's instance lock can be taken.
+bool AttendiFineProgramma(const QString &fileBlocco, int attesaMs, Blocco &blocco)
+{
+    if (fileBlocco.isEmpty())
+        return true;
+    fv::places::ensureDir(QFileInfo(fileBlocco).absolutePath());
+    blocco.fd = ::open(Nativo(fileBlocco).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (blocco.fd < 0)
+        return false;
+    QElapsedTimer t;
+    t.start();
+    while (::flock(blocco.fd, LOCK_EX | LOCK_NB) != 0) {
+        if (t.elapsed() >= attesaMs)
+            return false;
+        QThread::msleep(100);
+    }
+    return true;
+}
+
+void MettiDaParte(const QString &pacchetto)
+{
+    for (const QString &f : {pacchetto, pacchetto + QStringLiteral(".sig")}) {
+        if (!QFileInfo::exists(f))
+            continue;
+        const QString scartato = f + QStringLiteral(".scartato");
+        if (std::rename(Nativo(f).constData(), Nativo(scartato).constData()) != 0)
+            QFile::remove(f);
+    }
+}
+
+// Copies `da` into `a` (a new file of the private folder); never through a
+// link.
+bool CopiaPrivata(const QString &da, const QString &a)
+{
+    const QFileInfo info(da);
+    if (info.isSymLink() || !info.isFile())
+        return false;
+    return QFile::copy(da, a);
+}
+
+} // namespace
+
+QString NomeDaRigaComando(const QStringList &argomenti)
+{
+    static const QRegularExpression re(QStringLiteral("^/UPDATE:([A-Za-z0-9_]{1,64});?$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    for (const QString &a : argomenti) {
+        const QRegularExpressionMatch m = re.match(a.trimmed());
+        if (m.hasMatch())
+            return m.captured(1);
+    }
+    return {};
+}
+
+Parametri ParametriPredefiniti(const QString &nomeProgramma)
+{
+    Parametri p;
+    p.nomeProgramma = nomeProgramma;
+    p.cartellaInstallazione = fv::places::programDir();
+    const QString aggiornamenti = fv::places::dataDir() + QStringLiteral("Update/");
+    const QString trovato = VoceCartella(aggiornamenti, nomeProgramma + QStringLiteral(".msi"));
+    p.pacchetto = trovato.isEmpty() ? pacchettoaggiornamento::FileInstallatore(aggiornamenti, nomeProgramma) : trovato;
+    // The program's single-instance lock (the same folder and name the
+    // program uses).
+    const QString istanza = fv::places::instanceDir();
+    if (!istanza.isEmpty())
+        p.fileBlocco = istanza + QStringLiteral("FV-") + nomeProgramma + QStringLiteral(".EXEC");
+    return p;
+}
+
+QString CollegamentoInstallazione(const QString &cartellaInstallazione, const QString &nomeProgramma)
+{
+    const QString versione = Canonico(cartellaInstallazione);
+    if (versione.isEmpty())
+        return {};
+    const QString collegamento = QFileInfo(versione).absolutePath() + u'/' + nomeProgramma;
+    struct stat st;
+    if (::lstat(Nativo(collegamento).constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return {};
+    return Canonico(collegamento) == versione ? collegamento : QString();
+}
+
+Esito Installa(const Parametri &p)
+{
+    Esito esito;
+    Blocco blocco;
+    if (!AttendiFineProgramma(p.fileBlocco, p.attesaMs, blocco)) {
+        esito.programmaInEsecuzione = true;
+        esito.errore = QStringLiteral("il programma %1 è ancora in esecuzione.").arg(p.nomeProgramma);
+        return esito;
+    }
+
+    QString privata;
+    QString provvisoria;
+    const auto fallisci = [&](const QString &errore) {
+        if (!provvisoria.isEmpty())
+            QDir(provvisoria).removeRecursively();
+        MettiDaParte(p.pacchetto);
+        esito.errore = errore;
+        return esito;
+    };
+    struct Pulizia {
+        QString &cartella;
+        ~Pulizia()
+        {
+            if (!cartella.isEmpty())
+                QDir(cartella).removeRecursively();
+        }
+    } pulizia{privata};
+
+    if (!QFileInfo(p.pacchetto).isFile())
+        return fallisci(QStringLiteral("il pacchetto di installazione %1 non esiste.").arg(p.pacchetto));
+    const QString collegamento = CollegamentoInstallazione(p.cartellaInstallazione, p.nomeProgramma);
+    if (collegamento.isEmpty())
+        return fallisci(QStringLiteral("il programma in %1 non è installato in una cartella aggiornabile "
+                                       "(manca il collegamento %2 alla versione in uso).")
+                            .arg(p.cartellaInstallazione, p.nomeProgramma));
+    const QString base = QFileInfo(collegamento).absolutePath() + u'/';
+
+    // What is checked is what is installed: a private copy.
+    privata = NuovaCartella(fv::places::tempDir() + QStringLiteral("rodizar-XXXXXX"));
+    if (privata.isEmpty())
+        return fallisci(QStringLiteral("impossibile creare una cartella temporanea."));
+    const QString copia = privata + u'/' + p.nomeProgramma + QStringLiteral(".msi");
+    if (!CopiaPrivata(p.pacchetto, copia)
+        || !CopiaPrivata(p.pacchetto + QStringLiteral(".sig"), copia + QStringLiteral(".sig"))
+        || !firmaaggiornamento::FileFirmato(copia))
+        return fallisci(QStringLiteral("il pacchetto %1 non è firmato dal produttore del programma.").arg(p.pacchetto));
+
+    const std::optional<QString> bloccoInfo = pacchettoaggiornamento::BloccoInformazioni(copia);
+    const QString versione = bloccoInfo ? pacchettoaggiornamento::VersioneDelBlocco(
+                                              *bloccoInfo, privata + QStringLiteral("/Info.UPD"))
+                                        : QString();
+    static const QRegularExpression formaVersione(QStringLiteral("^[0-9]{1,5}(\\.[0-9]{1,5}){0,3}$"));
+    if (!formaVersione.match(versione).hasMatch())
+        return fallisci(QStringLiteral("il pacchetto %1 non indica la sua versione.").arg(p.pacchetto));
+
+    provvisoria = NuovaCartella(base + u'.' + p.nomeProgramma + u'-' + versione + QStringLiteral("-XXXXXX"));
+    if (provvisoria.isEmpty())
+        return fallisci(QStringLiteral("impossibile scrivere nella cartella %1.").arg(base));
+    cUnzip unzip;
+    unzip.setZipFile(copia);
+    unzip.setUnzipFolder(provvisoria);
+    unzip.setUseFolderNames(true);
+    unzip.setOverwriteExisting(true);
+    unzip.setMessageLevel(euzNoMessages);
+    try {
+        if (!unzip.Unzip())
+            return fallisci(QStringLiteral("il pacchetto %1 è danneggiato.").arg(p.pacchetto));
+    } catch (const fv::FvError &e) {
+        return fallisci(e.description());
+    }
+    // The reader does not restore permission bits: the program and the
+    // launcher are made executable again.
+    for (const QString &eseguibile : {p.nomeProgramma, QStringLiteral("rodizar")}) {
+        const QString f = provvisoria + u'/' + eseguibile;
+        if (QFileInfo(f).isFile() && !QFileInfo(f).isSymLink())
+            ::chmod(Nativo(f).constData(), 0755);
+    }
+    const QFileInfo programma(provvisoria + u'/' + p.nomeProgramma);
+    if (programma.isSymLink() || !programma.isFile() || !programma.isExecutable())
+        return fallisci(QStringLiteral("il pacchetto %1 non contiene il programma %2.").arg(p.pacchetto, p.nomeProgramma));
+
+    // The new version's folder, under a name no other folder has.
+    QString nuova = base + p.nomeProgramma + u'-' + versione;
+    for (int n = 2; QFileInfo::exists(nuova) || QFileInfo(nuova).isSymLink(); ++n)
+        nuova = base + p.nomeProgramma + u'-' + versione + u'-' + QString::number(n);
+    ::chmod(Nativo(provvisoria).constData(), 0755);
+    if (std::rename(Nativo(provvisoria).constData(), Nativo(nuova).constData()) != 0)
+        return fallisci(QStringLiteral("impossibile creare la cartella %1.").arg(nuova));
+    provvisoria = nuova;
+
+    // The switch: a new link renamed over the old one.
+    QString nuovoLink;
+    for (int tentativo = 0; tentativo < 100 && nuovoLink.isEmpty(); ++tentativo) {
+        const QString nome = base + u'.' + p.nomeProgramma + QStringLiteral("-link-")
+                             + QString::number(QRandomGenerator::global()->generate(), 16);
+        if (::symlink(Nativo(QFileInfo(nuova).fileName()).constData(), Nativo(nome).constData()) == 0)
+            nuovoLink = nome;
+        else if (errno != EEXIST)
+            break;
+    }
+    if (nuovoLink.isEmpty())
+        return fallisci(QStringLiteral("impossibile scrivere nella cartella %1.").arg(base));
+    if (std::rename(Nativo(nuovoLink).constData(), Nativo(collegamento).constData()) != 0) {
+        ::unlink(Nativo(nuovoLink).constData());
+        return fallisci(QStringLiteral("impossibile aggiornare il collegamento %1.").arg(collegamento));
+    }
+    provvisoria.clear();
+
+    QFile::remove(p.pacchetto + QStringLiteral(".sig"));
+    QFile::remove(p.pacchetto);
+    esito.installato = true;
+    esito.cartellaNuova = nuova + u'/';
+    return esito;
+}
+
+} // namespace installazioneaggiornamento

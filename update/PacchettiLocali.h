@@ -1,0 +1,62 @@
+#pragma once
+// Update packages that the user already has: on removable media (a mounted
+// removable disk, optical disc or floppy) or in a folder tree that the user
+// names. The tree is walked depth-first, a folder's own files before its
+// sub-folders, without following symbolic links and without entering folders
+// whose names begin with "."; every file named <program>*UPDATE.exe (any
+// letter case) is examined, and the strictly newest package above the
+// installed version is chosen (among packages of one version, the first
+// met). The chosen package is installed only when it is signed: its
+// signature lies beside it as the package's name followed by ".sig".
+//
+//   RicercaPacchettiLocali r;             // from the component's state
+//   r.ParametriRicerca.cCartella = folder;
+//   r.CercaPacchetti(r.ParametriRicerca);  // or r.CercaSuUnitaRimovibili()
+//   r.InstallaPacchettoLocale(false);
+//   if (r.AggiornaFile) ...
+#include "classlib/UnitaDisco.h"
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+struct ParametriRicercaPacchetti {
+    bool lSottocartelle = true;
+    QString cCartella;
+    QString cModello;
+    QString cRiservato1;
+    QString cRiservato2;
+    // Matching files examined (never reset).
+    int32_t nFileEsaminati = 0;
+};
+
+class RicercaPacchettiLocali {
+public:
+    // Reads NomeProgramma, VersioneProgramma and PathUpdate from the
+    // component's state.
+    RicercaPacchettiLocali();
+
+    QString cPacchettoScelto;
+    QString cVersioneMigliore;
+    ParametriRicercaPacchetti ParametriRicerca;
+    bool AggiornaFile = false;
+
+    // Shows the folder being searched (the dialog's etcRicerca); empty text
+    // when the extraction begins.
+    std::function<void(const QString &)> MostraCartella;
+    // Where the mounted drives are read (tests give fixture files).
+    FonteUnita Unita;
+
+    // Every mounted floppy, optical or removable drive.
+    void CercaSuUnitaRimovibili();
+    void CercaPacchetti(ParametriRicercaPacchetti &parametri);
+    void CercaPacchettiCartella(ParametriRicercaPacchetti &parametri);
+    void LeggiInfoPacchetto(const QString &cPercorso);
+    // Extracts the chosen package into the update folder, or says that none
+    // was found (not in the internet mode).
+    void InstallaPacchettoLocale(bool modalitaInternet);
+
+private:
+    void Mostra(const QString &testo);
+    void Attendi();
+    int profondita_ = 0;
+};

@@ -1,0 +1,29 @@
+#pragma once
+// The companion program that checks and sends the supply files and prints
+// the print files: `sendrix`, installed beside the program unless the
+// setting "PathSendrix" names another file. The program starts it with an
+// argument list (no shell runs it, so blanks in paths need no quoting) and
+// waits until it ends, keeping its windows alive.
+#include <QString>
+#include <QStringList>
+
+namespace dicor {
+
+inline constexpr const char *ImpostazioneProgrammaTelematico = "PathSendrix";
+
+// The companion program: the setting when it holds a path, else "sendrix"
+// in the program folder.
+QString PercorsoProgrammaTelematico();
+
+// True when the companion program is there and may be started; otherwise
+// the user is told to install it (title "Stampa modello IVA") and the answer
+// is false.
+bool VerificaProgrammaStampa();
+
+// Runs the companion program with `argomenti` and waits until it ends. A
+// program that cannot be started, or that ends with an error, is reported
+// to the user (title `titolo`); the answer is true only when it ran and
+// ended without one.
+bool EseguiProgrammaTelematico(const QStringList &argomenti, const QString &titolo);
+
+} // namespace dicor

@@ -1,0 +1,363 @@
+#include "workflow/mdFileTelematico.h"
+#include "app/Progresso.h"
+#include "app/fvDatabase.h"
+#include "app/fvGestioneStringhe.h"
+#include "app/fvGestioneTabelle.h"
+#include "app/mdDatiDichiarazione.h"
+#include "platform/Cp1252.h"
+#include "platform/FvError.h"
+#include "platform/Interaction.h"
+#include "platform/Places.h"
+#include "workflow/TracciatiRecord.h"
+#include "workflow/mdTelematico.h"
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+namespace dicor {
+
+namespace {
+
+const QString sorgente = QStringLiteral("mdFileTelematico");
+const QString aCapo = QStringLiteral("\r\n");
+
+[[noreturn]] void errore(const QString &descrizione)
+{
+    throw fv::FvError(ErrFileTelematico, sorgente, descrizione);
+}
+
+// How a return is named in the messages: code, " - ", name and fiscal code.
+QString nomeDichiarazione(const VoceCatalogo &v)
+{
+    return v.codice.trimmed() + QStringLiteral(" - ") + v.ragioneSociale();
+}
+
+// The bytes of whole records; a text that the file cannot hold byte for byte
+// stops the writing.
+QByteArray codifica(const QString &testo)
+{
+    if (testo.isEmpty() || testo.size() % LunghezzaRecord != 0)
+        errore(QStringLiteral("un record non è di %1 caratteri.").arg(LunghezzaRecord));
+    if (!fv::cp1252::canEncode(testo))
+        errore(QStringLiteral("i dati contengono caratteri che il file telematico non ammette."));
+    return fv::cp1252::encode(testo);
+}
+
+void scrivi(QIODevice &uscita, const QByteArray &byte)
+{
+    if (uscita.write(byte) != byte.size())
+        errore(QStringLiteral("errore nella scrittura del file: ") + uscita.errorString());
+}
+
+// The stored record B of an annual return as the file takes it: 1900
+// characters, "A" and CR LF at the end whatever the stored text holds there.
+QString recordBArchiviato(const QString &archiviato)
+{
+    return AllineaSinistra(archiviato, LunghezzaRecord, QStringLiteral(" ")).left(LunghezzaRecord - 3)
+        + QStringLiteral("A\r\n");
+}
+
+// The message that closes a write that failed.
+void segnalaErrore(const QString &testo)
+{
+    fv::MsgBox(QStringLiteral("Il file telematico non è stato creato.") + aCapo + testo, fv::vbCritical,
+               TitoloFileTelematico);
+}
+
+// Supply numbers stored for a kind of return: per code.
+struct FornitureArchiviate {
+    QList<std::pair<QString, int>> perCodice;
+    std::optional<int> piuAlta;
+    QList<int> usate;
+};
+
+FornitureArchiviate leggiForniture(bool comunicazione)
+{
+    const QString colonna = comunicazione ? QStringLiteral("CodiceFornituraIVC") : QStringLiteral("CodiceFornitura");
+    FornitureArchiviate f;
+    auto rs = DatabaseRegistrato(ChiaveDbIva)
+                  .OpenRecordset(QStringLiteral("SELECT Codice, ") + colonna
+                                     + QStringLiteral(" FROM Catalogo WHERE ") + colonna + QStringLiteral(" IS NOT NULL"),
+                                 dbOpenSnapshot);
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const std::optional<int> n = NumeroFornitura(rs->Campo(1).toString());
+        if (!n)
+            continue;
+        f.perCodice.append({rs->Campo(0).toString().trimmed(), *n});
+        f.usate.append(*n);
+        if (!f.piuAlta || *n > *f.piuAlta)
+            f.piuAlta = n;
+    }
+    return f;
+}
+
+} // namespace
+
+QString NomeFileTelematico(bool stampa, bool comunicazione, int numeroFornitura)
+{
+    if (stampa)
+        return QStringLiteral("DICOR20") + QStringLiteral("16") + QStringLiteral(".DAT");
+    return (comunicazione ? QStringLiteral("IVC") : QStringLiteral("IVA")) + QStringLiteral("16")
+        + TestoFornitura(numeroFornitura) + QStringLiteral(".FV");
+}
+
+QString PercorsoFileTelematico(bool stampa, bool comunicazione, int numeroFornitura)
+{
+    QString cartella = Percorsi(PercorsoProgramma);
+    if (cartella.isEmpty())
+        cartella = fv::places::dataDir();
+    return fv::places::withSlash(cartella) + NomeFileTelematico(stampa, comunicazione, numeroFornitura);
+}
+
+ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &voci, bool comunicazione,
+                                 bool saltaMancanti, const std::function<void()> &passo)
+{
+    Database &db = DatabaseRegistrato(ChiaveDbIva);
+    const QString famiglia = comunicazione ? QStringLiteral("Comunicazione0") : QStringLiteral("Dichiarazione0");
+    const QString fileTracciati = PercorsoFileTracciati(NomeFileTracciatiB);
+    const QString fileTipi = PercorsoFileTracciati(NomeFileTipiD);
+    const ProgressoRighe barra{[] { return ValoreProgresso(); }, [](int v) { ImpostaProgresso(v); }};
+
+    ConteggioRecord conteggio;
+    scrivi(uscita, codifica(CreaRecordA(comunicazione ? QStringLiteral("IVC10") : QStringLiteral("IVA16"))));
+    for (const VoceCatalogo &voce : voci) {
+        std::unique_ptr<Recordset> righe;
+        try {
+            const QString tabella = NomeTabellaDelCodice(famiglia, voce.codice);
+            if (!db.EsisteTabella(tabella)) {
+                if (!saltaMancanti)
+                    conteggio.escluse.append(nomeDichiarazione(voce));
+                if (passo)
+                    passo();
+                continue;
+            }
+            righe = db.OpenRecordset(QStringLiteral("SELECT NomeCampo, Valore, Modulo FROM ") + IdentificatoreSql(tabella)
+                                         + (comunicazione ? QStringLiteral(" ORDER BY NomeCampo")
+                                                          : QStringLiteral(" WHERE NomeCampo LIKE 'V%' "
+                                                                           "ORDER BY Modulo, NomeCampo")),
+                                     dbOpenSnapshot);
+        } catch (const fv::FvError &) {
+            conteggio.escluse.append(nomeDichiarazione(voce));
+            if (passo)
+                passo();
+            continue;
+        }
+
+        QByteArray byte;
+        int32_t recordD = 0;
+        try {
+            if (comunicazione) {
+                CampiIntestazione campi;
+                campi.reserve(righe->RecordCount());
+                for (; !righe->Eof(); righe->MoveNext()) {
+                    const QString valore = TestoDiValore(righe->Campo(1));
+                    if (!valore.isEmpty())
+                        campi.append({righe->Campo(0).toString(), valore});
+                }
+                byte = codifica(CreaRecordB(campi, true, fileTracciati));
+                AvanzaProgresso();
+            } else {
+                byte = codifica(recordBArchiviato(voce.recordB));
+                AvanzaProgresso();
+                const FonteRighe fonte = [&](RigaPagina &r) {
+                    if (righe->Eof())
+                        return false;
+                    r.nomeCampo = righe->Campo(0).toString();
+                    r.valore = TestoDiValore(righe->Campo(1));
+                    r.modulo = righe->Campo(2).toInt();
+                    righe->MoveNext();
+                    return true;
+                };
+                const QString d = CreaRecordD(fonte, voce.codiceFiscale.trimmed(), false, fileTipi, &barra);
+                byte += codifica(d);
+                recordD = int32_t(d.size() / LunghezzaRecord);
+            }
+        } catch (const fv::FvError &e) {
+            errore(QStringLiteral("La dichiarazione ") + nomeDichiarazione(voce)
+                   + QStringLiteral(" non può essere scritta: ") + e.description());
+        }
+        scrivi(uscita, byte);
+        ++conteggio.recordB;
+        conteggio.recordD += recordD;
+        conteggio.scritte.append(voce);
+        if (passo)
+            passo();
+    }
+    scrivi(uscita, codifica(CreaRecordZ(conteggio.recordB, conteggio.recordD)));
+    return conteggio;
+}
+
+std::optional<int> FornituraPiuAltaArchiviata(bool comunicazione, QList<int> *usate)
+{
+    try {
+        FornitureArchiviate f = leggiForniture(comunicazione);
+        if (usate)
+            *usate = std::move(f.usate);
+        return f.piuAlta;
+    } catch (const fv::FvError &) {
+        return std::nullopt;
+    }
+}
+
+EsitoFile CreaFileTelematico(const RichiestaFile &richiesta, const std::function<void(bool)> &attesa)
+{
+    EsitoFile esito;
+    if (richiesta.voci.isEmpty()) {
+        esito.stato = EsitoFile::Rinunciato;
+        return esito;
+    }
+    const bool fornitura = !richiesta.stampa;
+    const QString percorso =
+        PercorsoFileTelematico(richiesta.stampa, richiesta.comunicazione, richiesta.numeroFornitura);
+    esito.percorso = percorso;
+    if (fornitura && (richiesta.numeroFornitura < 0 || richiesta.numeroFornitura > 999)) {
+        segnalaErrore(QStringLiteral("Il codice della fornitura deve essere un numero da 0 a 999."));
+        return esito;
+    }
+    if (!fv::places::ensureDir(QFileInfo(percorso).absolutePath())) {
+        segnalaErrore(QStringLiteral("Impossibile creare la cartella ") + QFileInfo(percorso).absolutePath()
+                      + u'.');
+        return esito;
+    }
+    if (fornitura && QFileInfo::exists(percorso)
+        && fv::MsgBox(QStringLiteral("Il file telematico ") + percorso + QStringLiteral(" esiste già.") + aCapo
+                          + QStringLiteral("Sostituirlo con la nuova fornitura?"),
+                      fv::vbYesNo | fv::vbQuestion | fv::vbDefaultButton2, TitoloFileTelematico)
+               != fv::vbYes) {
+        esito.stato = EsitoFile::Rinunciato;
+        return esito;
+    }
+    // The open communication would stand for none of those written.
+    if (richiesta.comunicazione)
+        ChiudiDichiarazione(false);
+
+    if (attesa)
+        attesa(true);
+    const int massimo = int(std::min<qint64>(std::max<qint64>(richiesta.peso, 0) + 1, std::numeric_limits<int>::max()));
+    MostraProgresso(0, massimo, QStringLiteral("Attendere prego, preparazione dei dati in corso...   "));
+    QSaveFile file(percorso);
+    QString problema;
+    try {
+        if (!file.open(QIODevice::WriteOnly))
+            errore(QStringLiteral("Impossibile creare il file ") + percorso + QStringLiteral(": ")
+                   + file.errorString());
+        esito.conteggio = ScriviRecordFile(file, richiesta.voci, richiesta.comunicazione, richiesta.stampa,
+                                           [] { QCoreApplication::processEvents(); });
+    } catch (const fv::FvError &e) {
+        problema = e.description();
+    }
+    NascondiProgresso();
+    if (attesa)
+        attesa(false);
+    if (!problema.isEmpty()) {
+        file.cancelWriting();
+        segnalaErrore(problema);
+        return esito;
+    }
+
+    const ConteggioRecord &conteggio = esito.conteggio;
+    if (!conteggio.escluse.isEmpty()) {
+        const QString elenco = conteggio.escluse.join(aCapo);
+        if (conteggio.scritte.isEmpty()) {
+            file.cancelWriting();
+            segnalaErrore(QStringLiteral("I dati delle dichiarazioni selezionate non possono essere letti:") + aCapo
+                          + aCapo + elenco);
+            return esito;
+        }
+        if (fv::MsgBox(QStringLiteral("I dati delle seguenti dichiarazioni non possono essere letti e non verranno "
+                                      "inseriti nel file telematico:")
+                           + aCapo + aCapo + elenco + aCapo + aCapo
+                           + QStringLiteral("Creare ugualmente il file con le altre dichiarazioni?"),
+                       fv::vbYesNo | fv::vbExclamation | fv::vbDefaultButton2, TitoloFileTelematico)
+            != fv::vbYes) {
+            file.cancelWriting();
+            esito.stato = EsitoFile::Rinunciato;
+            return esito;
+        }
+    }
+
+    if (!fornitura) {
+        if (!file.commit()) {
+            segnalaErrore(QStringLiteral("Errore nella scrittura del file ") + percorso + QStringLiteral(": ")
+                          + file.errorString());
+            return esito;
+        }
+        esito.stato = EsitoFile::Scritto;
+        return esito;
+    }
+
+    // The numbers go into the catalogue under the database's write lock,
+    // taken by the first change: no other installation can store a number
+    // between the check below and the commit.
+    const QString testoNumero = TestoFornitura(richiesta.numeroFornitura);
+    const QString colonna =
+        richiesta.comunicazione ? QStringLiteral("CodiceFornituraIVC") : QStringLiteral("CodiceFornitura");
+    bool fileInPosto = false;
+    QString fase = QStringLiteral("Il codice della fornitura non può essere registrato nell'archivio: ");
+    try {
+        Database &db = DatabaseRegistrato(ChiaveDbIva);
+        IniziaTransazione(ChiaveDbIva);
+        const QString aggiorna = QStringLiteral("UPDATE Catalogo SET ") + colonna + QStringLiteral(" = ? WHERE Codice = ?");
+        QSet<QString> scritte;
+        for (const VoceCatalogo &v : conteggio.scritte) {
+            db.Execute(aggiorna, {testoNumero, v.codice});
+            scritte.insert(v.codice.trimmed().toCaseFolded());
+        }
+        const FornitureArchiviate archiviate = leggiForniture(richiesta.comunicazione);
+        const bool nota = richiesta.fornitureNote.contains(richiesta.numeroFornitura);
+        const bool presa = !nota && std::any_of(archiviate.perCodice.begin(), archiviate.perCodice.end(), [&](const auto &p) {
+            return p.second == richiesta.numeroFornitura && !scritte.contains(p.first.toCaseFolded());
+        });
+        if (presa) {
+            AnnullaTransazione(ChiaveDbIva);
+            file.cancelWriting();
+            // The highest number stored by others, this supply's rows aside.
+            std::optional<int> piuAlta;
+            QList<int> usate;
+            for (const auto &[codice, n] : archiviate.perCodice)
+                if (!scritte.contains(codice.toCaseFolded())) {
+                    usate.append(n);
+                    if (!piuAlta || n > *piuAlta)
+                        piuAlta = n;
+                }
+            esito.nuovoNumero = ProssimaFornitura(piuAlta, usate);
+            esito.stato = EsitoFile::Occupato;
+            fv::MsgBox(QStringLiteral("Il codice fornitura ") + testoNumero
+                           + QStringLiteral(" è stato assegnato nel frattempo a un'altra fornitura da un'altra "
+                                            "postazione: il file telematico non è stato creato.")
+                           + aCapo + QStringLiteral("Il codice ora proposto è ") + TestoFornitura(esito.nuovoNumero)
+                           + QStringLiteral(": confermare per creare la fornitura con questo codice."),
+                       fv::vbExclamation, TitoloFileTelematico);
+            return esito;
+        }
+        if (!file.commit()) {
+            fase.clear();
+            errore(QStringLiteral("Errore nella scrittura del file ") + percorso + QStringLiteral(": ")
+                   + file.errorString());
+        }
+        fileInPosto = true;
+        ConfermaTransazione(ChiaveDbIva);
+    } catch (const fv::FvError &e) {
+        if (LivelloTransazione() > 0) {
+            try {
+                AnnullaTransazione(ChiaveDbIva);
+            } catch (const fv::FvError &) {
+            }
+        }
+        if (fileInPosto)
+            QFile::remove(percorso);
+        else
+            file.cancelWriting();
+        segnalaErrore(fase + e.description());
+        return esito;
+    }
+    esito.stato = EsitoFile::Scritto;
+    return esito;
+}
+
+} // namespace dicor

@@ -1,0 +1,98 @@
+#pragma once
+// The supply files and the print file of the stored returns: record A, then
+// for every chosen return its record B (the stored one of an annual return,
+// one built from the stored values of a communication) and, for annual
+// returns, its D records, then record Z with the counts.
+//
+// A file is written beside its place and put there only when every record
+// was built and written: a return whose records cannot be built stops the
+// writing with a message that names it, and no file is left. A supply stores
+// its number in the catalogue rows of the written returns only once the file
+// is in place, in one transaction that holds the database's write lock, so
+// that two installations on one data folder never hand out the same number.
+//
+// Nothing here shows a window: questions and messages go through
+// fv::interaction(), progress through the main window's status bar.
+#include "workflow/ElencoSelezione.h"
+#include <QIODevice>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace dicor {
+
+// Number of the errors that stop the writing of a file.
+inline constexpr int32_t ErrFileTelematico = -2147221504 + 2103;
+
+inline const QString TitoloFileTelematico = QStringLiteral("Crea file telematico");
+
+// The file's name: "IVA16nnn.FV" (annual returns) or "IVC16nnn.FV"
+// (communications) for supply number nnn; "DICOR2016.DAT" for the print file.
+QString NomeFileTelematico(bool stampa, bool comunicazione, int numeroFornitura = 0);
+// The same in the folder of the supply and print files (path entry 0).
+QString PercorsoFileTelematico(bool stampa, bool comunicazione, int numeroFornitura = 0);
+
+// What the records of one file came to.
+struct ConteggioRecord {
+    int32_t recordB = 0;
+    int32_t recordD = 0;
+    QList<VoceCatalogo> scritte; // the returns written, in their order
+    // The returns left out because their stored values cannot be read, as
+    // "CODE - NAME (FISCAL CODE)".
+    QStringList escluse;
+};
+
+// Writes the records of the returns `voci` (annual returns, or communications
+// with `comunicazione`) into `uscita`, reading their stored values from the
+// declaration database ("dbIVA"). A return whose values cannot be read is
+// left out and named in `escluse`; a communication that was never stored is
+// left out silently when `saltaMancanti`. A record that cannot be built
+// (a missing type entry, a value too long, a character the file cannot hold)
+// and a write error raise fv::FvError naming the return; what was written to
+// `uscita` is then to be thrown away. `passo` runs after each return, and the
+// main window's progress bar advances by one per B record and per stored row.
+ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &voci, bool comunicazione,
+                                 bool saltaMancanti = false, const std::function<void()> &passo = {});
+
+// One request to write a file.
+struct RichiestaFile {
+    bool stampa = false;
+    bool comunicazione = false;
+    int numeroFornitura = 0; // supply files
+    // The supply numbers that the list showed when the number was proposed:
+    // a number among them is one the user chose to use again; any other that
+    // another installation has stored meanwhile is no longer free.
+    QList<int> fornitureNote;
+    QList<VoceCatalogo> voci;
+    qint64 peso = 0; // the length of the progress bar (PesoSelezione)
+};
+
+struct EsitoFile {
+    enum Stato {
+        Scritto,     // the file is in place (and the supply numbers stored)
+        Rinunciato,  // the user chose not to replace a file or not to go on
+        Occupato,    // the supply number was taken meanwhile: see nuovoNumero
+        Errore,      // nothing written; the user has been told why
+    } stato = Errore;
+    QString percorso;        // the file written
+    int nuovoNumero = 0;     // Occupato: the number now proposed
+    ConteggioRecord conteggio;
+};
+
+// The whole writing of a supply or print file with every question and
+// message: an existing supply file is replaced only when the user agrees;
+// for communications the open return is closed first; returns left out are
+// named and the user chooses whether to go on without them; the supply
+// numbers are stored as told above. `attesa` is called with true before the
+// records are written and with false afterwards, before any message.
+EsitoFile CreaFileTelematico(const RichiestaFile &richiesta, const std::function<void(bool)> &attesa = {});
+
+// The highest supply number stored in the catalogue for the annual returns
+// or the communications ("XXX" and empty ones do not count); nullopt when
+// none is, or the catalogue cannot be read.
+std::optional<int> FornituraPiuAltaArchiviata(bool comunicazione, QList<int> *usate = nullptr);
+
+} // namespace dicor

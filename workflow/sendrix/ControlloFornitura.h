@@ -1,0 +1,25 @@
+#pragma once
+// The check of a telematic supply file: a sequence of 1900-byte records, each
+// with "A" at column 1898 and CR LF at 1899-1900, in the order A, then for
+// every return a record B followed by its D records, then Z, whose columns
+// 16-24 count the B records and 25-33 the D records (nine blanks for none).
+#include <QIODevice>
+#include <QString>
+#include <cstdint>
+
+namespace sendrix {
+
+inline constexpr int LunghezzaRecord = 1900;
+
+struct EsitoControllo {
+    bool valido = false;
+    QString messaggio;        // what is wrong, or a summary of a sound file
+    QString codiceFornitura;  // columns 16-20 of record A
+    int64_t recordB = 0;
+    int64_t recordD = 0;
+};
+
+// Reads `file` from its current position to its end.
+EsitoControllo ControllaFornitura(QIODevice &file);
+
+} // namespace sendrix

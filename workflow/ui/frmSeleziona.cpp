@@ -1,0 +1,385 @@
+#include "workflow/ui/frmSeleziona.h"
+#include "app/ServiziComandi.h"
+#include "app/ui/GrigliaElenco.h"
+#include "classlib/ui/FVControls.h"
+#include "pages/ui/FVButton.h"
+#include "pages/ui/FormQuadro.h"
+#include "platform/Interaction.h"
+#include "workflow/ProgrammaTelematico.h"
+#include "workflow/mdFileTelematico.h"
+#include "workflow/ui/AttesaFinestra.h"
+#include "workflow/ui/ElencoFinestra.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <optional>
+
+namespace dicor {
+
+namespace {
+
+// Twips of the classic layout at 15 per pixel.
+constexpr int px(int twips) { return twips / 15; }
+
+const QColor rossoScuro(0x80, 0x00, 0x00);
+
+// A grid shorter than this (heading included) is shown with empty lines.
+constexpr int righeMinime = 10;
+constexpr int righeConVuote = 14;
+
+struct Intestazione {
+    const char *testo;
+    Qt::Alignment allineamento;
+};
+const Intestazione intestazioniFornitura[] = {
+    {"CREA", Qt::AlignCenter},
+    {"    ", Qt::AlignCenter},
+    {"CODICE         ", Qt::AlignCenter},
+    {"DENOMINAZIONE, RAGIONE SOCIALE, COGNOME, NOME", Qt::AlignLeft | Qt::AlignVCenter},
+    {"FORNITURA CREATA", Qt::AlignCenter},
+};
+const Intestazione intestazioniStampa[] = {
+    {"STAMPA", Qt::AlignCenter},
+    {"VALUTA", Qt::AlignCenter},
+    {"CODICE               ", Qt::AlignCenter},
+    {"DENOMINAZIONE,RAGIONE SOCIALE ovvero COGNOME e NOME            ", Qt::AlignLeft | Qt::AlignVCenter},
+};
+
+} // namespace
+
+frmSeleziona::frmSeleziona(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("frmSeleziona"));
+    setWindowTitle(QStringLiteral("Crea file telematico"));
+    setFixedSize(px(9600), px(6150));
+
+    etcLabel0_ = new QLabel(QStringLiteral("Codice fornitura in creazione:"), this);
+    etcLabel0_->setObjectName(QStringLiteral("etcLabel_0"));
+    etcLabel0_->setGeometry(px(120), px(230), px(3000), 20);
+    etcLabel0_->hide();
+
+    txtCodiceFornitura_ = new QLineEdit(QStringLiteral("001"), this);
+    txtCodiceFornitura_->setObjectName(QStringLiteral("txtCodiceFornitura"));
+    txtCodiceFornitura_->setGeometry(px(3150), px(180), px(900), 24);
+    txtCodiceFornitura_->setAlignment(Qt::AlignCenter);
+    QFont grassetto = txtCodiceFornitura_->font();
+    grassetto.setBold(true);
+    txtCodiceFornitura_->setFont(grassetto);
+    QPalette tavolozza = txtCodiceFornitura_->palette();
+    tavolozza.setColor(QPalette::Text, rossoScuro);
+    txtCodiceFornitura_->setPalette(tavolozza);
+    txtCodiceFornitura_->hide();
+    objCodiceFornitura_ = new FVControls(txtCodiceFornitura_, FvTextBoxNUMERI, this);
+    objCodiceFornitura_->Lunghezza(3)
+        .ValoreMinimo(QVariant(0))
+        .ValoreMassimo(QVariant(999))
+        .Obbligatorio(true)
+        .Descrizione(QStringLiteral("Codice della fornitura telematica in preparazione"));
+
+    flxElenco_ = new QTableWidget(0, NumeroColonne, this);
+    flxElenco_->setObjectName(QStringLiteral("flxElenco"));
+    flxElenco_->setGeometry(px(120), px(700), px(9360), px(3900));
+    ImpostaGrigliaElenco(flxElenco_);
+    flxElenco_->horizontalHeader()->setStretchLastSection(false);
+    flxElenco_->hide();
+    connect(flxElenco_, &QTableWidget::currentCellChanged, this, [this] { cambioRiga(); });
+
+    etcInfo_ = new QLabel(QString::fromUtf8("* Dichiarazioni inviabili solo singolarmente, poichè mancano i dati del'"
+                                            "intermediario per la trasmissione telematica!"),
+                          this);
+    etcInfo_->setObjectName(QStringLiteral("etcInfo"));
+    etcInfo_->setWordWrap(true);
+    etcInfo_->setGeometry(px(120), px(4680), px(9360), 36);
+    QPalette info = etcInfo_->palette();
+    info.setColor(QPalette::WindowText, rossoScuro);
+    etcInfo_->setPalette(info);
+    etcInfo_->hide();
+
+    cmdSeleziona_ = new QPushButton(QStringLiteral("&Seleziona"), this);
+    cmdSeleziona_->setObjectName(QStringLiteral("cmdSeleziona"));
+    cmdSeleziona_->setGeometry(px(120), px(5400), px(1300), FVButton::AltezzaPulsante);
+    cmdSeleziona_->setDefault(true);
+    connect(cmdSeleziona_, &QPushButton::clicked, this, &frmSeleziona::cmdSeleziona_Click);
+
+    cmdOpzioni_ = new QPushButton(QStringLiteral("O&pzioni"), this);
+    cmdOpzioni_->setObjectName(QStringLiteral("cmdOpzioni"));
+    cmdOpzioni_->setAutoDefault(false);
+    cmdOpzioni_->setGeometry(px(1500), px(5400), px(1300), FVButton::AltezzaPulsante);
+    connect(cmdOpzioni_, &QPushButton::clicked, this, &frmSeleziona::mostraMenu);
+
+    mnuOpzioni_ = CreaMenuOpzioni(this,
+                                  {
+                                      {SelezionaNonInviate, "Seleziona dichiarazioni non inviate"},
+                                      {SelezionaInviate, "Seleziona dichiarazioni già inviate"},
+                                      {SelezionaTutte, "Seleziona tutte le dichiarazioni"},
+                                      {5, nullptr},
+                                      {EscludiNonInviate, "Escludi dichiarazioni non inviate"},
+                                      {EscludiInviate, "Escludi dichiarazioni già inviate"},
+                                      {EscludiTutte, "Escludi tutte le dichiarazioni"},
+                                      {11, nullptr},
+                                      {InvertiSelezione, "Inverti selezione"},
+                                  },
+                                  [this](int indice) { mnuSelect_Click(indice); });
+    // The items on sent returns mean nothing to a print.
+    for (int indice : {SelezionaNonInviate, SelezionaInviate, EscludiNonInviate, EscludiInviate})
+        vociSoloFornitura_.append(mnuOpzioni_->findChild<QAction *>(QStringLiteral("mnuSelect_%1").arg(indice)));
+    ImpostaComandiElenco(
+        flxElenco_, cmdSeleziona_, [this] { cmdSeleziona_Click(); },
+        [this] { cmdButton_ButtonClick(FVButton::Annulla); }, [this] { mostraMenu(); });
+
+    cmdButton_ = new FVButton(this);
+    cmdButton_->setObjectName(QStringLiteral("cmdButton"));
+    cmdButton_->fvapplicavisible(false);
+    cmdButton_->fvstampavisible(false);
+    cmdButton_->fveliminavisible(false);
+    cmdButton_->move(width() - cmdButton_->sizeHint().width() - px(120), px(5400));
+    connect(cmdButton_, &FVButton::ButtonClick, this, &frmSeleziona::cmdButton_ButtonClick);
+}
+
+frmSeleziona::~frmSeleziona() = default;
+
+void frmSeleziona::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    Attiva();
+}
+
+void frmSeleziona::Attiva()
+{
+    if (attivato_)
+        return;
+    attivato_ = true;
+    for (QAction *a : vociSoloFornitura_)
+        a->setVisible(!IsStampa);
+    setEnabled(false);
+    flxElenco_->setUpdatesEnabled(false);
+
+    if (IsStampa)
+        setWindowTitle(IsComunicazione ? QStringLiteral("Stampa comunicazioni annuali dati IVA")
+                                       : QStringLiteral("Stampa dichiarazioni"));
+    else
+        setWindowTitle(QStringLiteral("Crea fornitura telematica")
+                       + (IsComunicazione ? QString() : QStringLiteral(": presentazione autonoma")));
+    // The heading texts give the column widths.
+    const QFontMetrics metrica(flxElenco_->horizontalHeader()->font());
+    const auto intestazioni = IsStampa ? QList<Intestazione>(std::begin(intestazioniStampa), std::end(intestazioniStampa))
+                                       : QList<Intestazione>(std::begin(intestazioniFornitura),
+                                                             std::end(intestazioniFornitura));
+    for (int c = 0; c < NumeroColonne; ++c) {
+        const bool presente = c < intestazioni.size();
+        auto *h = new QTableWidgetItem(presente ? QString::fromUtf8(intestazioni[c].testo) : QString());
+        if (presente)
+            h->setTextAlignment(intestazioni[c].allineamento);
+        flxElenco_->setHorizontalHeaderItem(c, h);
+        flxElenco_->setColumnWidth(c, metrica.horizontalAdvance(h->text()) + 16);
+        flxElenco_->setColumnHidden(c, !presente || c == ColValuta);
+    }
+    flxElenco_->horizontalHeader()->setSectionResizeMode(ColDenominazione, QHeaderView::Stretch);
+
+    const std::optional<QList<VoceCatalogo>> catalogo = LeggiCatalogo(OrdineCatalogo::ChiaveAnagrafica);
+    elenco_.PreparaFornitura(catalogo.value_or(QList<VoceCatalogo>{}), IsStampa, IsComunicazione);
+    const int righe = elenco_.Conta();
+    flxElenco_->setRowCount(righe + 1 < righeMinime ? righeConVuote - 1 : righe);
+    bool soloSingole = false;
+    for (int r = 0; r < righe; ++r) {
+        aggiornaRiga(r);
+        soloSingole = soloSingole || elenco_.Riga(r).soloSingola;
+    }
+    etcInfo_->setVisible(soloSingole);
+
+    setEnabled(true);
+    flxElenco_->setUpdatesEnabled(true);
+    flxElenco_->show();
+    flxElenco_->setFocus();
+    if (flxElenco_->rowCount() > 0)
+        flxElenco_->setCurrentCell(0, ColCrea);
+    cambioRiga();
+    if (!IsStampa) {
+        fornitureNote_ = elenco_.FornitureUsate();
+        txtCodiceFornitura_->setText(TestoFornitura(ProssimaFornitura(elenco_.FornituraPiuAlta(), fornitureNote_)));
+        etcLabel0_->show();
+        txtCodiceFornitura_->show();
+    }
+    if (!catalogo)
+        fv::MsgBox(QStringLiteral("Impossibile leggere l'elenco delle dichiarazioni archiviate."), fv::vbCritical,
+                   windowTitle());
+}
+
+void frmSeleziona::aggiornaRiga(int riga)
+{
+    const RigaSelezione &r = elenco_.Riga(riga);
+    const QString testi[NumeroColonne] = {r.stato, QString(), r.voce.codice, r.voce.ragioneSociale(), r.fornitura};
+    QFont carattere = flxElenco_->font();
+    carattere.setBold(r.grassetto);
+    // The grid's own text colour unless the row is a single-return one; the
+    // grey is named by its group, since the window may be disabled now.
+    QVariant colore;
+    if (r.stato == StatoSingolaScelta)
+        colore = QBrush(Qt::red);
+    else if (r.stato == StatoSoloSingola)
+        colore = flxElenco_->palette().brush(QPalette::Disabled, QPalette::Text);
+    for (int c = 0; c < NumeroColonne; ++c) {
+        QTableWidgetItem *it = flxElenco_->item(riga, c);
+        if (!it) {
+            it = new QTableWidgetItem;
+            it->setTextAlignment(c == ColDenominazione ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+            flxElenco_->setItem(riga, c, it);
+        }
+        it->setText(testi[c]);
+        it->setFont(carattere);
+        it->setData(Qt::ForegroundRole, colore);
+    }
+}
+
+void frmSeleziona::cambioRiga()
+{
+    const int riga = flxElenco_->currentRow();
+    const bool si = riga >= 0 && riga < elenco_.Conta() && elenco_.Riga(riga).selezionata();
+    cmdSeleziona_->setText(si ? QStringLiteral("&Escludi") : QStringLiteral("&Seleziona"));
+}
+
+void frmSeleziona::spostaSu(int riga)
+{
+    if (riga >= 0 && riga < flxElenco_->rowCount())
+        flxElenco_->setCurrentCell(riga, ColCrea);
+    cambioRiga();
+}
+
+void frmSeleziona::cmdSeleziona_Click()
+{
+    const int riga = flxElenco_->currentRow();
+    if (riga < 0)
+        return;
+    flxElenco_->selectRow(riga);
+    if (riga < elenco_.Conta()) {
+        const RigaSelezione &r = elenco_.Riga(riga);
+        if (r.stato == StatoSoloSingola) {
+            const QString domanda =
+                QStringLiteral("La dichiarazione selezionata non contiene i dati dell'intermediario per la trasmissione "
+                               "telematica: può essere inviata soltanto singolarmente, tutte le altre dichiarazioni "
+                               "selezionate verranno ignorate.")
+                + QStringLiteral("\r\n\r\n") + QStringLiteral("Si vuole procedere alla creazione del file telematico "
+                                                              "della sola dichiarazione ")
+                + r.voce.codice + QStringLiteral(" - ") + r.voce.ragioneSociale()
+                + QStringLiteral(" e alla esclusione di tutte le altre ?");
+            if (fv::MsgBox(domanda, fv::vbYesNo | fv::vbExclamation, QStringLiteral("Attenzione")) != fv::vbYes) {
+                spostaSu(riga + 1);
+                return;
+            }
+            elenco_.SceltaSingola(riga);
+            for (int i = 0; i < elenco_.Conta(); ++i)
+                aggiornaRiga(i);
+            cambioRiga();
+            cmdButton_ButtonClick(FVButton::OK);
+            return;
+        }
+        if (elenco_.Cambia(riga))
+            aggiornaRiga(riga);
+    }
+    spostaSu(riga + 1);
+}
+
+void frmSeleziona::mnuSelect_Click(int index)
+{
+    const int corrente = flxElenco_->currentRow();
+    {
+        AttesaFinestra attesa(this);
+        flxElenco_->hide();
+        for (int riga : elenco_.ApplicaMenu(index))
+            aggiornaRiga(riga);
+        flxElenco_->show();
+    }
+    spostaSu(corrente);
+    flxElenco_->setFocus();
+}
+
+void frmSeleziona::mostraMenu()
+{
+    mnuOpzioni_->popup(QCursor::pos());
+}
+
+void frmSeleziona::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton)
+        mostraMenu();
+    QDialog::mouseReleaseEvent(event);
+}
+
+void frmSeleziona::cmdButton_ButtonClick(int index)
+{
+    if (index == FVButton::OK && elenco_.PesoSelezione() > 0 && !CreaFileTelematico())
+        return;
+    close();
+}
+
+bool frmSeleziona::CreaFileTelematico()
+{
+    if (!VerificaProgrammaStampa())
+        return true;
+    RichiestaFile richiesta;
+    richiesta.stampa = IsStampa;
+    richiesta.comunicazione = IsComunicazione;
+    if (!IsStampa) {
+        const std::optional<int> numero = NumeroFornitura(txtCodiceFornitura_->text());
+        if (!objCodiceFornitura_->TestoCorretto() || !numero) {
+            txtCodiceFornitura_->setFocus();
+            return false;
+        }
+        richiesta.numeroFornitura = *numero;
+        richiesta.fornitureNote = fornitureNote_;
+        txtCodiceFornitura_->setText(TestoFornitura(*numero));
+    }
+    richiesta.voci = elenco_.DaScrivere();
+    richiesta.peso = elenco_.PesoSelezione();
+
+    std::optional<AttesaFinestra> attesa;
+    const EsitoFile esito = dicor::CreaFileTelematico(richiesta, [&](bool inCorso) {
+        if (inCorso)
+            attesa.emplace(this);
+        else
+            attesa.reset();
+    });
+    switch (esito.stato) {
+    case EsitoFile::Scritto:
+        fileScritto_ = esito.percorso;
+        if (!IsStampa) {
+            hide();
+            EseguiProgrammaTelematico({esito.percorso}, TitoloFileTelematico);
+        }
+        return true;
+    case EsitoFile::Occupato: {
+        QList<int> usate;
+        FornituraPiuAltaArchiviata(IsComunicazione, &usate);
+        fornitureNote_ = usate;
+        txtCodiceFornitura_->setText(TestoFornitura(esito.nuovoNumero));
+        return false;
+    }
+    case EsitoFile::Rinunciato:
+        return false;
+    case EsitoFile::Errore:
+        break;
+    }
+    return true;
+}
+
+void RegistraSelezione()
+{
+    serviziComandi().MostraSelezione = [](bool isStampa, bool isComunicazione) {
+        frmSeleziona finestra(FinestraPrincipaleQt());
+        finestra.IsStampa = isStampa;
+        finestra.IsComunicazione = isComunicazione;
+        if (const QScreen *schermo = QGuiApplication::primaryScreen())
+            finestra.move(schermo->availableGeometry().center() - finestra.rect().center());
+        finestra.exec();
+    };
+}
+
+} // namespace dicor
