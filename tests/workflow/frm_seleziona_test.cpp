@@ -4,7 +4,7 @@
 #include "ArchivioForniture.h"
 #include "app/ServiziComandi.h"
 #include "common/ScriptedInteraction.h"
-#include "pages/ui/FVButton.h"
+#include "classlib/ui/FVButton.h"
 #include "workflow/mdFileTelematico.h"
 #include "workflow/ui/frmSeleziona.h"
 #include <QApplication>

@@ -2,7 +2,7 @@
 #include "app/ServiziComandi.h"
 #include "app/ui/GrigliaElenco.h"
 #include "classlib/ui/FVControls.h"
-#include "pages/ui/FVButton.h"
+#include "classlib/ui/FVButton.h"
 #include "pages/ui/FormQuadro.h"
 #include "platform/Interaction.h"
 #include "workflow/ProgrammaTelematico.h"
