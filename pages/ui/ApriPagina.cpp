@@ -7,6 +7,8 @@
 #include "pages/ui/frmAttestazioni.h"
 #include "pages/ui/frmDatiAnagrafici.h"
 #include "pages/ui/frmInformativa.h"
+#include "pages/ui/frmQuadroVA.h"
+#include "pages/ui/frmQuadroVB.h"
 #include "pages/ui/frmQuadroVC.h"
 #include "pages/ui/frmQuadroVD.h"
 #include "platform/Interaction.h"
@@ -103,6 +105,8 @@ void RegistraPagine()
     registra<frmInformativa>("QuadroInformativa");
     registra<frmDatiAnagrafici>("QuadroDatiAnagrafici");
     registra<frmAttestazioni>("QuadroAttestazioni");
+    registra<frmQuadroVA>("QuadroVA");
+    registra<frmQuadroVB>("QuadroVB");
     registra<frmQuadroVC>("QuadroVC");
     registra<frmQuadroVD>("QuadroVD");
 

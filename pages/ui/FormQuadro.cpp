@@ -225,6 +225,7 @@ void FormQuadro::Carica()
     InizializzaControlli();
     CaricaPagina(DatiCorrenti(), aControlli_);
     DopoCaricamento();
+    VisualizzaSezioneRiepilogo();
     AzzeraDipendenti();
 }
 
@@ -404,6 +405,27 @@ FVControls *FormQuadro::AttivaRicalcolo()
     return txtHidden_;
 }
 
+void FormQuadro::SoloPrimoModulo(const QList<FVControls *> &campi)
+{
+    for (FVControls *f : campi)
+        if (f && !soloPrimoModulo_.contains(f))
+            soloPrimoModulo_.append(f);
+}
+
+void FormQuadro::VisualizzaSezioneRiepilogo()
+{
+    if (!moduli_ || ByteModuli() == 0)
+        return;
+    const bool primo = moduloCorrente_ == 1;
+    for (FVControls *f : std::as_const(soloPrimoModulo_)) {
+        f->FVOggetto()->setVisible(primo);
+        if (!primo) {
+            f->Valore(QVariant());
+            f->CampoModificato(false);
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Module switch
 
@@ -417,6 +439,7 @@ void FormQuadro::CambioModulo(int indice)
     moduloCorrente_ = modulo;
     CaricaPagina(DatiCorrenti(), aControlli_);
     DopoCaricamento();
+    VisualizzaSezioneRiepilogo();
     AzzeraDipendenti();
     // From the tabs the focus moves on as a Tab key press moves it.
     if (tabModulo_->hasFocus())
@@ -493,6 +516,7 @@ void FormQuadro::Scarica()
         f->SePienoAzzera();
         f->SeVuotoAzzera();
     }
+    soloPrimoModulo_.clear();
     RilasciaControlli();
     emit Scaricato();
 }

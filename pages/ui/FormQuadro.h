@@ -128,6 +128,11 @@ protected:
     // whose every change runs Ricalcola. Pages make it the FvSOMMA target of
     // the fields whose edits must rerun their calculation.
     FVControls *AttivaRicalcolo();
+    // Fields that exist on module 1 only (a summary section, a whole page):
+    // on a higher module they are hidden, emptied and left unmarked after
+    // every load and module switch, so storing that module drops them. A
+    // declaration without a number of modules shows them always.
+    void SoloPrimoModulo(const QList<FVControls *> &campi);
 
     void closeEvent(QCloseEvent *e) override;
     // The mouse wheel over the page scrolls it.
@@ -141,6 +146,7 @@ private:
     void ImpostaPagina();
     void CambioModulo(int indice);
     void AzzeraDipendenti();
+    void VisualizzaSezioneRiepilogo();
     void Scarica();
     void RilasciaControlli();
     void AbilitaPrincipale(bool abilita, bool fuoco);
@@ -159,6 +165,7 @@ private:
     QHash<QString, QWidget *> controlli_; // by folded field code
     FVControls *txtHidden_ = nullptr;
     CampiPagina aControlli_;
+    QList<FVControls *> soloPrimoModulo_;
     GeometriaPagina geometria_;
 
     bool caricata_ = false;

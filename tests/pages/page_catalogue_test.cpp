@@ -153,20 +153,27 @@ TEST_F(CatalogoPagineTest, OgniEditoreRestituisceCioCheMostraDalSalvataggioAllaR
         // the page stores), then Applica stores and saves.
         f = apri(p);
         ASSERT_NE(f, nullptr);
+        int riempiti = 0;
         for (const CampoPagina &c : layout->campi) {
             FVControls *campo = f->Campo(c.codice);
-            if (!campo || !campo->FVOggetto()->isEnabled())
+            // A field hidden on this module is not there to be typed in.
+            if (!campo || !campo->FVOggetto()->isEnabled() || !campo->FVOggetto()->isVisibleTo(f))
                 continue;
             // The number of modules stays as it is.
             if (c.codice.compare(QLatin1String("B29"), Qt::CaseInsensitive) == 0)
                 continue;
             campo->Valore(valoreValido(c));
+            ++riempiti;
         }
         const int salvatiPrima = salvataggi;
         f->PulsanteQuadro(2);
         ASSERT_EQ(salvataggi, salvatiPrima + 1) << "the page did not store what was typed";
         const auto riempito = testi(*p.modulo(moduloDi(p)));
-        EXPECT_GT(riempito.size(), prima.size());
+        // A page living on module 1 only shows nothing on the module tested.
+        if (riempiti > 0)
+            EXPECT_GT(riempito.size(), prima.size());
+        else
+            EXPECT_EQ(riempito, prima);
         mostraIlModello(*f, *p.modulo(moduloDi(p)));
         f->ChiudiQuadro();
 

@@ -7,6 +7,8 @@
 #include "pages/ui/frmAttestazioni.h"
 #include "pages/ui/frmDatiAnagrafici.h"
 #include "pages/ui/frmInformativa.h"
+#include "pages/ui/frmQuadroVA.h"
+#include "pages/ui/frmQuadroVB.h"
 #include "pages/ui/frmQuadroVC.h"
 #include "pages/ui/frmQuadroVD.h"
 
@@ -70,8 +72,17 @@ TEST_F(SchermataPagina, LaPaginaConModuliDisegnataConICampiSopra)
     RidimensionaModuli();
     AggiungiDato(collVA(1), "VA002001", QStringLiteral("474110"));
     AggiungiDato(collVA(1), "VA004001", QStringLiteral("COMMERCIO AL DETTAGLIO"));
-    fvtest::PaginaProva pagina(QStringLiteral("QuadroVA"), &collVA);
-    pagina.setWindowTitle(QStringLiteral("Quadro VA - Informazioni sull'attività"));
+    AggiungiDato(collVA(1), "VA010001", QStringLiteral("8"));
+    AggiungiDato(collVA(1), "VA013001", QStringLiteral("1250"));
+    AggiungiDato(collVB(1), "VB001001", QStringLiteral("RSSMRA80A01H501U"));
+    AggiungiDato(collVB(1), "VB001003", QStringLiteral("BANCA DI PROVA SPA"));
+    AggiungiDato(collVB(1), "VB001004", QStringLiteral("12"));
+    {
+        frmQuadroVA pagina;
+        Mostra(pagina);
+        Salva(pagina);
+    }
+    frmQuadroVB pagina;
     Mostra(pagina);
     Salva(pagina);
 }
