@@ -136,7 +136,7 @@ TEST_F(ChiusuraProgramma, LaPaginaApertaRispondePrimaCheIlDatabaseSiChiuda)
             EXPECT_FALSE(DatabaseAperto(QStringLiteral("dbIVA")));
             EXPECT_EQ(NomeMemorizzato(), QString::fromLatin1(c.memorizzato));
         }
-        QTRY_VERIFY(pagina.isNull());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pagina.isNull(); }));
         ChiudiDichiarazione(true);
     }
 }

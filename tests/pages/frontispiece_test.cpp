@@ -114,7 +114,7 @@ TEST_F(Frontespizio, InformativaSenzaCodiceFiscaleValidoRestaAperta)
         EXPECT_FALSE(pagina.Scaricata()) << cf.toStdString();
         EXPECT_EQ(salvataggi, 0);
         EXPECT_FALSE(collIVA.Contiene("B2"));
-        QTRY_VERIFY(pagina.Controllo("B2")->hasFocus());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pagina.Controllo("B2")->hasFocus(); }));
         pagina.ChiudiQuadro();
     }
 }
@@ -207,7 +207,7 @@ TEST_F(DatiAnagrafici, ControlliAllaConferma)
         pagina.Campo(c.campo)->Valore(QString::fromLatin1(c.testo));
         EXPECT_EQ(Conferma(pagina), c.accettato);
         if (c.fuoco) {
-            QTRY_VERIFY(pagina.Controllo(c.fuoco)->hasFocus());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return pagina.Controllo(c.fuoco)->hasFocus(); }));
             const FVTooltip *fumetto = pagina.Campo(c.fuoco)->TipMessaggio();
             ASSERT_TRUE(fumetto && fumetto->Finestra());
             EXPECT_EQ(fumetto->Finestra()->testo(), QString::fromUtf8(c.messaggio));
@@ -221,7 +221,7 @@ TEST_F(DatiAnagrafici, ControlliAllaConferma)
     frmDatiAnagrafici pagina;
     Mostra(pagina);
     EXPECT_FALSE(Conferma(pagina));
-    QTRY_VERIFY(pagina.Controllo("B15")->hasFocus());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pagina.Controllo("B15")->hasFocus(); }));
 }
 
 TEST_F(DatiAnagrafici, ListeDelleNatureGiuridicheEDelleCariche)
@@ -262,10 +262,10 @@ TEST_F(DatiAnagrafici, NelleListeIlCodiceScrittoRestaComeScritto)
         // A code is centred in its box, as on the printed page.
         EXPECT_EQ(lista->lineEdit()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
         lista->setFocus();
-        QTRY_VERIFY(lista->hasFocus());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return lista->hasFocus(); }));
         QTest::keyClicks(lista, QString::fromLatin1(c.tasti));
         QTest::keyClick(lista, Qt::Key_Return);
-        QTRY_VERIFY(!lista->hasFocus());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !lista->hasFocus(); }));
         EXPECT_EQ(lista->currentText(), QString::fromLatin1(c.tasti));
         EXPECT_EQ(lista->count(), c.righe);
         ASSERT_TRUE(Conferma(pagina));
@@ -364,7 +364,7 @@ TEST_F(Frontespizio, AttestazioniRigaDelCollegioSenzaCodiceSoggetto)
     pagina.Campo("B33")->Valore(QStringLiteral("1"));
     pagina.Campo("B34")->Valore(QStringLiteral("RSSMRA80A01H501X"));
     EXPECT_FALSE(Conferma(pagina));
-    QTRY_VERIFY(pagina.Controllo("B34")->hasFocus());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pagina.Controllo("B34")->hasFocus(); }));
 }
 
 TEST_F(Frontespizio, AttestazioniCodiceDelCollegioSenzaCodiceSoggettoNonVieneRiscritto)

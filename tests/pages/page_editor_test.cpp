@@ -97,7 +97,7 @@ TEST_F(EditorPagina, ScorreLaPaginaConLaBarraEPortaInVistaIlCampoAttivo)
     barra->setValue(0);
     QWidget *ultimo = pagina.Controllo("VF057002");
     ultimo->setFocus();
-    QTRY_VERIFY(ultimo->hasFocus());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ultimo->hasFocus(); }));
     const int cima = pagina.picClient()->y() + ultimo->y();
     EXPECT_GE(cima, 0);
     EXPECT_LE(cima + ultimo->height(), pagina.picForm()->height());
@@ -222,7 +222,7 @@ TEST_F(ModuliPagina, UnCampoErratoRifiutaIlCambio)
     EXPECT_EQ(pagina.tabModulo()->currentIndex(), 0);
     EXPECT_EQ(Testo(pagina, "VA001004"), QStringLiteral("175"));
     EXPECT_EQ(ValoreImporto(collVA(1), "VA001004"), fv::Currency::fromUnits(100));
-    QTRY_VERIFY(pagina.Controllo("VA004001")->hasFocus());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pagina.Controllo("VA004001")->hasFocus(); }));
 
     // The arrow keys on the tabs are refused the same way.
     pagina.tabModulo()->setFocus();
@@ -246,7 +246,7 @@ TEST_F(EditorPagina, OkConUnCampoErratoRestaApertoSulCampo)
     EXPECT_TRUE(pagina.isVisible());
     EXPECT_EQ(salvataggi, 0);
     EXPECT_TRUE(collVC.isEmpty());
-    QTRY_VERIFY(pagina.Controllo("VC002001")->hasFocus());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pagina.Controllo("VC002001")->hasFocus(); }));
     EXPECT_FALSE(principale.isEnabled());
 }
 
@@ -367,7 +367,7 @@ TEST_F(EditorPagina, AnnullaConUnSìCheNonPassaLaVerificaRestaAperto)
     pagina.PulsanteQuadro(FVButton::Annulla);
     EXPECT_FALSE(pagina.Scaricata());
     EXPECT_TRUE(collVC.isEmpty());
-    QTRY_VERIFY(pagina.Controllo("VC002001")->hasFocus());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pagina.Controllo("VC002001")->hasFocus(); }));
 }
 
 TEST_F(EditorPagina, IlCampoNascostoRicalcolaAOgniModificaDellaFonte)
@@ -405,5 +405,5 @@ TEST_F(EditorPagina, AperturaDaNomeEChiusuraDalProgramma)
     ChiudiPagineAperte();
     EXPECT_TRUE(principale.isEnabled());
     EXPECT_TRUE(collVC.isEmpty());
-    QTRY_VERIFY(pagina.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pagina.isNull(); }));
 }

@@ -153,7 +153,7 @@ TEST_F(QuadriConModuli, IlCodiceAttivitaMancanteFermaOkApplicaEIlCambioDiScheda)
         EXPECT_EQ(salvataggi, salvatiPrima);
         EXPECT_FALSE(collVA(c.modulo).Contiene("VA004001"));
         EXPECT_TRUE(collVA(c.modulo).Contiene("VA002001"));
-        QTRY_VERIFY(p.Controllo("VA002001")->hasFocus());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return p.Controllo("VA002001")->hasFocus(); }));
         const FVTooltip *fumetto = p.Campo("VA002001")->TipMessaggio();
         ASSERT_TRUE(fumetto && fumetto->Finestra());
         EXPECT_EQ(fumetto->Finestra()->testo(), QStringLiteral("Il campo Codice attività è obbligatorio!"));
