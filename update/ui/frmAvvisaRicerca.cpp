@@ -7,7 +7,6 @@
 #include <QPushButton>
 
 using finestraaggiornamento::Twips;
-using finestraaggiornamento::TwipsPerPixel;
 
 frmAvvisaRicerca::frmAvvisaRicerca(QWidget *parent) : QDialog(parent)
 {
@@ -46,7 +45,7 @@ frmAvvisaRicerca::frmAvvisaRicerca(QWidget *parent) : QDialog(parent)
         r.setWidth(qMax(r.width(), cmdButton[i]->sizeHint().width()));
         r.moveRight(destra);
         cmdButton[i]->setGeometry(r);
-        destra = r.left() - (4680 - 3120 - 1455) / TwipsPerPixel - 1;
+        destra = r.left() - fv::px(4680 - 3120 - 1455) - 1;
     }
     setTabOrder(cmdButton[0], cmdButton[1]);
     setTabOrder(cmdButton[1], chkManuale);

@@ -5,6 +5,7 @@
 #include "classlib/ui/FVButton.h"
 #include "pages/ui/FormQuadro.h"
 #include "platform/Interaction.h"
+#include "platform/Twips.h"
 #include "workflow/ProgrammaTelematico.h"
 #include "workflow/mdFileTelematico.h"
 #include "workflow/ui/AttesaFinestra.h"
@@ -25,8 +26,7 @@ namespace dicor {
 
 namespace {
 
-// Twips of the classic layout at 15 per pixel.
-constexpr int px(int twips) { return twips / 15; }
+using fv::px;
 
 const QColor rossoScuro(0x80, 0x00, 0x00);
 
