@@ -384,8 +384,10 @@ std::unique_ptr<Database> Database::ApriSchemaInSottofondo(const QString &file, 
         const auto esegui = [&](const QByteArray &sql) {
             sqlite3_stmt *st = nullptr;
             int r = sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &st, nullptr);
-            while (r == SQLITE_OK && (r = sqlite3_step(st)) == SQLITE_ROW) {
-            }
+            if (r == SQLITE_OK)
+                do
+                    r = sqlite3_step(st);
+                while (r == SQLITE_ROW);
             if (r == SQLITE_DONE)
                 r = SQLITE_OK;
             if (r != SQLITE_OK) {

@@ -128,7 +128,7 @@ int main(int argc, char **argv)
         QDir().mkpath(valore);
         qputenv(nome, valore.toLocal8Bit());
     }
-    QDir(radice + "/runtime").setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(radice + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString programma = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath();
     std::printf("%-10s %14s %14s %12s\n", "archivio", "avvio_ms", "interno_ms", "picco_MB");
     for (int n : {10, 2000, 10000}) {

@@ -215,8 +215,6 @@ TEST_F(DeclarationSave, AFailedSaveRollsBackAndKeepsTheStoredReturn)
         {"catalogue value longer than its column",
          [] { servizi().CreaRecordB = [](bool) { return QString(2000, u'B'); }; },
          "Errore nel salvataggio della dichiarazione 'ROSSI'"},
-        {"tables cannot be recreated", [this] { Percorsi(PercorsoModelli, home.file("senzamodello/")); },
-         "Errore nella creazione della tabella"},
         {"file locked by another installation",
          [this] {
              DatabaseRegistrato("dbIVA").ImpostaAttesaBlocco(50);
@@ -244,6 +242,24 @@ TEST_F(DeclarationSave, AFailedSaveRollsBackAndKeepsTheStoredReturn)
         SetUp(); // back to a sound template, record B and file
         compila();
     }
+}
+
+// A table lost from a stored return that cannot be made again (no template)
+// fails the save, and the rows of the other table stay as they were.
+TEST_F(DeclarationSave, ATableThatCannotBeMadeAgainFailsTheSave)
+{
+    compila();
+    ASSERT_TRUE(SalvaDichiarazione());
+    const QStringList dichiarazione = righe("Dichiarazione0");
+    DatabaseRegistrato("dbIVA").Execute("DROP TABLE \"Comunicazione0ROSSI\"");
+    Percorsi(PercorsoModelli, home.file("senzamodello/"));
+    AggiungiDato(collVE(1), "VE025002", euro("999"));
+    ui.answer(fv::vbOK, "Errore nella creazione della tabella");
+    EXPECT_FALSE(SalvaDichiarazione());
+    EXPECT_EQ(ui.pending(), 0);
+    EXPECT_EQ(LivelloTransazione(), 0);
+    EXPECT_EQ(righe("Dichiarazione0"), dichiarazione);
+    EXPECT_EQ(catalogo("Denominazione").toString(), "Rossi Srl ");
 }
 
 TEST_F(DeclarationSave, AFailedSaveInsideACallersTransactionUndoesOnlyItsOwnWork)
