@@ -198,10 +198,13 @@ QString RigaTrasferimento(qint64 trasferiti, qint64 base, qint64 massimo, double
     const qint64 contati = base == 2000 ? trasferiti : trasferiti + base;
     const qint64 percentuale = massimo > 0 ? contati * 100 / massimo : 0;
     const float secondi = static_cast<float>(trascorsi);
-    const QString velocita = secondi > 0
-                                 ? locale.toString(double(contati) / secondi / 1024.0, 'f', 1)
-                                 : QStringLiteral("--");
-    const QString resto = locale.toString(qRound64(double(massimo - contati) / 1024.0));
+    // "0.0": no grouping; "#,##0": grouped.
+    QLocale senzaGruppi(locale), conGruppi(locale);
+    senzaGruppi.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    conGruppi.setNumberOptions(locale.numberOptions() & ~QLocale::NumberOptions(QLocale::OmitGroupSeparator));
+    const QString velocita = secondi > 0 ? senzaGruppi.toString(double(contati) / secondi / 1024.0, 'f', 1)
+                                         : QStringLiteral("--");
+    const QString resto = conGruppi.toString(qRound64(double(massimo - contati) / 1024.0));
     QString riga = QString::number(percentuale) + QStringLiteral("% (") + velocita + QStringLiteral(" Kb/Sec) ") +
                    resto + QStringLiteral(" Kb");
     if (secondi > 5 && contati < massimo && contati > 0) {
@@ -385,31 +388,35 @@ RisultatoCopia CopiaDatabaseBloccato(const QString &origine, const QString &dest
     if (!QFileInfo(origine).isFile())
         return {EsitoCopia::Mancante, QString()};
     QFile::remove(destinazione);
-    Connessione3 da;
-    int rc = da.apri(origine, SQLITE_OPEN_READWRITE, attesaMs);
+    // One connection holds the write lock, so that nobody can write while
+    // the copy is taken; a second one reads the copy (a connection that holds
+    // a write transaction cannot be the source of a copy).
+    Connessione3 blocco;
+    int rc = blocco.apri(origine, SQLITE_OPEN_READWRITE, attesaMs);
     if (rc != SQLITE_OK)
-        return {EsitoCopia::Errore, da.errore()};
-    // The write lock: nobody can write while the copy is taken.
-    rc = da.esegui("BEGIN IMMEDIATE");
+        return {EsitoCopia::Errore, blocco.errore()};
+    rc = blocco.esegui("BEGIN IMMEDIATE");
     if (occupato(rc))
         return {EsitoCopia::Bloccato, QString()};
     if (rc != SQLITE_OK)
-        return {EsitoCopia::Errore, da.errore()};
+        return {EsitoCopia::Errore, blocco.errore()};
+    Connessione3 da;
+    rc = da.apri(origine, SQLITE_OPEN_READONLY, attesaMs);
     Connessione3 a;
-    rc = a.apri(destinazione, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, attesaMs);
+    if (rc == SQLITE_OK)
+        rc = a.apri(destinazione, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, attesaMs);
     if (rc == SQLITE_OK)
         rc = CopiaConBackup(da.db, a.db);
-    const QString errore = a.errore();
-    da.esegui("ROLLBACK");
+    const QString errore = a.db ? a.errore() : da.errore();
+    blocco.esegui("ROLLBACK");
+    if (rc == SQLITE_OK)
+        return {EsitoCopia::Copiato, QString()};
+    sqlite3_close_v2(a.db);
+    a.db = nullptr;
+    QFile::remove(destinazione);
     if (occupato(rc))
         return {EsitoCopia::Bloccato, QString()};
-    if (rc != SQLITE_OK) {
-        sqlite3_close_v2(a.db);
-        a.db = nullptr;
-        QFile::remove(destinazione);
-        return {EsitoCopia::Errore, errore};
-    }
-    return {EsitoCopia::Copiato, QString()};
+    return {EsitoCopia::Errore, errore};
 }
 
 // ---- Request package ----------------------------------------------------------------------
