@@ -290,7 +290,7 @@ std::vector<RigaSupporto> LeggiCronologia()
         QStringLiteral("SELECT * FROM ServizioAssistenza WHERE Programma = ? "
                        "ORDER BY DataUltimoMsg DESC, Protocollo DESC, ID"),
         dbOpenSnapshot, {CodiceProgrammaAssistenza});
-    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+    for (rs->RecordCount() > 0 ? rs->MoveFirst() : void(); !rs->Eof(); rs->MoveNext()) {
         RigaSupporto r;
         r.id = rs->Campo(QStringLiteral("ID")).toLongLong();
         r.utente = rs->Campo(QStringLiteral("Utente")).toString();

@@ -97,6 +97,8 @@ public:
         std::vector<Letta> righe;
         auto db = dicor::Database::Apri(supporto + QStringLiteral("Supporto.mdb"), false, true);
         auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM ServizioAssistenza ORDER BY ID"), dicor::dbOpenSnapshot);
+        if (rs->RecordCount() == 0)
+            return righe;
         for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
             const auto t = [&](const char *c) { return rs->Campo(QString::fromLatin1(c)).toString(); };
             righe.push_back({t("Programma"), t("Protocollo"), t("Tipo"), t("Stato"), t("DataOra"), t("DataUltimoMsg"),
