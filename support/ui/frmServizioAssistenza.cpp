@@ -379,13 +379,17 @@ void frmServizioAssistenza::ColoreProva()
 void frmServizioAssistenza::ImpostaGriglia()
 {
     grdCronologia->setUpdatesEnabled(false);
+    grdCronologia->setIconSize(QSize(16, 16));
     grdCronologia->setColumnCount(6);
     grdCronologia->setHorizontalHeaderLabels({QStringLiteral("Mittente"), QStringLiteral("Messaggio"), QString(),
                                               QStringLiteral("Protocollo"), QStringLiteral("Oggetto"),
                                               QStringLiteral("Body")});
     for (int c : {ColMittente, ColMessaggio})
         grdCronologia->horizontalHeaderItem(c)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    grdCronologia->setColumnWidth(ColMittente, 90);
+    // At least 90 pixels; wide enough for the answers' sender beside its icon.
+    const int mittente = grdCronologia->fontMetrics().horizontalAdvance(QStringLiteral("Assistenza")) +
+                         grdCronologia->iconSize().width() + 24;
+    grdCronologia->setColumnWidth(ColMittente, std::max(90, mittente));
     grdCronologia->setColumnWidth(ColMessaggio, 366);
     grdCronologia->setColumnWidth(ColAllegato, 12 + 12);
     grdCronologia->setColumnHidden(ColProtocollo, true);
@@ -400,7 +404,6 @@ void frmServizioAssistenza::ImpostaGriglia()
     grdCronologia->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdCronologia->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdCronologia->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdCronologia->setIconSize(QSize(16, 16));
     grdCronologia->setUpdatesEnabled(true);
 }
 
