@@ -1,4 +1,5 @@
 #include "support/ui/frmServizioAssistenza.h"
+#include "support/ui/CentraFinestra.h"
 
 #include "app/ServiziComandi.h"
 #include "app/fvGestioneTabelle.h"
@@ -1257,11 +1258,7 @@ bool frmServizioAssistenza::eventFilter(QObject *watched, QEvent *event)
 void frmServizioAssistenza::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    if (centrata_)
-        return;
-    centrata_ = true;
-    if (QScreen *schermo = screen())
-        move(schermo->availableGeometry().center() - rect().center());
+    CentraAllaPrimaApertura(this, centrata_);
 }
 
 void frmServizioAssistenza::Mostra(QWidget *proprietario)

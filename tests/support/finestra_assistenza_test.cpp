@@ -5,6 +5,7 @@
 // answers already read, a package that tries to leave its folder), replies and
 // the history grid.
 #include "AmbienteAssistenza.h"
+#include "PaginaInMemoria.h"
 #include "app/ServiziComandi.h"
 #include "classlib/cUnzip.h"
 #include "common/ScriptedInteraction.h"
@@ -93,39 +94,20 @@ protected:
     assistenzatest::Ambiente a;
     ServerFtp server;
     fvtest::ScriptedInteraction domande;
-    QStringList registro;
-    explorertest::PaginaFinta *pagina = nullptr;
+    supportotest::PaginaInMemoria menu{a.casa.file(QStringLiteral("programma")),
+                                       QStringLiteral("mnuServizioAssistenza.HTM")};
+    QStringList &registro = menu.registro;
+    explorertest::PaginaFinta *&pagina = menu.pagina;
     std::unique_ptr<frmServizioAssistenza> w;
-    QByteArray programmaPrima;
 
     void SetUp() override
     {
         ASSERT_TRUE(server.avviato());
         for (const char *c : {"base/ASSISTENZA/INVIO", "base/ASSISTENZA/RICEZIONE"})
             QDir().mkpath(server.radice() + QString::fromLatin1(c));
-        programmaPrima = qgetenv("DICOR_PROGRAM_DIR");
-        const QString programma = a.casa.file(QStringLiteral("programma"));
-        QDir().mkpath(programma + QStringLiteral("/Menu"));
-        QFile f(programma + QStringLiteral("/Menu/mnuServizioAssistenza.HTM"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("<html></html>");
-        f.close();
-        qputenv("DICOR_PROGRAM_DIR", programma.toUtf8());
-        fvExplorerBar::ImpostaFabbricaPagina([this](QWidget *contenitore, QObject *parent) {
-            pagina = new explorertest::PaginaFinta(&registro, contenitore, parent);
-            return pagina;
-        });
     }
 
-    void TearDown() override
-    {
-        w.reset();
-        fvExplorerBar::ImpostaFabbricaPagina({});
-        if (programmaPrima.isNull())
-            qunsetenv("DICOR_PROGRAM_DIR");
-        else
-            qputenv("DICOR_PROGRAM_DIR", programmaPrima);
-    }
+    void TearDown() override { w.reset(); }
 
     static ElementiPagina Elementi()
     {
@@ -726,8 +708,7 @@ TEST(ServizioAssistenzaPaginaSpedita, SchedeInteriEVisibili)
            "Una descrizione abbastanza lunga da andare a capo nella griglia della cronologia dei messaggi.");
     a.Riga("Dicor2016", QStringLiteral("P1"), "I", "C", "2016-03-01 10:00:00", "Chiusa", "Prima");
     a.Riga("Dicor2016", QStringLiteral("P1"), "R", "C", "2016-03-01 10:00:00", QString(), "Risposta");
-    const QByteArray programmaPrima = qgetenv("DICOR_PROGRAM_DIR");
-    qputenv("DICOR_PROGRAM_DIR", DICOR_BIN_DIR);
+    supportotest::CartellaProgramma programma(QStringLiteral(DICOR_BIN_DIR));
     {
         frmServizioAssistenza w;
         w.show();
@@ -762,10 +743,6 @@ TEST(ServizioAssistenzaPaginaSpedita, SchedeInteriEVisibili)
                 EXPECT_TRUE(finestra.contains(QRect(b->mapTo(&w, QPoint(0, 0)), b->size())));
         w.close();
     }
-    if (programmaPrima.isNull())
-        qunsetenv("DICOR_PROGRAM_DIR");
-    else
-        qputenv("DICOR_PROGRAM_DIR", programmaPrima);
 }
 
 } // namespace
