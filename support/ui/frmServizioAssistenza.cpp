@@ -478,6 +478,7 @@ void frmServizioAssistenza::SchedaVisualizza(DatiInput &, int32_t &, int &nSched
     switch (nScheda) {
     case 0:
         cProtocollo.clear();
+        lRisposta_ = false;
         txtOggetto->clear();
         txtProblema->clear();
         txtOggetto->setEnabled(true);
@@ -505,6 +506,7 @@ void frmServizioAssistenza::SchedaVisualizza(DatiInput &, int32_t &, int &nSched
         break;
     case 2:
         cProtocollo.clear();
+        lRisposta_ = false;
         txtOggetto->clear();
         txtProblema->clear();
         fvExplorerBar1->NascondiSchedaInput(3);
@@ -596,7 +598,7 @@ void frmServizioAssistenza::AbilitaRichiesta(bool abilita)
     for (QWidget *w : std::initializer_list<QWidget *>{txtUtente, txtMittente, txtProblema, chkInviaArchivi})
         w->setEnabled(abilita);
     // A reply keeps its subject.
-    txtOggetto->setEnabled(abilita && !txtOggetto->text().startsWith(QStringLiteral("RE: ")));
+    txtOggetto->setEnabled(abilita && !lRisposta_);
 }
 
 void frmServizioAssistenza::MostraProgresso(bool visibile)
@@ -1174,6 +1176,7 @@ void frmServizioAssistenza::Rispondi()
                    fv::vbInformation, TitoloAssistenza);
     txtOggetto->setText(risposta);
     txtOggetto->setEnabled(false);
+    lRisposta_ = true;
     cProtocollo = protocollo->text();
     MostraScheda(1);
 }

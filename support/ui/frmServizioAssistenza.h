@@ -140,6 +140,7 @@ private:
     double nInizioTrasferimento = 0;
     double nPausa_ = 0; // time spent between two downloads
     bool lRichiesteAperte = false;
+    bool lRisposta_ = false; // the request card holds a reply
     bool lCronologiaVuota = true;
     qint64 nBarraBase = 0; // the bar's tag
     std::unique_ptr<fv::FVFtp> objFtp;
