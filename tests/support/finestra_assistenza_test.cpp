@@ -19,10 +19,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -388,16 +390,33 @@ TEST_F(InvioLento, AnnullaInterrompeECancellaIlFileTemporaneo)
     w->CaricaCronologia();
     compila();
     bool temporaneoVisto = false;
-    w->osservaFtp = [&](const QString &operazione) {
-        if (operazione != u"UploadFile")
+    QTimer sorveglia;
+    QElapsedTimer trascorso;
+    // Once the upload is under way (its temporary file on the server, bytes
+    // counted on the bar), or after 30 seconds at most, Esc interrupts it.
+    QObject::connect(&sorveglia, &QTimer::timeout, w.get(), [&] {
+        temporaneoVisto = fileRemoti(QStringLiteral("INVIO")).contains("_Dicor2016-" + kProtocollo + ".TMP");
+        if (!(temporaneoVisto && w->barProgress->value() > 4000) && trascorso.elapsed() < 30000)
             return;
-        QTimer::singleShot(800, w.get(), [&] {
-            temporaneoVisto = fileRemoti(QStringLiteral("INVIO")).contains("_Dicor2016-" + kProtocollo + ".TMP");
-            EXPECT_TRUE(w->cmdButton[0]->isVisible());
-            EXPECT_FALSE(ok()->isVisible());
-            EXPECT_FALSE(w->txtProblema->isEnabled());
-            QTest::keyClick(w->txtUtente, Qt::Key_Escape);
-        });
+        sorveglia.stop();
+        EXPECT_TRUE(w->cmdButton[0]->isVisible());
+        EXPECT_FALSE(ok()->isVisible());
+        EXPECT_FALSE(w->txtProblema->isEnabled());
+        // The progress frame in front, whole, with the step and the transfer line.
+        EXPECT_TRUE(w->corProgress->isVisible());
+        EXPECT_TRUE(w->rect().contains(w->corProgress->geometry()));
+        EXPECT_TRUE(w->barProgress->isVisible());
+        EXPECT_EQ(w->etcUserInfo->text(), "Invio archivi al Servizio Assistenza in corso...");
+        EXPECT_LE(w->etcUserInfo->sizeHint().width(), w->etcUserInfo->width());
+        EXPECT_TRUE(w->etcFTPInfo->text().contains(QStringLiteral("Kb/Sec)"))) << w->etcFTPInfo->text().toStdString();
+        w->grab().save(QDir(QStringLiteral(DICOR_BIN_DIR)).filePath("schermata_ServizioAssistenzaInvio.png"));
+        QTest::keyClick(w->txtUtente, Qt::Key_Escape);
+    });
+    w->osservaFtp = [&](const QString &operazione) {
+        if (operazione == u"UploadFile") {
+            trascorso.start();
+            sorveglia.start(50);
+        }
     };
     domande.answer(fv::vbOK, QStringLiteral("accertarsi di essere connessi"));
     domande.answer(fv::vbYes, QStringLiteral("Si è sicuri di voler interrompere"));
