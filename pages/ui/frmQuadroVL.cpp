@@ -9,6 +9,9 @@
 #include <QPainterPath>
 #include <QScopeGuard>
 
+#include <algorithm>
+#include <iterator>
+
 namespace dicor {
 
 namespace {
@@ -40,14 +43,21 @@ QPixmap ImmagineSegno(QSize dimensione)
     return immagine;
 }
 
-ImportiVL ImportiMemorizzati(const DatiQuadro &quadro)
+// The stored amounts of one module that the settlement reads: every field
+// of module 1, the tax due and the tax credit of the others.
+ImportiVL ImportiMemorizzati(const DatiQuadro &quadro, int modulo)
 {
+    static const char *const Sezione1[] = {"VL003001", "VL004001"};
     ImportiVL importi;
-    for (const char *codice : CampiVL) {
+    auto leggi = [&](const char *codice) {
         const fv::Currency v = ValoreImporto(quadro, QString::fromLatin1(codice));
         if (!v.isZero())
             importi[QString::fromLatin1(codice)] = v;
-    }
+    };
+    if (modulo == 1)
+        std::for_each(std::begin(CampiVL), std::end(CampiVL), leggi);
+    else
+        std::for_each(std::begin(Sezione1), std::end(Sezione1), leggi);
     return importi;
 }
 
@@ -183,7 +193,7 @@ void frmQuadroVL::CalcolaLiquidazione()
         if (f && !f->Importo().isZero())
             in.schermo[f->FVOggetto()->objectName().toUpper()] = f->Importo();
     for (int i = 1; i <= in.moduli && i <= collVL.UBound(); ++i)
-        in.memorizzati.push_back(ImportiMemorizzati(collVL(i)));
+        in.memorizzati.push_back(ImportiMemorizzati(collVL(i), i));
 
     EsitoLiquidazione esito;
     try {

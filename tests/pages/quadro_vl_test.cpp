@@ -64,11 +64,16 @@ protected:
         SchedeModuli *t = p.tabModulo();
         QTest::mouseClick(t, Qt::LeftButton, {}, t->tabRect(modulo - 1).center());
     }
-    static QString Fumetto(FVControls *f)
+    // VL32, VL33, VL38 and VL39 hold these amounts, each shown only while
+    // positive.
+    static void Risultati(FormQuadro &p, int64_t vl32, int64_t vl33, int64_t vl38, int64_t vl39)
     {
-        return f && f->TipMessaggio() && f->TipMessaggio()->Finestra() && f->TipMessaggio()->Finestra()->isVisible()
-                   ? f->TipMessaggio()->Finestra()->testo()
-                   : QString();
+        const std::pair<const char *, int64_t> attesi[] = {
+            {"VL032001", vl32}, {"VL033001", vl33}, {"VL038001", vl38}, {"VL039001", vl39}};
+        for (const auto &[codice, euro] : attesi) {
+            EXPECT_EQ(Euro(p, codice), euro) << codice;
+            EXPECT_EQ(Visibile(p, codice), euro > 0) << codice;
+        }
     }
 };
 
@@ -92,15 +97,10 @@ TEST_F(QuadroVL, DigitareInUnRigoRicalcolaSubitoIRisultati)
     // One module: section 3 is there.
     for (const char *c : {"VL020001", "VL022001", "VL029001", "VL034001", "VL040001"})
         EXPECT_TRUE(Visibile(pagina, c)) << c;
-    EXPECT_EQ(Euro(pagina, "VL032001"), 1000);
-    EXPECT_TRUE(Visibile(pagina, "VL032001"));
-    EXPECT_FALSE(Visibile(pagina, "VL033001"));
+    Risultati(pagina, 1000, 0, 1000, 0);
 
     Digita(pagina, "VL020001", "500");
-    EXPECT_EQ(Euro(pagina, "VL032001"), 1500);
-    EXPECT_EQ(Euro(pagina, "VL038001"), 1500);
-    EXPECT_TRUE(Visibile(pagina, "VL038001"));
-    EXPECT_FALSE(Visibile(pagina, "VL039001"));
+    Risultati(pagina, 1500, 0, 1500, 0);
     EXPECT_TRUE(Abilitato(pagina, "VL034001"));
     EXPECT_FALSE(Abilitato(pagina, "VL037001"));
 
@@ -108,11 +108,7 @@ TEST_F(QuadroVL, DigitareInUnRigoRicalcolaSubitoIRisultati)
     // the credit transferred by an asset-management company opens.
     Digita(pagina, "VL036001", "20");
     Digita(pagina, "VL029001", "2000");
-    EXPECT_EQ(Euro(pagina, "VL033001"), 500);
-    EXPECT_EQ(Euro(pagina, "VL039001"), 500);
-    EXPECT_TRUE(Visibile(pagina, "VL033001"));
-    EXPECT_FALSE(Visibile(pagina, "VL032001"));
-    EXPECT_FALSE(Visibile(pagina, "VL038001"));
+    Risultati(pagina, 0, 500, 0, 500);
     EXPECT_EQ(Euro(pagina, "VL036001"), 0);
     EXPECT_FALSE(Abilitato(pagina, "VL036001"));
     EXPECT_TRUE(Abilitato(pagina, "VL037001"));
@@ -121,7 +117,7 @@ TEST_F(QuadroVL, DigitareInUnRigoRicalcolaSubitoIRisultati)
     Digita(pagina, "VL008001", "300");
     Digita(pagina, "VL009001", "100");
     EXPECT_EQ(Euro(pagina, "VL026001"), 200);
-    EXPECT_EQ(Euro(pagina, "VL039001"), 700);
+    Risultati(pagina, 0, 700, 0, 700);
     pagina.ChiudiQuadro();
 }
 
@@ -339,10 +335,7 @@ TEST_F(QuadroVL, DaiQuadriVEEVFAttraversoIlSalvataggioAiRisultatiDiVLEVX)
         EXPECT_EQ(Euro(pagina, "VL003001"), k.vl3);
         EXPECT_EQ(Euro(pagina, "VL004001"), k.vl4);
         Digita(pagina, "VL029001", QByteArray::number(static_cast<qlonglong>(k.vl29)).constData());
-        EXPECT_EQ(Euro(pagina, "VL032001"), k.vl32);
-        EXPECT_EQ(Euro(pagina, "VL033001"), k.vl33);
-        EXPECT_EQ(Euro(pagina, "VL038001"), k.vl38);
-        EXPECT_EQ(Euro(pagina, "VL039001"), k.vl39);
+        Risultati(pagina, k.vl32, k.vl33, k.vl38, k.vl39);
         pagina.PulsanteQuadro(FVButton::OK);
         ASSERT_TRUE(pagina.Scaricata());
         EXPECT_EQ(Memorizzato(collVL(1), "VL038001"), k.vl38);
