@@ -11,6 +11,8 @@
 #include "pages/ui/frmQuadroVB.h"
 #include "pages/ui/frmQuadroVC.h"
 #include "pages/ui/frmQuadroVD.h"
+#include "pages/ui/frmQuadroVE.h"
+#include "pages/ui/frmQuadroVF.h"
 #include "platform/Interaction.h"
 
 #include <QApplication>
@@ -109,6 +111,8 @@ void RegistraPagine()
     registra<frmQuadroVB>("QuadroVB");
     registra<frmQuadroVC>("QuadroVC");
     registra<frmQuadroVD>("QuadroVD");
+    registra<frmQuadroVE>("QuadroVE");
+    registra<frmQuadroVF>("QuadroVF");
 
     serviziComandi().MostraPagina = [](const QString &finestra) {
         if (!PaginaRegistrata(finestra))

@@ -134,7 +134,10 @@ void FormQuadro::Costruisci()
     if (moduli_) {
         tabModulo_ = new SchedeModuli(this);
         tabModulo_->hide();
-        tabModulo_->PrimaDelCambio([this](int) { return !SalvaPagina(DatiCorrenti(), aControlli_, false); });
+        tabModulo_->PrimaDelCambio([this](int) {
+            PrimaDiMemorizzare();
+            return !SalvaPagina(DatiCorrenti(), aControlli_, false);
+        });
         connect(tabModulo_, &QTabBar::currentChanged, this, &FormQuadro::CambioModulo);
     }
 
@@ -223,10 +226,18 @@ void FormQuadro::Carica()
     }
     ImpostaPagina();
     InizializzaControlli();
+    CaricaValori();
+}
+
+void FormQuadro::CaricaValori()
+{
+    inCaricamento_ = true;
     CaricaPagina(DatiCorrenti(), aControlli_);
     DopoCaricamento();
     VisualizzaSezioneRiepilogo();
     AzzeraDipendenti();
+    inCaricamento_ = false;
+    CaricamentoConcluso();
 }
 
 void FormQuadro::PreparaSchedeModuli()
@@ -437,10 +448,7 @@ void FormQuadro::CambioModulo(int indice)
     if (modulo == moduloCorrente_)
         return;
     moduloCorrente_ = modulo;
-    CaricaPagina(DatiCorrenti(), aControlli_);
-    DopoCaricamento();
-    VisualizzaSezioneRiepilogo();
-    AzzeraDipendenti();
+    CaricaValori();
     // From the tabs the focus moves on as a Tab key press moves it.
     if (tabModulo_->hasFocus())
         focusNextChild();
@@ -453,6 +461,8 @@ void FormQuadro::PulsanteQuadro(int indice)
 {
     if (scaricata_)
         return;
+    if (indice == FVButton::OK || indice == FVButton::Annulla || indice == FVButton::Applica)
+        PrimaDiMemorizzare();
     switch (indice) {
     case FVButton::OK:
         if (SalvaPagina(DatiCorrenti(), aControlli_, true))
@@ -498,6 +508,8 @@ void FormQuadro::reject()
 
 void FormQuadro::closeEvent(QCloseEvent *e)
 {
+    if (!scaricata_ && !daCodice_ && caricata_)
+        PrimaDiMemorizzare();
     if (!scaricata_ && !daCodice_ && caricata_ && ConfermaChiusura(DatiCorrenti(), aControlli_)) {
         e->ignore();
         return;
