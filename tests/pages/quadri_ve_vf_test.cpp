@@ -20,6 +20,13 @@ namespace {
 
 using Valori = std::vector<std::pair<const char *, int64_t>>;
 
+// Fields set in this order, and the amounts the page shows then.
+struct CasoTotali {
+    const char *nome;
+    Valori scritti;
+    Valori attesi;
+};
+
 class QuadriVEVF : public fvtest::PaginaTest {
 protected:
     // A declaration with `n` modules.
@@ -44,6 +51,32 @@ protected:
     {
         for (const auto &[codice, euro] : attesi)
             EXPECT_EQ(Euro(p, codice), euro) << codice;
+    }
+    // Sets fields from code, in order: an amount, or 1 / 0 for a box.
+    static void Imposta(FormQuadro &p, const Valori &valori)
+    {
+        for (const auto &[codice, valore] : valori) {
+            FVControls *f = p.Campo(QString::fromLatin1(codice));
+            ASSERT_NE(f, nullptr) << codice;
+            if (f->TipoControllo() == QLatin1String("CheckBox"))
+                f->Valore(int(valore));
+            else
+                f->Valore(fv::Currency::fromUnits(valore));
+        }
+    }
+    // Each case on a fresh page over an empty module.
+    template <class Pagina, size_t N>
+    void ProvaTotali(ArrayModuli &dati, const CasoTotali (&casi)[N])
+    {
+        for (const CasoTotali &k : casi) {
+            SCOPED_TRACE(k.nome);
+            dati.Azzera();
+            Pagina pagina;
+            Mostra(pagina);
+            Imposta(pagina, k.scritti);
+            ControllaEuro(pagina, k.attesi);
+            pagina.ChiudiQuadro();
+        }
     }
     // Types into a field and leaves it with Tab, as the user does.
     static void Digita(FormQuadro &p, const char *codice, const char *testo)
@@ -104,12 +137,7 @@ QStringList codici(const char *prefisso, int rigoDa, int rigoA, int colonna)
 
 TEST_F(QuadriVEVF, VERighiAliquotaETotali)
 {
-    struct Caso {
-        const char *nome;
-        Valori scritti;
-        Valori attesi;
-    };
-    const Caso casi[] = {
+    const CasoTotali casi[] = {
         {"1.225 al 2 %: 24,50 al pari",
          {{"VE001001", 1225}},
          {{"VE001002", 24}, {"VE023001", 1225}, {"VE023002", 24}, {"VE025002", 24}, {"VE050001", 1225}}},
@@ -135,16 +163,7 @@ TEST_F(QuadriVEVF, VERighiAliquotaETotali)
          {{"VE030001", 0}, {"VE037001", 0}, {"VE050001", 0}}},
         {"VE35 somma le sue voci", {{"VE035002", 600}, {"VE035008", 400}}, {{"VE035001", 1000}, {"VE050001", 1000}}},
     };
-    for (const Caso &k : casi) {
-        SCOPED_TRACE(k.nome);
-        collVE.Azzera();
-        frmQuadroVE pagina;
-        Mostra(pagina);
-        for (const auto &[codice, euro] : k.scritti)
-            pagina.Campo(QString::fromLatin1(codice))->Valore(fv::Currency::fromUnits(euro));
-        ControllaEuro(pagina, k.attesi);
-        pagina.ChiudiQuadro();
-    }
+    ProvaTotali<frmQuadroVE>(collVE, casi);
 }
 
 TEST_F(QuadriVEVF, VEDiciassetteCampiCalcolatiNonSiDigitano)
@@ -205,12 +224,7 @@ TEST_F(QuadriVEVF, VEAlCaricamentoEAlCambioModuloVE35EVE50SeguonoLeRighe)
 
 TEST_F(QuadriVEVF, VFRighiAliquotaETotali)
 {
-    struct Caso {
-        const char *nome;
-        Valori scritti; // in this order
-        Valori attesi;
-    };
-    const Caso casi[] = {
+    const CasoTotali casi[] = {
         {"2 %",
          {{"VF001001", 1000}},
          {{"VF001002", 20}, {"VF021001", 1000}, {"VF021002", 20}, {"VF023002", 20}}},
@@ -234,21 +248,7 @@ TEST_F(QuadriVEVF, VFRighiAliquotaETotali)
          {{"VF047002", 123}, {"VF042002", 73}, {"VF039002", 2}, {"VF049001", 2100}, {"VF049002", 195},
           {"VF052002", 207}}},
     };
-    for (const Caso &k : casi) {
-        SCOPED_TRACE(k.nome);
-        collVF.Azzera();
-        frmQuadroVF pagina;
-        Mostra(pagina);
-        for (const auto &[codice, euro] : k.scritti) {
-            FVControls *f = pagina.Campo(QString::fromLatin1(codice));
-            if (f->TipoControllo() == QLatin1String("CheckBox"))
-                f->Valore(int(euro));
-            else
-                f->Valore(fv::Currency::fromUnits(euro));
-        }
-        ControllaEuro(pagina, k.attesi);
-        pagina.ChiudiQuadro();
-    }
+    ProvaTotali<frmQuadroVF>(collVF, casi);
 }
 
 TEST_F(QuadriVEVF, VFCampiDellaPaginaEQuelliCalcolati)
@@ -371,13 +371,7 @@ TEST_F(QuadriVEVF, VFEsclusioniEDipendenze)
         collVF.Azzera();
         frmQuadroVF pagina;
         Mostra(pagina);
-        for (const auto &[codice, euro] : k.prima) {
-            FVControls *f = pagina.Campo(QString::fromLatin1(codice));
-            if (f->TipoControllo() == QLatin1String("CheckBox"))
-                f->Valore(int(euro));
-            else
-                f->Valore(fv::Currency::fromUnits(euro));
-        }
+        Imposta(pagina, k.prima);
         if (k.digitato)
             Digita(pagina, k.azione, k.digitato);
         else
