@@ -13,6 +13,7 @@
 #include "pages/ui/frmQuadroVD.h"
 #include "pages/ui/frmQuadroVE.h"
 #include "pages/ui/frmQuadroVF.h"
+#include "pages/ui/frmQuadroVL.h"
 #include "platform/Interaction.h"
 
 #include <QApplication>
@@ -113,6 +114,7 @@ void RegistraPagine()
     registra<frmQuadroVD>("QuadroVD");
     registra<frmQuadroVE>("QuadroVE");
     registra<frmQuadroVF>("QuadroVF");
+    registra<frmQuadroVL>("QuadroVL");
 
     serviziComandi().MostraPagina = [](const QString &finestra) {
         if (!PaginaRegistrata(finestra))

@@ -13,6 +13,7 @@
 #include "pages/ui/frmQuadroVD.h"
 #include "pages/ui/frmQuadroVE.h"
 #include "pages/ui/frmQuadroVF.h"
+#include "pages/ui/frmQuadroVL.h"
 
 #include <QDir>
 #include <QImage>
@@ -134,4 +135,20 @@ TEST_F(SchermataPagina, IQuadriVEEVF)
     const QImage intera = pagina.picClient()->grab().toImage();
     ASSERT_EQ(intera.size(), QSize(753, 1488));
     ASSERT_TRUE(intera.save(QDir(QStringLiteral(DICOR_BIN_DIR)).filePath(QStringLiteral("schermata_QuadroVF_intera.png"))));
+}
+
+TEST_F(SchermataPagina, IlQuadroVLConISegniEIRisultati)
+{
+    AggiungiDato(collIVA, "B29", 1);
+    RidimensionaModuli();
+    AggiungiDato(collV1(1), "V1000001", QStringLiteral(" VAVEVFVLVX"));
+    AggiungiDato(collVL(1), "VL001001", 125000);
+    AggiungiDato(collVL(1), "VL002001", 25000);
+    AggiungiDato(collVL(1), "VL003001", 100000);
+    AggiungiDato(collVL(1), "VL008001", 3000);
+    AggiungiDato(collVL(1), "VL029001", 40000);
+    AggiungiDato(collVL(1), "VL029002", 1234);
+    frmQuadroVL pagina;
+    Mostra(pagina);
+    Salva(pagina);
 }
