@@ -5,6 +5,7 @@
 #include "app/ServiziEsterni.h"
 #include "pages/ui/FormQuadro.h"
 #include "pages/ui/frmAttestazioni.h"
+#include "pages/ui/frmComunicazione.h"
 #include "pages/ui/frmDatiAnagrafici.h"
 #include "pages/ui/frmInformativa.h"
 #include "pages/ui/frmQuadroVA.h"
@@ -109,6 +110,7 @@ void RegistraPagine()
     registra<frmQuadroVB>("QuadroVB");
     registra<frmQuadroVC>("QuadroVC");
     registra<frmQuadroVD>("QuadroVD");
+    registra<frmComunicazione>("QuadroComunicazione");
 
     serviziComandi().MostraPagina = [](const QString &finestra) {
         if (!PaginaRegistrata(finestra))
@@ -118,6 +120,9 @@ void RegistraPagine()
     };
     serviziComandi().ChiudiPagine = ChiudiPagineConDomanda;
     servizi().MostraInformativa = [] { ApriPagina(PaginaDaChiave(QStringLiteral("QuadroInformativa"))->nomeForm, true); };
+    servizi().MostraComunicazione = [] {
+        ApriPagina(PaginaDaChiave(QStringLiteral("QuadroComunicazione"))->nomeForm, true);
+    };
 }
 
 } // namespace dicor
