@@ -17,28 +17,16 @@ namespace {
 // edge where the printed box ends.
 constexpr int LarghezzaCaricaAperta = fv::px(3000);
 
-struct Legame {
-    const char *codice;
-    enumSTILE stile;
-};
-
 // The fields in their binding order, which is the order of loading and of
-// the checks at confirmation (the fiscal code first).
-constexpr Legame kCampi[] = {
-    {"B2", FvTextBoxCODICEFISCALE}, {"B9", FvTextBoxNORMALE},       {"B10", FvTextBoxNORMALE},
-    {"B11", FvTextBoxNORMALE},      {"B12", FvTextBoxNORMALE},      {"B13", FvTextBoxPARTITAIVA},
-    {"B14", FvTextBoxNORMALE},      {"B15", FvTextBoxNORMALE},      {"B16", FvTextBoxNORMALE},
-    {"B17", FvTextBoxNORMALE},      {"B18", FvTextBoxCODICEFISCALE}, {"B19", FvTextBoxNUMERI},
-    {"B20", FvTextBoxPARTITAIVA},   {"B21", FvTextBoxVALUTA},       {"B22", FvTextBoxVALUTA},
-    {"B23", FvTextBoxVALUTA},       {"B24", FvTextBoxVALUTA},       {"B25", FvTextBoxVALUTA},
-    {"B26", FvTextBoxVALUTA},       {"B27", FvTextBoxVALUTA},       {"B28", FvTextBoxVALUTA},
-    {"B29", FvTextBoxVALUTA},       {"B30", FvTextBoxVALUTA},       {"B31", FvTextBoxVALUTA},
-    {"B32", FvTextBoxVALUTA},       {"B33", FvTextBoxVALUTA},       {"B34", FvTextBoxVALUTA},
-    {"B35", FvTextBoxVALUTA},       {"B36", FvTextBoxVALUTA},       {"B37", FvTextBoxVALUTA},
-    {"B38", FvTextBoxVALUTA},       {"B39", FvTextBoxNORMALE},      {"B40", FvTextBoxCODICEFISCALE},
-    {"B41", FvTextBoxNUMERI},       {"B42", FvTextBoxNORMALE},      {"B43", FvTextBoxNORMALE},
-    {"B44", FvTextBoxDATA},         {"B45", FvTextBoxNORMALE},
-};
+// the checks at confirmation (the fiscal code first). Their styles and
+// lengths come from the page's layout.
+QStringList CodiciInOrdine()
+{
+    QStringList codici{QStringLiteral("B2")};
+    for (int n = 9; n <= 45; ++n)
+        codici << QStringLiteral("B%1").arg(n);
+    return codici;
+}
 
 } // namespace
 
@@ -87,21 +75,14 @@ void frmComunicazione::InizializzaControlli()
         carica->addItems(ListaCodiceCarica());
         carica->installEventFilter(this);
     }
-    for (const Legame &l : kCampi)
-        Collega(QString::fromLatin1(l.codice), l.stile);
+    for (const QString &codice : CodiciInOrdine())
+        Collega(codice);
     auto f = [this](const char *codice) { return Campo(QString::fromLatin1(codice)); };
 
     f("B2")->Obbligatorio(true).Descrizione(QStringLiteral("Codice fiscale"));
-    f("B9")->Lunghezza(60);
-    f("B10")->Lunghezza(24);
-    f("B11")->Lunghezza(20);
     f("B13")->Obbligatorio(true).Descrizione(QStringLiteral("Partita iva"));
-    f("B14")->Lunghezza(6).Obbligatorio(true).Descrizione(QStringLiteral("Codice attività"));
-    f("B19")->Lunghezza(2).ValoreMassimo(QVariant(9)).LarghezzaCombo(225).Descrizione(QStringLiteral("Codice carica"));
-    f("B41")->Lunghezza(5);
-    for (const Legame &l : kCampi)
-        if (l.stile == FvTextBoxVALUTA)
-            f(l.codice)->Decimali(0);
+    f("B14")->Obbligatorio(true).Descrizione(QStringLiteral("Codice attività"));
+    f("B19")->ValoreMassimo(QVariant(9)).LarghezzaCombo(225).Descrizione(QStringLiteral("Codice carica"));
 
     // The tax year is always 2015, whatever was stored.
     Controllo(QStringLiteral("B12"))->setEnabled(false);
