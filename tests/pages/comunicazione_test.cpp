@@ -348,19 +348,12 @@ protected:
     void SetUp() override
     {
         Comunicazione::SetUp();
-        principale.setObjectName(QStringLiteral("sostituita"));
-        ImpostaFinestraPrincipaleQt(nullptr);
-        dicor::ChiudiDichiarazione(true);
-        RegistraPagine();
-        finestra = std::make_unique<frmMain>();
-        finestra->show();
+        nuova = std::make_unique<fvtest::NuovaDalMenu>(principale);
+        finestra = &nuova->finestra;
     }
     void TearDown() override
     {
-        finestra.reset();
-        dicor::serviziComandi().MostraPagina = nullptr;
-        dicor::servizi().MostraInformativa = nullptr;
-        dicor::servizi().MostraComunicazione = nullptr;
+        nuova.reset();
         Comunicazione::TearDown();
     }
     // The communication page open over the main window, once it is there.
@@ -377,7 +370,8 @@ protected:
             2000);
         return trovata;
     }
-    std::unique_ptr<frmMain> finestra;
+    std::unique_ptr<fvtest::NuovaDalMenu> nuova;
+    frmMain *finestra = nullptr;
 };
 
 } // namespace
