@@ -157,6 +157,7 @@ TEST_F(Comunicazione, SaldoRicalcolatoAOgniModificaEMaiNegativo)
         SCOPED_TRACE(k.nome);
         collIVC.Clear();
         Obbligatori();
+        AggiungiDato(collIVC, "B12", QStringLiteral("2014")); // stored as another year
         salvataggi = 0;
         frmComunicazione pagina;
         Mostra(pagina);
