@@ -4,6 +4,7 @@
 #include "pageimages/LayoutPagina.h"
 #include "platform/Twips.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -153,11 +154,13 @@ bool frmComunicazione::eventFilter(QObject *o, QEvent *e)
     if (carica && carica->objectName() == QLatin1String("B19")
         && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
         // Opening its own list takes the focus for a moment: the box stays wide.
-        const auto *fuoco = static_cast<QFocusEvent *>(e);
+        const bool entra = e->type() == QEvent::FocusIn;
+        const bool lista = static_cast<QFocusEvent *>(e)->reason() == Qt::PopupFocusReason
+            || (carica->view() && carica->view()->isVisible());
         const CampoPagina *box = Layout() ? Layout()->campo(QStringLiteral("B19")) : nullptr;
-        if (box && fuoco->reason() != Qt::PopupFocusReason) {
+        if (box && (entra || !lista)) {
             QRect r = box->rect;
-            if (e->type() == QEvent::FocusIn)
+            if (entra)
                 r.setLeft(r.right() + 1 - LarghezzaCaricaAperta);
             carica->setGeometry(r);
             carica->raise();

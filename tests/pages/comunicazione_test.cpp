@@ -15,6 +15,7 @@
 #include "workflow/mdTelematico.h"
 #include "workflow/ui/frmImportazione.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -304,6 +305,13 @@ TEST_F(Comunicazione, CodiceCarica)
     ASSERT_TRUE(QTest::qWaitFor([&] { return carica->hasFocus(); }, 2000));
     EXPECT_EQ(carica->width(), 200);
     EXPECT_EQ(carica->geometry().right(), chiusa.right());
+    // Its list open, it stays wide.
+    carica->showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return carica->view()->isVisible(); }, 2000));
+    EXPECT_EQ(carica->width(), 200);
+    carica->hidePopup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return carica->hasFocus(); }, 2000));
+    EXPECT_EQ(carica->width(), 200);
     // A continuation line leaves its code and a blank.
     carica->setCurrentIndex(int(righe.indexOf(QStringLiteral("2   eredità giacente, amministratore di"))));
     EXPECT_EQ(pagina.Campo("B19")->Valore().toString(), QStringLiteral("2 "));
