@@ -5,6 +5,7 @@
 #include "app/ServiziEsterni.h"
 #include "pages/ui/FormQuadro.h"
 #include "pages/ui/frmAttestazioni.h"
+#include "pages/ui/frmComunicazione.h"
 #include "pages/ui/frmDatiAnagrafici.h"
 #include "pages/ui/frmInformativa.h"
 #include "pages/ui/frmQuadroVA.h"
@@ -115,6 +116,7 @@ void RegistraPagine()
     registra<frmQuadroVE>("QuadroVE");
     registra<frmQuadroVF>("QuadroVF");
     registra<frmQuadroVL>("QuadroVL");
+    registra<frmComunicazione>("QuadroComunicazione");
 
     serviziComandi().MostraPagina = [](const QString &finestra) {
         if (!PaginaRegistrata(finestra))
@@ -124,6 +126,9 @@ void RegistraPagine()
     };
     serviziComandi().ChiudiPagine = ChiudiPagineConDomanda;
     servizi().MostraInformativa = [] { ApriPagina(PaginaDaChiave(QStringLiteral("QuadroInformativa"))->nomeForm, true); };
+    servizi().MostraComunicazione = [] {
+        ApriPagina(PaginaDaChiave(QStringLiteral("QuadroComunicazione"))->nomeForm, true);
+    };
 }
 
 } // namespace dicor
