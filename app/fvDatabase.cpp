@@ -330,14 +330,11 @@ sqlite3 *Connessione::handle() const
 
 // ---------------------------------------------------------------------------
 
-std::unique_ptr<Database> Database::Apri(const QString &file, bool crea, bool solaLettura)
+namespace {
+
+// The engine's connection to a file, with the layer's settings.
+std::shared_ptr<Connessione> apriConnessione(const QString &file, int flags)
 {
-    const bool esiste = QFileInfo::exists(file);
-    if (!esiste && (!crea || solaLettura))
-        solleva(ErrDbImpossibileAprire, QStringLiteral("Il file '%1' non esiste.").arg(file));
-    int flags = solaLettura ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-    if (!esiste)
-        flags |= SQLITE_OPEN_CREATE;
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr);
     auto conn = std::make_shared<Connessione>();
@@ -347,9 +344,21 @@ std::unique_ptr<Database> Database::Apri(const QString &file, bool crea, bool so
         sollevaSqlite(db, rc);
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, attesaBloccoMs);
+    return conn;
+}
 
+} // namespace
+
+std::unique_ptr<Database> Database::Apri(const QString &file, bool crea, bool solaLettura)
+{
+    const bool esiste = QFileInfo::exists(file);
+    if (!esiste && (!crea || solaLettura))
+        solleva(ErrDbImpossibileAprire, QStringLiteral("Il file '%1' non esiste.").arg(file));
+    int flags = solaLettura ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (!esiste)
+        flags |= SQLITE_OPEN_CREATE;
     std::unique_ptr<Database> d(new Database);
-    d->conn_ = conn;
+    d->conn_ = apriConnessione(file, flags);
     // Reading the schema tells a damaged or foreign file at once.
     d->Valore(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     if (!solaLettura) {
@@ -365,15 +374,8 @@ std::unique_ptr<Database> Database::ApriSchemaInSottofondo(const QString &file, 
 {
     if (!QFileInfo::exists(file))
         solleva(ErrDbImpossibileAprire, QStringLiteral("Il file '%1' non esiste.").arg(file));
-    sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    auto conn = std::make_shared<Connessione>();
-    conn->db = db;
-    conn->file = QFileInfo(file).absoluteFilePath();
-    if (rc != SQLITE_OK)
-        sollevaSqlite(db, rc);
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, attesaBloccoMs);
+    auto conn = apriConnessione(file, SQLITE_OPEN_READWRITE);
+    sqlite3 *db = conn->db;
 
     // What Apri does at once, on the engine alone (none of this layer's
     // shared state is touched outside the main thread).
@@ -572,8 +574,8 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString &origine, int t
     const int colonne = sqlite3_column_count(st->st());
     for (int i = primo; i < colonne; ++i) {
         const char *tipoDich = sqlite3_column_decltype(st->st(), i);
-        rs->campi_.push_back({QString::fromUtf8(sqlite3_column_name(st->st(), i)),
-                              tipoDich ? QString::fromUtf8(tipoDich) : QString()});
+        const QString tipo = tipoDich ? QString::fromUtf8(tipoDich) : QString();
+        rs->campi_.push_back({QString::fromUtf8(sqlite3_column_name(st->st(), i)), tipo, tipoVero(tipo)});
     }
     while (st->passo()) {
         Recordset::Riga r;
@@ -602,7 +604,7 @@ QVariant Recordset::convertiLettura(const QVariant &v, int indice) const
 {
     if (v.isNull() || !v.isValid())
         return v;
-    if (tipoVero(campi_[static_cast<size_t>(indice)].tipoDichiarato) && v.metaType().id() == QMetaType::LongLong)
+    if (campi_[static_cast<size_t>(indice)].vero && v.metaType().id() == QMetaType::LongLong)
         return QVariant(v.toLongLong() != 0);
     return v;
 }

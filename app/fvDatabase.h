@@ -212,6 +212,7 @@ private:
     struct InfoCampo {
         QString nome;
         QString tipoDichiarato;
+        bool vero = false; // a truth-value column: its integers read as bool
     };
     Recordset() = default;
     void carica(sqlite3_stmt *st);

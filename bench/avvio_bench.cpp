@@ -125,10 +125,13 @@ int main(int argc, char **argv)
         {"QT_QPA_PLATFORM", QStringLiteral("offscreen")},
     };
     for (const auto &[nome, valore] : ambiente) {
-        QDir().mkpath(valore);
+        if (valore.startsWith(radice)) {
+            QDir().mkpath(valore);
+            // Private folders, as the single-instance lock wants them.
+            QFile::setPermissions(valore, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
         qputenv(nome, valore.toLocal8Bit());
     }
-    QFile::setPermissions(radice + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString programma = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath();
     std::printf("%-10s %14s %14s %12s\n", "archivio", "avvio_ms", "interno_ms", "picco_MB");
     for (int n : {10, 2000, 10000}) {
