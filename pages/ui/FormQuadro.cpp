@@ -32,7 +32,13 @@ namespace {
 // thin line round it so that it reads as a box over the page picture.
 class CasellaTesto : public QLineEdit {
 public:
-    using QLineEdit::QLineEdit;
+    explicit CasellaTesto(QWidget *parent) : QLineEdit(parent)
+    {
+        // Disabled boxes mostly hold computed totals: they stay readable.
+        QPalette p = palette();
+        p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x50, 0x50, 0x50));
+        setPalette(p);
+    }
 
 protected:
     void paintEvent(QPaintEvent *e) override
@@ -134,7 +140,15 @@ void FormQuadro::Costruisci()
     if (moduli_) {
         tabModulo_ = new SchedeModuli(this);
         tabModulo_->hide();
-        tabModulo_->PrimaDelCambio([this](int) { return !SalvaPagina(DatiCorrenti(), aControlli_, false); });
+        tabModulo_->PrimaDelCambio([this](int) {
+            PrimaDiMemorizzare();
+            const bool modificata = PaginaModificata(aControlli_);
+            if (!SalvaPagina(DatiCorrenti(), aControlli_, false))
+                return true;
+            if (modificata)
+                datiModificati_ = true;
+            return false;
+        });
         connect(tabModulo_, &QTabBar::currentChanged, this, &FormQuadro::CambioModulo);
     }
 
@@ -220,13 +234,22 @@ void FormQuadro::Carica()
     if (moduli_) {
         moduloCorrente_ = 1;
         PreparaSchedeModuli();
+        MemorizzaIstantanea();
     }
     ImpostaPagina();
     InizializzaControlli();
+    CaricaValori();
+}
+
+void FormQuadro::CaricaValori()
+{
+    inCaricamento_ = true;
     CaricaPagina(DatiCorrenti(), aControlli_);
-    DopoCaricamento();
     VisualizzaSezioneRiepilogo();
+    DopoCaricamento();
     AzzeraDipendenti();
+    inCaricamento_ = false;
+    CaricamentoConcluso();
 }
 
 void FormQuadro::PreparaSchedeModuli()
@@ -412,6 +435,21 @@ void FormQuadro::SoloPrimoModulo(const QList<FVControls *> &campi)
             soloPrimoModulo_.append(f);
 }
 
+void FormQuadro::DatiModificati()
+{
+    if (moduli_)
+        datiModificati_ = true;
+}
+
+void FormQuadro::MemorizzaIstantanea()
+{
+    if (!moduli_)
+        return;
+    istantanea_ = *moduli_;
+    codiceIstantanea_ = CodiceCorrente;
+    datiModificati_ = false;
+}
+
 void FormQuadro::VisualizzaSezioneRiepilogo()
 {
     if (!moduli_ || ByteModuli() == 0)
@@ -437,10 +475,7 @@ void FormQuadro::CambioModulo(int indice)
     if (modulo == moduloCorrente_)
         return;
     moduloCorrente_ = modulo;
-    CaricaPagina(DatiCorrenti(), aControlli_);
-    DopoCaricamento();
-    VisualizzaSezioneRiepilogo();
-    AzzeraDipendenti();
+    CaricaValori();
     // From the tabs the focus moves on as a Tab key press moves it.
     if (tabModulo_->hasFocus())
         focusNextChild();
@@ -453,17 +488,22 @@ void FormQuadro::PulsanteQuadro(int indice)
 {
     if (scaricata_)
         return;
+    if (indice == FVButton::OK || indice == FVButton::Annulla || indice == FVButton::Applica)
+        PrimaDiMemorizzare();
     switch (indice) {
     case FVButton::OK:
-        if (SalvaPagina(DatiCorrenti(), aControlli_, true))
+        if (SalvaPagina(DatiCorrenti(), aControlli_, true)) {
+            MemorizzaIstantanea();
             ChiudiQuadro();
+        }
         break;
     case FVButton::Annulla:
-        if (!ConfermaChiusura(DatiCorrenti(), aControlli_))
+        if (!ChiediChiusura())
             ChiudiQuadro();
         break;
     case FVButton::Applica:
-        SalvaPagina(DatiCorrenti(), aControlli_, true);
+        if (SalvaPagina(DatiCorrenti(), aControlli_, true))
+            MemorizzaIstantanea();
         break;
     default:
         break;
@@ -498,12 +538,27 @@ void FormQuadro::reject()
 
 void FormQuadro::closeEvent(QCloseEvent *e)
 {
-    if (!scaricata_ && !daCodice_ && caricata_ && ConfermaChiusura(DatiCorrenti(), aControlli_)) {
+    if (!scaricata_ && !daCodice_ && caricata_)
+        PrimaDiMemorizzare();
+    if (!scaricata_ && !daCodice_ && caricata_ && ChiediChiusura()) {
         e->ignore();
         return;
     }
     Scarica();
     e->accept();
+}
+
+bool FormQuadro::ChiediChiusura()
+{
+    switch (DomandaChiusura(DatiCorrenti(), aControlli_, datiModificati_)) {
+    case EsitoChiusura::ChiudiSalvata:
+        MemorizzaIstantanea();
+        return false;
+    case EsitoChiusura::Chiudi:
+        return false;
+    default:
+        return true;
+    }
 }
 
 void FormQuadro::Scarica()
@@ -517,6 +572,13 @@ void FormQuadro::Scarica()
         f->SeVuotoAzzera();
     }
     soloPrimoModulo_.clear();
+    // Closed without saving: what the page changed in its modules is
+    // dropped, as the edits on screen are (unless the declaration is no
+    // longer the one the page was opened on).
+    if (datiModificati_ && istantanea_ && codiceIstantanea_ == CodiceCorrente)
+        *moduli_ = *istantanea_;
+    datiModificati_ = false;
+    istantanea_.reset();
     RilasciaControlli();
     emit Scaricato();
 }
