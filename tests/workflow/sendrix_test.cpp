@@ -40,6 +40,14 @@ QByteArray conRecord(QByteArray file, int indice, int colonna, const QByteArray 
     return file;
 }
 
+// A file given to the program, how it ends and what it says.
+struct CasoFile {
+    const char *caso;
+    QByteArray contenuto;
+    int uscita;
+    const char *motivo;
+};
+
 bool scrivi(const QString &percorso, const QByteArray &contenuto)
 {
     QDir().mkpath(QFileInfo(percorso).absolutePath());
@@ -73,12 +81,7 @@ TEST(Sendrix, ControlloDellaFornitura)
     const QByteArray buono = atteso("IVA16007.FV"); // A B D D B D Z
     ASSERT_EQ(buono.size(), 7 * 1900);
     const QByteArray comunicazioni = atteso("IVC16003.FV"); // A B Z, no D count
-    const struct {
-        const char *caso;
-        QByteArray contenuto;
-        int uscita;
-        const char *motivo;
-    } casi[] = {
+    const CasoFile casi[] = {
         {"fornitura corretta", buono, 0, "corretta: 2 dichiarazioni, 3 record D"},
         {"comunicazioni", comunicazioni, 0, "IVC10 corretta: 1 dichiarazioni, 0 record D"},
         {"troncato", buono.left(buono.size() - 100), 1, "Record 7: incompleto"},
@@ -171,12 +174,7 @@ TEST(Sendrix, StampaDiFileBuoniEGuasti)
 {
     const QByteArray buono = atteso("IVA16007.FV"); // two returns, real counts
     const QByteArray zeroZero = dicor::CreaRecordZ(0, 0).toLatin1();
-    const struct {
-        const char *caso;
-        QByteArray contenuto;
-        int uscita;
-        const char *motivo;
-    } casi[] = {
+    const CasoFile casi[] = {
         {"conteggi reali", buono, 0, "Stampa di 2 dichiarazioni"},
         {"conteggi a zero", buono.left(6 * 1900) + zeroZero, 0, "Stampa di 2 dichiarazioni"},
         {"conteggi errati", buono.left(6 * 1900) + dicor::CreaRecordZ(1, 1).toLatin1(), 1,

@@ -61,30 +61,32 @@ protected:
 TEST_F(Stampa, DichiarazioneApertaFileEsattoAlProgrammaConUnSoloArgomento)
 {
     dichiarazioniAttese();
-    ASSERT_TRUE(ApriDichiarazione(QStringLiteral("ROSSI"), true));
-    fileEsistente(QStringLiteral("DICOR2016.DAT"), "stampa precedente");
-    {
-        fvtest::ScriptedInteraction domande;
-        StampaDichiarazioneCorrente(registraAttesa());
-    }
-    // A, the stored record B, the two D records, Z with both counts 0.
-    EXPECT_EQ(leggi(fileStampa), attesoStampa("DICOR2016_dichiarazione.DAT"));
-    // The folders of the program and of the file hold blanks: one argument.
-    EXPECT_EQ(argomentiRicevuti(), QStringList{"/PRINT:" + fileStampa});
-    EXPECT_EQ(attese, (QList<bool>{true, false}));
-}
-
-TEST_F(Stampa, ComunicazioneApertaFileEsatto)
-{
     comunicazioneAttesa();
-    ASSERT_TRUE(ApriDichiarazione(QStringLiteral("CAFFE"), true));
-    {
-        fvtest::ScriptedInteraction domande;
-        StampaComunicazioneCorrente(registraAttesa());
+    const struct {
+        const char *codice;
+        void (*comando)(const AttesaStampa &);
+        const char *atteso;
+    } casi[] = {
+        // A "IVA16", the stored record B, the two D records, Z with both counts 0.
+        {"ROSSI", &StampaDichiarazioneCorrente, "DICOR2016_dichiarazione.DAT"},
+        // A "IVC10", record B of the open communication, Z with both counts 0.
+        {"CAFFE", &StampaComunicazioneCorrente, "DICOR2016_comunicazione.DAT"},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.codice);
+        QFile::remove(registro);
+        attese.clear();
+        ASSERT_TRUE(ApriDichiarazione(QString::fromLatin1(c.codice), true));
+        fileEsistente(QStringLiteral("DICOR2016.DAT"), "stampa precedente");
+        {
+            fvtest::ScriptedInteraction domande;
+            c.comando(registraAttesa());
+        }
+        EXPECT_EQ(leggi(fileStampa), attesoStampa(c.atteso));
+        // The folders of the program and of the file hold blanks: one argument.
+        EXPECT_EQ(argomentiRicevuti(), QStringList{"/PRINT:" + fileStampa});
+        EXPECT_EQ(attese, (QList<bool>{true, false}));
     }
-    EXPECT_EQ(leggi(fileStampa), attesoStampa("DICOR2016_comunicazione.DAT"));
-    EXPECT_EQ(argomentiRicevuti(), QStringList{"/PRINT:" + fileStampa});
-    EXPECT_EQ(attese, (QList<bool>{true, false}));
 }
 
 TEST_F(Stampa, SelezioneScriveIlFileEStampa)

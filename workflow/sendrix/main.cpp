@@ -52,8 +52,10 @@ struct Esito {
     QString testo;
 };
 
-// Reads the whole file; false (with the reason) when it cannot be read.
-bool leggi(const QString &percorso, QByteArray &contenuto, Esito &esito)
+// Reads the whole file and checks its records (a print file also with
+// both counts 0); false, with the reason, when it cannot be read or is
+// refused.
+bool leggiEControlla(const QString &percorso, bool perStampa, QByteArray &contenuto, Esito &esito)
 {
     QFile file(percorso);
     if (!QFileInfo(percorso).isFile() || !file.open(QIODevice::ReadOnly)) {
@@ -65,6 +67,17 @@ bool leggi(const QString &percorso, QByteArray &contenuto, Esito &esito)
         esito.testo = QStringLiteral("Errore nella lettura del file %1: %2").arg(percorso, file.errorString());
         return false;
     }
+    QBuffer buffer(&contenuto);
+    buffer.open(QIODevice::ReadOnly);
+    const sendrix::EsitoControllo controllo = sendrix::ControllaFornitura(buffer, perStampa);
+    if (!controllo.valido) {
+        esito.codice = EsitoRifiutato;
+        esito.testo = (perStampa ? QStringLiteral("Il file %1 non è un file di stampa valido.\n%2")
+                                 : QStringLiteral("Il file %1 non è una fornitura telematica valida.\n%2"))
+                          .arg(percorso, controllo.messaggio);
+        return false;
+    }
+    esito.testo = controllo.messaggio;
     return true;
 }
 
@@ -72,15 +85,8 @@ Esito controlla(const QString &percorso)
 {
     Esito esito;
     QByteArray contenuto;
-    if (!leggi(percorso, contenuto, esito))
-        return esito;
-    QBuffer buffer(&contenuto);
-    buffer.open(QIODevice::ReadOnly);
-    const sendrix::EsitoControllo controllo = sendrix::ControllaFornitura(buffer);
-    esito.codice = controllo.valido ? EsitoCorretto : EsitoRifiutato;
-    esito.testo = controllo.valido ? controllo.messaggio
-                                   : QStringLiteral("Il file %1 non è una fornitura telematica valida.\n%2")
-                                         .arg(percorso, controllo.messaggio);
+    if (leggiEControlla(percorso, false, contenuto, esito))
+        esito.codice = EsitoCorretto;
     return esito;
 }
 
@@ -90,16 +96,8 @@ Esito stampaFile(const QString &percorso, bool suCarta)
 {
     Esito esito;
     QByteArray contenuto;
-    if (!leggi(percorso, contenuto, esito))
+    if (!leggiEControlla(percorso, true, contenuto, esito))
         return esito;
-    QBuffer buffer(&contenuto);
-    buffer.open(QIODevice::ReadOnly);
-    const sendrix::EsitoControllo controllo = sendrix::ControllaFornitura(buffer, true);
-    if (!controllo.valido) {
-        esito.codice = EsitoRifiutato;
-        esito.testo = QStringLiteral("Il file %1 non è un file di stampa valido.\n%2").arg(percorso, controllo.messaggio);
-        return esito;
-    }
     const sendrix::Tracciati tracciati(fv::places::programDir());
     const QList<sendrix::DichiarazioneStampata> dichiarazioni = sendrix::LeggiStampa(contenuto, tracciati);
     if (dichiarazioni.isEmpty()) {
