@@ -1806,6 +1806,8 @@ void fvExplorerBar::PremiPulsante(int indice)
                 objForm_->unsetCursor();
             lInEsecuzione_ = false;
         } else if (visualizza_ == VistaElenco && (nSchedeInput_ == 0 || lModoRicerca_)) {
+            if (!VerificaSelezione(2) || !io)
+                return;
             bool lCancelUnload = false;
             eventi_->ElencoSeleziona(lCancelUnload, cEsegueMenu_);
             if (!io)
@@ -1816,6 +1818,8 @@ void fvExplorerBar::PremiPulsante(int indice)
                 idRecord_ = IDRigaElenco();
                 ScaricaHost();
             }
+        } else if (visualizza_ == VistaElenco) {
+            ApriScheda(0);
         } else if (visualizza_ == VistaStampa) {
             bool annulla = false;
             DatiValidate(annulla, Nessuna, false);
