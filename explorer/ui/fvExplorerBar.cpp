@@ -2016,8 +2016,12 @@ bool fvExplorerBar::GestisciTasto(QKeyEvent *e, bool rilascio)
             NuovaScheda();
             return true;
         }
+        // Not on the card's grid itself: there the key is the grid's own (the
+        // bar hands its Aggiungi to the grid as this very key).
         if (visualizza_ == VistaScheda && cmdGrid_ && cmdGrid_->isVisible() && pulsantiGriglia_[0] &&
-            pulsantiGriglia_[0]->isVisible() && pulsantiGriglia_[0]->isEnabled()) {
+            pulsantiGriglia_[0]->isVisible() && pulsantiGriglia_[0]->isEnabled() &&
+            !(QApplication::focusWidget() &&
+              QApplication::focusWidget()->objectName().startsWith(QStringLiteral("grdInput")))) {
             cmdGrid_Click(0);
             return true;
         }
