@@ -912,8 +912,11 @@ void fvExplorerBar::AzzeraScheda(QString &cIntestazione)
             continue;
         campo->Valore(QVariant(false));
         campo->Valore(QVariant(QString()));
-        if (campo->ParametriVari().isValid() && campo->FVOggetto()->isEnabled())
+        if (campo->ParametriVari().isValid() && campo->FVOggetto()->isEnabled()) {
+            ricercheSilenziose_ = true;
             EseguiMacroCampo(campo);
+            ricercheSilenziose_ = false;
+        }
     }
     QPointer<fvExplorerBar> io(this);
     eventi_->SchedaAzzera(aDatiInput_, cIntestazione);
@@ -956,8 +959,11 @@ int fvExplorerBar::CaricaScheda(int nScheda)
                                                 .value_or(std::make_pair(QString(), 0))
                                                 .first
                                           : QString();
-            if (contenitore == u"corInput" && campo->ParametriVari().isValid() && controllo->isEnabled())
+            if (contenitore == u"corInput" && campo->ParametriVari().isValid() && controllo->isEnabled()) {
+                ricercheSilenziose_ = true;
                 EseguiMacroCampo(campo);
+                ricercheSilenziose_ = false;
+            }
             else if (contenitore == u"corScheda") {
                 campo->Valore(QVariant(false));
                 campo->Valore(QVariant(QString()));
@@ -1624,6 +1630,8 @@ int fvExplorerBar::EseguiMacroCampo(FVControls *campo)
             etichetta->resize(progettata, etichetta->height());
         etichetta->setToolTip(r.etichetta);
     }
+    if (ricercheSilenziose_)
+        return r.esito;
     const QString titolo = objForm_ ? objForm_->windowTitle() : QString();
     if (!r.messaggio.isEmpty())
         fv::MsgBox(r.messaggio, fv::vbExclamation, titolo);

@@ -301,6 +301,9 @@ private:
     ModelloElenco *modello_ = nullptr;
     QPointer<QTableView> objGrid_;
     bool sincronizzaGriglia_ = false;
+    // The look-ups run by a card reset or a record load only refresh their
+    // labels: no message, no question.
+    bool ricercheSilenziose_ = false;
 
     void CaricaPagina();
     void PreparaElenco();
