@@ -1275,16 +1275,21 @@ void fvExplorerBar::ImpostaColonneElenco()
     }
     delete modello_;
     modello_ = new ModelloElenco(*cursore_, colonne, this);
-    if (n == 0)
+    colonneDellaPagina_ = n > 0;
+    g->setModel(modello_);
+    LarghezzeColonneElenco();
+}
+
+void fvExplorerBar::LarghezzeColonneElenco()
+{
+    if (!objGrid_ || !modello_ || !colonneDellaPagina_ || objGrid_->model() != modello_)
         return;
     const double tpp = TwipsPixel(true);
     const QFontMetrics misura(font());
-    const auto larghezze = LarghezzeColonne(colonne, g->width() * tpp, tpp, [&](const QString &testo) {
-        return misura.horizontalAdvance(testo) * tpp;
-    });
-    g->setModel(modello_);
+    const auto larghezze = LarghezzeColonne(modello_->Colonne(), objGrid_->width() * tpp, tpp,
+                                            [&](const QString &testo) { return misura.horizontalAdvance(testo) * tpp; });
     for (int i = 0; i < larghezze.size(); ++i)
-        g->setColumnWidth(i, qRound(larghezze[i] / tpp));
+        objGrid_->setColumnWidth(i, qRound(larghezze[i] / tpp));
 }
 
 void fvExplorerBar::RiqueryElenco(const TestoSql &query)
@@ -1461,6 +1466,10 @@ void fvExplorerBar::MostraSchedaInterna(int32_t nOperazione)
         picHelp_->setEnabled(false);
         abilitaBarra(false);
         if (sottoScheda) {
+            sottoScheda->setAutoFillBackground(true);
+            QPalette p = sottoScheda->palette();
+            p.setColor(QPalette::Window, Qt::white);
+            sottoScheda->setPalette(p);
             sottoScheda->show();
             sottoScheda->raise();
             sottoScheda->setCursor(Qt::ArrowCursor);
@@ -2117,8 +2126,13 @@ void fvExplorerBar::DisponiControlli()
 
     const QRect contenuto = px(g.contenuto);
     if (objForm_) {
-        if (QWidget *griglia = objForm_->findChild<QWidget *>(QStringLiteral("dbgElenco")))
+        if (QWidget *griglia = objForm_->findChild<QWidget *>(QStringLiteral("dbgElenco"))) {
+            // The shares of the grid follow its width.
+            const bool altraLarghezza = griglia->width() != contenuto.width();
             griglia->setGeometry(contenuto);
+            if (altraLarghezza)
+                LarghezzeColonneElenco();
+        }
         for (const char *tipo : {"corInput", "corStampa"}) {
             for (int i = 0;; ++i) {
                 QGroupBox *cornice = Cornice(QString::fromLatin1(tipo), i);

@@ -301,6 +301,7 @@ private:
     ModelloElenco *modello_ = nullptr;
     QPointer<QTableView> objGrid_;
     bool sincronizzaGriglia_ = false;
+    bool colonneDellaPagina_ = false; // the page laid out the grid's columns
     // The look-ups run by a card reset or a record load only refresh their
     // labels: no message, no question.
     bool ricercheSilenziose_ = false;
@@ -310,6 +311,7 @@ private:
     void ElencoCambiato(bool righe);
     void RicercaLetta(const QString &testo, bool filtro, bool daRicerca);
     void RiqueryElenco(const TestoSql &query);
+    void LarghezzeColonneElenco();
     void FuocoGriglia();
     void ScorriRecord(bool avanti);
     void DocumentoCompletato(bool ok, const ElementiPagina &elementi);
