@@ -125,6 +125,12 @@ TEST_F(ElencoHostTest, OrdineRicercaEFiltroDallaPagina)
     // An order beyond the page's does nothing.
     comando("#CMD:Ordine9");
     EXPECT_EQ(bar->cOrdine_, "Id DESC");
+    // The search field's focus moves the list to its first row.
+    registro.clear();
+    comando("#CMD:RicercaFocus");
+    EXPECT_EQ(bar->Id(), 40);
+    EXPECT_EQ(rigaCorrente(), 0);
+    EXPECT_TRUE(registro.contains("fuoco:txtRicerca"));
 }
 
 TEST_F(ElencoHostTest, RileggeDatabaseEPosizionaRecord)
