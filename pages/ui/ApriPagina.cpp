@@ -11,6 +11,7 @@
 #include "pages/ui/frmQuadroVB.h"
 #include "pages/ui/frmQuadroVC.h"
 #include "pages/ui/frmQuadroVD.h"
+#include "pages/ui/frmQuadroVL.h"
 #include "platform/Interaction.h"
 
 #include <QApplication>
@@ -109,6 +110,7 @@ void RegistraPagine()
     registra<frmQuadroVB>("QuadroVB");
     registra<frmQuadroVC>("QuadroVC");
     registra<frmQuadroVD>("QuadroVD");
+    registra<frmQuadroVL>("QuadroVL");
 
     serviziComandi().MostraPagina = [](const QString &finestra) {
         if (!PaginaRegistrata(finestra))
