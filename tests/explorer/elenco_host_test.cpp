@@ -4,6 +4,7 @@
 #include "HostElenco.h"
 #include "explorer/CursoreElenco.h"
 
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QRegularExpression>
 #include <QTest>
@@ -66,6 +67,36 @@ TEST_F(ElencoHostTest, UnPercorsoDiFileAlPostoDellaChiave)
     // The host may name the database file without its extension.
     avvia(ElementiElenco(), cartella + QStringLiteral("Prova"));
     EXPECT_EQ(bar->Righe(), 4);
+}
+
+TEST_F(ElencoHostTest, UnElencoCheNonSiPuoLeggere)
+{
+    // A database that is not there, or a table that is not: the user is
+    // told, the list stays empty, and the control goes on working.
+    const struct {
+        const char *nome;
+        QString database;
+        const char *tabella;
+    } casi[] = {
+        {"no such database", cartella + QStringLiteral("Manca"), "Movimenti"},
+        {"no such table", QStringLiteral("dbProva"), "Manca"},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        auto e = ElementiElenco();
+        e.testi["SqlFrom"] = QString::fromUtf8(c.tabella);
+        domande.answer(fv::vbOK, "L'elenco non può essere letto");
+        avvia(e, c.database);
+        EXPECT_EQ(domande.pending(), 0);
+        EXPECT_EQ(bar->Visualizza(), fvExplorerBar::VistaElenco);
+        EXPECT_LE(bar->Righe(), 0);
+        pagina->testoRicerca = QStringLiteral("x");
+        comando("#CMD:Ricerca");
+        EXPECT_FALSE(bar->PosizionaRecord(10));
+        EXPECT_EQ(bar->IDRecord(), 0);
+        EXPECT_FALSE(QFileInfo::exists(cartella + QStringLiteral("Manca.mdb")));
+        host.reset();
+    }
 }
 
 TEST_F(ElencoHostTest, OrdineRicercaEFiltroDallaPagina)
