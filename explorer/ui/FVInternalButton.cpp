@@ -1,5 +1,7 @@
 #include "explorer/ui/FVInternalButton.h"
 
+#include "platform/Twips.h"
+
 #include <QPushButton>
 
 namespace dicor {
@@ -28,15 +30,9 @@ FVInternalButton::FVInternalButton(QWidget *parent) : QWidget(parent)
     }
     // The designed places, until the first layout.
     for (int i = 0; i < 3; ++i)
-        pulsanti_[size_t(i)]->setGeometry(Px(1000 * i, true), 0, Px(kLarghezza, true), Px(kAltezza, false));
-    resize(Px(larghezza_, true), Px(altezza_, false));
+        pulsanti_[size_t(i)]->setGeometry(fv::px(1000 * i), 0, fv::px(kLarghezza), fv::px(kAltezza));
+    resize(fv::px(larghezza_), fv::px(altezza_));
     Disponi();
-}
-
-int FVInternalButton::Px(int twips, bool orizzontale) const
-{
-    const int dpi = orizzontale ? logicalDpiX() : logicalDpiY();
-    return qRound(twips * (dpi > 0 ? dpi : 96) / 1440.0);
 }
 
 bool FVInternalButton::Enabled() const
@@ -80,14 +76,14 @@ void FVInternalButton::Disponi()
             continue;
         sinistre_[size_t(i)] = x;
         // The buttons follow the bar's height as well as its button width.
-        pulsanti_[size_t(i)]->setGeometry(Px(x, true), 0, Px(larghezzaPulsante_, true), Px(altezzaPulsante_, false));
+        pulsanti_[size_t(i)]->setGeometry(fv::px(x), 0, fv::px(larghezzaPulsante_), fv::px(altezzaPulsante_));
         x += larghezzaPulsante_ + distanza_;
     }
     // With no button visible the bar keeps its size.
     if (x - distanza_ > 0) {
         larghezza_ = x - distanza_;
         altezza_ = altezzaPulsante_;
-        resize(Px(larghezza_, true), Px(altezza_, false));
+        resize(fv::px(larghezza_), fv::px(altezza_));
     }
     inDisposizione_ = false;
 }

@@ -61,7 +61,6 @@ private:
     void ImpostaVisibile(int i, bool v);
     void ImpostaAbilitato(int i, bool v);
     void Disponi();
-    int Px(int twips, bool orizzontale) const;
 
     std::array<QPushButton *, 3> pulsanti_{};
     std::array<bool, 3> visibili_{true, true, true};

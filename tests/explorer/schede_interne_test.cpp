@@ -36,12 +36,12 @@ TEST(FVInternalButtonTest, DisposizioneSecondoIPulsantiVisibili)
             EXPECT_EQ(barra.Pulsante(i)->isHidden(), !visibili[i]);
             if (visibili[i]) {
                 EXPECT_EQ(barra.SinistraTwips(i), c.sinistre[i]);
-                EXPECT_NEAR(barra.Pulsante(i)->x(), c.sinistre[i] * barra.logicalDpiX() / 1440.0, 1.0);
+                EXPECT_NEAR(barra.Pulsante(i)->x(), c.sinistre[i] / 15.0, 1.0);
             }
         }
         EXPECT_EQ(barra.LarghezzaTwips(), c.larghezza);
         EXPECT_EQ(barra.AltezzaTwips(), 260);
-        EXPECT_NEAR(barra.width(), c.larghezza * barra.logicalDpiX() / 1440.0, 1.0);
+        EXPECT_NEAR(barra.width(), c.larghezza / 15.0, 1.0);
     }
     // With no button visible the bar keeps the size it had.
     FVInternalButton barra;
@@ -81,7 +81,7 @@ TEST(FVInternalButtonTest, AbilitazioneEProprietaSalvate)
     EXPECT_EQ(restaurata.AltezzaTwips(), 400);
     EXPECT_FALSE(restaurata.fvAggiungiEnabled());
     EXPECT_FALSE(restaurata.Pulsante(0)->isEnabled());
-    EXPECT_NEAR(restaurata.Pulsante(1)->height(), 400 * restaurata.logicalDpiY() / 1440.0, 1.0);
+    EXPECT_NEAR(restaurata.Pulsante(1)->height(), 400 / 15.0, 1.0);
     EXPECT_EQ(restaurata.Proprieta(), (QVariantMap{{"ButtonWidth", 600}, {"ButtonDistance", 0},
                                                    {"fvAggiungiEnabled", false}, {"ButtonHeight", 400}}));
     // A press reports the button's index.
@@ -130,7 +130,7 @@ TEST_F(SchedeInterneTest, LaBarraSottoLaGrigliaDellaScheda)
     const QRect g = host->grigliaScheda->geometry();
     EXPECT_EQ(barra->x() + barra->width(), g.right() + 1);
     EXPECT_EQ(barra->y(), g.bottom() + 1 + qRound(100 * bar->logicalDpiY() / 1440.0));
-    EXPECT_NEAR(barra->width(), 1880 * bar->logicalDpiX() / 1440.0, 1.0);
+    EXPECT_NEAR(barra->width(), 1880 / 15.0, 1.0);
 }
 
 TEST_F(SchedeInterneTest, AggiungiConfermaEAnnulla)

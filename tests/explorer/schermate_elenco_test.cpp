@@ -4,11 +4,10 @@
 // tests also check what the pictures are for: amounts that fit their column,
 // headings that fit, bar captions that fit their buttons.
 #include "HostElenco.h"
+#include "common/Schermata.h"
 #include "explorer/ui/FVInternalButton.h"
 
-#include <QDir>
 #include <QHeaderView>
-#include <QImage>
 #include <QPushButton>
 
 using namespace dicor;
@@ -18,14 +17,7 @@ namespace {
 
 class SchermateElenco : public HostElencoTest {
 protected:
-    static void Salva(QWidget *w, const QString &nome)
-    {
-        const QDir cartella(QStringLiteral(DICOR_ARTEFATTI_DIR));
-        ASSERT_TRUE(cartella.mkpath(QStringLiteral(".")));
-        const QImage immagine = w->grab().toImage();
-        ASSERT_FALSE(immagine.isNull());
-        ASSERT_TRUE(immagine.save(cartella.filePath(nome + QStringLiteral(".png"))));
-    }
+    static void Salva(QWidget *w, const QString &nome) { fvtest::SalvaSchermata(w, nome); }
 };
 
 TEST_F(SchermateElenco, ElencoESottoScheda)
