@@ -208,7 +208,10 @@ std::optional<CampoElenco> CursoreElenco::Campo(const QString &nome) const
 
 CursoreElenco::EsitoRicerca CursoreElenco::CercaChiave(const QString &colonna, const QString &testo)
 {
-    const int campo = IndiceCampo(colonna);
+    // A key written with its table ("r.Nome") is the field "Nome" of the rows.
+    int campo = IndiceCampo(colonna);
+    if (campo < 0 && colonna.contains(u'.'))
+        campo = IndiceCampo(colonna.section(u'.', -1));
     if (campo < 0)
         return EsitoRicerca::NonValida;
     // Whether a value is at least the text, by the column's kind.

@@ -102,6 +102,7 @@ TEST_F(CursoreTest, RicercaTipizzataSullaChiave)
         {"a number key with a text: no move", "Id", "dieci", E::NonValida, 20},
         {"a date key with no date: no move", "Data", "31/02/2015", E::NonValida, 20},
         {"no such column: no move", "Manca", "x", E::NonValida, 20},
+        {"a key written with its table", "m.Descrizione", "bol", E::Trovato, 20},
         {"an empty text finds the first of a text key", "Descrizione", "", E::Trovato, 10},
     };
     for (const auto &c : casi) {
