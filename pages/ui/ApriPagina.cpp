@@ -11,6 +11,9 @@
 #include "pages/ui/frmQuadroVB.h"
 #include "pages/ui/frmQuadroVC.h"
 #include "pages/ui/frmQuadroVD.h"
+#include "pages/ui/frmQuadroVH.h"
+#include "pages/ui/frmQuadroVJ.h"
+#include "pages/ui/frmQuadroVK.h"
 #include "platform/Interaction.h"
 
 #include <QApplication>
@@ -109,6 +112,9 @@ void RegistraPagine()
     registra<frmQuadroVB>("QuadroVB");
     registra<frmQuadroVC>("QuadroVC");
     registra<frmQuadroVD>("QuadroVD");
+    registra<frmQuadroVH>("QuadroVH");
+    registra<frmQuadroVJ>("QuadroVJ");
+    registra<frmQuadroVK>("QuadroVK");
 
     serviziComandi().MostraPagina = [](const QString &finestra) {
         if (!PaginaRegistrata(finestra))

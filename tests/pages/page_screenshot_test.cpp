@@ -11,6 +11,9 @@
 #include "pages/ui/frmQuadroVB.h"
 #include "pages/ui/frmQuadroVC.h"
 #include "pages/ui/frmQuadroVD.h"
+#include "pages/ui/frmQuadroVH.h"
+#include "pages/ui/frmQuadroVJ.h"
+#include "pages/ui/frmQuadroVK.h"
 
 #include <QDir>
 #include <QImage>
@@ -106,4 +109,36 @@ TEST_F(SchermataPagina, IQuadriVCEVD)
         Mostra(pagina);
         Salva(pagina);
     }
+}
+
+TEST_F(SchermataPagina, IQuadriVHVJEVK)
+{
+    AggiungiDato(collVH, "VH001001", 1500);
+    AggiungiDato(collVH, "VH002002", 98765);
+    AggiungiDato(collVH, "VH002003", 1);
+    AggiungiDato(collVH, "VH013002", 2);
+    AggiungiDato(collVH, "VH031001", 4400);
+    AggiungiDato(collVJ(1), "VJ003001", 100000);
+    AggiungiDato(collVJ(1), "VJ003002", 22000);
+    AggiungiDato(collVJ(1), "VJ017002", 1250);
+    AggiungiDato(collVK, "VK001001", QStringLiteral("01234567897"));
+    AggiungiDato(collVK, "VK001002", QStringLiteral("12"));
+    AggiungiDato(collVK, "VK001003", QStringLiteral("CAPOGRUPPO DI PROVA SPA"));
+    AggiungiDato(collVK, "VK020001", 1000);
+    AggiungiDato(collVK, "VK021001", 400);
+    AggiungiDato(collVK, "VK024001", 250);
+    AggiungiDato(collVK, "VK000001", 1);
+    {
+        frmQuadroVH pagina;
+        Mostra(pagina);
+        Salva(pagina);
+    }
+    {
+        frmQuadroVJ pagina;
+        Mostra(pagina);
+        Salva(pagina);
+    }
+    frmQuadroVK pagina;
+    Mostra(pagina);
+    Salva(pagina);
 }
