@@ -1,6 +1,6 @@
 #pragma once
 // What the page tests read from and do to a page's fields: the amount a
-// field holds, typing into a field and leaving it as the user does, the
+// field holds, typing into a field (and leaving it) as the user does, the
 // focus, a check box, the balloon of a field and a collection's stored
 // values as text.
 #include "pages/ui/FormQuadro.h"
@@ -25,16 +25,24 @@ inline int64_t Euro(dicor::FormQuadro &p, const QString &codice)
     return f ? f->Importo().units() : 0;
 }
 
-// Types into a field as the user does and leaves it with Tab: the value
-// reaches its totals once the field has passed its check.
-inline void Digita(dicor::FormQuadro &p, const QString &codice, const QString &testo)
+// Types `testo` into the field of `codice` as the user does, over what it
+// held.
+inline void Scrivi(dicor::FormQuadro &p, const QString &codice, const QString &testo)
 {
     auto *e = qobject_cast<QLineEdit *>(p.Controllo(codice));
     ASSERT_NE(e, nullptr) << codice.toStdString();
     e->setFocus();
     e->selectAll();
     QTest::keyClicks(e, testo);
-    QTest::keyClick(e, Qt::Key_Tab);
+}
+
+// Types into a field as the user does and leaves it with Tab: the value
+// reaches its totals once the field has passed its check.
+inline void Digita(dicor::FormQuadro &p, const QString &codice, const QString &testo)
+{
+    Scrivi(p, codice, testo);
+    if (QWidget *w = p.Controllo(codice))
+        QTest::keyClick(w, Qt::Key_Tab);
 }
 
 // The field holds the focus (given now or within a moment).

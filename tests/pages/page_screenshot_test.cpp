@@ -43,6 +43,14 @@ protected:
         EXPECT_TRUE(pagina.rect().contains(pagina.cmdButton()->geometry()));
         EXPECT_GT(pagina.cmdButton()->y(), vista.bottom());
     }
+    // Opens the page of editor P over the declaration and saves its picture.
+    template <class P>
+    void Fotografa()
+    {
+        P pagina;
+        Mostra(pagina);
+        Salva(pagina);
+    }
 };
 } // namespace
 
@@ -128,17 +136,7 @@ TEST_F(SchermataPagina, IQuadriVHVJEVK)
     AggiungiDato(collVK, "VK021001", 400);
     AggiungiDato(collVK, "VK024001", 250);
     AggiungiDato(collVK, "VK000001", 1);
-    {
-        frmQuadroVH pagina;
-        Mostra(pagina);
-        Salva(pagina);
-    }
-    {
-        frmQuadroVJ pagina;
-        Mostra(pagina);
-        Salva(pagina);
-    }
-    frmQuadroVK pagina;
-    Mostra(pagina);
-    Salva(pagina);
+    Fotografa<frmQuadroVH>();
+    Fotografa<frmQuadroVJ>();
+    Fotografa<frmQuadroVK>();
 }

@@ -9,16 +9,11 @@
 #include "pages/ui/frmQuadroVD.h"
 
 using namespace dicor;
+using namespace fvtest;
 using fv::Currency;
 
 namespace {
 using QuadriVCVD = fvtest::PaginaTest;
-using fvtest::Balloon;
-using fvtest::Digita;
-using fvtest::Euro;
-using fvtest::Fuoco;
-using fvtest::Memorizzati;
-using fvtest::Spuntata;
 } // namespace
 
 // ------------------------------------------------------------------ page VC

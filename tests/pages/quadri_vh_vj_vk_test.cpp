@@ -16,17 +16,12 @@
 #include <QScrollBar>
 
 using namespace dicor;
+using namespace fvtest;
 using fv::Currency;
 
 namespace {
 
 using QuadriVHVJVK = fvtest::PaginaTest;
-using fvtest::Balloon;
-using fvtest::Digita;
-using fvtest::Euro;
-using fvtest::Fuoco;
-using fvtest::Memorizzati;
-using fvtest::Spuntata;
 
 using Scritti = std::vector<std::pair<QString, QString>>;
 using Attesi = std::map<QString, QString>;
