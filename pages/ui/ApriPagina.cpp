@@ -14,6 +14,7 @@
 #include "pages/ui/frmQuadroVH.h"
 #include "pages/ui/frmQuadroVJ.h"
 #include "pages/ui/frmQuadroVK.h"
+#include "pages/ui/frmQuadroVL.h"
 #include "platform/Interaction.h"
 
 #include <QApplication>
@@ -115,6 +116,7 @@ void RegistraPagine()
     registra<frmQuadroVH>("QuadroVH");
     registra<frmQuadroVJ>("QuadroVJ");
     registra<frmQuadroVK>("QuadroVK");
+    registra<frmQuadroVL>("QuadroVL");
 
     serviziComandi().MostraPagina = [](const QString &finestra) {
         if (!PaginaRegistrata(finestra))

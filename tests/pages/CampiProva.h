@@ -1,8 +1,7 @@
 #pragma once
 // What the page tests read from and do to a page's fields: the amount a
 // field holds, typing into a field (and leaving it) as the user does, the
-// focus, a check box, the balloon of a field and a collection's stored
-// values as text.
+// focus, a check box and a collection's stored values as text.
 #include "pages/ui/FormQuadro.h"
 
 #include "classlib/ui/FVControls.h"
@@ -65,14 +64,6 @@ inline std::map<QString, QString> Memorizzati(const dicor::DatiQuadro &q)
     for (const dicor::mdDato &d : q)
         m[d.NomeCampo.toUpper()] = dicor::TestoDato(d.Valore);
     return m;
-}
-
-// The text of the balloon a field shows; empty when none is shown.
-inline QString Balloon(FVControls *f)
-{
-    return f && f->TipMessaggio() && f->TipMessaggio()->Finestra() && f->TipMessaggio()->Finestra()->isVisible()
-               ? f->TipMessaggio()->Finestra()->testo()
-               : QString();
 }
 
 } // namespace fvtest

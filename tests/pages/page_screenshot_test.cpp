@@ -14,6 +14,7 @@
 #include "pages/ui/frmQuadroVH.h"
 #include "pages/ui/frmQuadroVJ.h"
 #include "pages/ui/frmQuadroVK.h"
+#include "pages/ui/frmQuadroVL.h"
 
 #include <QDir>
 #include <QImage>
@@ -139,4 +140,18 @@ TEST_F(SchermataPagina, IQuadriVHVJEVK)
     Fotografa<frmQuadroVH>();
     Fotografa<frmQuadroVJ>();
     Fotografa<frmQuadroVK>();
+}
+
+TEST_F(SchermataPagina, IlQuadroVLConISegniEIRisultati)
+{
+    AggiungiDato(collIVA, "B29", 1);
+    RidimensionaModuli();
+    AggiungiDato(collV1(1), "V1000001", QStringLiteral(" VAVEVFVLVX"));
+    AggiungiDato(collVL(1), "VL001001", 125000);
+    AggiungiDato(collVL(1), "VL002001", 25000);
+    AggiungiDato(collVL(1), "VL003001", 100000);
+    AggiungiDato(collVL(1), "VL008001", 3000);
+    AggiungiDato(collVL(1), "VL029001", 40000);
+    AggiungiDato(collVL(1), "VL029002", 1234);
+    Fotografa<frmQuadroVL>();
 }

@@ -321,7 +321,7 @@ TEST_F(QuadriVHVJVK, VKEccedenzeEConfiniDiVK24EVK25)
             EXPECT_TRUE(collVK.isEmpty());
             const QString rifiutato = QString::fromLatin1(k.rifiutato);
             EXPECT_TRUE(Fuoco(pagina, rifiutato));
-            EXPECT_TRUE(Balloon(pagina.Campo(rifiutato)).startsWith(QStringLiteral("Valore massimo consentito: ")));
+            EXPECT_TRUE(Fumetto(pagina.Campo(rifiutato)).startsWith(QStringLiteral("Valore massimo consentito: ")));
         }
         pagina.ChiudiQuadro();
     }
@@ -337,7 +337,7 @@ TEST_F(QuadriVHVJVK, VKUnVK24AccettatoDiventaFuoriConfineQuandoVK20Scende)
     // Leaving VK24 above its bound is refused at once.
     Digita(pagina, "VK024001", "700");
     EXPECT_TRUE(Fuoco(pagina, "VK024001"));
-    EXPECT_EQ(Balloon(pagina.Campo("VK024001")), QStringLiteral("Valore massimo consentito: 600"));
+    EXPECT_EQ(Fumetto(pagina.Campo("VK024001")), QStringLiteral("Valore massimo consentito: 600"));
     Digita(pagina, "VK024001", "500");
     EXPECT_FALSE(pagina.Controllo("VK024001")->hasFocus());
 
@@ -349,7 +349,7 @@ TEST_F(QuadriVHVJVK, VKUnVK24AccettatoDiventaFuoriConfineQuandoVK20Scende)
     EXPECT_FALSE(pagina.Scaricata());
     EXPECT_TRUE(collVK.isEmpty());
     EXPECT_TRUE(Fuoco(pagina, "VK024001"));
-    EXPECT_EQ(Balloon(pagina.Campo("VK024001")), QStringLiteral("Valore massimo consentito: 200"));
+    EXPECT_EQ(Fumetto(pagina.Campo("VK024001")), QStringLiteral("Valore massimo consentito: 200"));
     pagina.ChiudiQuadro();
 }
 
@@ -376,7 +376,7 @@ TEST_F(QuadriVHVJVK, VKMeseDiControlloDaZeroATrediciECodiceDiUnaCifra)
         } else {
             EXPECT_TRUE(collVK.isEmpty());
             EXPECT_TRUE(Fuoco(pagina, k.codice));
-            EXPECT_EQ(Balloon(pagina.Campo(k.codice)), QStringLiteral("Valore massimo consentito: 13"));
+            EXPECT_EQ(Fumetto(pagina.Campo(k.codice)), QStringLiteral("Valore massimo consentito: 13"));
         }
         pagina.ChiudiQuadro();
     }
