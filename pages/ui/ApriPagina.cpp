@@ -5,12 +5,15 @@
 #include "app/ServiziEsterni.h"
 #include "pages/ui/FormQuadro.h"
 #include "pages/ui/frmAttestazioni.h"
+#include "pages/ui/frmComunicazione.h"
 #include "pages/ui/frmDatiAnagrafici.h"
 #include "pages/ui/frmInformativa.h"
 #include "pages/ui/frmQuadroVA.h"
 #include "pages/ui/frmQuadroVB.h"
 #include "pages/ui/frmQuadroVC.h"
 #include "pages/ui/frmQuadroVD.h"
+#include "pages/ui/frmQuadroVE.h"
+#include "pages/ui/frmQuadroVF.h"
 #include "pages/ui/frmQuadroVH.h"
 #include "pages/ui/frmQuadroVJ.h"
 #include "pages/ui/frmQuadroVK.h"
@@ -113,10 +116,13 @@ void RegistraPagine()
     registra<frmQuadroVB>("QuadroVB");
     registra<frmQuadroVC>("QuadroVC");
     registra<frmQuadroVD>("QuadroVD");
+    registra<frmQuadroVE>("QuadroVE");
+    registra<frmQuadroVF>("QuadroVF");
     registra<frmQuadroVH>("QuadroVH");
     registra<frmQuadroVJ>("QuadroVJ");
     registra<frmQuadroVK>("QuadroVK");
     registra<frmQuadroVL>("QuadroVL");
+    registra<frmComunicazione>("QuadroComunicazione");
 
     serviziComandi().MostraPagina = [](const QString &finestra) {
         if (!PaginaRegistrata(finestra))
@@ -126,6 +132,9 @@ void RegistraPagine()
     };
     serviziComandi().ChiudiPagine = ChiudiPagineConDomanda;
     servizi().MostraInformativa = [] { ApriPagina(PaginaDaChiave(QStringLiteral("QuadroInformativa"))->nomeForm, true); };
+    servizi().MostraComunicazione = [] {
+        ApriPagina(PaginaDaChiave(QStringLiteral("QuadroComunicazione"))->nomeForm, true);
+    };
 }
 
 } // namespace dicor

@@ -32,7 +32,13 @@ namespace {
 // thin line round it so that it reads as a box over the page picture.
 class CasellaTesto : public QLineEdit {
 public:
-    using QLineEdit::QLineEdit;
+    explicit CasellaTesto(QWidget *parent) : QLineEdit(parent)
+    {
+        // Disabled boxes mostly hold computed totals: they stay readable.
+        QPalette p = palette();
+        p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x50, 0x50, 0x50));
+        setPalette(p);
+    }
 
 protected:
     void paintEvent(QPaintEvent *e) override
@@ -135,6 +141,7 @@ void FormQuadro::Costruisci()
         tabModulo_ = new SchedeModuli(this);
         tabModulo_->hide();
         tabModulo_->PrimaDelCambio([this](int) {
+            PrimaDiMemorizzare();
             const bool modificata = PaginaModificata(aControlli_);
             if (!SalvaPagina(DatiCorrenti(), aControlli_, false))
                 return true;
@@ -231,10 +238,18 @@ void FormQuadro::Carica()
     }
     ImpostaPagina();
     InizializzaControlli();
+    CaricaValori();
+}
+
+void FormQuadro::CaricaValori()
+{
+    inCaricamento_ = true;
     CaricaPagina(DatiCorrenti(), aControlli_);
     VisualizzaSezioneRiepilogo();
     DopoCaricamento();
     AzzeraDipendenti();
+    inCaricamento_ = false;
+    CaricamentoConcluso();
 }
 
 void FormQuadro::PreparaSchedeModuli()
@@ -460,10 +475,7 @@ void FormQuadro::CambioModulo(int indice)
     if (modulo == moduloCorrente_)
         return;
     moduloCorrente_ = modulo;
-    CaricaPagina(DatiCorrenti(), aControlli_);
-    VisualizzaSezioneRiepilogo();
-    DopoCaricamento();
-    AzzeraDipendenti();
+    CaricaValori();
     // From the tabs the focus moves on as a Tab key press moves it.
     if (tabModulo_->hasFocus())
         focusNextChild();
@@ -476,6 +488,8 @@ void FormQuadro::PulsanteQuadro(int indice)
 {
     if (scaricata_)
         return;
+    if (indice == FVButton::OK || indice == FVButton::Annulla || indice == FVButton::Applica)
+        PrimaDiMemorizzare();
     switch (indice) {
     case FVButton::OK:
         if (SalvaPagina(DatiCorrenti(), aControlli_, true)) {
@@ -524,6 +538,8 @@ void FormQuadro::reject()
 
 void FormQuadro::closeEvent(QCloseEvent *e)
 {
+    if (!scaricata_ && !daCodice_ && caricata_)
+        PrimaDiMemorizzare();
     if (!scaricata_ && !daCodice_ && caricata_ && ChiediChiusura()) {
         e->ignore();
         return;

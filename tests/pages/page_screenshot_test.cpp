@@ -5,12 +5,15 @@
 
 #include "classlib/ui/FVButton.h"
 #include "pages/ui/frmAttestazioni.h"
+#include "pages/ui/frmComunicazione.h"
 #include "pages/ui/frmDatiAnagrafici.h"
 #include "pages/ui/frmInformativa.h"
 #include "pages/ui/frmQuadroVA.h"
 #include "pages/ui/frmQuadroVB.h"
 #include "pages/ui/frmQuadroVC.h"
 #include "pages/ui/frmQuadroVD.h"
+#include "pages/ui/frmQuadroVE.h"
+#include "pages/ui/frmQuadroVF.h"
 #include "pages/ui/frmQuadroVH.h"
 #include "pages/ui/frmQuadroVJ.h"
 #include "pages/ui/frmQuadroVK.h"
@@ -142,6 +145,32 @@ TEST_F(SchermataPagina, IQuadriVHVJEVK)
     Fotografa<frmQuadroVK>();
 }
 
+TEST_F(SchermataPagina, IQuadriVEEVF)
+{
+    AggiungiDato(collIVA, "B29", QStringLiteral("2"));
+    RidimensionaModuli();
+    AggiungiDato(collVA(1), "VA002001", QStringLiteral("011100"));
+    AggiungiDato(collVE(1), "VE004001", 1000000);
+    AggiungiDato(collVE(1), "VE022001", 250000);
+    AggiungiDato(collVE(1), "VE033001", 200000);
+    AggiungiDato(collVE(1), "VE040001", 1000000);
+    AggiungiDato(collVF(1), "VF011001", 180000);
+    AggiungiDato(collVF(1), "VF030003", 1);
+    AggiungiDato(collVF(1), "VF035001", 1200);
+    {
+        frmQuadroVE pagina;
+        Mostra(pagina);
+        Salva(pagina);
+    }
+    frmQuadroVF pagina;
+    Mostra(pagina);
+    Salva(pagina);
+    // The whole page with its boxes, beyond what the viewport shows.
+    const QImage intera = pagina.picClient()->grab().toImage();
+    ASSERT_EQ(intera.size(), QSize(753, 1488));
+    ASSERT_TRUE(intera.save(QDir(QStringLiteral(DICOR_BIN_DIR)).filePath(QStringLiteral("schermata_QuadroVF_intera.png"))));
+}
+
 TEST_F(SchermataPagina, IlQuadroVLConISegniEIRisultati)
 {
     AggiungiDato(collIVA, "B29", 1);
@@ -154,4 +183,24 @@ TEST_F(SchermataPagina, IlQuadroVLConISegniEIRisultati)
     AggiungiDato(collVL(1), "VL029001", 40000);
     AggiungiDato(collVL(1), "VL029002", 1234);
     Fotografa<frmQuadroVL>();
+}
+
+TEST_F(SchermataPagina, LaComunicazioneConLaListaDelleCaricheAperta)
+{
+    AggiungiDato(collIVC, "B2", QStringLiteral("RSSMRA80A01H501U"));
+    AggiungiDato(collIVC, "B10", QStringLiteral("ROSSI"));
+    AggiungiDato(collIVC, "B11", QStringLiteral("MARIO"));
+    AggiungiDato(collIVC, "B13", QStringLiteral("07643520567"));
+    AggiungiDato(collIVC, "B14", QStringLiteral("461000"));
+    AggiungiDato(collIVC, "B18", QStringLiteral("RSSMRA80A01H501U"));
+    AggiungiDato(collIVC, "B19", QStringLiteral("1"));
+    AggiungiDato(collIVC, "B21", 150000);
+    AggiungiDato(collIVC, "B35", 33000);
+    AggiungiDato(collIVC, "B36", 41000);
+    frmComunicazione pagina;
+    Mostra(pagina);
+    // The codice carica box widened while it has the focus.
+    pagina.Controllo(QStringLiteral("B19"))->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pagina.Controllo(QStringLiteral("B19"))->width() > 100; }, 2000));
+    Salva(pagina);
 }
