@@ -11,6 +11,9 @@
 #include "pages/ui/frmQuadroVB.h"
 #include "pages/ui/frmQuadroVC.h"
 #include "pages/ui/frmQuadroVD.h"
+#include "pages/ui/frmQuadroVO.h"
+#include "pages/ui/frmQuadroVT.h"
+#include "pages/ui/frmQuadroVX.h"
 #include "platform/Interaction.h"
 
 #include <QApplication>
@@ -109,6 +112,9 @@ void RegistraPagine()
     registra<frmQuadroVB>("QuadroVB");
     registra<frmQuadroVC>("QuadroVC");
     registra<frmQuadroVD>("QuadroVD");
+    registra<frmQuadroVT>("QuadroVT");
+    registra<frmQuadroVX>("QuadroVX");
+    registra<frmQuadroVO>("QuadroVO");
 
     serviziComandi().MostraPagina = [](const QString &finestra) {
         if (!PaginaRegistrata(finestra))

@@ -133,6 +133,9 @@ protected:
     // every load and module switch, so storing that module drops them. A
     // declaration without a number of modules shows them always.
     void SoloPrimoModulo(const QList<FVControls *> &campi);
+    // A field that the page only shows (a value another page gives it):
+    // disabled and bold, as a total is. Nothing happens for nullptr.
+    static void SoloVisualizzato(FVControls *campo);
 
     void closeEvent(QCloseEvent *e) override;
     // The mouse wheel over the page scrolls it.

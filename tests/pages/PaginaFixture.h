@@ -17,6 +17,37 @@
 
 namespace fvtest {
 
+// A value each input style accepts, cut to the box's length.
+inline QVariant ValoreValido(const dicor::CampoPagina &c)
+{
+    switch (c.tipo) {
+    case dicor::TipoControllo::CheckBox:
+    case dicor::TipoControllo::OptionButton:
+        return 1;
+    default:
+        break;
+    }
+    QString testo;
+    switch (c.stile) {
+    case dicor::StileCampo::Valuta:
+        testo = QStringLiteral("1234");
+        break;
+    case dicor::StileCampo::Data:
+        return QStringLiteral("31/12/2015");
+    case dicor::StileCampo::CodiceFiscale:
+        return QStringLiteral("RSSMRA80A01H501U");
+    case dicor::StileCampo::PartitaIva:
+        return QStringLiteral("01234567897");
+    case dicor::StileCampo::Numeri:
+        testo = QStringLiteral("1");
+        break;
+    default:
+        testo = QStringLiteral("PROVA");
+        break;
+    }
+    return c.lunghezza > 0 ? testo.left(c.lunghezza) : testo;
+}
+
 // A page binding every box of its layout: amounts, dates and text by the
 // box's format, check boxes as they are. `obbligatorio` names a field that
 // must be filled.

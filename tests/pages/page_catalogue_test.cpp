@@ -23,37 +23,6 @@ using namespace dicor;
 
 namespace {
 
-// A value each input style accepts, cut to the box's length.
-QVariant valoreValido(const CampoPagina &c)
-{
-    switch (c.tipo) {
-    case TipoControllo::CheckBox:
-    case TipoControllo::OptionButton:
-        return 1;
-    default:
-        break;
-    }
-    QString testo;
-    switch (c.stile) {
-    case StileCampo::Valuta:
-        testo = QStringLiteral("1234");
-        break;
-    case StileCampo::Data:
-        return QStringLiteral("31/12/2015");
-    case StileCampo::CodiceFiscale:
-        return QStringLiteral("RSSMRA80A01H501U");
-    case StileCampo::PartitaIva:
-        return QStringLiteral("01234567897");
-    case StileCampo::Numeri:
-        testo = QStringLiteral("1");
-        break;
-    default:
-        testo = QStringLiteral("PROVA");
-        break;
-    }
-    return c.lunghezza > 0 ? testo.left(c.lunghezza) : testo;
-}
-
 // The stored values of a collection as text, by upper-cased code.
 std::map<QString, QString> testi(const DatiQuadro &q)
 {
@@ -162,7 +131,7 @@ TEST_F(CatalogoPagineTest, OgniEditoreRestituisceCioCheMostraDalSalvataggioAllaR
             // The number of modules stays as it is.
             if (c.codice.compare(QLatin1String("B29"), Qt::CaseInsensitive) == 0)
                 continue;
-            campo->Valore(valoreValido(c));
+            campo->Valore(fvtest::ValoreValido(c));
             ++riempiti;
         }
         const int salvatiPrima = salvataggi;
