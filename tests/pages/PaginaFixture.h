@@ -11,9 +11,12 @@
 #include "common/ScriptedInteraction.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace fvtest {
 
@@ -153,6 +156,40 @@ protected:
     {
         auto *e = qobject_cast<QLineEdit *>(pagina.Controllo(codice));
         return e ? e->text() : QString();
+    }
+
+    // Types into a field as the user does and leaves it with Tab: the value
+    // reaches its totals once the field has passed its check. An empty text
+    // deletes what the field held.
+    static void Digita(dicor::FormQuadro &pagina, const QString &codice, const QString &testo)
+    {
+        Scrivi(pagina, codice, testo);
+        if (testo.isEmpty())
+            QTest::keyClick(pagina.Controllo(codice), Qt::Key_Delete);
+        QTest::keyClick(pagina.Controllo(codice), Qt::Key_Tab);
+    }
+
+    // The amount a field holds, in whole euros.
+    static int64_t EuroDi(dicor::FormQuadro &pagina, const QString &codice)
+    {
+        FVControls *f = pagina.Campo(codice);
+        EXPECT_NE(f, nullptr) << codice.toStdString();
+        return f ? f->Importo().units() : 0;
+    }
+
+    static bool Spuntata(dicor::FormQuadro &pagina, const QString &codice)
+    {
+        auto *c = qobject_cast<QCheckBox *>(pagina.Controllo(codice));
+        return c && c->isChecked();
+    }
+
+    // The stored values of a collection as text, by upper-cased code.
+    static std::map<QString, QString> Memorizzati(const dicor::DatiQuadro &q)
+    {
+        std::map<QString, QString> m;
+        for (const dicor::mdDato &d : q)
+            m[d.NomeCampo.toUpper()] = dicor::TestoDato(d.Valore);
+        return m;
     }
 
     QWidget principale;

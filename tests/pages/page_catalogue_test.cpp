@@ -23,15 +23,6 @@ using namespace dicor;
 
 namespace {
 
-// The stored values of a collection as text, by upper-cased code.
-std::map<QString, QString> testi(const DatiQuadro &q)
-{
-    std::map<QString, QString> m;
-    for (const mdDato &d : q)
-        m[d.NomeCampo.toUpper()] = TestoDato(d.Valore);
-    return m;
-}
-
 class CatalogoPagineTest : public fvtest::PaginaTest {
 protected:
     void SetUp() override
@@ -107,7 +98,7 @@ TEST_F(CatalogoPagineTest, OgniEditoreRestituisceCioCheMostraDalSalvataggioAllaR
         // Over an empty declaration: nothing but the stored header shows,
         // and closing without storing changes nothing.
         nuovaDichiarazione();
-        const auto prima = testi(*p.modulo(moduloDi(p)));
+        const auto prima = Memorizzati(*p.modulo(moduloDi(p)));
         FormQuadro *f = apri(p);
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->objectName(), p.nomeForm);
@@ -115,7 +106,7 @@ TEST_F(CatalogoPagineTest, OgniEditoreRestituisceCioCheMostraDalSalvataggioAllaR
         EXPECT_EQ(f->ConModuli(), p.conModuli());
         mostraIlModello(*f, *p.modulo(moduloDi(p)));
         f->ChiudiQuadro();
-        EXPECT_EQ(testi(*p.modulo(moduloDi(p))), prima);
+        EXPECT_EQ(Memorizzati(*p.modulo(moduloDi(p))), prima);
 
         // Filled: a valid value in every field still enabled, in reading
         // order (a later field may empty an earlier one: what counts is what
@@ -137,7 +128,7 @@ TEST_F(CatalogoPagineTest, OgniEditoreRestituisceCioCheMostraDalSalvataggioAllaR
         const int salvatiPrima = salvataggi;
         f->PulsanteQuadro(2);
         ASSERT_EQ(salvataggi, salvatiPrima + 1) << "the page did not store what was typed";
-        const auto riempito = testi(*p.modulo(moduloDi(p)));
+        const auto riempito = Memorizzati(*p.modulo(moduloDi(p)));
         // A page living on module 1 only shows nothing on the module tested.
         if (riempiti > 0)
             EXPECT_GT(riempito.size(), prima.size());
@@ -150,12 +141,12 @@ TEST_F(CatalogoPagineTest, OgniEditoreRestituisceCioCheMostraDalSalvataggioAllaR
         // by the editor and stored again unchanged.
         ChiudiDichiarazione(true);
         ASSERT_TRUE(ApriDichiarazione(QStringLiteral("PROVA"), true));
-        EXPECT_EQ(testi(*p.modulo(moduloDi(p))), riempito);
+        EXPECT_EQ(Memorizzati(*p.modulo(moduloDi(p))), riempito);
         f = apri(p);
         ASSERT_NE(f, nullptr);
         mostraIlModello(*f, *p.modulo(moduloDi(p)));
         f->PulsanteQuadro(2);
-        EXPECT_EQ(testi(*p.modulo(moduloDi(p))), riempito);
+        EXPECT_EQ(Memorizzati(*p.modulo(moduloDi(p))), riempito);
         f->ChiudiQuadro();
     }
     // The editors built so far: the three frontispiece pages at least.

@@ -6,6 +6,7 @@
 // again from its database gives back every value, and each page shows it.
 // The pages join this road by being registered.
 #include "PaginaFixture.h"
+#include "ProgrammaFixture.h"
 
 #include "app/CatalogoPagine.h"
 #include "app/ServiziComandi.h"
@@ -46,29 +47,8 @@ bool TolteDalSalvataggio(const QString &codice)
     return campi.count(codice.toUpper()) > 0;
 }
 
-class PercorsoDichiarazione : public ::testing::Test {
+class PercorsoDichiarazione : public fvtest::ProgrammaTest {
 protected:
-    void SetUp() override
-    {
-        dati = home.path() + QStringLiteral("ARCHIVI.FV/Dicor2016/");
-        QDir().mkpath(dati);
-        fvsettings::writeString(QStringLiteral("ArchiviPath"), dati);
-        AzzeraPercorsi();
-        RegistraPagine();
-    }
-    void TearDown() override
-    {
-        ChiudiPagineAperte();
-        ChiudiProgramma();
-        ChiudiTutto();
-        ImpostaFinestreProgramma(nullptr);
-        serviziComandi().MostraPagina = nullptr;
-        serviziComandi().ChiudiPagine = nullptr;
-        servizi() = ServiziEsterni{};
-        ChiudiDichiarazione(true);
-        AzzeraPercorsi();
-    }
-
     // The page `p` opened by its command of the Modifica menu.
     static FormQuadro *ApriDalMenu(frmMain &principale, const DescrizionePagina &p)
     {
@@ -113,8 +93,6 @@ protected:
         return scelti;
     }
 
-    fvtest::TempHome home;
-    QString dati;
 };
 
 } // namespace

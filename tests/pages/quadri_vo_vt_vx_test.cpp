@@ -23,36 +23,11 @@ namespace {
 
 class QuadriVOVTVX : public fvtest::PaginaTest {
 protected:
-    static int64_t Euro(FormQuadro &p, const QString &codice)
-    {
-        FVControls *f = p.Campo(codice);
-        EXPECT_NE(f, nullptr) << codice.toStdString();
-        return f ? f->Importo().units() : 0;
-    }
-    static void Digita(FormQuadro &p, const QString &codice, const QString &testo)
-    {
-        Scrivi(p, codice, testo);
-        if (testo.isEmpty()) // the whole text is selected: deleted
-            QTest::keyClick(p.Controllo(codice), Qt::Key_Delete);
-        QTest::keyClick(p.Controllo(codice), Qt::Key_Tab);
-    }
-    static bool Spuntata(FormQuadro &p, const QString &codice)
-    {
-        auto *c = qobject_cast<QCheckBox *>(p.Controllo(codice));
-        return c && c->isChecked();
-    }
     static void Clic(FormQuadro &p, const QString &codice)
     {
         QWidget *w = p.Controllo(codice);
         ASSERT_NE(w, nullptr) << codice.toStdString();
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-    }
-    static std::map<QString, QString> Memorizzati(const DatiQuadro &q)
-    {
-        std::map<QString, QString> m;
-        for (const mdDato &d : q)
-            m[d.NomeCampo.toUpper()] = TestoDato(d.Valore);
-        return m;
     }
     static QStringList Codici(const FormQuadro &p)
     {
@@ -200,26 +175,35 @@ TEST_F(QuadriVOVTVX, VOEscPerdeLeSpunteLaChiusuraChiede)
 
 // ------------------------------------------------------------------ page VT
 
+namespace {
+
+// Amounts of line VT1 and of the regions (what the page stored), and the
+// split of line VT1 they give.
+struct CasoVT {
+    const char *nome;
+    std::map<QString, int64_t> importi;
+    int64_t vt3, vt4, vt5, vt6;
+};
+
+const CasoVT kCasiVT[] = {
+    {"vuota", {}, 0, 0, 0, 0},
+    {"totali senza regioni", {{"VT001001", 1000}, {"VT001002", 220}}, 0, 0, 1000, 220},
+    {"VT1.3 e VT1.4 in disaccordo con la prima e l'ultima regione",
+     {{"VT001001", 1000}, {"VT001002", 220}, {"VT001003", 999}, {"VT001004", 1}, {"VT001005", 1}, {"VT002001", 300},
+      {"VT002002", 66}, {"VT022001", 200}, {"VT022002", 44}},
+     500, 110, 500, 110},
+    {"regioni oltre il totale: VT1.5 negativo", {{"VT001001", 100}, {"VT001002", 22}, {"VT014001", 160}, {"VT014002", 35}},
+     160, 35, -60, -13},
+    {"regione negativa", {{"VT001001", 100}, {"VT009001", 40}, {"VT010001", -10}}, 30, 0, 70, 0},
+    {"nessun salvataggio con il quadro VE: VT1.5 è la somma col segno meno", {{"VT005001", 70}, {"VT019002", 15}}, 70,
+     15, -70, -15},
+};
+
+} // namespace
+
 TEST(RipartizioneVT, IConsumatoriSonoLeRegioniISoggettiIvaIlResto)
 {
-    struct Caso {
-        const char *nome;
-        std::map<QString, int64_t> importi;
-        int64_t vt3, vt4, vt5, vt6;
-    };
-    const Caso casi[] = {
-        {"vuota", {}, 0, 0, 0, 0},
-        {"totali senza regioni", {{"VT001001", 1000}, {"VT001002", 220}}, 0, 0, 1000, 220},
-        {"prima e ultima regione",
-         {{"VT001001", 1000}, {"VT001002", 220}, {"VT002001", 300}, {"VT002002", 66}, {"VT022001", 200},
-          {"VT022002", 44}},
-         500, 110, 500, 110},
-        {"regioni oltre il totale", {{"VT001001", 100}, {"VT011001", 150}, {"VT011002", 33}}, 150, 33, -50, -33},
-        {"regione negativa", {{"VT001001", 100}, {"VT009001", 40}, {"VT010001", -10}}, 30, 0, 70, 0},
-        // What line VT1 stored for itself plays no part.
-        {"VT1.3 e VT1.4 memorizzati ignorati", {{"VT001003", 999}, {"VT001004", 99}, {"VT002001", 1}}, 1, 0, -1, 0},
-    };
-    for (const Caso &k : casi) {
+    for (const CasoVT &k : kCasiVT) {
         SCOPED_TRACE(k.nome);
         const RipartizioneVT r = RipartisciVT([&](const QString &c) {
             const auto it = k.importi.find(c);
@@ -237,34 +221,18 @@ TEST(RipartizioneVT, IConsumatoriSonoLeRegioniISoggettiIvaIlResto)
 
 TEST_F(QuadriVOVTVX, VTAllAperturaLeSommeDelleRegioniSenzaChiedereNullaAllaChiusura)
 {
-    struct Caso {
-        const char *nome;
-        std::map<QString, int64_t> memorizzati;
-        int64_t vt3, vt4, vt5, vt6;
-    };
-    const Caso casi[] = {
-        {"vuota", {}, 0, 0, 0, 0},
-        {"VT1.3 e VT1.4 in disaccordo con le regioni",
-         {{"VT001001", 1000}, {"VT001002", 220}, {"VT001003", 999}, {"VT001004", 1}, {"VT001005", 1},
-          {"VT002001", 300}, {"VT002002", 66}, {"VT022001", 200}, {"VT022002", 44}},
-         500, 110, 500, 110},
-        {"regioni oltre il totale: VT1.5 negativo",
-         {{"VT001001", 100}, {"VT001002", 22}, {"VT014001", 160}, {"VT014002", 35}}, 160, 35, -60, -13},
-        {"nessun salvataggio con il quadro VE: VT1.5 è la somma col segno meno",
-         {{"VT005001", 70}, {"VT019002", 15}}, 70, 15, -70, -15},
-    };
-    for (const Caso &k : casi) {
+    for (const CasoVT &k : kCasiVT) {
         SCOPED_TRACE(k.nome);
         collVT.Clear();
-        for (const auto &[c, euro] : k.memorizzati)
+        for (const auto &[c, euro] : k.importi)
             AggiungiDato(collVT, c, QVariant::fromValue(Currency::fromUnits(euro)));
         fvtest::ScriptedInteraction domande; // nothing may be asked
         frmQuadroVT pagina;
         Mostra(pagina);
-        EXPECT_EQ(Euro(pagina, "VT001003"), k.vt3);
-        EXPECT_EQ(Euro(pagina, "VT001004"), k.vt4);
-        EXPECT_EQ(Euro(pagina, "VT001005"), k.vt5);
-        EXPECT_EQ(Euro(pagina, "VT001006"), k.vt6);
+        EXPECT_EQ(EuroDi(pagina, "VT001003"), k.vt3);
+        EXPECT_EQ(EuroDi(pagina, "VT001004"), k.vt4);
+        EXPECT_EQ(EuroDi(pagina, "VT001005"), k.vt5);
+        EXPECT_EQ(EuroDi(pagina, "VT001006"), k.vt6);
         for (FVControls *f : pagina.aControlli())
             EXPECT_FALSE(f->CampoModificato()) << f->FVOggetto()->objectName().toStdString();
         pagina.close(); // the close box: an untouched page closes at once
@@ -292,11 +260,11 @@ TEST_F(QuadriVOVTVX, VTLeRegioniDigitateMuovonoVT1_3EVT1_5MaNonIlTotale)
     Digita(pagina, QStringLiteral("VT011001"), QStringLiteral("700"));
     Digita(pagina, QStringLiteral("VT011002"), QStringLiteral("154"));
     Digita(pagina, QStringLiteral("VT009001"), QStringLiteral("100"));
-    EXPECT_EQ(Euro(pagina, "VT001001"), 1000);
-    EXPECT_EQ(Euro(pagina, "VT001003"), 800);
-    EXPECT_EQ(Euro(pagina, "VT001004"), 154);
-    EXPECT_EQ(Euro(pagina, "VT001005"), 200);
-    EXPECT_EQ(Euro(pagina, "VT001006"), 66);
+    EXPECT_EQ(EuroDi(pagina, "VT001001"), 1000);
+    EXPECT_EQ(EuroDi(pagina, "VT001003"), 800);
+    EXPECT_EQ(EuroDi(pagina, "VT001004"), 154);
+    EXPECT_EQ(EuroDi(pagina, "VT001005"), 200);
+    EXPECT_EQ(EuroDi(pagina, "VT001006"), 66);
 
     // Typed: now the close box asks.
     fvtest::ScriptedInteraction domande;
@@ -319,7 +287,7 @@ TEST_F(QuadriVOVTVX, VTIlSalvataggioRicalcolaIlTotaleDalQuadroVEENonChiedeNulla)
     // The page keeps what it loaded; the save writes the totals of page VE.
     pagina.PulsanteQuadro(FVButton::Applica);
     ASSERT_EQ(salvataggi, 1);
-    EXPECT_EQ(Euro(pagina, "VT001001"), 5);
+    EXPECT_EQ(EuroDi(pagina, "VT001001"), 5);
     const std::map<QString, QString> attesi{{"VT001001", "2000"}, {"VT001002", "440"}, {"VT001003", "1500"},
                                             {"VT001004", "330"},  {"VT001005", "500"}, {"VT001006", "110"},
                                             {"VT002001", "1500"}, {"VT002002", "330"}};
@@ -358,8 +326,8 @@ TEST_F(QuadriVOVTVX, VXIlRiportoEIlCreditoMenoIlRimborso)
         Mostra(pagina);
         if (k.rimborso)
             Digita(pagina, QStringLiteral("VX004001"), QString::fromLatin1(k.rimborso));
-        EXPECT_EQ(Euro(pagina, "VX005001"), k.vx5);
-        EXPECT_EQ(Euro(pagina, "VX002001"), k.vx2);
+        EXPECT_EQ(EuroDi(pagina, "VX005001"), k.vx5);
+        EXPECT_EQ(EuroDi(pagina, "VX002001"), k.vx2);
         pagina.ChiudiQuadro();
     }
 }
@@ -439,8 +407,8 @@ TEST_F(QuadriVOVTVX, VXApplicaRicalcolaIlSaldoMaLaPaginaMostraQuelloCaricato)
         Clic(pagina, QStringLiteral("VX00408B"));
         pagina.PulsanteQuadro(FVButton::Applica);
         ASSERT_EQ(salvataggi, 1);
-        EXPECT_EQ(Euro(pagina, "VX001001"), 800);
-        EXPECT_EQ(Euro(pagina, "VX002001"), 0);
+        EXPECT_EQ(EuroDi(pagina, "VX001001"), 800);
+        EXPECT_EQ(EuroDi(pagina, "VX002001"), 0);
         const std::map<QString, QString> attesi{
             {"VX002001", "5000"}, {"VX004001", "2000"}, {"VX00408B", "1"}, {"VX005001", "-2000"}};
         EXPECT_EQ(Memorizzati(collVX), attesi);
@@ -449,9 +417,9 @@ TEST_F(QuadriVOVTVX, VXApplicaRicalcolaIlSaldoMaLaPaginaMostraQuelloCaricato)
     // Opened again: the new balance, and the amount carried forward from it.
     frmQuadroVX pagina;
     Mostra(pagina);
-    EXPECT_EQ(Euro(pagina, "VX001001"), 0);
-    EXPECT_EQ(Euro(pagina, "VX002001"), 5000);
-    EXPECT_EQ(Euro(pagina, "VX005001"), 3000);
+    EXPECT_EQ(EuroDi(pagina, "VX001001"), 0);
+    EXPECT_EQ(EuroDi(pagina, "VX002001"), 5000);
+    EXPECT_EQ(EuroDi(pagina, "VX005001"), 3000);
     EXPECT_TRUE(Spuntata(pagina, QStringLiteral("VX00408B")));
     pagina.ChiudiQuadro();
 }
