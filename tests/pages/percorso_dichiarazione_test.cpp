@@ -49,15 +49,16 @@ bool TolteDalSalvataggio(const QString &codice)
 
 class PercorsoDichiarazione : public fvtest::ProgrammaTest {
 protected:
-    // The page `p` opened by its command of the Modifica menu.
-    static FormQuadro *ApriDalMenu(frmMain &principale, const DescrizionePagina &p)
+    // The page `p` opened by its command: the item of the Modifica menu, or
+    // the button of the page toolbar.
+    static FormQuadro *Apri(frmMain &principale, const DescrizionePagina &p, bool dalMenu)
     {
-        QAction *voce = principale.vocemenu(p.chiave);
-        EXPECT_NE(voce, nullptr) << p.chiave.toStdString();
-        if (!voce)
+        QAction *comando = dalMenu ? principale.vocemenu(p.chiave) : principale.pulsante(1, p.chiave);
+        EXPECT_NE(comando, nullptr) << p.chiave.toStdString();
+        if (!comando)
             return nullptr;
-        EXPECT_TRUE(voce->isEnabled()) << p.chiave.toStdString();
-        voce->trigger();
+        EXPECT_TRUE(comando->isEnabled()) << p.chiave.toStdString();
+        comando->trigger();
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *f = qobject_cast<FormQuadro *>(w);
                 f && !f->Scaricata() && f->isVisible() && f->objectName() == p.nomeForm)
@@ -119,8 +120,8 @@ TEST_F(PercorsoDichiarazione, UnCampoSuOgniQuadroDalMenuAlDatabaseERitorno)
             continue;
         SCOPED_TRACE(p.nomeForm.toStdString());
         registrate.insert(p.nomeForm);
-        QPointer<FormQuadro> f = ApriDalMenu(principale, p);
-        ASSERT_TRUE(f) << "the page command opens no page";
+        QPointer<FormQuadro> f = Apri(principale, p, true);
+        ASSERT_TRUE(f) << "the menu item opens no page";
         EXPECT_FALSE(principale.isEnabled());
         EXPECT_EQ(f->PaginaId(), p.paginaId);
 
@@ -188,13 +189,14 @@ TEST_F(PercorsoDichiarazione, UnCampoSuOgniQuadroDalMenuAlDatabaseERitorno)
         EXPECT_EQ(TestoDato(c.pagina->modulo(c.modulo)->Valore(c.codice)), c.memorizzato) << "module " << c.modulo;
     }
 
-    // Every page shows its values again, and closes without a question.
+    // Every page, opened from the toolbar now, shows its values again and
+    // closes without a question.
     for (const DescrizionePagina &p : CatalogoPagine()) {
         if (!registrate.count(p.nomeForm))
             continue;
         SCOPED_TRACE(p.nomeForm.toStdString());
-        QPointer<FormQuadro> f = ApriDalMenu(principale, p);
-        ASSERT_TRUE(f);
+        QPointer<FormQuadro> f = Apri(principale, p, false);
+        ASSERT_TRUE(f) << "the toolbar button opens no page";
         for (int m = 1; m <= (p.conModuli() ? 2 : 1); ++m) {
             if (m > 1)
                 Modulo(*f, m);
