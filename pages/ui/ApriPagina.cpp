@@ -11,6 +11,7 @@
 #include "pages/ui/frmQuadroVB.h"
 #include "pages/ui/frmQuadroVC.h"
 #include "pages/ui/frmQuadroVD.h"
+#include "pages/ui/frmQuadroVL.h"
 #include "pages/ui/frmQuadroVO.h"
 #include "pages/ui/frmQuadroVT.h"
 #include "pages/ui/frmQuadroVX.h"
@@ -112,6 +113,7 @@ void RegistraPagine()
     registra<frmQuadroVB>("QuadroVB");
     registra<frmQuadroVC>("QuadroVC");
     registra<frmQuadroVD>("QuadroVD");
+    registra<frmQuadroVL>("QuadroVL");
     registra<frmQuadroVT>("QuadroVT");
     registra<frmQuadroVX>("QuadroVX");
     registra<frmQuadroVO>("QuadroVO");

@@ -134,7 +134,14 @@ void FormQuadro::Costruisci()
     if (moduli_) {
         tabModulo_ = new SchedeModuli(this);
         tabModulo_->hide();
-        tabModulo_->PrimaDelCambio([this](int) { return !SalvaPagina(DatiCorrenti(), aControlli_, false); });
+        tabModulo_->PrimaDelCambio([this](int) {
+            const bool modificata = PaginaModificata(aControlli_);
+            if (!SalvaPagina(DatiCorrenti(), aControlli_, false))
+                return true;
+            if (modificata)
+                datiModificati_ = true;
+            return false;
+        });
         connect(tabModulo_, &QTabBar::currentChanged, this, &FormQuadro::CambioModulo);
     }
 
@@ -220,12 +227,13 @@ void FormQuadro::Carica()
     if (moduli_) {
         moduloCorrente_ = 1;
         PreparaSchedeModuli();
+        MemorizzaIstantanea();
     }
     ImpostaPagina();
     InizializzaControlli();
     CaricaPagina(DatiCorrenti(), aControlli_);
-    DopoCaricamento();
     VisualizzaSezioneRiepilogo();
+    DopoCaricamento();
     AzzeraDipendenti();
 }
 
@@ -423,6 +431,21 @@ void FormQuadro::SoloVisualizzato(FVControls *campo)
     w->setFont(f);
 }
 
+void FormQuadro::DatiModificati()
+{
+    if (moduli_)
+        datiModificati_ = true;
+}
+
+void FormQuadro::MemorizzaIstantanea()
+{
+    if (!moduli_)
+        return;
+    istantanea_ = *moduli_;
+    codiceIstantanea_ = CodiceCorrente;
+    datiModificati_ = false;
+}
+
 void FormQuadro::VisualizzaSezioneRiepilogo()
 {
     if (!moduli_ || ByteModuli() == 0)
@@ -449,8 +472,8 @@ void FormQuadro::CambioModulo(int indice)
         return;
     moduloCorrente_ = modulo;
     CaricaPagina(DatiCorrenti(), aControlli_);
-    DopoCaricamento();
     VisualizzaSezioneRiepilogo();
+    DopoCaricamento();
     AzzeraDipendenti();
     // From the tabs the focus moves on as a Tab key press moves it.
     if (tabModulo_->hasFocus())
@@ -466,15 +489,18 @@ void FormQuadro::PulsanteQuadro(int indice)
         return;
     switch (indice) {
     case FVButton::OK:
-        if (SalvaPagina(DatiCorrenti(), aControlli_, true))
+        if (SalvaPagina(DatiCorrenti(), aControlli_, true)) {
+            MemorizzaIstantanea();
             ChiudiQuadro();
+        }
         break;
     case FVButton::Annulla:
-        if (!ConfermaChiusura(DatiCorrenti(), aControlli_))
+        if (!ChiediChiusura())
             ChiudiQuadro();
         break;
     case FVButton::Applica:
-        SalvaPagina(DatiCorrenti(), aControlli_, true);
+        if (SalvaPagina(DatiCorrenti(), aControlli_, true))
+            MemorizzaIstantanea();
         break;
     default:
         break;
@@ -509,12 +535,25 @@ void FormQuadro::reject()
 
 void FormQuadro::closeEvent(QCloseEvent *e)
 {
-    if (!scaricata_ && !daCodice_ && caricata_ && ConfermaChiusura(DatiCorrenti(), aControlli_)) {
+    if (!scaricata_ && !daCodice_ && caricata_ && ChiediChiusura()) {
         e->ignore();
         return;
     }
     Scarica();
     e->accept();
+}
+
+bool FormQuadro::ChiediChiusura()
+{
+    switch (DomandaChiusura(DatiCorrenti(), aControlli_, datiModificati_)) {
+    case EsitoChiusura::ChiudiSalvata:
+        MemorizzaIstantanea();
+        return false;
+    case EsitoChiusura::Chiudi:
+        return false;
+    default:
+        return true;
+    }
 }
 
 void FormQuadro::Scarica()
@@ -528,6 +567,13 @@ void FormQuadro::Scarica()
         f->SeVuotoAzzera();
     }
     soloPrimoModulo_.clear();
+    // Closed without saving: what the page changed in its modules is
+    // dropped, as the edits on screen are (unless the declaration is no
+    // longer the one the page was opened on).
+    if (datiModificati_ && istantanea_ && codiceIstantanea_ == CodiceCorrente)
+        *moduli_ = *istantanea_;
+    datiModificati_ = false;
+    istantanea_.reset();
     RilasciaControlli();
     emit Scaricato();
 }

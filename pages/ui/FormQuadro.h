@@ -21,6 +21,13 @@
 // every field passes; Applica does the same and stays open; Annulla and the
 // close box ask (through ConfermaChiusura) when a field was edited; Esc and
 // ChiudiQuadro close at once and drop the edits.
+//
+// On a page with modules a module switch stores the module left in memory;
+// those values, and any the page itself wrote into the model (DatiModificati),
+// count as edits until the declaration is saved from the page: Annulla and
+// the close box ask about them, and closing without saving (No, Esc,
+// ChiudiQuadro) puts the page's modules back as they were loaded or last
+// saved.
 #include "app/mdDatiDichiarazione.h"
 #include "app/ui/FinestraPrincipaleQt.h"
 #include "pages/GeometriaPagina.h"
@@ -31,6 +38,8 @@
 #include <QDialog>
 #include <QHash>
 #include <QPixmap>
+
+#include <optional>
 
 class QFrame;
 class QLabel;
@@ -105,7 +114,8 @@ protected:
     // page's binding order) and set their styles, limits, formulas,
     // exclusions and dependencies.
     virtual void InizializzaControlli() = 0;
-    // The page's own step after every load and every module switch.
+    // The page's own step after every load and every module switch, once
+    // the fields of module 1 only are shown or hidden (SoloPrimoModulo).
     virtual void DopoCaricamento() {}
     // The page's recalculation, run by every change of the recalculation
     // field (see AttivaRicalcolo).
@@ -133,6 +143,10 @@ protected:
     // every load and module switch, so storing that module drops them. A
     // declaration without a number of modules shows them always.
     void SoloPrimoModulo(const QList<FVControls *> &campi);
+    // The page changed values of its modules in the model beyond the fields
+    // shown: they are saved with the next save from the page, asked about
+    // when it is closed, and dropped when it is closed without saving.
+    void DatiModificati();
     // A field that the page only shows (a value another page gives it):
     // disabled and bold, as a total is. Nothing happens for nullptr.
     static void SoloVisualizzato(FVControls *campo);
@@ -150,6 +164,8 @@ private:
     void CambioModulo(int indice);
     void AzzeraDipendenti();
     void VisualizzaSezioneRiepilogo();
+    bool ChiediChiusura();
+    void MemorizzaIstantanea();
     void Scarica();
     void RilasciaControlli();
     void AbilitaPrincipale(bool abilita, bool fuoco);
@@ -169,6 +185,11 @@ private:
     FVControls *txtHidden_ = nullptr;
     CampiPagina aControlli_;
     QList<FVControls *> soloPrimoModulo_;
+    // The page's modules as loaded or last saved, and whether the model
+    // holds changes of them that are not saved.
+    std::optional<ArrayModuli> istantanea_;
+    QString codiceIstantanea_;
+    bool datiModificati_ = false;
     GeometriaPagina geometria_;
 
     bool caricata_ = false;

@@ -100,18 +100,23 @@ bool PaginaModificata(const CampiPagina &campi)
 
 bool ConfermaChiusura(DatiQuadro &quadro, const CampiPagina &campi)
 {
-    if (!PaginaModificata(campi))
-        return false;
+    return DomandaChiusura(quadro, campi, false) == EsitoChiusura::Resta;
+}
+
+EsitoChiusura DomandaChiusura(DatiQuadro &quadro, const CampiPagina &campi, bool altreModifiche)
+{
+    if (!altreModifiche && !PaginaModificata(campi))
+        return EsitoChiusura::Chiudi;
     const auto risposta =
         fv::MsgBox(QStringLiteral("Salvare le modifiche prima di chiudere?"), fv::vbQuestion | fv::vbYesNoCancel,
                    QStringLiteral("Annulla inserimento ") + titoloFinestraAttiva(campi));
     switch (risposta) {
     case fv::vbYes:
-        return !SalvaPagina(quadro, campi, true);
+        return SalvaPagina(quadro, campi, true) ? EsitoChiusura::ChiudiSalvata : EsitoChiusura::Resta;
     case fv::vbNo:
-        return false;
+        return EsitoChiusura::Chiudi;
     default:
-        return true;
+        return EsitoChiusura::Resta;
     }
 }
 

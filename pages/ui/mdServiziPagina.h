@@ -28,6 +28,12 @@ bool SalvaPagina(DatiQuadro &quadro, const CampiPagina &campi, bool salva);
 // Asks whether to save a changed page that is being closed. True: the page
 // stays open (Cancel, or Yes with a failed store or save).
 bool ConfermaChiusura(DatiQuadro &quadro, const CampiPagina &campi);
+// The same question, asked also when `altreModifiche` (the page changed
+// values of the model outside the fields shown, such as another module's),
+// with the answer told apart: close without saving, close after a save, or
+// stay open.
+enum class EsitoChiusura { Chiudi, ChiudiSalvata, Resta };
+EsitoChiusura DomandaChiusura(DatiQuadro &quadro, const CampiPagina &campi, bool altreModifiche);
 // True when any field was changed since it was loaded or stored.
 bool PaginaModificata(const CampiPagina &campi);
 

@@ -152,6 +152,13 @@ protected:
         QTest::keyClicks(e, testo);
     }
 
+    // The text of the field's balloon while it is shown; empty otherwise.
+    static QString Fumetto(const FVControls *campo)
+    {
+        const FVTooltip *tip = campo ? campo->TipMessaggio() : nullptr;
+        return tip && tip->Finestra() && tip->Finestra()->isVisible() ? tip->Finestra()->testo() : QString();
+    }
+
     static QString Testo(dicor::FormQuadro &pagina, const QString &codice)
     {
         auto *e = qobject_cast<QLineEdit *>(pagina.Controllo(codice));

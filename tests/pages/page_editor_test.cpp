@@ -15,6 +15,8 @@
 #include <QWheelEvent>
 #include <QApplication>
 
+#include <optional>
+
 using namespace dicor;
 using fvtest::PaginaProva;
 using fvtest::ScriptedInteraction;
@@ -202,13 +204,70 @@ TEST_F(ModuliPagina, IlCambioConservaIlModuloInMemoriaEMostraIlNuovo)
     EXPECT_EQ(pagina.caricamenti, 2);
     EXPECT_EQ(ValoreImporto(collVA(2), "VA001004"), fv::Currency::fromUnits(200));
 
-    // Annulla without later edits: no question; what the switch stored stays.
-    pagina.cmdButton()->PulsanteDi(FVButton::Annulla);
+    // Back on module 1 with no edit shown: Annulla still asks about what the
+    // switches stored, and No drops it.
     Scegli(pagina, 1);
-    pagina.PulsanteQuadro(FVButton::Annulla);
-    EXPECT_TRUE(pagina.Scaricata());
-    EXPECT_EQ(ValoreImporto(collVA(1), "VA001004"), fv::Currency::fromUnits(150));
     EXPECT_EQ(ValoreImporto(collVA(2), "VA001004"), fv::Currency::fromUnits(250));
+    {
+        ScriptedInteraction domande;
+        domande.answer(fv::vbNo, QStringLiteral("Salvare le modifiche prima di chiudere?"));
+        pagina.PulsanteQuadro(FVButton::Annulla);
+    }
+    EXPECT_TRUE(pagina.Scaricata());
+    EXPECT_EQ(salvataggi, 0);
+    EXPECT_EQ(ValoreImporto(collVA(1), "VA001004"), fv::Currency::fromUnits(100));
+    EXPECT_EQ(ValoreImporto(collVA(2), "VA001004"), fv::Currency::fromUnits(200));
+}
+
+TEST_F(ModuliPagina, QuantoIlCambioHaMemorizzatoSiSalvaOSiLasciaComeOgniModifica)
+{
+    enum Chiusura { Annulla, Esc, Applica };
+    struct Caso {
+        const char *nome;
+        Chiusura chiusura;
+        std::optional<fv::MsgAnswer> risposta; // the question and its answer; none: no question
+        bool aperta;
+        int salvataggi;
+        int64_t modulo1; // VA001004 of module 1 in memory afterwards
+    };
+    const Caso casi[] = {
+        {"Annulla, Sì", Annulla, fv::vbYes, false, 1, 150},
+        {"Annulla, No", Annulla, fv::vbNo, false, 0, 100},
+        {"Annulla, Annulla", Annulla, fv::vbCancel, true, 0, 150},
+        {"Esc", Esc, std::nullopt, false, 0, 100},
+        {"Applica, poi Annulla senza domanda", Applica, std::nullopt, false, 1, 150},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        AggiungiDato(collVA(1), "VA001004", Euro(100));
+        salvataggi = 0;
+        PaginaProva pagina(QStringLiteral("QuadroVA"), &collVA);
+        Mostra(pagina);
+        Scrivi(pagina, "VA001004", "150");
+        Scegli(pagina, 2);
+        ASSERT_EQ(pagina.ModuloCorrente(), 2);
+        {
+            ScriptedInteraction domande;
+            if (c.risposta)
+                domande.answer(*c.risposta, QStringLiteral("Salvare le modifiche prima di chiudere?"));
+            switch (c.chiusura) {
+            case Annulla:
+                pagina.PulsanteQuadro(FVButton::Annulla);
+                break;
+            case Esc:
+                QTest::keyClick(pagina.Controllo("VA001004"), Qt::Key_Escape);
+                break;
+            case Applica:
+                pagina.PulsanteQuadro(FVButton::Applica);
+                pagina.PulsanteQuadro(FVButton::Annulla);
+                break;
+            }
+        }
+        EXPECT_EQ(pagina.Scaricata(), !c.aperta);
+        EXPECT_EQ(salvataggi, c.salvataggi);
+        EXPECT_EQ(ValoreImporto(collVA(1), "VA001004"), fv::Currency::fromUnits(c.modulo1));
+        pagina.ChiudiQuadro();
+    }
 }
 
 TEST_F(ModuliPagina, UnCampoErratoRifiutaIlCambio)

@@ -11,6 +11,7 @@
 #include "pages/ui/frmQuadroVB.h"
 #include "pages/ui/frmQuadroVC.h"
 #include "pages/ui/frmQuadroVD.h"
+#include "pages/ui/frmQuadroVL.h"
 #include "pages/ui/frmQuadroVO.h"
 #include "pages/ui/frmQuadroVT.h"
 #include "pages/ui/frmQuadroVX.h"
@@ -138,6 +139,22 @@ TEST_F(SchermataPagina, IQuadriVOVTEVX)
         Salva(pagina);
     }
     frmQuadroVX pagina;
+    Mostra(pagina);
+    Salva(pagina);
+}
+
+TEST_F(SchermataPagina, IlQuadroVLConISegniEIRisultati)
+{
+    AggiungiDato(collIVA, "B29", 1);
+    RidimensionaModuli();
+    AggiungiDato(collV1(1), "V1000001", QStringLiteral(" VAVEVFVLVX"));
+    AggiungiDato(collVL(1), "VL001001", 125000);
+    AggiungiDato(collVL(1), "VL002001", 25000);
+    AggiungiDato(collVL(1), "VL003001", 100000);
+    AggiungiDato(collVL(1), "VL008001", 3000);
+    AggiungiDato(collVL(1), "VL029001", 40000);
+    AggiungiDato(collVL(1), "VL029002", 1234);
+    frmQuadroVL pagina;
     Mostra(pagina);
     Salva(pagina);
 }

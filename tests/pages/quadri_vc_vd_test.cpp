@@ -24,12 +24,6 @@ protected:
         QWidget *w = p.Controllo(QString::fromLatin1(codice));
         return w && QTest::qWaitFor([w] { return w->hasFocus(); }, 2000);
     }
-    static QString Balloon(FVControls *f)
-    {
-        return f && f->TipMessaggio() && f->TipMessaggio()->Finestra() && f->TipMessaggio()->Finestra()->isVisible()
-                   ? f->TipMessaggio()->Finestra()->testo()
-                   : QString();
-    }
 };
 
 } // namespace
@@ -167,7 +161,7 @@ TEST_F(QuadriVCVD, VDTotaliEConfiniDiVD55)
             EXPECT_EQ(Memorizzati(collVD).empty(), k.scritti.empty());
         } else {
             EXPECT_TRUE(Memorizzati(collVD).empty());
-            EXPECT_TRUE(Balloon(pagina.Campo("VD055001")).startsWith(QStringLiteral("Valore massimo consentito: ")));
+            EXPECT_TRUE(Fumetto(pagina.Campo("VD055001")).startsWith(QStringLiteral("Valore massimo consentito: ")));
             EXPECT_TRUE(Fuoco(pagina, "VD055001"));
         }
         pagina.ChiudiQuadro();
@@ -192,7 +186,7 @@ TEST_F(QuadriVCVD, VDUnVD55AccettatoDiventaFuoriConfineQuandoVD52Scende)
     EXPECT_EQ(salvataggi, 0);
     EXPECT_TRUE(collVD.isEmpty());
     EXPECT_TRUE(Fuoco(pagina, "VD055001"));
-    EXPECT_EQ(Balloon(pagina.Campo("VD055001")), QStringLiteral("Valore massimo consentito: 50"));
+    EXPECT_EQ(Fumetto(pagina.Campo("VD055001")), QStringLiteral("Valore massimo consentito: 50"));
 
     // Leaving the field is refused too, until VD55 fits again.
     QTest::keyClick(pagina.Controllo("VD055001"), Qt::Key_Tab);
