@@ -10,6 +10,7 @@
 #include "classlib/ui/HelpViewerWindow.h"
 #include "pages/ui/ApriPagina.h"
 #include "support/ui/frmConfigurazioneRete.h"
+#include "support/ui/frmServizioAssistenza.h"
 #include "support/ui/frmTeleAssistenza.h"
 #include "update/ui/FinestreProprie.h"
 #include "workflow/mdTelematico.h"
@@ -37,6 +38,7 @@ void componiProgramma()
     dicor::RegistraPagine();
     dicor::RegistraConfigurazioneRete();
     dicor::RegistraTeleAssistenza();
+    dicor::RegistraServizioAssistenza();
     // The list of the stored declarations, over the main window.
     dicor::servizi().MostraElenco = [] { dicor::frmApriDichiarazione::Mostra(dicor::frmMain::Istanza()); };
     // Documents and links open with the desktop's own programs.

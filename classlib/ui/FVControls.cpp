@@ -154,6 +154,12 @@ QWidget *prossimoInTab(QWidget *w, bool avanti)
     return nullptr;
 }
 
+// The message of a total that could not be worked out.
+QString testoErroreCalcolo(const fv::FvError &e)
+{
+    return e.number() == fv::ErrDivisionByZero ? QStringLiteral("Divisione per zero") : QStringLiteral("Overflow");
+}
+
 bool causaConvalida(const QWidget *w)
 {
     if (!w)
@@ -1455,6 +1461,17 @@ void FVControls::ricalcolaTotale()
     Valore(totale);
 }
 
+void FVControls::RicalcolaTotale()
+{
+    if (fonti_.isEmpty())
+        return;
+    try {
+        ricalcolaTotale();
+    } catch (const fv::FvError &e) {
+        ToolTipMessage(testoErroreCalcolo(e), QString(), TTIconError, true);
+    }
+}
+
 void FVControls::CalcolaFormule(bool totali)
 {
     if (inCalcolo_) {
@@ -1473,9 +1490,7 @@ void FVControls::CalcolaFormule(bool totali)
             try {
                 f.campo->ricalcolaTotale();
             } catch (const fv::FvError &e) {
-                ToolTipMessage(e.number() == fv::ErrDivisionByZero ? QStringLiteral("Divisione per zero")
-                                                                   : QStringLiteral("Overflow"),
-                               QString(), TTIconError, true);
+                ToolTipMessage(testoErroreCalcolo(e), QString(), TTIconError, true);
             }
         }
         if (!daRicalcolare_)

@@ -103,6 +103,10 @@ public:
     // Refused (false, with a message) when it would close a cycle of totals.
     bool AggiungiFormula(enumFORMULA tipo, FVControls *totale, double nPercentuale = 0);
     bool AggiungiFormula(enumFORMULA tipo, FVControls *totale, fv::Currency percentuale);
+    // A total: its value worked out again now from the fields that feed it,
+    // even where it holds a value loaded while they were all empty. Nothing
+    // for a field that no formula feeds.
+    void RicalcolaTotale();
     // Vertical scroll bar of the page panel that holds the control.
     FVControls &ScrollBar(QAbstractSlider *barra);
     QAbstractSlider *ScrollBar() const { return scrollBar_; }

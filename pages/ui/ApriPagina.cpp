@@ -11,6 +11,8 @@
 #include "pages/ui/frmQuadroVB.h"
 #include "pages/ui/frmQuadroVC.h"
 #include "pages/ui/frmQuadroVD.h"
+#include "pages/ui/frmQuadroVE.h"
+#include "pages/ui/frmQuadroVF.h"
 #include "pages/ui/frmQuadroVL.h"
 #include "pages/ui/frmQuadroVO.h"
 #include "pages/ui/frmQuadroVT.h"
@@ -113,6 +115,8 @@ void RegistraPagine()
     registra<frmQuadroVB>("QuadroVB");
     registra<frmQuadroVC>("QuadroVC");
     registra<frmQuadroVD>("QuadroVD");
+    registra<frmQuadroVE>("QuadroVE");
+    registra<frmQuadroVF>("QuadroVF");
     registra<frmQuadroVL>("QuadroVL");
     registra<frmQuadroVT>("QuadroVT");
     registra<frmQuadroVX>("QuadroVX");

@@ -135,6 +135,7 @@ void FormQuadro::Costruisci()
         tabModulo_ = new SchedeModuli(this);
         tabModulo_->hide();
         tabModulo_->PrimaDelCambio([this](int) {
+            PrimaDiMemorizzare();
             const bool modificata = PaginaModificata(aControlli_);
             if (!SalvaPagina(DatiCorrenti(), aControlli_, false))
                 return true;
@@ -231,10 +232,18 @@ void FormQuadro::Carica()
     }
     ImpostaPagina();
     InizializzaControlli();
+    CaricaValori();
+}
+
+void FormQuadro::CaricaValori()
+{
+    inCaricamento_ = true;
     CaricaPagina(DatiCorrenti(), aControlli_);
     VisualizzaSezioneRiepilogo();
     DopoCaricamento();
     AzzeraDipendenti();
+    inCaricamento_ = false;
+    CaricamentoConcluso();
 }
 
 void FormQuadro::PreparaSchedeModuli()
@@ -471,10 +480,7 @@ void FormQuadro::CambioModulo(int indice)
     if (modulo == moduloCorrente_)
         return;
     moduloCorrente_ = modulo;
-    CaricaPagina(DatiCorrenti(), aControlli_);
-    VisualizzaSezioneRiepilogo();
-    DopoCaricamento();
-    AzzeraDipendenti();
+    CaricaValori();
     // From the tabs the focus moves on as a Tab key press moves it.
     if (tabModulo_->hasFocus())
         focusNextChild();
@@ -487,6 +493,8 @@ void FormQuadro::PulsanteQuadro(int indice)
 {
     if (scaricata_)
         return;
+    if (indice == FVButton::OK || indice == FVButton::Annulla || indice == FVButton::Applica)
+        PrimaDiMemorizzare();
     switch (indice) {
     case FVButton::OK:
         if (SalvaPagina(DatiCorrenti(), aControlli_, true)) {
@@ -535,6 +543,8 @@ void FormQuadro::reject()
 
 void FormQuadro::closeEvent(QCloseEvent *e)
 {
+    if (!scaricata_ && !daCodice_ && caricata_)
+        PrimaDiMemorizzare();
     if (!scaricata_ && !daCodice_ && caricata_ && ChiediChiusura()) {
         e->ignore();
         return;

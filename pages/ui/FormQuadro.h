@@ -122,6 +122,16 @@ protected:
     virtual void Ricalcola() {}
     // Runs first when the page closes, before its field objects are released.
     virtual void AllaChiusura() {}
+    // Runs once a load or a module switch is over: values, extra step,
+    // summary section and dependent fields all in place.
+    virtual void CaricamentoConcluso() {}
+    // Runs right before the page is checked and stored (OK, Applica, a
+    // module switch, the closing question), so that what the page computes
+    // is current when it is stored.
+    virtual void PrimaDiMemorizzare() {}
+    // True while a load or a module switch is filling the fields, up to
+    // CaricamentoConcluso.
+    bool InCaricamento() const { return inCaricamento_; }
 
     // Binds a field object to the control of `codice` with a style, gives it
     // the page's scroll bar and appends it to aControlli. nullptr (and
@@ -162,6 +172,7 @@ private:
     void PreparaSchedeModuli();
     void ImpostaPagina();
     void CambioModulo(int indice);
+    void CaricaValori();
     void AzzeraDipendenti();
     void VisualizzaSezioneRiepilogo();
     bool ChiediChiusura();
@@ -194,6 +205,7 @@ private:
 
     bool caricata_ = false;
     bool scaricata_ = false;
+    bool inCaricamento_ = false;
     bool daCodice_ = false;
 };
 

@@ -1,4 +1,5 @@
 #include "support/ui/frmTeleAssistenza.h"
+#include "support/ui/CentraFinestra.h"
 
 #include "app/ServiziComandi.h"
 #include "classlib/ui/FVControls.h"
@@ -256,11 +257,7 @@ bool frmTeleAssistenza::eventFilter(QObject *watched, QEvent *event)
 void frmTeleAssistenza::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    if (centrata_)
-        return;
-    centrata_ = true;
-    if (QScreen *schermo = screen())
-        move(schermo->availableGeometry().center() - rect().center());
+    CentraAllaPrimaApertura(this, centrata_);
 }
 
 void RegistraTeleAssistenza()

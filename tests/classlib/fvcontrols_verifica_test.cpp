@@ -293,6 +293,30 @@ TEST_F(Totali, TotalsCascadeIntoAGrandTotal)
     EXPECT_EQ(testo(generale)->text(), QStringLiteral("91"));
 }
 
+TEST_F(Totali, ATotalWorkedOutAgainDropsAValueItWasGiven)
+{
+    FVControls *riga1 = campo(0), *riga2 = campo(0), *totale = campo(0), *generale = campo(0);
+    riga1->AggiungiFormula(FvSOMMA, totale);
+    riga2->AggiungiFormula(FvSOTTRAI, totale);
+    totale->AggiungiFormula(FvSOMMA, generale);
+    // A value given to the total while its lines are empty stays...
+    totale->Valore(importo("999"));
+    EXPECT_EQ(generale->Importo(), importo("999"));
+    // ...until the total is worked out again, and so is what it feeds.
+    totale->RicalcolaTotale();
+    EXPECT_TRUE(totale->Importo().isZero());
+    EXPECT_TRUE(generale->Importo().isZero());
+    riga1->Valore(importo("50"));
+    riga2->Valore(importo("20"));
+    totale->Valore(importo("5"));
+    totale->RicalcolaTotale();
+    EXPECT_EQ(totale->Importo(), importo("30"));
+    EXPECT_EQ(generale->Importo(), importo("30"));
+    // A field that no formula feeds keeps its value.
+    riga1->RicalcolaTotale();
+    EXPECT_EQ(riga1->Importo(), importo("50"));
+}
+
 TEST_F(Totali, CyclesAreRefusedWhenRegistered)
 {
     fvtest::ScriptedInteraction dialogo;

@@ -26,6 +26,7 @@ public:
         bool tls = false;
         bool silenzioso = false;
         bool senzaMlsd = false; // only the classic listing
+        QString permessi;       // the user's pyftpdlib permissions; empty: all
     };
 
     explicit ServerFtp(Opzioni o) { avvia(o); }
@@ -87,6 +88,8 @@ private:
                 argomenti << QStringLiteral("--tls") << certificati_.path();
             if (o.senzaMlsd)
                 argomenti << QStringLiteral("--no-mlsd");
+            if (!o.permessi.isEmpty())
+                argomenti << QStringLiteral("--perm") << o.permessi;
         }
         processo_.setProcessChannelMode(QProcess::SeparateChannels);
         processo_.start(QStringLiteral(DICOR_PYTHON3), argomenti);

@@ -11,6 +11,8 @@
 #include "pages/ui/frmQuadroVB.h"
 #include "pages/ui/frmQuadroVC.h"
 #include "pages/ui/frmQuadroVD.h"
+#include "pages/ui/frmQuadroVE.h"
+#include "pages/ui/frmQuadroVF.h"
 #include "pages/ui/frmQuadroVL.h"
 #include "pages/ui/frmQuadroVO.h"
 #include "pages/ui/frmQuadroVT.h"
@@ -141,6 +143,32 @@ TEST_F(SchermataPagina, IQuadriVOVTEVX)
     frmQuadroVX pagina;
     Mostra(pagina);
     Salva(pagina);
+}
+
+TEST_F(SchermataPagina, IQuadriVEEVF)
+{
+    AggiungiDato(collIVA, "B29", QStringLiteral("2"));
+    RidimensionaModuli();
+    AggiungiDato(collVA(1), "VA002001", QStringLiteral("011100"));
+    AggiungiDato(collVE(1), "VE004001", 1000000);
+    AggiungiDato(collVE(1), "VE022001", 250000);
+    AggiungiDato(collVE(1), "VE033001", 200000);
+    AggiungiDato(collVE(1), "VE040001", 1000000);
+    AggiungiDato(collVF(1), "VF011001", 180000);
+    AggiungiDato(collVF(1), "VF030003", 1);
+    AggiungiDato(collVF(1), "VF035001", 1200);
+    {
+        frmQuadroVE pagina;
+        Mostra(pagina);
+        Salva(pagina);
+    }
+    frmQuadroVF pagina;
+    Mostra(pagina);
+    Salva(pagina);
+    // The whole page with its boxes, beyond what the viewport shows.
+    const QImage intera = pagina.picClient()->grab().toImage();
+    ASSERT_EQ(intera.size(), QSize(753, 1488));
+    ASSERT_TRUE(intera.save(QDir(QStringLiteral(DICOR_BIN_DIR)).filePath(QStringLiteral("schermata_QuadroVF_intera.png"))));
 }
 
 TEST_F(SchermataPagina, IlQuadroVLConISegniEIRisultati)

@@ -6,6 +6,7 @@
 #include "app/fvSistema.h"
 #include "common/ScriptedInteraction.h"
 #include "common/TempHome.h"
+#include "PaginaInMemoria.h"
 #include "explorer/PaginaFinta.h"
 #include "explorer/PosizionePagina.h"
 #include "explorer/ui/fvExplorerBar.h"
@@ -203,37 +204,13 @@ class TeleAssistenzaTest : public ::testing::Test {
 protected:
     Casa h;
     fvtest::ScriptedInteraction domande;
-    QStringList registro;
-    explorertest::PaginaFinta *pagina = nullptr;
+    supportotest::PaginaInMemoria menu{h.casa.file(QStringLiteral("programma")), QStringLiteral("mnuTeleAssistenza.HTM")};
+    QStringList &registro = menu.registro;
+    explorertest::PaginaFinta *&pagina = menu.pagina;
     std::unique_ptr<frmTeleAssistenza> w;
     Desktop desktop;
-    QByteArray programmaPrima;
 
-    void SetUp() override
-    {
-        programmaPrima = qgetenv("DICOR_PROGRAM_DIR");
-        const QString programma = h.casa.file(QStringLiteral("programma"));
-        QDir().mkpath(programma + QStringLiteral("/Menu"));
-        QFile f(programma + QStringLiteral("/Menu/mnuTeleAssistenza.HTM"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("<html></html>");
-        f.close();
-        qputenv("DICOR_PROGRAM_DIR", programma.toUtf8());
-        fvExplorerBar::ImpostaFabbricaPagina([this](QWidget *contenitore, QObject *parent) {
-            pagina = new explorertest::PaginaFinta(&registro, contenitore, parent);
-            return pagina;
-        });
-    }
-
-    void TearDown() override
-    {
-        w.reset();
-        fvExplorerBar::ImpostaFabbricaPagina({});
-        if (programmaPrima.isNull())
-            qunsetenv("DICOR_PROGRAM_DIR");
-        else
-            qputenv("DICOR_PROGRAM_DIR", programmaPrima);
-    }
+    void TearDown() override { w.reset(); }
 
     static ElementiPagina Elementi()
     {
@@ -507,8 +484,7 @@ TEST(TeleAssistenzaPaginaSpedita, SchedaCompletaEConnetti)
     Casa h;
     h.configura(h.strumento, kIndirizzo);
     fvtest::ScriptedInteraction domande; // no message may come
-    const QByteArray programmaPrima = qgetenv("DICOR_PROGRAM_DIR");
-    qputenv("DICOR_PROGRAM_DIR", DICOR_BIN_DIR);
+    supportotest::CartellaProgramma programma(QStringLiteral(DICOR_BIN_DIR));
     ASSERT_TRUE(QFileInfo::exists(QStringLiteral(DICOR_BIN_DIR "/") + NomeArchivioMenu()));
     Desktop desktop;
     {
@@ -549,10 +525,6 @@ TEST(TeleAssistenzaPaginaSpedita, SchedaCompletaEConnetti)
         EXPECT_EQ(desktop.avviati[0].programma, h.strumento);
         EXPECT_FALSE(w.isVisible());
     }
-    if (programmaPrima.isNull())
-        qunsetenv("DICOR_PROGRAM_DIR");
-    else
-        qputenv("DICOR_PROGRAM_DIR", programmaPrima);
 }
 
 } // namespace

@@ -5,7 +5,7 @@ It listens on the loopback interface on a port chosen by the system and
 prints "PORT <n>" on its first output line; it runs until it is killed.
 
   server_ftp.py --root DIR --user U --password P [--limit BYTES_PER_S]
-                [--tls CERT_DIR] [--no-mlsd]
+                [--tls CERT_DIR] [--no-mlsd] [--perm PERMISSIONS]
   server_ftp.py --silent     accepts connections and never says a word
 """
 import argparse
@@ -66,6 +66,7 @@ def main():
     p.add_argument("--limit", type=int, default=0)
     p.add_argument("--tls")
     p.add_argument("--no-mlsd", action="store_true")
+    p.add_argument("--perm", default="elradfmwMT")
     a = p.parse_args()
     if a.silent:
         silenzioso()
@@ -78,7 +79,7 @@ def main():
 
     logging.basicConfig(level=logging.CRITICAL)
     aut = DummyAuthorizer()
-    aut.add_user(a.user, a.password, a.root, perm="elradfmwMT")
+    aut.add_user(a.user, a.password, a.root, perm=a.perm)
     if a.tls:
         from pyftpdlib.handlers import TLS_FTPHandler
         gestore = TLS_FTPHandler
