@@ -273,29 +273,9 @@ bool ConfiguraAggiornamento(const QString &suffissoAggiornamento)
     return componentePerIlProgramma(suffissoAggiornamento)->Configura();
 }
 
-bool VerificaVersione(const QString &nomeProgramma, const QString &cartellaDati,
-                      const QString &suffissoAggiornamento, bool beta)
+bool AvviaAggiornamentoPronto(const QString &nomeProgramma)
 {
     const bool log = LogAttivo();
-    const QString dati = cartellaDati.isEmpty() ? Percorsi(PercorsoArchivi) : cartellaDati;
-    if (dati.isEmpty())
-        return false;
-    const QString chiave = fvsettings::makerKey() + nomeProgramma;
-
-    if (!log)
-        RegistraDescrizione(chiave, dati);
-
-    AggiornamentoAutomatico(suffissoAggiornamento, beta);
-
-    if (log) {
-        ScriviLog(QStringLiteral("LOG Verifica nuovo aggiornamento ") + nomeProgramma, true);
-        ScriviLog(QStringLiteral("Scrittura chiavi di registro: HKEY_CURRENT_USER\\") + chiave);
-        ScriviLog(QStringLiteral("ProgrammaPath=") + fv::places::programDir());
-        for (const char *nome : {"ProgrammaExe", "ProgrammaNome", "ProgrammaDescrizione", "ProgrammaVersione"})
-            ScriviLog(QLatin1String(nome) + u'=' + TestoImpostazione(QLatin1String(nome), chiave));
-        ScriviLog(QStringLiteral("ArchiviPath=") + dati, true);
-    }
-
     // The launcher is only ever the one installed with the program.
     const QString lanciatore = FileLanciatore();
     if (log)
@@ -337,6 +317,32 @@ bool VerificaVersione(const QString &nomeProgramma, const QString &cartellaDati,
     if (log)
         ScriviLog(QStringLiteral("Esecuzione ") + lanciatore + u' ' + argomento);
     return avvia(lanciatore, {argomento});
+}
+
+bool VerificaVersione(const QString &nomeProgramma, const QString &cartellaDati,
+                      const QString &suffissoAggiornamento, bool beta)
+{
+    const bool log = LogAttivo();
+    const QString dati = cartellaDati.isEmpty() ? Percorsi(PercorsoArchivi) : cartellaDati;
+    if (dati.isEmpty())
+        return false;
+    const QString chiave = fvsettings::makerKey() + nomeProgramma;
+
+    if (!log)
+        RegistraDescrizione(chiave, dati);
+
+    AggiornamentoAutomatico(suffissoAggiornamento, beta);
+
+    if (log) {
+        ScriviLog(QStringLiteral("LOG Verifica nuovo aggiornamento ") + nomeProgramma, true);
+        ScriviLog(QStringLiteral("Scrittura chiavi di registro: HKEY_CURRENT_USER\\") + chiave);
+        ScriviLog(QStringLiteral("ProgrammaPath=") + fv::places::programDir());
+        for (const char *nome : {"ProgrammaExe", "ProgrammaNome", "ProgrammaDescrizione", "ProgrammaVersione"})
+            ScriviLog(QLatin1String(nome) + u'=' + TestoImpostazione(QLatin1String(nome), chiave));
+        ScriviLog(QStringLiteral("ArchiviPath=") + dati, true);
+    }
+
+    return AvviaAggiornamentoPronto(nomeProgramma);
 }
 
 } // namespace dicor

@@ -74,6 +74,10 @@ void AggiornamentoAutomatico(const QString &suffissoAggiornamento, bool beta);
 // The update component's dialog; true when an update is ready and the
 // program must close.
 bool ConfiguraAggiornamento(const QString &suffissoAggiornamento);
+// The hand-off of the update folder's package: when it names a newer version
+// and the update component has verified it, the installed launcher is
+// started; true when it was. VerificaVersione ends with it.
+bool AvviaAggiornamentoPronto(const QString &nomeProgramma);
 
 // How the update component and the launcher are reached; tests install
 // their own. `crea` answers a new component object; `avvia` starts a program

@@ -1,5 +1,6 @@
 #include "workflow/mdTelematico.h"
 #include "app/fvGestioneStringhe.h"
+#include "app/mdComunicazione.h"
 #include "platform/Cp1252.h"
 #include "platform/FvError.h"
 #include "platform/ItalianText.h"
@@ -187,6 +188,13 @@ QString formattaElemento(const QString &campo, const QVariant &valore, int largh
         return AllineaSinistra(TestoDiValore(valore), larghezza, spazio);
     if (tipo == u"NN") {
         const QString t = TestoDiValore(valore);
+        // The amounts of the communication: whole units without a sign.
+        if (const auto importo = fv::importoDiValore(valore)) {
+            if (importo->isNegative())
+                segnoNonAmmesso(campo, t);
+            if (importo->fraction() != 0)
+                decimaliNonAmmessi(campo, t);
+        }
         if (t.size() > larghezza)
             nonEntra(campo, t, larghezza);
         return AllineaDestra(t, larghezza, spazio);
@@ -355,8 +363,49 @@ QString CreaRecordZ(int32_t numeroRecordB, int32_t numeroRecordD)
         + d + QString(1864, u' ') + fineRecord;
 }
 
-QString CreaRecordB(const CampiIntestazione &campi, bool comunicazione, const QString &fileTracciati)
+namespace {
+
+// The communication's VAT due and VAT credit always follow from its VAT on
+// sales and VAT deducted, whatever was stored for them (an import stores
+// neither). When one of the two sources is not an amount the fields are left
+// as they are.
+CampiIntestazione conSaldoComunicazione(const CampiIntestazione &campi)
 {
+    const QString esigibile = QStringLiteral("b35"), detratta = QStringLiteral("b36");
+    fv::Currency importi[2];
+    for (const CampoIntestazione &c : campi) {
+        const QString nome = c.nomeCampo.trimmed().toLower();
+        if (nome != esigibile && nome != detratta)
+            continue;
+        if (TestoDiValore(c.valore).trimmed().isEmpty()) {
+            importi[nome == detratta] = fv::Currency();
+            continue;
+        }
+        const auto importo = fv::importoDiValore(c.valore);
+        if (!importo)
+            return campi;
+        importi[nome == detratta] = *importo;
+    }
+    const SaldoComunicazione saldo = CalcolaSaldoComunicazione(importi[0], importi[1]);
+    CampiIntestazione risultato;
+    risultato.reserve(campi.size() + 2);
+    for (const CampoIntestazione &c : campi) {
+        const QString nome = c.nomeCampo.trimmed().toLower();
+        if (nome != u"b37" && nome != u"b38")
+            risultato.append(c);
+    }
+    if (!saldo.dovuta.isZero())
+        risultato.append({QStringLiteral("B37"), QVariant::fromValue(saldo.dovuta)});
+    if (!saldo.credito.isZero())
+        risultato.append({QStringLiteral("B38"), QVariant::fromValue(saldo.credito)});
+    return risultato;
+}
+
+} // namespace
+
+QString CreaRecordB(const CampiIntestazione &campiDati, bool comunicazione, const QString &fileTracciati)
+{
+    const CampiIntestazione campi = comunicazione ? conSaldoComunicazione(campiDati) : campiDati;
     const QString sezione = comunicazione ? QStringLiteral("RecordTipoIVC") : QStringLiteral("RecordTipoB");
     QStringList elementi = comunicazione ? TracciatoRecordBIVC() : TracciatoRecordB();
     const int numeroElementi = int(elementi.size()) - 1;

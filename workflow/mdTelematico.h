@@ -46,7 +46,10 @@ using CampiIntestazione = QList<CampoIntestazione>;
 // Record B of the annual return (comunicazione false, 104 elements, section
 // RecordTipoB) or of the communication (true, 53 elements, RecordTipoIVC)
 // from the given header fields, in their order (a later field for the same
-// element wins), with the element types of the given record-type file.
+// element wins), with the element types of the given record-type file. The
+// communication's VAT due and VAT credit (B37, B38) are those that its VAT on
+// sales and VAT deducted (B35, B36) give, never a stored figure; an amount
+// with a sign or decimals is refused, naming its field.
 QString CreaRecordB(const CampiIntestazione &campi, bool comunicazione, const QString &fileTracciati);
 
 // One stored page value of a return.

@@ -39,8 +39,14 @@ FinestreQt::FinestreQt()
     ServiziComandi &s = serviziComandi();
     s.ChiudiProgramma = [] { ChiudiProgramma(); };
     s.ConfiguraPercorsoArchivi = [](bool avvio) { ConfiguraPercorsoArchivi(avvio); };
-    // "Aggiornamento" stays unwired until the update component can install
-    // something: until then the command says it is not available.
+    // "Aggiornamento": the update dialog. When it has prepared an update the
+    // launcher is started and the program ends, so that it can install it.
+    s.ConfiguraAggiornamento = [](const QString &suffisso) {
+        if (!ConfiguraAggiornamento(suffisso))
+            return false;
+        AvviaAggiornamentoPronto(NomeProgramma());
+        return true;
+    };
     s.MostraInformazioni = [this] { MostraInformazioni(false); };
     s.MostraGuida = [](const QString &argomento) {
         HTMLHelp &guida = ProgramHelp();

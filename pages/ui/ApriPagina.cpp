@@ -5,6 +5,7 @@
 #include "app/ServiziEsterni.h"
 #include "pages/ui/FormQuadro.h"
 #include "pages/ui/frmAttestazioni.h"
+#include "pages/ui/frmComunicazione.h"
 #include "pages/ui/frmDatiAnagrafici.h"
 #include "pages/ui/frmInformativa.h"
 #include "pages/ui/frmQuadroVA.h"
@@ -121,6 +122,7 @@ void RegistraPagine()
     registra<frmQuadroVT>("QuadroVT");
     registra<frmQuadroVX>("QuadroVX");
     registra<frmQuadroVO>("QuadroVO");
+    registra<frmComunicazione>("QuadroComunicazione");
 
     serviziComandi().MostraPagina = [](const QString &finestra) {
         if (!PaginaRegistrata(finestra))
@@ -130,6 +132,9 @@ void RegistraPagine()
     };
     serviziComandi().ChiudiPagine = ChiudiPagineConDomanda;
     servizi().MostraInformativa = [] { ApriPagina(PaginaDaChiave(QStringLiteral("QuadroInformativa"))->nomeForm, true); };
+    servizi().MostraComunicazione = [] {
+        ApriPagina(PaginaDaChiave(QStringLiteral("QuadroComunicazione"))->nomeForm, true);
+    };
 }
 
 } // namespace dicor

@@ -32,7 +32,7 @@ bool ChiudiPagineConDomanda();
 
 // Registers every page editor built so far and hands them to the main
 // window's page commands and to the new-declaration routine (which shows the
-// Informativa page and waits). Called once at start-up.
+// Informativa or the communication page and waits). Called once at start-up.
 void RegistraPagine();
 
 } // namespace dicor

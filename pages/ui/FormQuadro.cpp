@@ -32,7 +32,13 @@ namespace {
 // thin line round it so that it reads as a box over the page picture.
 class CasellaTesto : public QLineEdit {
 public:
-    using QLineEdit::QLineEdit;
+    explicit CasellaTesto(QWidget *parent) : QLineEdit(parent)
+    {
+        // Disabled boxes mostly hold computed totals: they stay readable.
+        QPalette p = palette();
+        p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x50, 0x50, 0x50));
+        setPalette(p);
+    }
 
 protected:
     void paintEvent(QPaintEvent *e) override

@@ -261,3 +261,76 @@ TEST_F(AvvioTest, GuidaEStoricoApronoIlFileDellaGuidaAlloroArgomento)
     }
     setHelpViewer(prima);
 }
+
+#include "update/PacchettiProva.h"
+#include "update/ui/frmAggiornamento.h"
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+namespace {
+
+// The update dialog as the user drives it once it is up: the folder source,
+// a folder chosen with Sfoglia, Aggiorna.
+void AggiornaDaCartellaQuandoAperto(const QString &cartella, bool *fatto)
+{
+    QTimer::singleShot(20, [cartella, fatto] {
+        auto *d = qobject_cast<frmAggiornamento *>(QApplication::activeModalWidget());
+        if (!d || !d->cmdChiudi->isEnabled()) {
+            AggiornaDaCartellaQuandoAperto(cartella, fatto);
+            return;
+        }
+        frmAggiornamento::SfogliaCartelle = [cartella](QWidget *, const QString &, const QString &) { return cartella; };
+        d->optTipoAggiornamento[2]->click();
+        d->cmdSfoglia->click();
+        d->cmdAggiorna->click();
+        *fatto = true;
+    });
+}
+
+TEST_F(AvvioTest, AggiornamentoDaUnaCartellaAvviaIlLanciatoreEChiudeIlProgramma)
+{
+    using namespace pacchettiprova;
+    const FirmaDiProva firma;
+    const QString programma = home.path() + QStringLiteral("programma/");
+    QDir().mkpath(programma);
+    qputenv("DICOR_PROGRAM_DIR", programma.toLocal8Bit());
+    crea(programma + QStringLiteral("rodizar"));
+    // A signed update package on a folder of the user's.
+    const QString cartella = home.path() + QStringLiteral("chiavetta/aggiornamenti/");
+    QDir().mkpath(cartella);
+    const QByteArray msi = installatore(home.path() + QStringLiteral("costruzione.msi"), "99.0.0");
+    pacchetto(cartella + QStringLiteral("Dicor2016_99UPDATE.exe"), msi, firma.firma(msi), "99.0.0");
+    firma.firmaFile(cartella + QStringLiteral("Dicor2016_99UPDATE.exe"));
+
+    QStringList avviati;
+    ServiziVersione s;
+    s.avvia = [&](const QString &p, const QStringList &a) {
+        avviati << p + u' ' + a.join(u' ');
+        return true;
+    };
+    const ServiziVersione prima = ImpostaServiziVersione(s);
+    const auto sfoglia = frmAggiornamento::SfogliaCartelle;
+    {
+        fvtest::ScriptedInteraction domande;
+        FinestreQt qt;
+        ASSERT_TRUE(Main(qt, {}));
+        if (QPointer<QWidget> splash = FinestraInformazioniVisibile())
+            splash->close();
+        EXPECT_TRUE(avviati.isEmpty());
+        bool fatto = false;
+        AggiornaDaCartellaQuandoAperto(cartella, &fatto);
+        qt.principale()->EsegueOpzione(QStringLiteral("Aggiornamento"));
+        EXPECT_TRUE(fatto);
+        EXPECT_TRUE(domande.asked().isEmpty());
+        EXPECT_EQ(avviati, QStringList{programma + QStringLiteral("rodizar /UPDATE:Dicor2016;")});
+        EXPECT_FALSE(qt.principale()->isVisible());
+        EXPECT_FALSE(DatabaseAperto(QStringLiteral("dbIVA")));
+        EXPECT_EQ(zipfixture::leggiFile(Percorsi(PercorsoAggiornamenti) + QStringLiteral("Dicor2016.msi")), msi);
+    }
+    frmAggiornamento::SfogliaCartelle = sfoglia;
+    ImpostaServiziVersione(prima);
+    qunsetenv("DICOR_PROGRAM_DIR");
+}
+
+} // namespace

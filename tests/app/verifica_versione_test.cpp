@@ -4,6 +4,7 @@
 #include "app/fvVersioni.h"
 #include "classlib/ProgramSettings.h"
 #include "common/TempHome.h"
+#include "update/FinestreProva.h"
 #include "platform/Places.h"
 #include "update/cFVUpdate.h"
 #include <QDir>
@@ -203,11 +204,13 @@ TEST_F(VerificaVersioneTest, ConLogNonScriveImpostazioniEScriveIPassi)
                                + QStringLiteral("rodizar /UPDATE:Dicor2016;")));
 }
 
-TEST(ComponenteAggiornamento, QuestaVersioneNonConsegnaMaiUnPacchetto)
+TEST(ComponenteAggiornamento, SenzaSceltaNonConsegnaUnPacchetto)
 {
+    FinestreProva finestre; // the dialog closed with no choice made
     cFVUpdate agg;
     EXPECT_FALSE(agg.AutoUpdate());
     EXPECT_FALSE(agg.Configura());
+    EXPECT_EQ(finestre.dialoghi, 1);
     EXPECT_FALSE(agg.PacchettoVerificato(QStringLiteral("/qualsiasi/Dicor2016.msi")));
 }
 

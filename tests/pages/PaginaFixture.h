@@ -7,7 +7,10 @@
 #include "pages/ui/FormQuadro.h"
 
 #include "app/DatabaseFixture.h"
+#include "app/ServiziComandi.h"
 #include "app/ServiziEsterni.h"
+#include "app/ui/frmMain.h"
+#include "pages/ui/ApriPagina.h"
 #include "common/ScriptedInteraction.h"
 
 #include <QApplication>
@@ -201,6 +204,27 @@ protected:
 
     QWidget principale;
     int salvataggi = 0;
+};
+
+// The real main window in place of a test's own (`sostituita`), no
+// declaration open, the page editors registered for its commands and
+// withdrawn at the end.
+struct NuovaDalMenu {
+    explicit NuovaDalMenu(QWidget &sostituita)
+    {
+        sostituita.setObjectName(QStringLiteral("sostituita"));
+        dicor::ImpostaFinestraPrincipaleQt(nullptr);
+        dicor::ChiudiDichiarazione(true);
+        dicor::RegistraPagine();
+        finestra.show();
+    }
+    ~NuovaDalMenu()
+    {
+        dicor::serviziComandi().MostraPagina = nullptr;
+        dicor::servizi().MostraInformativa = nullptr;
+        dicor::servizi().MostraComunicazione = nullptr;
+    }
+    dicor::frmMain finestra;
 };
 
 } // namespace fvtest

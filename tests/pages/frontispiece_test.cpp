@@ -39,26 +39,6 @@ protected:
         QTest::mouseClick(p.Controllo(codice), Qt::LeftButton);
     }
     static bool Conferma(FormQuadro &p) { return SalvaPagina(collIVA, p.aControlli(), false); }
-
-    // The real main window (in place of the fixture's `sostituita`), no
-    // declaration open, the page editors registered for its commands (and
-    // withdrawn at the end).
-    struct NuovaDalMenu {
-        explicit NuovaDalMenu(QWidget &sostituita)
-        {
-            sostituita.setObjectName(QStringLiteral("sostituita"));
-            ImpostaFinestraPrincipaleQt(nullptr);
-            dicor::ChiudiDichiarazione(true);
-            RegistraPagine();
-            finestra.show();
-        }
-        ~NuovaDalMenu()
-        {
-            dicor::serviziComandi().MostraPagina = nullptr;
-            dicor::servizi().MostraInformativa = nullptr;
-        }
-        frmMain finestra;
-    };
 };
 
 } // namespace
@@ -386,7 +366,7 @@ TEST_F(Frontespizio, AttestazioniCodiceDelCollegioSenzaCodiceSoggettoNonVieneRis
 
 TEST_F(Frontespizio, NuovaDichiarazioneDalMenuFinoAllaRiapertura)
 {
-    NuovaDalMenu nuova(principale);
+    fvtest::NuovaDalMenu nuova(principale);
     frmMain &finestra = nuova.finestra;
 
     ScriptedInteraction domande;
@@ -434,7 +414,7 @@ TEST_F(Frontespizio, NuovaDichiarazioneDalMenuFinoAllaRiapertura)
 
 TEST_F(Frontespizio, NuovaDichiarazioneLasciataConEscNonVieneSalvata)
 {
-    NuovaDalMenu nuova(principale);
+    fvtest::NuovaDalMenu nuova(principale);
     frmMain &finestra = nuova.finestra;
 
     ScriptedInteraction domande;

@@ -106,7 +106,11 @@ TEST_F(CatalogoPagineTest, OgniEditoreRestituisceCioCheMostraDalSalvataggioAllaR
         EXPECT_EQ(f->ConModuli(), p.conModuli());
         mostraIlModello(*f, *p.modulo(moduloDi(p)));
         f->ChiudiQuadro();
-        EXPECT_EQ(Memorizzati(*p.modulo(moduloDi(p))), prima);
+        // The communication takes its tax year every time it opens.
+        auto chiusa = prima;
+        if (p.paginaId == u"ModelloCAD")
+            chiusa[QStringLiteral("B12")] = QStringLiteral("2015");
+        EXPECT_EQ(Memorizzati(*p.modulo(moduloDi(p))), chiusa);
 
         // Filled: a valid value in every field still enabled, in reading
         // order (a later field may empty an earlier one: what counts is what

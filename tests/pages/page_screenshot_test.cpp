@@ -5,6 +5,7 @@
 
 #include "classlib/ui/FVButton.h"
 #include "pages/ui/frmAttestazioni.h"
+#include "pages/ui/frmComunicazione.h"
 #include "pages/ui/frmDatiAnagrafici.h"
 #include "pages/ui/frmInformativa.h"
 #include "pages/ui/frmQuadroVA.h"
@@ -184,5 +185,25 @@ TEST_F(SchermataPagina, IlQuadroVLConISegniEIRisultati)
     AggiungiDato(collVL(1), "VL029002", 1234);
     frmQuadroVL pagina;
     Mostra(pagina);
+    Salva(pagina);
+}
+
+TEST_F(SchermataPagina, LaComunicazioneConLaListaDelleCaricheAperta)
+{
+    AggiungiDato(collIVC, "B2", QStringLiteral("RSSMRA80A01H501U"));
+    AggiungiDato(collIVC, "B10", QStringLiteral("ROSSI"));
+    AggiungiDato(collIVC, "B11", QStringLiteral("MARIO"));
+    AggiungiDato(collIVC, "B13", QStringLiteral("07643520567"));
+    AggiungiDato(collIVC, "B14", QStringLiteral("461000"));
+    AggiungiDato(collIVC, "B18", QStringLiteral("RSSMRA80A01H501U"));
+    AggiungiDato(collIVC, "B19", QStringLiteral("1"));
+    AggiungiDato(collIVC, "B21", 150000);
+    AggiungiDato(collIVC, "B35", 33000);
+    AggiungiDato(collIVC, "B36", 41000);
+    frmComunicazione pagina;
+    Mostra(pagina);
+    // The codice carica box widened while it has the focus.
+    pagina.Controllo(QStringLiteral("B19"))->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pagina.Controllo(QStringLiteral("B19"))->width() > 100; }, 2000));
     Salva(pagina);
 }

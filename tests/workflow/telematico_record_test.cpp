@@ -122,6 +122,8 @@ TEST(RecordB, Comunicazione)
         {QStringLiteral("B21"), importo(150000)},
         {QStringLiteral("B22"), QStringLiteral("7")},
         {QStringLiteral("B35"), importo(33000)},
+        // Stored apart from VAT on sales and VAT deducted, the balance is
+        // replaced by theirs: 33000 due and no credit.
         {QStringLiteral("B38"), importo(-5)},
         {QStringLiteral("B44"), QDate(2016, 2, 29)},
     };
@@ -182,7 +184,10 @@ TEST(RecordB, FormattazionePerTipo)
         {"3", "CN", QStringLiteral("x y"), "x y     "},
         {"3", "PI", importo(7), "7       "},
         {"3", "NN", QStringLiteral("12345"), "   12345"},
-        {"3", "NN", importo(-3), "      -3"},
+        {"3", "NN", importo(-3), nullptr},
+        {"3", "NN", QStringLiteral("-3"), nullptr},
+        {"3", "NN", QStringLiteral("12,5"), nullptr},
+        {"3", "NN", QStringLiteral("A-3"), "     A-3"},
         {"3", "NN", QStringLiteral("123456789"), nullptr},
         {"3", "XX", QStringLiteral("ABCDEFGH"), "ABCDEFGH"},
         {"3", "XX", QStringLiteral("ABC"), nullptr},
@@ -259,4 +264,54 @@ TEST(RecordB, VoceDelTracciatoMancanteOErrata)
             << campo;
     EXPECT_EQ(attesi::numeroErrore([&] { CreaRecordB({{QStringLiteral("B54"), QStringLiteral("1")}}, true, fileIni); }),
               ErrRecordTelematico);
+}
+
+// The communication's VAT due (columns 424-434) and VAT credit (435-445)
+// come from VAT on sales and VAT deducted, whatever is stored for them.
+TEST(RecordB, SaldoDellaComunicazioneDaIvaEsigibileEDetratta)
+{
+    struct Caso {
+        const char *nome;
+        CampiIntestazione campi;
+        const char *dovuta;
+        const char *credito;
+    } casi[] = {
+        {"debito", {{"B35", importo(400)}, {"B36", importo(300)}}, "        100", "           "},
+        {"credito", {{"B35", importo(100)}, {"B36", importo(300)}}, "           ", "        200"},
+        {"pari", {{"B35", importo(250)}, {"B36", importo(250)}}, "           ", "           "},
+        {"solo detratta, testo memorizzato", {{"B36", QStringLiteral("1.500")}}, "           ", "       1500"},
+        {"saldo memorizzato errato sostituito",
+         {{"B37", importo(999)}, {"B38", importo(7)}, {"B35", QStringLiteral("400")}, {"B36", QStringLiteral("100")}},
+         "        300",
+         "           "},
+        {"saldo senza le fonti", {{"B37", importo(999)}}, "           ", "           "},
+        {"fonte che non è un importo: campi lasciati come sono",
+         {{"B35", QStringLiteral("ABC")}, {"B37", importo(12)}},
+         "         12",
+         "           "},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QString r = CreaRecordB(c.campi, true, fileIni);
+        ASSERT_EQ(r.size(), LunghezzaRecord);
+        EXPECT_EQ(r.mid(423, 11), QLatin1String(c.dovuta));
+        EXPECT_EQ(r.mid(434, 11), QLatin1String(c.credito));
+    }
+}
+
+// An amount of the communication holds no sign and no decimals: the record
+// is refused, naming the field.
+TEST(RecordB, ImportoNegativoDellaComunicazioneRifiutato)
+{
+    for (const char *campo : {"B21", "B34", "B35", "B36"}) {
+        SCOPED_TRACE(campo);
+        try {
+            CreaRecordB({{QLatin1String(campo), importo(-1)}}, true, fileIni);
+            ADD_FAILURE() << "accepted";
+        } catch (const fv::FvError &e) {
+            EXPECT_EQ(e.number(), ErrRecordTelematico);
+            EXPECT_TRUE(e.description().contains(QLatin1String(campo))) << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains(QStringLiteral("negativo"))) << e.description().toStdString();
+        }
+    }
 }

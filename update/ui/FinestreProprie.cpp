@@ -1,6 +1,6 @@
-// The component's own windows. The update dialog is not part of this build
-// yet: it closes as if the user had confirmed nothing.
+// The component's own windows.
 #include "update/ui/FinestreProprie.h"
+#include "update/ui/frmAggiornamento.h"
 #include "update/ui/frmAvvisaRicerca.h"
 #include "update/ui/frmRicerca.h"
 #include <QDesktopServices>
@@ -24,7 +24,21 @@ public:
         ricerca.exec();
         return ricerca.EseguiAggiornamento();
     }
-    EsitoDialogoAggiornamento Dialogo() override { return {}; }
+    EsitoDialogoAggiornamento Dialogo() override
+    {
+        frmAggiornamento dialogo;
+        if (!dialogo.Pronto())
+            return {};
+        dialogo.exec();
+        // Closing without Aggiorna is no request, whatever the boxes show.
+        if (!dialogo.Eseguito())
+            return {};
+        EsitoDialogoAggiornamento esito;
+        esito.AggiornaInternet = dialogo.AggiornaInternet;
+        esito.Scarica = dialogo.Scarica();
+        esito.AggiornaFile = dialogo.AggiornaFile;
+        return esito;
+    }
     void ApriIndirizzo(const QString &indirizzo) override
     {
         QDesktopServices::openUrl(QUrl(indirizzo, QUrl::StrictMode));

@@ -13,11 +13,12 @@ class ComandiElenco : public QObject {
 public:
     ComandiElenco(QTableWidget *griglia, QPushButton *cmdSeleziona, std::function<void()> seleziona,
                   std::function<void()> annulla, std::function<void()> menu, std::function<bool()> menuAttivo)
-        : QObject(griglia), griglia_(griglia), cmdSeleziona_(cmdSeleziona), seleziona_(std::move(seleziona)),
+        : QObject(griglia), griglia_(griglia), vista_(griglia->viewport()), cmdSeleziona_(cmdSeleziona),
+          seleziona_(std::move(seleziona)),
           annulla_(std::move(annulla)), menu_(std::move(menu)), menuAttivo_(std::move(menuAttivo))
     {
         griglia->installEventFilter(this);
-        griglia->viewport()->installEventFilter(this);
+        vista_->installEventFilter(this);
         connect(griglia, &QTableWidget::cellDoubleClicked, this, [this] {
             if (cmdSeleziona_->isEnabled())
                 seleziona_();
@@ -37,7 +38,7 @@ protected:
                 seleziona_();
                 return true;
             }
-        } else if (watched == griglia_->viewport() && event->type() == QEvent::MouseButtonRelease
+        } else if (watched == vista_ && event->type() == QEvent::MouseButtonRelease
                    && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton
                    && (!menuAttivo_ || menuAttivo_())) {
             menu_();
@@ -48,6 +49,9 @@ protected:
 
 private:
     QTableWidget *griglia_;
+    // Kept apart: while the grid is being destroyed its viewport still sends
+    // events here, and the grid can no longer be asked for it.
+    QWidget *vista_;
     QPushButton *cmdSeleziona_;
     std::function<void()> seleziona_;
     std::function<void()> annulla_;

@@ -1,0 +1,16 @@
+#include "app/mdComunicazione.h"
+
+namespace dicor {
+
+SaldoComunicazione CalcolaSaldoComunicazione(fv::Currency esigibile, fv::Currency detratta)
+{
+    const fv::Currency differenza = esigibile - detratta;
+    SaldoComunicazione s;
+    if (differenza.isNegative())
+        s.credito = -differenza;
+    else
+        s.dovuta = differenza;
+    return s;
+}
+
+} // namespace dicor

@@ -1,0 +1,172 @@
+#include "pages/ui/frmComunicazione.h"
+
+#include "app/mdComunicazione.h"
+#include "pageimages/LayoutPagina.h"
+#include "platform/Twips.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+
+namespace dicor {
+
+namespace {
+
+// The codice carica list while it has the focus: 3000 twips wide, its right
+// edge where the printed box ends.
+constexpr int LarghezzaCaricaAperta = fv::px(3000);
+
+// The fields in their binding order, which is the order of loading and of
+// the checks at confirmation (the fiscal code first). Their styles and
+// lengths come from the page's layout.
+QStringList CodiciInOrdine()
+{
+    QStringList codici{QStringLiteral("B2")};
+    for (int n = 9; n <= 45; ++n)
+        codici << QStringLiteral("B%1").arg(n);
+    return codici;
+}
+
+} // namespace
+
+const QStringList &frmComunicazione::ListaCodiceCarica()
+{
+    static const QStringList righe{
+        QStringLiteral("1 - Rappresentante legale, negoziale"),
+        QStringLiteral("1   di fatto, o socio amministratore"),
+        QStringLiteral("2 - Rappresentante di minore, inabilitato"),
+        QStringLiteral("2   o interdetto, ovvero curatore dell'"),
+        QStringLiteral("2   eredità giacente, amministratore di"),
+        QStringLiteral("2   eredità devoluta sotto condizione"),
+        QStringLiteral("2   sospensiva o in favore di nascituro"),
+        QStringLiteral("2   non ancora concepito"),
+        QStringLiteral("4 - Commissario liquidatore (liquidazione"),
+        QStringLiteral("4   coatta amministrativa ovvero "),
+        QStringLiteral("4   amministrazione straordinaria)"),
+        QStringLiteral("5 - Commissario giudiziale (amministrazione"),
+        QStringLiteral("5   controllata) ovvero custode giudiziario"),
+        QStringLiteral("5   (custudia giudiziaria), ovvero"),
+        QStringLiteral("5   amministratore giudiziario in qualità di"),
+        QStringLiteral("5   rappresentante dei beni sequestrati"),
+        QStringLiteral("6 - Rappresentante fiscale di soggetto non"),
+        QStringLiteral("6   residente"),
+        QStringLiteral("7 - Erede del contribuente"),
+        QStringLiteral("8 - Liquidatore (liquidazione volontaria)"),
+        QStringLiteral("9 - Soggetti risultanti da operazioni"),
+        QStringLiteral("9   straordinarie o trasformazioni sostanziali"),
+        QStringLiteral("9   soggettive (cessionario di azienda,"),
+        QStringLiteral("9   società beneficiaria, incorporante,"),
+        QStringLiteral("9   conferitaria, ecc...)"),
+    };
+    return righe;
+}
+
+frmComunicazione::frmComunicazione() : FormQuadro(QStringLiteral("QuadroComunicazione"))
+{
+    setWindowTitle(QStringLiteral("COMUNICAZIONE ANNUALE DATI IVA"));
+    // Arrow clicks of the scroll bar move the page by 10 pixels.
+    VScroll()->setSingleStep(10);
+}
+
+void frmComunicazione::InizializzaControlli()
+{
+    if (auto *carica = qobject_cast<QComboBox *>(Controllo(QStringLiteral("B19")))) {
+        carica->addItems(ListaCodiceCarica());
+        carica->installEventFilter(this);
+    }
+    for (const QString &codice : CodiciInOrdine())
+        Collega(codice);
+    auto f = [this](const char *codice) { return Campo(QString::fromLatin1(codice)); };
+
+    f("B2")->Obbligatorio(true).Descrizione(QStringLiteral("Codice fiscale"));
+    f("B13")->Obbligatorio(true).Descrizione(QStringLiteral("Partita iva"));
+    f("B14")->Obbligatorio(true).Descrizione(QStringLiteral("Codice attività"));
+    f("B19")->ValoreMassimo(QVariant(9)).LarghezzaCombo(225).Descrizione(QStringLiteral("Codice carica"));
+
+    // The tax year is always 2015, whatever was stored.
+    Controllo(QStringLiteral("B12"))->setEnabled(false);
+    AggiungiDato(DatiCorrenti(), QStringLiteral("B12"), QStringLiteral("2015"));
+
+    // The balance is computed, never typed: shown disabled and bold, and
+    // only while above zero.
+    for (const char *codice : {"B37", "B38"}) {
+        QWidget *w = Controllo(QString::fromLatin1(codice));
+        w->setEnabled(false);
+        QFont grassetto = w->font();
+        grassetto.setBold(true);
+        w->setFont(grassetto);
+        const QString nome = QString::fromLatin1(codice);
+        if (auto *testo = qobject_cast<QLineEdit *>(w))
+            connect(testo, &QLineEdit::textChanged, this, [this, nome] { MostraSaldo(nome); });
+    }
+}
+
+void frmComunicazione::DopoCaricamento()
+{
+    auto f = [this](const char *codice) { return Campo(QString::fromLatin1(codice)); };
+    // Exclusions: filling the field empties the others. The name B11 empties
+    // nothing; only the surname empties the denomination.
+    f("B9")->SePienoAzzera({f("B10"), f("B11")});
+    f("B10")->SePienoAzzera({f("B9")});
+    f("B42")->SePienoAzzera({f("B43")});
+    f("B43")->SePienoAzzera({f("B42")});
+    // Dependencies: enabled only while the field is filled.
+    f("B18")->SeVuotoAzzera({f("B19"), f("B20")});
+    f("B40")->SeVuotoAzzera({f("B41"), f("B42"), f("B43"), f("B44"), f("B45")});
+    for (FVControls *c : aControlli())
+        c->TuttoMaiuscolo(true);
+
+    // Every change of B35 or B36 changes their difference, which the
+    // recalculation field follows: its change recomputes the balance.
+    FVControls *differenza = AttivaRicalcolo();
+    f("B35")->AggiungiFormula(FvSOMMA, differenza);
+    f("B36")->AggiungiFormula(FvSOTTRAI, differenza);
+    differenza->Valore(f("B35")->Importo() - f("B36")->Importo());
+    Ricalcola();
+}
+
+void frmComunicazione::Ricalcola()
+{
+    FVControls *esigibile = Campo(QStringLiteral("B35"));
+    FVControls *detratta = Campo(QStringLiteral("B36"));
+    FVControls *dovuta = Campo(QStringLiteral("B37"));
+    FVControls *credito = Campo(QStringLiteral("B38"));
+    if (!esigibile || !detratta || !dovuta || !credito)
+        return;
+    const SaldoComunicazione saldo = CalcolaSaldoComunicazione(esigibile->Importo(), detratta->Importo());
+    dovuta->Valore(saldo.dovuta);
+    credito->Valore(saldo.credito);
+    MostraSaldo(QStringLiteral("B37"));
+    MostraSaldo(QStringLiteral("B38"));
+}
+
+void frmComunicazione::MostraSaldo(const QString &codice)
+{
+    if (FVControls *campo = Campo(codice))
+        campo->FVOggetto()->setVisible(campo->Importo() > fv::Currency());
+}
+
+bool frmComunicazione::eventFilter(QObject *o, QEvent *e)
+{
+    auto *carica = qobject_cast<QComboBox *>(o);
+    if (carica && carica->objectName() == QLatin1String("B19")
+        && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
+        // Opening its own list takes the focus for a moment: the box stays wide.
+        const bool entra = e->type() == QEvent::FocusIn;
+        const bool lista = static_cast<QFocusEvent *>(e)->reason() == Qt::PopupFocusReason
+            || (carica->view() && carica->view()->isVisible());
+        const CampoPagina *box = Layout() ? Layout()->campo(QStringLiteral("B19")) : nullptr;
+        if (box && (entra || !lista)) {
+            QRect r = box->rect;
+            if (entra)
+                r.setLeft(r.right() + 1 - LarghezzaCaricaAperta);
+            carica->setGeometry(r);
+            carica->raise();
+        }
+    }
+    return FormQuadro::eventFilter(o, e);
+}
+
+} // namespace dicor
