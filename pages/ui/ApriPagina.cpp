@@ -14,7 +14,13 @@
 #include "pages/ui/frmQuadroVD.h"
 #include "pages/ui/frmQuadroVE.h"
 #include "pages/ui/frmQuadroVF.h"
+#include "pages/ui/frmQuadroVH.h"
+#include "pages/ui/frmQuadroVJ.h"
+#include "pages/ui/frmQuadroVK.h"
 #include "pages/ui/frmQuadroVL.h"
+#include "pages/ui/frmQuadroVO.h"
+#include "pages/ui/frmQuadroVT.h"
+#include "pages/ui/frmQuadroVX.h"
 #include "platform/Interaction.h"
 
 #include <QApplication>
@@ -115,7 +121,13 @@ void RegistraPagine()
     registra<frmQuadroVD>("QuadroVD");
     registra<frmQuadroVE>("QuadroVE");
     registra<frmQuadroVF>("QuadroVF");
+    registra<frmQuadroVH>("QuadroVH");
+    registra<frmQuadroVJ>("QuadroVJ");
+    registra<frmQuadroVK>("QuadroVK");
     registra<frmQuadroVL>("QuadroVL");
+    registra<frmQuadroVT>("QuadroVT");
+    registra<frmQuadroVX>("QuadroVX");
+    registra<frmQuadroVO>("QuadroVO");
     registra<frmComunicazione>("QuadroComunicazione");
 
     serviziComandi().MostraPagina = [](const QString &finestra) {
