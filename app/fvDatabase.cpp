@@ -568,6 +568,13 @@ QString Recordset::NomeCampo(int indice) const
     return campi_[static_cast<size_t>(indice)].nome;
 }
 
+QString Recordset::TipoDichiarato(int indice) const
+{
+    if (indice < 0 || indice >= NumeroCampi())
+        return QString();
+    return campi_[static_cast<size_t>(indice)].tipoDichiarato;
+}
+
 int Recordset::IndiceCampo(const QString &nome) const
 {
     for (int i = 0; i < NumeroCampi(); ++i)

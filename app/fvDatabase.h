@@ -151,6 +151,9 @@ public:
 
     int NumeroCampi() const { return static_cast<int>(campi_.size()); }
     QString NomeCampo(int indice) const;
+    // The type a field was declared with in its table ("VARCHAR(10)",
+    // "INTEGER"); empty for an expression or a missing field.
+    QString TipoDichiarato(int indice) const;
     // Index of a field by name, without regard to case; -1 when missing.
     int IndiceCampo(const QString &nome) const;
     // Value of a field of the current record (of the pending record while

@@ -219,6 +219,16 @@ fv::Currency ValoreImporto(const DatiQuadro &quadro, const QString &nomeCampo)
     return c ? *c : fv::Currency();
 }
 
+QVariant ValoreDichiarazione(const QString &nomeCampo, int modulo)
+{
+    const QString codice = TrimSpazi(nomeCampo).toUpper();
+    if (codice.startsWith(u'B'))
+        return modulo == 1 ? collIVA.Valore(codice) : QVariant();
+    const DescrizionePagina *pagina = PaginaDaLettere(codice.left(2));
+    const DatiQuadro *quadro = pagina ? pagina->modulo(modulo) : nullptr;
+    return quadro ? quadro->Valore(codice) : QVariant();
+}
+
 namespace {
 
 QString nome(const DatiQuadro &q, const char *a, const char *b, const char *c)

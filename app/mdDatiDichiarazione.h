@@ -156,6 +156,13 @@ void AggiungiDato(DatiQuadro &quadro, const QString &nomeCampo, const QVariant &
 // The field as an amount (Italian number format for texts); 0 when absent or
 // not a number.
 fv::Currency ValoreImporto(const DatiQuadro &quadro, const QString &nomeCampo);
+// The stored value of one field of the open declaration, as its page last
+// stored it (an open page's unsaved edits are not there): a page code from
+// the page of its first two letters, module `modulo` of a page with modules
+// (a page without modules has module 1 only); a "B" code from collIVA, as
+// module 1. An invalid QVariant when the field is empty or there is no such
+// page or module. Pages read other pages' fields through it ("VK001001").
+QVariant ValoreDichiarazione(const QString &nomeCampo, int modulo = 1);
 // The name of the open declaration: company name, or surname and first name,
 // of the annual return (else of the communication); with the fiscal code in
 // parentheses and/or preceded by the code and ": ".

@@ -1,5 +1,6 @@
 #include "explorer/ConfigurazionePagina.h"
 
+#include "explorer/QueryElenco.h"
 #include "explorer/VariabiliGlobali.h"
 
 namespace dicor {
@@ -166,43 +167,29 @@ std::variant<ConfigurazionePagina, ErrorePagina> LeggiConfigurazione(const Eleme
     return c;
 }
 
-std::variant<QString, ErrorePagina> SostituisciSegnaposti(const QString &testo, QChar apertura, QChar chiusura,
-                                                          const VariabiliGlobali &valori)
-{
-    QString t = testo;
-    // Each round replaces one name everywhere; a value that brings the
-    // placeholders back would otherwise never end.
-    for (int giri = 0; giri < 256; ++giri) {
-        const qsizetype inizio = t.indexOf(apertura);
-        if (inizio < 0)
-            return t;
-        const qsizetype fine = t.indexOf(chiusura, inizio + 1);
-        if (fine < 0)
-            return ErrorePagina{QString(),
-                                QStringLiteral("Nella pagina del menu un segnaposto \"%1\" non è chiuso da \"%2\".")
-                                    .arg(apertura)
-                                    .arg(chiusura)};
-        const QString nome = t.mid(inizio + 1, fine - inizio - 1);
-        const auto valore = valori.Testo(nome);
-        if (!valore)
-            return ErrorePagina{nome, QStringLiteral("Il valore \"%1\" richiesto dalla pagina del menu non esiste.").arg(nome)};
-        t.replace(apertura + nome + chiusura, *valore);
-    }
-    return ErrorePagina{QString(), QStringLiteral("I segnaposto della pagina del menu non si risolvono.")};
-}
-
 std::optional<ErrorePagina> SostituisciSegnapostiElenco(ConfigurazionePagina &c, const VariabiliGlobali &valori)
 {
     struct Parte {
         QString *testo;
         QChar apertura, chiusura;
+        ModoSegnaposto modo;
     };
-    const Parte parti[] = {{&c.sqlSelect, u'{', u'}'}, {&c.sqlWhere, u'[', u']'}, {&c.sqlFrom, u'[', u']'}};
+    const Parte parti[] = {{&c.sqlSelect, u'{', u'}', ModoSegnaposto::Nome},
+                           {&c.sqlWhere, u'[', u']', ModoSegnaposto::Valore},
+                           {&c.sqlFrom, u'[', u']', ModoSegnaposto::Valore}};
     for (const Parte &p : parti) {
-        auto r = SostituisciSegnaposti(*p.testo, p.apertura, p.chiusura, valori);
+        auto r = SostituisciSegnaposti(*p.testo, RegoleSegnaposti{p.apertura, p.chiusura, p.modo, std::nullopt, p.testo == &c.sqlFrom}, valori);
         if (auto *e = std::get_if<ErrorePagina>(&r))
             return *e;
-        *p.testo = std::get<QString>(r);
+        TestoSql &sql = std::get<TestoSql>(r);
+        *p.testo = sql.testo;
+        if (p.testo == &c.sqlWhere) {
+            c.parametriWhere = sql.parametri;
+        } else if (!sql.parametri.isEmpty()) {
+            // The list statement binds only the values of its condition.
+            return ErrorePagina{QString(), QStringLiteral("Nella pagina del menu un valore può stare solo nella "
+                                                          "condizione dell'elenco (SqlWhere).")};
+        }
     }
     return std::nullopt;
 }

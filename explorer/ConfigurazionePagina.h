@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QVector>
 #include <optional>
 #include <variant>
@@ -42,6 +43,7 @@ struct ConfigurazionePagina {
     QStringList macro;
     QStringList variabili;
     QString sqlSelect, sqlFrom, sqlWhere;
+    QVariantList parametriWhere;         // the values of the "?" of sqlWhere
     // With a list (sqlFrom not empty):
     QStringList chiaviRicerca;           // a single empty entry when there are none
     QStringList campiIntestazione;
@@ -69,15 +71,12 @@ std::optional<int> LeggiConteggio(const QString &testo);
 // "*"; nullopt when it is no such text.
 std::optional<PulsantiScheda> LeggiPulsantiScheda(const QString &testo);
 
-// Replaces every placeholder, a name between `apertura` and `chiusura`, by
-// the named value of `valori`, as text. A name that has no value, an opening
-// without its closing, or values that keep bringing placeholders back are
-// errors of the page.
-std::variant<QString, ErrorePagina> SostituisciSegnaposti(const QString &testo, QChar apertura, QChar chiusura,
-                                                          const VariabiliGlobali &valori);
-
-// The three query parts with their placeholders replaced: {name} in the
-// select part, [name] in the where and from parts, in that order.
+// The three query parts with their placeholders replaced (QueryElenco.h):
+// {name} in the select part and a [name] that stands for a table in the from
+// part are names written in place; [name] in the where part becomes a bound
+// parameter (parametriWhere). A name that has no value, a value that is not a
+// plain name where a name is expected, or a value anywhere but in the where
+// part is an error of the page.
 std::optional<ErrorePagina> SostituisciSegnapostiElenco(ConfigurazionePagina &configurazione,
                                                         const VariabiliGlobali &valori);
 

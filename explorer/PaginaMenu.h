@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -50,6 +51,13 @@ public:
     // Keeps the element `id` hidden from now on, whatever the page's own
     // scripts set on its style.
     virtual void NascondiSempre(const QString &id) {}
+    // Reads the search text (the value of txtRicerca) and whether the box
+    // chkFiltro is ticked, and hands them to `risposta` once the page has
+    // answered; a missing element gives an empty text or a box not ticked.
+    virtual void LeggiRicerca(std::function<void(const QString &testo, bool filtro)> risposta)
+    {
+        risposta(QString(), false);
+    }
 
 signals:
     // The document has loaded (ok) or could not be loaded; `elementi` holds

@@ -10,6 +10,8 @@
 
 namespace dicor {
 
+const QDateTime EdizioneMinimaProgrammaStampa(QDate(2006, 5, 31), QTime(0, 0));
+
 QString PercorsoProgrammaTelematico()
 {
     QString impostato;
@@ -27,7 +29,7 @@ QString PercorsoProgrammaTelematico()
 bool VerificaProgrammaStampa()
 {
     const QFileInfo programma(PercorsoProgrammaTelematico());
-    if (programma.isFile() && programma.isExecutable())
+    if (programma.isFile() && programma.isExecutable() && programma.lastModified() > EdizioneMinimaProgrammaStampa)
         return true;
     fv::MsgBox(QStringLiteral("Per poter stampare le dichiarazioni IVA occorre che sia installato il programma\r\n")
                    + QStringLiteral("Sendrix versione Giugno 2006 o successiva.\r\n\r\n")

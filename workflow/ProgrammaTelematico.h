@@ -4,6 +4,7 @@
 // setting "PathSendrix" names another file. The program starts it with an
 // argument list (no shell runs it, so blanks in paths need no quoting) and
 // waits until it ends, keeping its windows alive.
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -15,9 +16,13 @@ inline constexpr const char *ImpostazioneProgrammaTelematico = "PathSendrix";
 // in the program folder.
 QString PercorsoProgrammaTelematico();
 
-// True when the companion program is there and may be started; otherwise
-// the user is told to install it (title "Stampa modello IVA") and the answer
-// is false.
+// The companion program's file must be dated later than this (local time):
+// older editions cannot print.
+extern const QDateTime EdizioneMinimaProgrammaStampa;
+
+// True when the companion program is there, may be started and its file is
+// dated later than EdizioneMinimaProgrammaStampa; otherwise the user is told
+// to install it (title "Stampa modello IVA") and the answer is false.
 bool VerificaProgrammaStampa();
 
 // Runs the companion program with `argomenti` and waits until it ends. A

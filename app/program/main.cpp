@@ -14,6 +14,7 @@
 #include "support/ui/frmTeleAssistenza.h"
 #include "update/ui/FinestreProprie.h"
 #include "workflow/mdTelematico.h"
+#include "workflow/ui/StampaPrincipale.h"
 #include "workflow/ui/frmSeleziona.h"
 #include "workflow/ui/frmImportazione.h"
 #include "workflow/ui/frmWizardIntermediario.h"
@@ -34,6 +35,7 @@ void componiProgramma()
     dicor::RegistraServiziWorkflow();
     dicor::RegistraWizardIntermediario();
     dicor::RegistraSelezione();
+    dicor::RegistraStampaPrincipale();
     dicor::RegistraImportazioni();
     dicor::RegistraPagine();
     dicor::RegistraConfigurazioneRete();

@@ -210,4 +210,15 @@ void PaginaMenuWeb::NascondiSempre(const QString &id)
                      .arg(Elemento(id)));
 }
 
+void PaginaMenuWeb::LeggiRicerca(std::function<void(const QString &testo, bool filtro)> risposta)
+{
+    EseguiScript(QStringLiteral("(function(){var t=%1,f=%2;return [t&&t.value!=null?String(t.value):'',"
+                                "!!(f&&f.checked)];})()")
+                     .arg(Elemento(QStringLiteral("txtRicerca")), Elemento(QStringLiteral("chkFiltro"))),
+                 [risposta](const QVariant &v) {
+                     const QVariantList l = v.toList();
+                     risposta(l.value(0).toString(), l.value(1).toBool());
+                 });
+}
+
 } // namespace dicor

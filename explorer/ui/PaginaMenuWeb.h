@@ -38,6 +38,7 @@ public:
     void DaiFuoco(const QString &id) override;
     void SostituisciNelPrimoScript(const QString &da, const QString &a) override;
     void NascondiSempre(const QString &id) override;
+    void LeggiRicerca(std::function<void(const QString &testo, bool filtro)> risposta) override;
 
     // Runs a script in the page; `risultato` receives its value.
     void EseguiScript(const QString &script, std::function<void(const QVariant &)> risultato = {});

@@ -5,12 +5,17 @@
 #include "app/mdGenerale.h"
 #include "classlib/HTMLHelp.h"
 #include "classlib/ui/FVControls.h"
+#include "app/fvGestioneTabelle.h"
+#include "explorer/CursoreElenco.h"
 #include "explorer/ElencoRecord.h"
 #include "explorer/GeometriaExplorer.h"
 #include "explorer/PaginaMenu.h"
 #include "explorer/PosizionePagina.h"
 #include "explorer/StampantePredefinita.h"
+#include "explorer/RicercheCampo.h"
 #include "explorer/VariabiliGlobali.h"
+#include "explorer/ui/FVInternalButton.h"
+#include "explorer/ui/ModelloElenco.h"
 #include "explorer/ui/PaginaMenuWeb.h"
 #include "platform/Interaction.h"
 #include "platform/Places.h"
@@ -19,6 +24,8 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
@@ -27,6 +34,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTimer>
 
 namespace dicor {
@@ -177,6 +185,11 @@ fvExplorerBar::fvExplorerBar(QWidget *host, EventiExplorerBar *eventi)
 fvExplorerBar::~fvExplorerBar()
 {
     FineAttesa();
+    if (cursore_)
+        cursore_->Osserva({});
+    if (objGrid_ && modello_ && objGrid_->model() == modello_)
+        objGrid_->setModel(nullptr);
+    delete modello_;
     // A host destroyed without being closed must not leave the window
     // before it disabled.
     if (caricato_ && !scaricato_ && finestraPrecedente_)
@@ -278,6 +291,14 @@ void fvExplorerBar::LeggiConfigurazionePagina(const ElementiPagina &elementi)
         cmdButton_[0]->setProperty(kTag, c.comandoSchedeInput);
         for (int i = 0; i < nSchedeInput_; ++i)
             SenzaBordo(Cornice(QStringLiteral("corInput"), i), c.titoliSchedeInput.value(i));
+        if (c.TotalePulsanti() > 0 && objForm_ && !cmdGrid_) {
+            auto *barra = new FVInternalButton(objForm_);
+            barra->setObjectName(QStringLiteral("cmdGridButton"));
+            barra->hide();
+            cmdGrid_ = barra;
+            pulsantiGriglia_ = {barra->Pulsante(0), barra->Pulsante(1), barra->Pulsante(2)};
+            connect(barra, &FVInternalButton::Click, this, &fvExplorerBar::cmdGrid_Click);
+        }
     }
     nSchedeStampa_ = c.nSchedeStampa;
     for (int i = 0; i < nSchedeStampa_; ++i)
@@ -305,6 +326,11 @@ void fvExplorerBar::LeggiConfigurazionePagina(const ElementiPagina &elementi)
         objForm_->setEnabled(true);
 
     if (c.Elenco()) {
+        cOrdine_ = c.chiaviRicerca.value(0);
+        if (!cDatabase_.isEmpty())
+            PreparaElenco();
+        if (!io || scaricato_)
+            return;
         AvviaElenco();
     } else {
         // Without a list no record is awaited: a waiting ModificaScheda ends.
@@ -463,10 +489,29 @@ bool fvExplorerBar::EseguiComandoControllo(const QString &cComando, int nScheda)
     } else if (cComando == u"Ordine") {
         lRicercaAttiva_ = true;
         ChiudiSezione(QStringLiteral("Dettagli"));
+        QPointer<fvExplorerBar> io(this);
         eventi_->CampoRicercaFocus();
+        if (io)
+            OrdinaElenco(nScheda);
+    } else if (cComando == u"Ricerca") {
+        RicercaElenco();
+    } else if (cComando == u"Filtro") {
+        FiltroElenco();
+    } else if (cComando == u"AggiungiScheda") {
+        OperazioneSchedaInterna(0);
+    } else if (cComando == u"ModificaScheda") {
+        OperazioneSchedaInterna(1);
+    } else if (cComando == u"EliminaScheda") {
+        OperazioneSchedaInterna(2);
     } else if (cComando == u"RicercaFocus") {
         ChiudiSezione(QStringLiteral("Dettagli"));
         lRicercaAttiva_ = true;
+        if (ElencoRecord *rs = configurazione_.Elenco() ? RecordsetElenco() : nullptr)
+            rs->Primo();
+        QPointer<fvExplorerBar> io(this);
+        FuocoGriglia();
+        if (!io)
+            return false;
         pagina_->DaiFuoco(QStringLiteral("txtRicerca"));
         eventi_->CampoRicercaFocus();
     } else if (cComando == u"RicercaBlur") {
@@ -483,6 +528,10 @@ void fvExplorerBar::InviaAllaPagina(const QString &cMessaggio)
         return;
     pagina_->InviaMessaggio(cMessaggio);
     AdattaLarghezzaPagina(larghezzaCorpo_);
+    // In the list the keys go back to the grid, unless the user is searching.
+    if (visualizza_ == VistaElenco && objGrid_ && !cUltimoTitolo_.startsWith(QStringLiteral("#CMD:Ordine")) &&
+        !cUltimoTitolo_.startsWith(QStringLiteral("#CMD:Ricerca")))
+        objGrid_->setFocus();
 }
 
 StatoVista fvExplorerBar::Stato() const
@@ -668,9 +717,15 @@ void fvExplorerBar::PosizionaPulsantiGriglia()
     if (QGroupBox *cornice = Cornice(QStringLiteral("corInput"), n))
         cmdGrid_->setParent(cornice);
     const bool visibili[3] = {p > 1, p != 2, p > 1}; // Aggiungi, Modifica, Elimina
-    for (int i = 0; i < 3; ++i)
-        if (pulsantiGriglia_[i])
-            pulsantiGriglia_[i]->setVisible(visibili[i]);
+    if (auto *barra = qobject_cast<FVInternalButton *>(cmdGrid_.data())) {
+        barra->fvAggiungiVisible(visibili[0]);
+        barra->fvEliminaVisible(visibili[2]);
+        barra->fvModificaVisible(visibili[1]);
+    } else {
+        for (int i = 0; i < 3; ++i)
+            if (pulsantiGriglia_[i])
+                pulsantiGriglia_[i]->setVisible(visibili[i]);
+    }
     if (QWidget *griglia = objForm_ ? objForm_->findChild<QWidget *>(QStringLiteral("grdInput%1").arg(n)) : nullptr)
         cmdGrid_->move(griglia->x() + griglia->width() - cmdGrid_->width(),
                        griglia->y() + griglia->height() + Px(100, false));
@@ -857,8 +912,11 @@ void fvExplorerBar::AzzeraScheda(QString &cIntestazione)
             continue;
         campo->Valore(QVariant(false));
         campo->Valore(QVariant(QString()));
-        if (campo->ParametriVari().isValid() && campo->FVOggetto()->isEnabled())
+        if (campo->ParametriVari().isValid() && campo->FVOggetto()->isEnabled()) {
+            ricercheSilenziose_ = true;
             EseguiMacroCampo(campo);
+            ricercheSilenziose_ = false;
+        }
     }
     QPointer<fvExplorerBar> io(this);
     eventi_->SchedaAzzera(aDatiInput_, cIntestazione);
@@ -901,8 +959,11 @@ int fvExplorerBar::CaricaScheda(int nScheda)
                                                 .value_or(std::make_pair(QString(), 0))
                                                 .first
                                           : QString();
-            if (contenitore == u"corInput" && campo->ParametriVari().isValid() && controllo->isEnabled())
+            if (contenitore == u"corInput" && campo->ParametriVari().isValid() && controllo->isEnabled()) {
+                ricercheSilenziose_ = true;
                 EseguiMacroCampo(campo);
+                ricercheSilenziose_ = false;
+            }
             else if (contenitore == u"corScheda") {
                 campo->Valore(QVariant(false));
                 campo->Valore(QVariant(QString()));
@@ -1098,9 +1159,335 @@ int32_t fvExplorerBar::IDRigaElenco() const
     return rs ? rs->Id().value_or(0) : 0;
 }
 
-QString fvExplorerBar::TestoColonnaElenco(int) const
+QString fvExplorerBar::TestoColonnaElenco(int colonna) const
 {
-    return QString();
+    if (!modello_ || !cursore_ || cursore_->Posizione() < 1)
+        return QString();
+    return modello_->Testo(cursore_->Posizione() - 1, colonna);
+}
+
+QTableView *fvExplorerBar::GrigliaElenco() const
+{
+    return objGrid_;
+}
+
+ElencoRecord *fvExplorerBar::RecordsetElenco() const
+{
+    return cursore_.get();
+}
+
+// ---- Record list ----------------------------------------------------------
+
+TestoSql fvExplorerBar::SqlElenco() const
+{
+    return dicor::SqlElenco(configurazione_.sqlSelect, configurazione_.sqlFrom,
+                            TestoSql{configurazione_.sqlWhere, configurazione_.parametriWhere}, cOrdine_);
+}
+
+void fvExplorerBar::PreparaElenco()
+{
+    objGrid_ = objForm_ ? objForm_->findChild<QTableView *>(QStringLiteral("dbgElenco")) : nullptr;
+    if (!objGrid_)
+        return;
+    objGrid_->setProperty(kTag, configurazione_.titoloElenco.value_or(QString()));
+    // The list reads through a connection of its own, read-only: a key of
+    // the registry names its file, anything else is the file's path
+    // (".mdb" added unless it names a ".USR" file).
+    QString file = cDatabase_;
+    try {
+        if (DatabaseAperto(cDatabase_))
+            file = DatabaseRegistrato(cDatabase_).Name();
+        else if (!file.contains(QStringLiteral(".USR"), Qt::CaseInsensitive) && !QFileInfo(file).isFile())
+            file += QStringLiteral(".mdb");
+        dbElenco_ = Database::Apri(file, false, true);
+        cursore_ = std::make_unique<CursoreElenco>(*dbElenco_);
+        cursore_->Apri(SqlElenco());
+    } catch (const fv::FvError &e) {
+        fv::MsgBox(QStringLiteral("L'elenco non può essere letto:\n") + e.description(), fv::vbExclamation);
+        if (!dbElenco_)
+            return;
+    }
+    ImpostaColonneElenco();
+    objGrid_->setModel(modello_);
+    connect(objGrid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &corrente) {
+                if (!sincronizzaGriglia_ && cursore_ && corrente.isValid())
+                    cursore_->VaiA(corrente.row() + 1);
+            });
+    connect(objGrid_, &QAbstractItemView::doubleClicked, this, [this] { PremiPulsante(0); });
+    cursore_->Osserva([this](bool righe) { ElencoCambiato(righe); });
+    ElencoCambiato(true);
+    cursore_->Ultimo();
+    objGrid_->show();
+}
+
+void fvExplorerBar::ElencoCambiato(bool righe)
+{
+    if (!objGrid_ || !modello_ || !cursore_)
+        return;
+    sincronizzaGriglia_ = true;
+    if (righe)
+        modello_->Ricarica();
+    const int pos = cursore_->Posizione();
+    if (pos >= 1) {
+        const QModelIndex indice = modello_->index(pos - 1, 0);
+        objGrid_->selectionModel()->setCurrentIndex(indice, QItemSelectionModel::ClearAndSelect |
+                                                                QItemSelectionModel::Rows);
+        objGrid_->scrollTo(indice);
+    } else {
+        objGrid_->selectionModel()->clear();
+    }
+    sincronizzaGriglia_ = false;
+}
+
+void fvExplorerBar::ImpostaColonneElenco()
+{
+    if (!objGrid_ || !cursore_)
+        return;
+    QTableView *g = objGrid_;
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setFrameShape(QFrame::NoFrame);
+    g->verticalHeader()->hide();
+    g->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    g->setShowGrid(false);
+    g->setStyleSheet(QStringLiteral("QTableView::item{border-right:1px solid #d3d3d3;}"));
+    g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QHeaderView *testata = g->horizontalHeader();
+    QFont fontTestata = testata->font();
+    fontTestata.setPointSizeF(8.25);
+    testata->setFont(fontTestata);
+    testata->setFixedHeight(QFontMetrics(fontTestata).height() * 2 + 6);
+    testata->setDefaultAlignment(Qt::AlignCenter);
+    testata->setSectionResizeMode(QHeaderView::Fixed);
+    testata->setHighlightSections(false);
+
+    QVector<ColonnaGriglia> colonne;
+    const int n = LeggiConteggio(elementi_.testi.value(QStringLiteral("TotaleColumnGrid"))).value_or(0);
+    for (int i = 1; i <= n; ++i)
+        colonne << LeggiColonnaGriglia(elementi_.testi.value(QStringLiteral("ColumnGrid%1").arg(i)));
+    if (colonne.isEmpty()) {
+        // Without a layout of its own the grid shows the statement's fields.
+        for (int i = 0; i < cursore_->NumeroCampi(); ++i)
+            colonne << ColonnaGriglia{cursore_->NomeCampo(i), cursore_->NomeCampo(i), QStringLiteral("1000"), 0, {}};
+    }
+    delete modello_;
+    modello_ = new ModelloElenco(*cursore_, colonne, this);
+    colonneDellaPagina_ = n > 0;
+    g->setModel(modello_);
+    LarghezzeColonneElenco();
+}
+
+void fvExplorerBar::LarghezzeColonneElenco()
+{
+    if (!objGrid_ || !modello_ || !colonneDellaPagina_ || objGrid_->model() != modello_)
+        return;
+    const double tpp = TwipsPixel(true);
+    const QFontMetrics misura(font());
+    const auto larghezze = LarghezzeColonne(modello_->Colonne(), objGrid_->width() * tpp, tpp,
+                                            [&](const QString &testo) { return misura.horizontalAdvance(testo) * tpp; });
+    for (int i = 0; i < larghezze.size(); ++i)
+        objGrid_->setColumnWidth(i, qRound(larghezze[i] / tpp));
+}
+
+void fvExplorerBar::RiqueryElenco(const TestoSql &query)
+{
+    if (!cursore_)
+        return;
+    try {
+        cursore_->Apri(query);
+    } catch (const fv::FvError &) {
+    }
+}
+
+void fvExplorerBar::FuocoGriglia()
+{
+    if (!objGrid_)
+        return;
+    objGrid_->setFocus();
+    QCoreApplication::processEvents();
+}
+
+void fvExplorerBar::OrdinaElenco(int n)
+{
+    if (n < 1 || n > configurazione_.chiaviRicerca.size())
+        return;
+    cOrdine_ = configurazione_.chiaviRicerca[n - 1];
+    RiqueryElenco(SqlElenco());
+    RicercaElenco();
+}
+
+void fvExplorerBar::RicercaElenco()
+{
+    QPointer<fvExplorerBar> io(this);
+    pagina_->LeggiRicerca([io](const QString &testo, bool filtro) {
+        if (io)
+            io->RicercaLetta(testo, filtro, true);
+    });
+}
+
+void fvExplorerBar::FiltroElenco()
+{
+    QPointer<fvExplorerBar> io(this);
+    pagina_->LeggiRicerca([io](const QString &testo, bool filtro) {
+        if (io)
+            io->RicercaLetta(testo, filtro, false);
+    });
+}
+
+void fvExplorerBar::RicercaLetta(const QString &testo, bool filtro, bool daRicerca)
+{
+    if (!cursore_ || scaricato_)
+        return;
+    const QString chiave = ColonnaChiave(cOrdine_);
+    if (!testo.isEmpty() && filtro) {
+        // The filter reads only the rows whose key holds the text.
+        if (const auto q = dicor::SqlFiltro(configurazione_.sqlSelect, configurazione_.sqlFrom,
+                                            TestoSql{configurazione_.sqlWhere, configurazione_.parametriWhere},
+                                            cOrdine_, chiave, testo))
+            RiqueryElenco(*q);
+        return;
+    }
+    // A search with a text moves within the rows in view, filtered or not.
+    if (testo.isEmpty() || !daRicerca)
+        RiqueryElenco(SqlElenco());
+    if (!chiave.isEmpty())
+        cursore_->CercaChiave(chiave, testo);
+    QPointer<fvExplorerBar> io(this);
+    FuocoGriglia();
+    if (io && daRicerca)
+        pagina_->DaiFuoco(QStringLiteral("txtRicerca"));
+}
+
+bool fvExplorerBar::RileggeDatabase()
+{
+    if (!cursore_)
+        return false;
+    ConfigurazionePagina c = configurazione_;
+    c.sqlSelect = elementi_.testi.value(QStringLiteral("SqlSelect"), c.sqlSelect);
+    c.sqlFrom = elementi_.testi.value(QStringLiteral("SqlFrom"), c.sqlFrom);
+    c.sqlWhere = elementi_.testi.value(QStringLiteral("SqlWhere"), c.sqlWhere);
+    if (SostituisciSegnapostiElenco(c, colVariabiliGlobali()))
+        return false;
+    const auto id = cursore_->Id();
+    const TestoSql query = dicor::SqlElenco(c.sqlSelect, c.sqlFrom, TestoSql{c.sqlWhere, c.parametriWhere}, cOrdine_);
+    try {
+        cursore_->Apri(query);
+    } catch (const fv::FvError &) {
+        return false;
+    }
+    configurazione_.sqlSelect = c.sqlSelect;
+    configurazione_.sqlFrom = c.sqlFrom;
+    configurazione_.sqlWhere = c.sqlWhere;
+    configurazione_.parametriWhere = c.parametriWhere;
+    if (id)
+        cursore_->TrovaId(*id);
+    FuocoGriglia();
+    return true;
+}
+
+bool fvExplorerBar::PosizionaRecord(int32_t nIDRecord)
+{
+    ElencoRecord *rs = RecordsetElenco();
+    if (!rs)
+        return false;
+    rs->Primo();
+    rs->TrovaId(nIDRecord);
+    return !rs->DopoLaFine();
+}
+
+// ---- Internal sub-cards ---------------------------------------------------
+
+FVInternalButton *fvExplorerBar::ButtonSchedaInterna() const
+{
+    return qobject_cast<FVInternalButton *>(cmdGrid_.data());
+}
+
+void fvExplorerBar::ModificaSchedaInterna()
+{
+    cmdGrid_Click(1);
+}
+
+void fvExplorerBar::cmdGrid_Click(int nButton)
+{
+    const int n = schedaInput_;
+    if (n >= 0 && n < configurazione_.pulsantiScheda.size() && configurazione_.pulsantiScheda[n].lSchedeInterne) {
+        OperazioneSchedaInterna(nButton);
+        return;
+    }
+    // The card's grid handles the operation as a key.
+    static const Qt::Key tasti[3] = {Qt::Key_Insert, Qt::Key_Return, Qt::Key_Delete};
+    if (nButton < 0 || nButton > 2 || !objForm_)
+        return;
+    QWidget *griglia = objForm_->findChild<QWidget *>(QStringLiteral("grdInput%1").arg(n));
+    if (!griglia)
+        return;
+    griglia->setFocus();
+    QCoreApplication::postEvent(griglia, new QKeyEvent(QEvent::KeyPress, tasti[nButton], Qt::NoModifier));
+    QCoreApplication::postEvent(griglia, new QKeyEvent(QEvent::KeyRelease, tasti[nButton], Qt::NoModifier));
+}
+
+void fvExplorerBar::OperazioneSchedaInterna(int nButton)
+{
+    QPointer<fvExplorerBar> io(this);
+    int scheda = schedaInput_;
+    if (nButton == 0 || nButton == 1) {
+        // What the host makes of the operation does not change it.
+        int32_t operazione = nButton + 1;
+        eventi_->SchedaInternaVisualizza(aDatiInput_, scheda, operazione);
+        if (!io)
+            return;
+        schedaInput_ = scheda;
+        MostraSchedaInterna(nButton + 1);
+    } else if (nButton == 2) {
+        bool annulla = false;
+        eventi_->SchedaInternaElimina(aDatiInput_, scheda, annulla);
+        if (!io)
+            return;
+        schedaInput_ = scheda;
+        if (!annulla && nOperazioneInterna_ != 0)
+            MostraSchedaInterna(3);
+    }
+}
+
+void fvExplorerBar::MostraSchedaInterna(int32_t nOperazione)
+{
+    QGroupBox *sottoScheda = Cornice(QStringLiteral("corScheda"), schedaInput_);
+    auto abilitaBarra = [this](bool v) {
+        if (auto *barra = ButtonSchedaInterna())
+            barra->Enabled(v);
+        else if (cmdGrid_)
+            cmdGrid_->setEnabled(v);
+    };
+    if (nOperazione == 1 || nOperazione == 2) {
+        nOperazioneInterna_ = 2;
+        picHelp_->setEnabled(false);
+        abilitaBarra(false);
+        if (sottoScheda) {
+            sottoScheda->setAutoFillBackground(true);
+            QPalette p = sottoScheda->palette();
+            p.setColor(QPalette::Window, Qt::white);
+            sottoScheda->setPalette(p);
+            sottoScheda->show();
+            sottoScheda->raise();
+            sottoScheda->setCursor(Qt::ArrowCursor);
+        }
+        if (objForm_)
+            objForm_->setCursor(Qt::ForbiddenCursor);
+    } else if (nOperazione == 0 || nOperazione == 3) {
+        nOperazioneInterna_ = 0;
+        picHelp_->setEnabled(true);
+        abilitaBarra(true);
+        if (sottoScheda)
+            sottoScheda->hide();
+        if (objForm_)
+            objForm_->unsetCursor();
+    }
+    ImpostaTabulazione();
+    if (nOperazione == 2 && cmdButton_[1]->isEnabled() && cmdButton_[1]->isVisible())
+        cmdButton_[1]->setFocus();
 }
 
 bool fvExplorerBar::Enabled() const
@@ -1174,8 +1561,29 @@ void fvExplorerBar::ModificaScheda(int32_t nID, int32_t nChiusura, bool lSingolo
     nSchedaRichiesta_ = 0;
 }
 
-void fvExplorerBar::ApriRecordElenco(int32_t)
+void fvExplorerBar::ApriRecordElenco(int32_t nID)
 {
+    QPointer<fvExplorerBar> io(this);
+    ElencoRecord *rs = configurazione_.Elenco() ? RecordsetElenco() : nullptr;
+    if (rs) {
+        rs->Primo();
+        rs->TrovaId(nID);
+    }
+    if (!rs || rs->DopoLaFine()) {
+        NuovaScheda();
+        return;
+    }
+    if (!VerificaSelezione(2)) {
+        if (io && visualizza_ == VistaScheda)
+            MostraElenco(QString());
+        return;
+    }
+    if (!io)
+        return;
+    lNuovaScheda_ = false;
+    const int n = CaricaScheda(nSchedaRichiesta_);
+    if (io)
+        MostraSchedaInput(n, QString());
 }
 
 void fvExplorerBar::AggiungiScheda(bool lSingoloInput, int32_t nChiusura)
@@ -1189,9 +1597,68 @@ void fvExplorerBar::Conferma()
     PremiPulsante(0);
 }
 
-int fvExplorerBar::EseguiMacroCampo(FVControls *)
+int fvExplorerBar::EseguiMacroCampo(FVControls *campo)
 {
-    return 0;
+    if (!campo)
+        return 0;
+    const QVariantList parametri = campo->ParametriVari().toList();
+    const QString nome = parametri.value(0).toString();
+    // The description label: the control itself or its name on the host.
+    QLabel *etichetta = nullptr;
+    const int indice = IndiceEtichetta(nome);
+    if (indice >= 0) {
+        const QVariant v = parametri.value(indice);
+        if (auto *o = v.value<QObject *>())
+            etichetta = qobject_cast<QLabel *>(o);
+        else if (objForm_ && !v.toString().isEmpty())
+            etichetta = objForm_->findChild<QLabel *>(v.toString());
+    }
+    if (etichetta) {
+        // Its designed width is kept once, before anything changes it.
+        if (Tag(etichetta).isEmpty())
+            etichetta->setProperty(kTag, QString::number(etichetta->width()));
+        etichetta->setTextFormat(Qt::PlainText);
+        etichetta->clear();
+        etichetta->hide();
+        etichetta->setFrameShape(QFrame::NoFrame);
+        etichetta->setAutoFillBackground(true);
+        QPalette p = etichetta->palette();
+        p.setColor(QPalette::Window, QColor(QRgb(ColoreDescrizione)));
+        etichetta->setPalette(p);
+    }
+    CampoRicerca dati{campo->Valore(), campo->CampoPieno(), campo->Descrizione()};
+    const RisultatoRicerca r = EseguiRicercaCampo(parametri, dati, colVariabiliGlobali());
+    if (r.nuovoValore)
+        campo->Valore(*r.nuovoValore);
+    if (etichetta) {
+        etichetta->setText(r.etichetta);
+        if (r.nonTrovato) {
+            QPalette p = etichetta->palette();
+            p.setColor(QPalette::Window, QColor(QRgb(ColoreNonTrovato)));
+            etichetta->setPalette(p);
+        }
+        etichetta->setVisible(r.etichettaVisibile);
+        // The label grows with its text up to its designed width; the
+        // tooltip holds the whole text.
+        const int progettata = Tag(etichetta).toInt();
+        etichetta->adjustSize();
+        if (etichetta->width() > progettata)
+            etichetta->resize(progettata, etichetta->height());
+        etichetta->setToolTip(r.etichetta);
+    }
+    if (ricercheSilenziose_)
+        return r.esito;
+    const QString titolo = objForm_ ? objForm_->windowTitle() : QString();
+    if (!r.messaggio.isEmpty())
+        fv::MsgBox(r.messaggio, fv::vbExclamation, titolo);
+    if (r.esito == RicercaGestita && r.idEsistente != 0) {
+        QPointer<fvExplorerBar> io(this);
+        const auto risposta = fv::MsgBox(campo->Descrizione() + QStringLiteral(" esistente. Vuoi modificarlo?"),
+                                         fv::vbQuestion | fv::vbYesNo, titolo);
+        if (io && risposta == fv::vbYes)
+            ModificaScheda(r.idEsistente, 1, false, 0);
+    }
+    return r.esito;
 }
 
 void fvExplorerBar::DatiValidate(bool &Cancel, int nControllo, bool lAncheSeDisabilitato)
@@ -1320,7 +1787,17 @@ void fvExplorerBar::PremiPulsante(int indice)
         ProgramHelp().HHDisplayTopicURL(reinterpret_cast<HelpWindowHandle>(objForm_.data()));
         return;
     case 0:
-        if (visualizza_ == VistaScheda) {
+        if (visualizza_ == VistaScheda && nOperazioneInterna_ != 0) {
+            int scheda = schedaInput_;
+            int32_t operazione = nOperazioneInterna_;
+            bool annulla = false;
+            eventi_->SchedaInternaConferma(aDatiInput_, scheda, operazione, annulla);
+            if (!io)
+                return;
+            schedaInput_ = scheda;
+            if (!annulla)
+                MostraSchedaInterna(0);
+        } else if (visualizza_ == VistaScheda) {
             lInEsecuzione_ = true;
             Enabled(false);
             if (objForm_)
@@ -1353,6 +1830,8 @@ void fvExplorerBar::PremiPulsante(int indice)
                 objForm_->unsetCursor();
             lInEsecuzione_ = false;
         } else if (visualizza_ == VistaElenco && (nSchedeInput_ == 0 || lModoRicerca_)) {
+            if (!VerificaSelezione(2) || !io)
+                return;
             bool lCancelUnload = false;
             eventi_->ElencoSeleziona(lCancelUnload, cEsegueMenu_);
             if (!io)
@@ -1363,6 +1842,8 @@ void fvExplorerBar::PremiPulsante(int indice)
                 idRecord_ = IDRigaElenco();
                 ScaricaHost();
             }
+        } else if (visualizza_ == VistaElenco) {
+            ApriScheda(0);
         } else if (visualizza_ == VistaStampa) {
             bool annulla = false;
             DatiValidate(annulla, Nessuna, false);
@@ -1374,7 +1855,9 @@ void fvExplorerBar::PremiPulsante(int indice)
         }
         return;
     case 1:
-        if (visualizza_ == VistaScheda) {
+        if (visualizza_ == VistaScheda && nOperazioneInterna_ != 0) {
+            MostraSchedaInterna(0);
+        } else if (visualizza_ == VistaScheda) {
             if (!SalvaScheda(2, false) || !io)
                 return;
             if (configurazione_.Elenco() && nIDRichiesto_ == 0)
@@ -1449,6 +1932,8 @@ void fvExplorerBar::ScaricamentoHost()
     scaricato_ = true;
     nIDRichiesto_ = 0;
     FineAttesa();
+    if (objGrid_ && modello_ && objGrid_->model() == modello_)
+        objGrid_->setModel(nullptr);
     for (FVControls *campo : std::as_const(aDatiInput_)) {
         if (!campo)
             continue;
@@ -1528,16 +2013,40 @@ bool fvExplorerBar::GestisciTasto(QKeyEvent *e, bool rilascio)
             return true;
         }
         // The keys handled on release are not passed on when pressed either.
+        if ((tasto == Qt::Key_Home || tasto == Qt::Key_End) && objGrid_ &&
+            (QApplication::focusWidget() == objGrid_ || objGrid_->isAncestorOf(QApplication::focusWidget())))
+            return true;
         return tasto == Qt::Key_F10 || tasto == Qt::Key_F8 ||
                ((tasto == Qt::Key_PageUp || tasto == Qt::Key_PageDown) && Enabled() && visualizza_ == VistaScheda &&
                 nOperazioneInterna_ == 0);
     }
     switch (tasto) {
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        // On the list grid they move to the first or last record.
+        if (objGrid_ && (QApplication::focusWidget() == objGrid_ || objGrid_->isAncestorOf(QApplication::focusWidget())))
+            if (ElencoRecord *rs = RecordsetElenco()) {
+                if (tasto == Qt::Key_Home)
+                    rs->Primo();
+                else
+                    rs->Ultimo();
+                return true;
+            }
+        return false;
     case Qt::Key_Insert:
         // Adding from the keyboard, when the page offers adding.
         if (visualizza_ == VistaElenco && nSchedeInput_ > 0 && elementi_.Contiene(QStringLiteral("mnuAggiungi"))) {
             pagina_->ImpostaTitolo(QStringLiteral("Aggiungi"));
             NuovaScheda();
+            return true;
+        }
+        // Not on the card's grid itself: there the key is the grid's own (the
+        // bar hands its Aggiungi to the grid as this very key).
+        if (visualizza_ == VistaScheda && cmdGrid_ && cmdGrid_->isVisible() && pulsantiGriglia_[0] &&
+            pulsantiGriglia_[0]->isVisible() && pulsantiGriglia_[0]->isEnabled() &&
+            !(QApplication::focusWidget() &&
+              QApplication::focusWidget()->objectName().startsWith(QStringLiteral("grdInput")))) {
+            cmdGrid_Click(0);
             return true;
         }
         return false;
@@ -1624,8 +2133,13 @@ void fvExplorerBar::DisponiControlli()
 
     const QRect contenuto = px(g.contenuto);
     if (objForm_) {
-        if (QWidget *griglia = objForm_->findChild<QWidget *>(QStringLiteral("dbgElenco")))
+        if (QWidget *griglia = objForm_->findChild<QWidget *>(QStringLiteral("dbgElenco"))) {
+            // The shares of the grid follow its width.
+            const bool altraLarghezza = griglia->width() != contenuto.width();
             griglia->setGeometry(contenuto);
+            if (altraLarghezza)
+                LarghezzeColonneElenco();
+        }
         for (const char *tipo : {"corInput", "corStampa"}) {
             for (int i = 0;; ++i) {
                 QGroupBox *cornice = Cornice(QString::fromLatin1(tipo), i);

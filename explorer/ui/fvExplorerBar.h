@@ -22,6 +22,7 @@
 // by the page ("#MNU:") runs.
 #include "explorer/ConfigurazionePagina.h"
 #include "explorer/ProtocolloPagina.h"
+#include "explorer/QueryElenco.h"
 #include "explorer/ui/EventiExplorerBar.h"
 
 #include <QPointer>
@@ -29,17 +30,23 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QPushButton;
 class QFrame;
 class QGroupBox;
 class QLineEdit;
+class QTableView;
 
 namespace dicor {
 
 class PaginaMenu;
 class ElencoRecord;
+class CursoreElenco;
+class Database;
+class FVInternalButton;
+class ModelloElenco;
 
 class fvExplorerBar : public QWidget {
     Q_OBJECT
@@ -103,6 +110,25 @@ public:
     // goes into Chiave, a label Descrizione shows the description.
     int32_t Ricerca(int32_t Ordine, QLineEdit *Chiave, QWidget *Descrizione, bool SetFocus, int nValoreRitorno,
                     QString cValoreDaCercare);
+
+    // ---- Record list ----------------------------------------------------
+    // Reads the list's statement from the page again (with the named values
+    // as they are now) and runs it, staying on the record that was current.
+    // False when the statement failed; the list then keeps its rows.
+    bool RileggeDatabase();
+    // Moves the list to the record with that Id; false when it has none.
+    bool PosizionaRecord(int32_t nIDRecord);
+
+    // ---- Internal sub-cards -----------------------------------------------
+    // The button bar under the card grids; nullptr when the page asks for none.
+    FVInternalButton *ButtonSchedaInterna() const;
+    // A press of the bar's button 0 Aggiungi, 1 Modifica, 2 Elimina: on a
+    // card whose bar works through sub-cards it opens the sub-card (or asks
+    // the host to delete the grid's row); otherwise the grid grdInput<n> of
+    // the card receives Insert, Enter or Delete.
+    void cmdGrid_Click(int nButton);
+    // As the bar's Modifica.
+    void ModificaSchedaInterna();
 
     // ---- State that the page reading left -------------------------------
     int TotaleSchedeInput() const { return nSchedeInput_; }
@@ -170,7 +196,7 @@ protected:
     // The list's first view at start-up.
     virtual void AvviaElenco();
     // The record set behind the list; nullptr while there is none.
-    virtual ElencoRecord *RecordsetElenco() const { return nullptr; }
+    virtual ElencoRecord *RecordsetElenco() const;
     // The Id of the list's current row, 0 when none; a column's text.
     virtual int32_t IDRigaElenco() const;
     virtual QString TestoColonnaElenco(int colonna) const;
@@ -179,6 +205,27 @@ protected:
     virtual int EseguiMacroCampo(FVControls *campo);
     // The command buttons.
     virtual void PremiPulsante(int indice);
+
+    // ---- Record list --------------------------------------------------------
+    // The list statement with the order in force.
+    TestoSql SqlElenco() const;
+    // The grid's look and its columns from the page's ColumnGrid<n>.
+    void ImpostaColonneElenco();
+    // Orders the list by the page's order n (from 1), then searches again.
+    void OrdinaElenco(int n);
+    // Searches or filters by the page's search text (txtRicerca, chkFiltro).
+    void RicercaElenco();
+    void FiltroElenco();
+    // The list grid; nullptr without a list.
+    QTableView *GrigliaElenco() const;
+    // The order clause in force.
+    QString cOrdine_;
+
+    // ---- Internal sub-cards -------------------------------------------------
+    // 1 or 2 opens the sub-card of the current card, 0 or 3 closes it.
+    void MostraSchedaInterna(int32_t nOperazione);
+    // The bar's three operations as on a card that works through sub-cards.
+    void OperazioneSchedaInterna(int nButton);
     // Lays out the control's own parts.
     virtual void DisponiControlli();
     // Twips to pixels and back, at the screen's logical resolution.
@@ -250,7 +297,24 @@ private:
     bool scaricato_ = false;
     QPointer<QWidget> finestraPrecedente_;
 
+    // The list's own database connection, cursor and grid model.
+    std::unique_ptr<Database> dbElenco_;
+    std::unique_ptr<CursoreElenco> cursore_;
+    ModelloElenco *modello_ = nullptr;
+    QPointer<QTableView> objGrid_;
+    bool sincronizzaGriglia_ = false;
+    bool colonneDellaPagina_ = false; // the page laid out the grid's columns
+    // The look-ups run by a card reset or a record load only refresh their
+    // labels: no message, no question.
+    bool ricercheSilenziose_ = false;
+
     void CaricaPagina();
+    void PreparaElenco();
+    void ElencoCambiato(bool righe);
+    void RicercaLetta(const QString &testo, bool filtro, bool daRicerca);
+    void RiqueryElenco(const TestoSql &query);
+    void LarghezzeColonneElenco();
+    void FuocoGriglia();
     void ScorriRecord(bool avanti);
     void DocumentoCompletato(bool ok, const ElementiPagina &elementi);
     void AdattaLarghezzaPagina(int larghezzaCorpo);

@@ -14,6 +14,9 @@
 #include "pages/ui/frmQuadroVD.h"
 #include "pages/ui/frmQuadroVE.h"
 #include "pages/ui/frmQuadroVF.h"
+#include "pages/ui/frmQuadroVH.h"
+#include "pages/ui/frmQuadroVJ.h"
+#include "pages/ui/frmQuadroVK.h"
 #include "pages/ui/frmQuadroVL.h"
 #include "platform/Interaction.h"
 
@@ -115,6 +118,9 @@ void RegistraPagine()
     registra<frmQuadroVD>("QuadroVD");
     registra<frmQuadroVE>("QuadroVE");
     registra<frmQuadroVF>("QuadroVF");
+    registra<frmQuadroVH>("QuadroVH");
+    registra<frmQuadroVJ>("QuadroVJ");
+    registra<frmQuadroVK>("QuadroVK");
     registra<frmQuadroVL>("QuadroVL");
     registra<frmComunicazione>("QuadroComunicazione");
 

@@ -141,7 +141,7 @@ void frmQuadroVL::DopoCaricamento()
     // Credits and debts transferred within a group exist only while page
     // VK names the controlling company. Without it they are emptied too:
     // every save drops them, so they must not count in the settlement.
-    const bool gruppo = !TestoDato(collVK.Valore(QStringLiteral("VK001001"))).isEmpty();
+    const bool gruppo = !TestoDato(ValoreDichiarazione(QStringLiteral("VK001001"))).isEmpty();
     for (const char *codice : {"VL021001", "VL030001"}) {
         FVControls *f = Campo(QString::fromLatin1(codice));
         if (!f)

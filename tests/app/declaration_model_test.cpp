@@ -152,6 +152,42 @@ TEST_F(DeclarationModel, StoredRowsFindTheirCollections)
     EXPECT_FALSE(collVA(1).Contiene("VA001001"));
 }
 
+TEST_F(DeclarationModel, AFieldOfAnyPageIsReadByItsCodeAndModule)
+{
+    AggiungiDato(collIVA, "B29", 2);
+    RidimensionaModuli();
+    AggiungiDato(collVK, "VK001001", QStringLiteral("01234567897"));
+    AggiungiDato(collVJ(2), "VJ020002", euro(350));
+    AggiungiDato(collV1(1), "V1000001", QStringLiteral(" VK"));
+    struct Caso {
+        const char *codice;
+        int modulo;
+        const char *atteso; // nullptr: no value
+    } casi[] = {
+        {"VK001001", 1, "01234567897"},
+        {" vk001001 ", 1, "01234567897"}, // blanks and letter case as the keys take them
+        {"VK001001", 2, nullptr},          // a page without modules has module 1 only
+        {"VK001002", 1, nullptr},
+        {"VJ020002", 2, "350"},
+        {"VJ020002", 1, nullptr},
+        {"VJ020002", 3, nullptr}, // beyond the modules
+        {"VJ020002", 0, nullptr},
+        {"B29", 1, "2"},
+        {"B29", 2, nullptr},
+        {"V1000001", 1, "VK"},
+        {"VZ001001", 1, nullptr}, // no such page
+        {"", 1, nullptr},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(std::string(c.codice) + " module " + std::to_string(c.modulo));
+        const QVariant v = ValoreDichiarazione(QString::fromLatin1(c.codice), c.modulo);
+        EXPECT_EQ(v.isValid(), c.atteso != nullptr);
+        if (c.atteso) {
+            EXPECT_EQ(TestoDato(v), QString::fromLatin1(c.atteso));
+        }
+    }
+}
+
 TEST_F(DeclarationModel, DescriptionVariants)
 {
     struct Caso {

@@ -22,6 +22,8 @@ public:
 
     QString caricata;          // the path loaded
     dicor::ElementiPagina elementi;
+    QString testoRicerca;      // what txtRicerca holds
+    bool filtro = false;       // whether chkFiltro is ticked
 
     void Carica(const QString &percorso) override
     {
@@ -53,6 +55,11 @@ public:
         *registro_ << QStringLiteral("script:") + da + QStringLiteral("=>") + a;
     }
     void NascondiSempre(const QString &id) override { *registro_ << QStringLiteral("sempre:") + id; }
+    void LeggiRicerca(std::function<void(const QString &, bool)> risposta) override
+    {
+        *registro_ << QStringLiteral("leggiRicerca");
+        risposta(testoRicerca, filtro);
+    }
 
     // The document has loaded with `e` (or failed).
     void Completa(const dicor::ElementiPagina &e, bool ok = true)

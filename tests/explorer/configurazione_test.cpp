@@ -157,65 +157,41 @@ TEST(ConfigurazionePaginaTest, ConteggiEPulsanti)
     EXPECT_FALSE(LeggiPulsantiScheda(QStringLiteral("**")));
 }
 
-struct CasoSegnaposto {
-    const char *testo;
-    char apertura, chiusura;
-    const char *risultato; // nullptr: an error
-};
-
-void PrintTo(const CasoSegnaposto &c, std::ostream *os)
-{
-    *os << '"' << c.testo << '"';
-}
-
-class SegnapostoTest : public ::testing::TestWithParam<CasoSegnaposto> {};
-
-TEST_P(SegnapostoTest, Sostituzione)
-{
-    const CasoSegnaposto &c = GetParam();
-    VariabiliGlobali v;
-    v.Imposta(QStringLiteral("Minimo"), 10);
-    v.Imposta(QStringLiteral("Attivo"), true);
-    v.Imposta(QStringLiteral("Tabella"), QStringLiteral("Rubrica"));
-    v.Imposta(QStringLiteral("Ciclo"), QStringLiteral("[Ciclo]"));
-    const auto r = SostituisciSegnaposti(QString::fromUtf8(c.testo), QChar(c.apertura), QChar(c.chiusura), v);
-    if (!c.risultato) {
-        EXPECT_TRUE(std::holds_alternative<ErrorePagina>(r)) << c.testo;
-        return;
-    }
-    ASSERT_TRUE(std::holds_alternative<QString>(r)) << c.testo << ": " << std::get<ErrorePagina>(r).motivo.toStdString();
-    EXPECT_EQ(std::get<QString>(r), QString::fromUtf8(c.risultato));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Segnaposti, SegnapostoTest,
-    ::testing::Values(CasoSegnaposto{"Codice > [Minimo]", '[', ']', "Codice > 10"},
-                      CasoSegnaposto{"Attivo = [Attivo] AND X = [attivo]", '[', ']', "Attivo = True AND X = True"},
-                      CasoSegnaposto{"SELECT {Tabella}.* FROM x", '{', '}', "SELECT Rubrica.* FROM x"},
-                      CasoSegnaposto{"[Minimo] + [Minimo]", '[', ']', "10 + 10"},
-                      CasoSegnaposto{"nessuno", '[', ']', "nessuno"},
-                      CasoSegnaposto{"SELECT [Minimo]", '{', '}', "SELECT [Minimo]"}, // other delimiters
-                      CasoSegnaposto{"", '[', ']', ""},
-                      CasoSegnaposto{"Codice > [Manca]", '[', ']', nullptr},
-                      CasoSegnaposto{"Codice > [Minimo", '[', ']', nullptr},
-                      CasoSegnaposto{"[Ciclo]", '[', ']', nullptr}));
-
 TEST(ConfigurazionePaginaTest, SegnapostiDelleTrePartiDellaQuery)
 {
     VariabiliGlobali v;
     v.Imposta(QStringLiteral("Campo"), QStringLiteral("Nome"));
     v.Imposta(QStringLiteral("Minimo"), 10);
+    v.Imposta(QStringLiteral("Tabella"), QStringLiteral("Rubrica"));
+    v.Imposta(QStringLiteral("Scherzo"), QStringLiteral("Rubrica; DROP TABLE Rubrica"));
     ConfigurazionePagina c;
-    c.sqlSelect = QStringLiteral("SELECT {Campo} [Minimo]");
+    c.sqlSelect = QStringLiteral("Id, {Campo}");
     c.sqlWhere = QStringLiteral("Codice > [Minimo]");
-    c.sqlFrom = QStringLiteral("Rubrica");
+    c.sqlFrom = QStringLiteral("[Tabella]");
     EXPECT_FALSE(SostituisciSegnapostiElenco(c, v).has_value());
-    EXPECT_EQ(c.sqlSelect, "SELECT Nome [Minimo]");
-    EXPECT_EQ(c.sqlWhere, "Codice > 10");
-    c.sqlFrom = QStringLiteral("[Manca]");
-    const auto errore = SostituisciSegnapostiElenco(c, v);
-    ASSERT_TRUE(errore.has_value());
-    EXPECT_EQ(errore->elemento, "Manca");
+    EXPECT_EQ(c.sqlSelect, "Id, Nome");
+    EXPECT_EQ(c.sqlFrom, "Rubrica");
+    // The condition's values are bound, never written into the text.
+    EXPECT_EQ(c.sqlWhere, "Codice > ?");
+    EXPECT_EQ(c.parametriWhere, QVariantList({10}));
+
+    const struct {
+        const char *select, *from, *where, *elemento;
+    } errori[] = {
+        {"Id", "[Manca]", "", "Manca"},
+        {"Id", "[Scherzo]", "", "Scherzo"},       // a table name must be a plain name
+        {"Id, {Scherzo}", "Rubrica", "", "Scherzo"},
+        {"Id", "Rubrica", "Codice > [Minimo", ""}, // no closing bracket
+    };
+    for (const auto &e : errori) {
+        ConfigurazionePagina d;
+        d.sqlSelect = QString::fromUtf8(e.select);
+        d.sqlFrom = QString::fromUtf8(e.from);
+        d.sqlWhere = QString::fromUtf8(e.where);
+        const auto errore = SostituisciSegnapostiElenco(d, v);
+        ASSERT_TRUE(errore.has_value()) << e.from;
+        EXPECT_EQ(errore->elemento, QString::fromUtf8(e.elemento));
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 using namespace dicor;
 
@@ -153,6 +154,20 @@ TEST_P(PaginaWebTest, CaricaComandiEMessaggi)
                 .toBool())
             EXPECT_EQ(Valuta(pagina, visibile.arg(QLatin1String(voce)).arg(p.schede)).toString(), "none") << voce;
     EXPECT_FALSE(host->findChild<QGroupBox *>(QStringLiteral("corInput%1").arg(p.schede - 1))->isEnabled());
+
+    // The search text and the filter box: absent on these pages, read when there.
+    const auto leggi = [&] {
+        std::optional<std::pair<QString, bool>> letto;
+        pagina->LeggiRicerca([&](const QString &testo, bool filtro) { letto.emplace(testo, filtro); });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return letto.has_value(); }, kAttesa));
+        return letto.value_or(std::make_pair(QStringLiteral("?"), true));
+    };
+    EXPECT_EQ(leggi(), std::make_pair(QString(), false));
+    Valuta(pagina, QStringLiteral("(function(){var t=document.createElement('input');t.id='txtRicerca';"
+                                  "t.value=\"d'a \\\"x\\\"\";document.body.appendChild(t);"
+                                  "var c=document.createElement('input');c.type='checkbox';c.id='chkFiltro';"
+                                  "c.checked=true;document.body.appendChild(c);return 1;})()"));
+    EXPECT_EQ(leggi(), std::make_pair(QStringLiteral("d'a \"x\""), true));
 
     bar->ButtonANNULLA()->click();
     EXPECT_FALSE(host->isVisible());

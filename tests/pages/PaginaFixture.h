@@ -3,6 +3,7 @@
 // routines that load, check, store and ask as the declaration model does
 // (counting the declaration saves instead of writing a database), and a page
 // that binds every box of its layout in reading order.
+#include "CampiProva.h"
 #include "pageimages/LayoutPagina.h"
 #include "pages/ui/FormQuadro.h"
 
@@ -114,11 +115,7 @@ protected:
     // Types `testo` into the field of `codice` as the user does.
     static void Scrivi(dicor::FormQuadro &pagina, const QString &codice, const QString &testo)
     {
-        auto *e = qobject_cast<QLineEdit *>(pagina.Controllo(codice));
-        ASSERT_NE(e, nullptr) << codice.toStdString();
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClicks(e, testo);
+        fvtest::Scrivi(pagina, codice, testo);
     }
 
     // The text of the field's balloon while it is shown; empty otherwise.

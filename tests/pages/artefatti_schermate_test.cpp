@@ -5,6 +5,7 @@
 // tests also check what the pictures are for: boxes that read as boxes,
 // lists wide enough for their lines, headers shown whole.
 #include "PaginaFixture.h"
+#include "common/Schermata.h"
 
 #include "app/mdSalvaDichiarazione.h"
 #include "app/ui/frmApriDichiarazione.h"
@@ -24,14 +25,7 @@ namespace {
 
 class Schermate : public fvtest::PaginaTest {
 protected:
-    static void Salva(QWidget *w, const QString &nome)
-    {
-        const QDir cartella(QStringLiteral(DICOR_ARTEFATTI_DIR));
-        ASSERT_TRUE(cartella.mkpath(QStringLiteral(".")));
-        const QImage immagine = w->grab().toImage();
-        ASSERT_FALSE(immagine.isNull());
-        ASSERT_TRUE(immagine.save(cartella.filePath(nome + QStringLiteral(".png"))));
-    }
+    static void Salva(QWidget *w, const QString &nome) { fvtest::SalvaSchermata(w, nome); }
 };
 
 } // namespace

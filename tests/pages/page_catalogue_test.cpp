@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <map>
 
 using namespace dicor;
@@ -166,7 +167,14 @@ TEST_F(CatalogoPagineTest, OgniEditoreRestituisceCioCheMostraDalSalvataggioAllaR
             // The number of modules stays as it is.
             if (c.codice.compare(QLatin1String("B29"), Qt::CaseInsensitive) == 0)
                 continue;
-            campo->Valore(valoreValido(c));
+            QVariant valore = valoreValido(c);
+            // An amount bounded by the page's other amounts gets at most
+            // its bound as it stands.
+            const QVariant massimo = campo->ValoreMassimo();
+            if (c.stile == StileCampo::Valuta && massimo.metaType() == QMetaType::fromType<fv::Currency>())
+                valore = QVariant::fromValue(
+                    std::clamp(massimo.value<fv::Currency>(), fv::Currency(), fv::Currency::fromUnits(1234)));
+            campo->Valore(valore);
             ++riempiti;
         }
         const int salvatiPrima = salvataggi;

@@ -14,6 +14,9 @@
 #include "pages/ui/frmQuadroVD.h"
 #include "pages/ui/frmQuadroVE.h"
 #include "pages/ui/frmQuadroVF.h"
+#include "pages/ui/frmQuadroVH.h"
+#include "pages/ui/frmQuadroVJ.h"
+#include "pages/ui/frmQuadroVK.h"
 #include "pages/ui/frmQuadroVL.h"
 
 #include <QDir>
@@ -43,6 +46,14 @@ protected:
         EXPECT_GT(colori.size(), 8);
         EXPECT_TRUE(pagina.rect().contains(pagina.cmdButton()->geometry()));
         EXPECT_GT(pagina.cmdButton()->y(), vista.bottom());
+    }
+    // Opens the page of editor P over the declaration and saves its picture.
+    template <class P>
+    void Fotografa()
+    {
+        P pagina;
+        Mostra(pagina);
+        Salva(pagina);
     }
 };
 } // namespace
@@ -112,6 +123,28 @@ TEST_F(SchermataPagina, IQuadriVCEVD)
     }
 }
 
+TEST_F(SchermataPagina, IQuadriVHVJEVK)
+{
+    AggiungiDato(collVH, "VH001001", 1500);
+    AggiungiDato(collVH, "VH002002", 98765);
+    AggiungiDato(collVH, "VH002003", 1);
+    AggiungiDato(collVH, "VH013002", 2);
+    AggiungiDato(collVH, "VH031001", 4400);
+    AggiungiDato(collVJ(1), "VJ003001", 100000);
+    AggiungiDato(collVJ(1), "VJ003002", 22000);
+    AggiungiDato(collVJ(1), "VJ017002", 1250);
+    AggiungiDato(collVK, "VK001001", QStringLiteral("01234567897"));
+    AggiungiDato(collVK, "VK001002", QStringLiteral("12"));
+    AggiungiDato(collVK, "VK001003", QStringLiteral("CAPOGRUPPO DI PROVA SPA"));
+    AggiungiDato(collVK, "VK020001", 1000);
+    AggiungiDato(collVK, "VK021001", 400);
+    AggiungiDato(collVK, "VK024001", 250);
+    AggiungiDato(collVK, "VK000001", 1);
+    Fotografa<frmQuadroVH>();
+    Fotografa<frmQuadroVJ>();
+    Fotografa<frmQuadroVK>();
+}
+
 TEST_F(SchermataPagina, IQuadriVEEVF)
 {
     AggiungiDato(collIVA, "B29", QStringLiteral("2"));
@@ -149,9 +182,7 @@ TEST_F(SchermataPagina, IlQuadroVLConISegniEIRisultati)
     AggiungiDato(collVL(1), "VL008001", 3000);
     AggiungiDato(collVL(1), "VL029001", 40000);
     AggiungiDato(collVL(1), "VL029002", 1234);
-    frmQuadroVL pagina;
-    Mostra(pagina);
-    Salva(pagina);
+    Fotografa<frmQuadroVL>();
 }
 
 TEST_F(SchermataPagina, LaComunicazioneConLaListaDelleCaricheAperta)

@@ -1,56 +1,19 @@
 // Pages VC and VD: the totals kept from their lines whatever the order of
 // the edits, the stored totals shown only where their lines are empty, the
 // two exclusive method boxes of VC14 and the upper bound of VD55.
+#include "CampiProva.h"
 #include "PaginaFixture.h"
 
 #include "classlib/ui/FVButton.h"
 #include "pages/ui/frmQuadroVC.h"
 #include "pages/ui/frmQuadroVD.h"
 
-#include <QCheckBox>
-
-#include <map>
-
 using namespace dicor;
+using namespace fvtest;
 using fv::Currency;
 
 namespace {
-
-class QuadriVCVD : public fvtest::PaginaTest {
-protected:
-    static int64_t Euro(FormQuadro &p, const QString &codice)
-    {
-        FVControls *f = p.Campo(codice);
-        EXPECT_NE(f, nullptr) << codice.toStdString();
-        return f ? f->Importo().units() : 0;
-    }
-    // Types into a field as the user does and leaves it with Tab: the value
-    // reaches its totals once the field has passed its check.
-    static void Digita(FormQuadro &p, const char *codice, const char *testo)
-    {
-        Scrivi(p, QString::fromLatin1(codice), QString::fromLatin1(testo));
-        QTest::keyClick(p.Controllo(QString::fromLatin1(codice)), Qt::Key_Tab);
-    }
-    // The field holds the focus (given now or within a moment).
-    static bool Fuoco(FormQuadro &p, const char *codice)
-    {
-        QWidget *w = p.Controllo(QString::fromLatin1(codice));
-        return w && QTest::qWaitFor([w] { return w->hasFocus(); }, 2000);
-    }
-    static bool Spuntata(FormQuadro &p, const char *codice)
-    {
-        auto *c = qobject_cast<QCheckBox *>(p.Controllo(QString::fromLatin1(codice)));
-        return c && c->isChecked();
-    }
-    static std::map<QString, QString> Memorizzati(const DatiQuadro &q)
-    {
-        std::map<QString, QString> m;
-        for (const mdDato &d : q)
-            m[d.NomeCampo.toUpper()] = TestoDato(d.Valore);
-        return m;
-    }
-};
-
+using QuadriVCVD = fvtest::PaginaTest;
 } // namespace
 
 // ------------------------------------------------------------------ page VC

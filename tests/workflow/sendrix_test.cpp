@@ -1,9 +1,14 @@
 // The companion program as the user's scripts run it: sendrix --batch on a
-// sound supply file and on files that are damaged in the ways that matter.
+// sound supply file and on files that are damaged in the ways that matter,
+// and its print of a print file, read back from its PDF.
+#include "workflow/TracciatiRecord.h"
+#include "workflow/mdTelematico.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -35,6 +40,40 @@ QByteArray conRecord(QByteArray file, int indice, int colonna, const QByteArray 
     return file;
 }
 
+// A file given to the program, how it ends and what it says.
+struct CasoFile {
+    const char *caso;
+    QByteArray contenuto;
+    int uscita;
+    const char *motivo;
+};
+
+bool scrivi(const QString &percorso, const QByteArray &contenuto)
+{
+    QDir().mkpath(QFileInfo(percorso).absolutePath());
+    QFile f(percorso);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(contenuto) == contenuto.size();
+}
+
+// The print file of one return: A, B from `testata`, the D records of
+// `righe` (code, value, module), Z with both counts 0.
+QByteArray fileStampa(const QList<std::tuple<QString, QString, int>> &righe, const dicor::CampiIntestazione &testata)
+{
+    qsizetype i = 0;
+    const dicor::FonteRighe fonte = [&](dicor::RigaPagina &r) {
+        if (i >= righe.size())
+            return false;
+        std::tie(r.nomeCampo, r.valore, r.modulo) = righe[i++];
+        return true;
+    };
+    using namespace dicor;
+    return (CreaRecordA(QStringLiteral("IVA16"))
+            + CreaRecordB(testata, false, PercorsoFileTracciati(NomeFileTracciatiB))
+            + CreaRecordD(fonte, testata.value(0).valore.toString(), false, PercorsoFileTracciati(NomeFileTipiD))
+            + CreaRecordZ(0, 0))
+        .toLatin1();
+}
+
 } // namespace
 
 TEST(Sendrix, ControlloDellaFornitura)
@@ -42,12 +81,7 @@ TEST(Sendrix, ControlloDellaFornitura)
     const QByteArray buono = atteso("IVA16007.FV"); // A B D D B D Z
     ASSERT_EQ(buono.size(), 7 * 1900);
     const QByteArray comunicazioni = atteso("IVC16003.FV"); // A B Z, no D count
-    const struct {
-        const char *caso;
-        QByteArray contenuto;
-        int uscita;
-        const char *motivo;
-    } casi[] = {
+    const CasoFile casi[] = {
         {"fornitura corretta", buono, 0, "corretta: 2 dichiarazioni, 3 record D"},
         {"comunicazioni", comunicazioni, 0, "IVC10 corretta: 1 dichiarazioni, 0 record D"},
         {"troncato", buono.left(buono.size() - 100), 1, "Record 7: incompleto"},
@@ -94,4 +128,76 @@ TEST(Sendrix, VersioneEArgomentiErrati)
     EXPECT_EQ(esegui({QStringLiteral("--batch")}).uscita, 2);
     EXPECT_EQ(esegui({QStringLiteral("--batch"), QStringLiteral("a"), QStringLiteral("b")}).uscita, 2);
     EXPECT_EQ(esegui({QStringLiteral("--sconosciuta"), QStringLiteral("a")}).uscita, 2);
+}
+
+TEST(Sendrix, StampaInPdfDiUnaDichiarazioneDiDueModuli)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    ASSERT_FALSE(pdftotext.isEmpty()) << "pdftotext (poppler-utils) is needed";
+    // Two modules; amounts, a box, a long text over three slots, a list.
+    const QByteArray contenuto = fileStampa(
+        {{"V1000001", " VAVEVL", 1},
+         {"VA001004", "1234567", 1},
+         {"VA002001", "COMMERCIO ALL'INGROSSO DI TESSUTI", 1},
+         {"VA003001", "1", 1},
+         {"VE001001", "-2500", 1},
+         {"VL001001", "98765", 1},
+         {"VA001004", "4321", 2},
+         {"VE025002", "1000000", 2}},
+        {{"B2", "RSSMRA80A01H501U"}, {"B12", "ROSSI"}, {"B13", "MARIO"}, {"B29", "2"}, {"B23", "01/01/1980"}});
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    const QString percorso = cartella.filePath(QStringLiteral("stampe di prova/DICOR2016.DAT"));
+    ASSERT_TRUE(scrivi(percorso, contenuto));
+
+    const Esito e = esegui({QStringLiteral("--batch"), QStringLiteral("/PRINT:") + percorso});
+    ASSERT_EQ(e.uscita, 0) << e.uscitaStandard.toStdString();
+    EXPECT_TRUE(e.uscitaStandard.endsWith("CORRETTO\n"));
+    const QString pdf = cartella.filePath(QStringLiteral("stampe di prova/DICOR2016.pdf"));
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+
+    QProcess lettura;
+    lettura.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(lettura.waitForFinished(60000));
+    const QString testo = QString::fromUtf8(lettura.readAllStandardOutput())
+                              .replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+    // The fiscal code, the name, the labels of the layouts and every value
+    // in the Italian format.
+    for (const char *atteso : {"RSSMRA80A01H501U", "ROSSI MARIO", "Cognome", "Numero moduli", "01/01/1980",
+                               "Modulo 1", "Modulo 2", "Quadro VA", "Quadro VE", "Quadro VL", "VAVEVL", "VA1.4",
+                               "1.234.567", "COMMERCIO ALL'INGROSSO DI TESSUTI", "VA3.1", "-2.500", "98.765",
+                               "4.321", "1.000.000"})
+        EXPECT_TRUE(testo.contains(QString::fromUtf8(atteso))) << atteso << "\n" << testo.toStdString();
+}
+
+TEST(Sendrix, StampaDiFileBuoniEGuasti)
+{
+    const QByteArray buono = atteso("IVA16007.FV"); // two returns, real counts
+    const QByteArray zeroZero = dicor::CreaRecordZ(0, 0).toLatin1();
+    const CasoFile casi[] = {
+        {"conteggi reali", buono, 0, "Stampa di 2 dichiarazioni"},
+        {"conteggi a zero", buono.left(6 * 1900) + zeroZero, 0, "Stampa di 2 dichiarazioni"},
+        {"conteggi errati", buono.left(6 * 1900) + dicor::CreaRecordZ(1, 1).toLatin1(), 1,
+         "conta 1 record B e 1 record D"},
+        {"senza dichiarazioni", buono.left(1900) + zeroZero, 1, "non contiene dichiarazioni"},
+        {"troncato", buono.left(5000), 1, "incompleto"},
+    };
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    const QString percorso = cartella.filePath(QStringLiteral("DICOR2016.DAT"));
+    const QString pdf = cartella.filePath(QStringLiteral("DICOR2016.pdf"));
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        ASSERT_TRUE(scrivi(percorso, c.contenuto));
+        const Esito e = esegui({QStringLiteral("--batch"), QStringLiteral("/PRINT:") + percorso});
+        EXPECT_EQ(e.uscita, c.uscita);
+        EXPECT_TRUE(e.uscitaStandard.contains(QString::fromUtf8(c.motivo))) << e.uscitaStandard.toStdString();
+        EXPECT_EQ(QFileInfo::exists(pdf), c.uscita == 0);
+        QFile::remove(pdf);
+    }
+    // A supply file is still checked with its real counts.
+    ASSERT_TRUE(scrivi(percorso, buono.left(6 * 1900) + zeroZero));
+    EXPECT_EQ(esegui({QStringLiteral("--batch"), percorso}).uscita, 1);
+    EXPECT_EQ(esegui({QStringLiteral("--batch"), QStringLiteral("/PRINT:")}).uscita, 2);
+    EXPECT_EQ(esegui({QStringLiteral("--batch"), QStringLiteral("/PRINT:") + cartella.filePath("manca.DAT")}).uscita, 2);
 }

@@ -29,7 +29,7 @@ bool leggiConteggio(const QByteArray &campo, bool vuotoAmmesso, int64_t &valore)
 
 } // namespace
 
-EsitoControllo ControllaFornitura(QIODevice &file)
+EsitoControllo ControllaFornitura(QIODevice &file, bool stampa)
 {
     EsitoControllo esito;
     int64_t numero = 0;
@@ -73,7 +73,8 @@ EsitoControllo ControllaFornitura(QIODevice &file)
             int64_t d = 0;
             if (!leggiConteggio(r.mid(15, 9), false, b) || !leggiConteggio(r.mid(24, 9), true, d))
                 return rifiuto(numero, QStringLiteral("i conteggi del record Z (colonne 16-33) non sono numeri."));
-            if (b != esito.recordB || d != esito.recordD)
+            const bool senzaConteggi = stampa && b == 0 && d == 0;
+            if (!senzaConteggi && (b != esito.recordB || d != esito.recordD))
                 return rifiuto(numero, QStringLiteral("il record Z conta %1 record B e %2 record D, il file ne "
                                                       "contiene %3 e %4.")
                                            .arg(b)

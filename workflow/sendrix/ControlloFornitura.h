@@ -19,7 +19,9 @@ struct EsitoControllo {
     int64_t recordD = 0;
 };
 
-// Reads `file` from its current position to its end.
-EsitoControllo ControllaFornitura(QIODevice &file);
+// Reads `file` from its current position to its end. A print file
+// (`stampa`) may also close with both counts 0 ("000000000" and blanks), as
+// the print of a single return does.
+EsitoControllo ControllaFornitura(QIODevice &file, bool stampa = false);
 
 } // namespace sendrix

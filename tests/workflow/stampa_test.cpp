@@ -1,0 +1,234 @@
+// Printing: the print file of each command, byte for byte, handed to the
+// companion program (a script here) as one argument; the check of the
+// companion's edition; the failures that stop a print.
+#include "ArchivioForniture.h"
+#include "app/ServiziComandi.h"
+#include "app/mdApriDichiarazione.h"
+#include "classlib/ui/FVButton.h"
+#include "common/ScriptedInteraction.h"
+#include "workflow/mdStampa.h"
+#include "workflow/ui/frmSeleziona.h"
+#include <QApplication>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace dicor;
+
+namespace {
+
+class Stampa : public fvtest::ArchivioForniture {
+protected:
+    void SetUp() override
+    {
+        ArchivioForniture::SetUp();
+        programmaScritto(0);
+        fileStampa = cartellaFile + QStringLiteral("DICOR2016.DAT");
+    }
+    void TearDown() override
+    {
+        serviziComandi().MostraSelezione = nullptr;
+        ArchivioForniture::TearDown();
+    }
+
+    static QByteArray attesoStampa(const char *nome)
+    {
+        return leggi(QStringLiteral(DICOR_TEST_DATA_DIR "/stampa/") + QString::fromLatin1(nome));
+    }
+    // The wait of the main window, as the print reports it.
+    AttesaStampa registraAttesa()
+    {
+        return [this](bool inCorso) { attese.append(inCorso); };
+    }
+    // The selection window in print mode, confirmed or cancelled as soon as
+    // it shows.
+    void selezione(int pulsante)
+    {
+        RegistraSelezione();
+        QTimer::singleShot(0, [pulsante] {
+            auto *w = qobject_cast<frmSeleziona *>(QApplication::activeModalWidget());
+            ASSERT_NE(w, nullptr);
+            ASSERT_TRUE(w->IsStampa);
+            w->cmdButton_ButtonClick(pulsante);
+        });
+    }
+
+    QString fileStampa;
+    QList<bool> attese;
+};
+
+} // namespace
+
+TEST_F(Stampa, DichiarazioneApertaFileEsattoAlProgrammaConUnSoloArgomento)
+{
+    dichiarazioniAttese();
+    comunicazioneAttesa();
+    const struct {
+        const char *codice;
+        void (*comando)(const AttesaStampa &);
+        const char *atteso;
+    } casi[] = {
+        // A "IVA16", the stored record B, the two D records, Z with both counts 0.
+        {"ROSSI", &StampaDichiarazioneCorrente, "DICOR2016_dichiarazione.DAT"},
+        // A "IVC10", record B of the open communication, Z with both counts 0.
+        {"CAFFE", &StampaComunicazioneCorrente, "DICOR2016_comunicazione.DAT"},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.codice);
+        QFile::remove(registro);
+        attese.clear();
+        ASSERT_TRUE(ApriDichiarazione(QString::fromLatin1(c.codice), true));
+        fileEsistente(QStringLiteral("DICOR2016.DAT"), "stampa precedente");
+        {
+            fvtest::ScriptedInteraction domande;
+            c.comando(registraAttesa());
+        }
+        EXPECT_EQ(leggi(fileStampa), attesoStampa(c.atteso));
+        // The folders of the program and of the file hold blanks: one argument.
+        EXPECT_EQ(argomentiRicevuti(), QStringList{"/PRINT:" + fileStampa});
+        EXPECT_EQ(attese, (QList<bool>{true, false}));
+    }
+}
+
+TEST_F(Stampa, SelezioneScriveIlFileEStampa)
+{
+    dichiarazioniAttese();
+    comunicazioneAttesa();
+    const struct {
+        bool comunicazione;
+        const char *atteso;
+    } casi[] = {{false, "IVA16007.FV"}, {true, "IVC16003.FV"}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.atteso);
+        QFile::remove(registro);
+        attese.clear();
+        selezione(FVButton::OK);
+        fvtest::ScriptedInteraction domande;
+        StampaDichiarazioni(c.comunicazione, registraAttesa());
+        // Every listed return, with the real counts in record Z.
+        EXPECT_EQ(leggi(fileStampa), atteso(c.atteso));
+        EXPECT_EQ(argomentiRicevuti(), QStringList{"/PRINT:" + fileStampa});
+        EXPECT_EQ(attese, (QList<bool>{true, false}));
+    }
+}
+
+TEST_F(Stampa, SelezioneAnnullataNonLasciaFileENonStampa)
+{
+    dichiarazioniAttese();
+    // The file of an earlier print must not be printed again.
+    fileEsistente(QStringLiteral("DICOR2016.DAT"), atteso("IVA16007.FV"));
+    selezione(FVButton::Annulla);
+    fvtest::ScriptedInteraction domande;
+    StampaDichiarazioni(false, registraAttesa());
+    EXPECT_TRUE(fileNellaCartella().isEmpty());
+    EXPECT_TRUE(argomentiRicevuti().isEmpty());
+    EXPECT_TRUE(attese.isEmpty());
+}
+
+TEST_F(Stampa, StampaPrecedenteNonEliminabileFermaLaStampa)
+{
+    dichiarazioniAttese();
+    // A folder in the file's place cannot be removed as a file.
+    ASSERT_TRUE(QDir().mkpath(fileStampa + "/dentro"));
+    bool mostrata = false;
+    serviziComandi().MostraSelezione = [&](bool, bool) { mostrata = true; };
+    fvtest::ScriptedInteraction domande;
+    domande.answer(fv::vbOK, "di una stampa precedente non può essere eliminato.");
+    StampaDichiarazioni(false);
+    EXPECT_FALSE(mostrata);
+    EXPECT_TRUE(argomentiRicevuti().isEmpty());
+    EXPECT_EQ(domande.asked()[0].title, "Stampa modello IVA");
+}
+
+TEST_F(Stampa, DichiarazioneNonLeggibileFermaLaStampa)
+{
+    const struct {
+        const char *caso;
+        const char *istruzione;
+        const char *messaggio; // none: nothing is printed, silently
+    } casi[] = {
+        {"senza riga nel catalogo", "DELETE FROM Catalogo WHERE Codice = 'ROSSI'", nullptr},
+        {"catalogo illeggibile", "DROP TABLE Catalogo",
+         "Impossibile leggere dall'archivio i dati della dichiarazione ROSSI"},
+        {"frontespizio non archiviato", "UPDATE Catalogo SET RecordB = NULL WHERE Codice = 'ROSSI'",
+         "Il frontespizio della dichiarazione ROSSI non è archiviato"},
+        {"valori dei quadri illeggibili", "DROP TABLE \"Dichiarazione0ROSSI\"",
+         "I dati della dichiarazione ROSSI - DITTA ROSSI"},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        DatabaseRegistrato(ChiaveDbIva).Execute(QStringLiteral("DROP TABLE IF EXISTS Catalogo"));
+        for (const char *t : {"Dichiarazione0ROSSI", "Dichiarazione0VERDI"})
+            DatabaseRegistrato(ChiaveDbIva).Execute(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(t));
+        CreaTabellaDaModello(ChiaveDbIva, QStringLiteral("Catalogo"), dbOpenDynaset);
+        dichiarazioniAttese();
+        ASSERT_TRUE(ApriDichiarazione(QStringLiteral("ROSSI"), true));
+        DatabaseRegistrato(ChiaveDbIva).Execute(QString::fromLatin1(c.istruzione));
+        attese.clear();
+        fvtest::ScriptedInteraction domande;
+        if (c.messaggio)
+            domande.answer(fv::vbOK, QString::fromUtf8(c.messaggio));
+        StampaDichiarazioneCorrente(registraAttesa());
+        if (c.messaggio) {
+            EXPECT_TRUE(domande.messages().value(0).endsWith("La stampa non è stata eseguita."));
+            EXPECT_EQ(domande.asked()[0].style, fv::vbCritical);
+        }
+        EXPECT_TRUE(fileNellaCartella().isEmpty());
+        EXPECT_TRUE(argomentiRicevuti().isEmpty());
+        // The main window comes back also after an early stop.
+        EXPECT_EQ(attese, (QList<bool>{true, false}));
+    }
+}
+
+TEST_F(Stampa, ErroreDelProgrammaSegnalato)
+{
+    dichiarazioniAttese();
+    ASSERT_TRUE(ApriDichiarazione(QStringLiteral("ROSSI"), true));
+    programmaScritto(3);
+    fvtest::ScriptedInteraction domande;
+    domande.answer(fv::vbOK, "è terminato con un errore (codice 3).");
+    StampaDichiarazioneCorrente();
+    EXPECT_EQ(domande.asked()[0].title, "Stampa modello IVA");
+    EXPECT_EQ(argomentiRicevuti().size(), 1);
+}
+
+TEST_F(Stampa, EdizioneDelProgrammaDallaDataDelFile)
+{
+    const QDate giorno(2006, 5, 31);
+    const struct {
+        QDateTime data;
+        bool valida;
+    } casi[] = {
+        {QDateTime(giorno, QTime(10, 0)), true},
+        {QDateTime(giorno, QTime(0, 0, 1)), true},
+        {QDateTime(giorno, QTime(0, 0)), false},
+        {QDateTime(giorno.addDays(-1), QTime(23, 59)), false},
+    };
+    dichiarazioniAttese();
+    ASSERT_TRUE(ApriDichiarazione(QStringLiteral("ROSSI"), true));
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.data.toString(Qt::ISODate).toStdString());
+        QFile f(programma);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(c.data, QFileDevice::FileModificationTime));
+        f.close();
+        fvtest::ScriptedInteraction domande;
+        if (!c.valida)
+            domande.answer(fv::vbOK);
+        EXPECT_EQ(VerificaProgrammaStampa(), c.valida);
+        if (!c.valida) {
+            EXPECT_EQ(domande.messages().value(0),
+                      "Per poter stampare le dichiarazioni IVA occorre che sia installato il programma\r\n"
+                      "Sendrix versione Giugno 2006 o successiva.\r\n\r\n"
+                      "Prelevate l'installazione completa oppure l'aggiornamento del programma Sendrix dal sito "
+                      "internet all'indirizzo "
+                          + IndirizzoSitoWeb() + " !!!");
+            EXPECT_EQ(domande.asked()[0].title, "Stampa modello IVA");
+            EXPECT_EQ(domande.asked()[0].style, fv::vbCritical | fv::vbOKOnly);
+            // No command prints with it.
+            domande.answer(fv::vbOK);
+            StampaDichiarazioneCorrente();
+            EXPECT_TRUE(fileNellaCartella().isEmpty());
+            EXPECT_TRUE(argomentiRicevuti().isEmpty());
+        }
+    }
+}
