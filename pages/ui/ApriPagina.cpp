@@ -18,6 +18,9 @@
 #include "pages/ui/frmQuadroVJ.h"
 #include "pages/ui/frmQuadroVK.h"
 #include "pages/ui/frmQuadroVL.h"
+#include "pages/ui/frmQuadroVO.h"
+#include "pages/ui/frmQuadroVT.h"
+#include "pages/ui/frmQuadroVX.h"
 #include "platform/Interaction.h"
 
 #include <QApplication>
@@ -122,6 +125,9 @@ void RegistraPagine()
     registra<frmQuadroVJ>("QuadroVJ");
     registra<frmQuadroVK>("QuadroVK");
     registra<frmQuadroVL>("QuadroVL");
+    registra<frmQuadroVT>("QuadroVT");
+    registra<frmQuadroVX>("QuadroVX");
+    registra<frmQuadroVO>("QuadroVO");
     registra<frmComunicazione>("QuadroComunicazione");
 
     serviziComandi().MostraPagina = [](const QString &finestra) {

@@ -435,6 +435,17 @@ void FormQuadro::SoloPrimoModulo(const QList<FVControls *> &campi)
             soloPrimoModulo_.append(f);
 }
 
+void FormQuadro::SoloVisualizzato(FVControls *campo)
+{
+    QWidget *w = campo ? campo->FVOggetto() : nullptr;
+    if (!w)
+        return;
+    w->setEnabled(false);
+    QFont f = w->font();
+    f.setBold(true);
+    w->setFont(f);
+}
+
 void FormQuadro::DatiModificati()
 {
     if (moduli_)

@@ -157,6 +157,9 @@ protected:
     // shown: they are saved with the next save from the page, asked about
     // when it is closed, and dropped when it is closed without saving.
     void DatiModificati();
+    // A field that the page only shows (a value another page gives it):
+    // disabled and bold, as a total is. Nothing happens for nullptr.
+    static void SoloVisualizzato(FVControls *campo);
 
     void closeEvent(QCloseEvent *e) override;
     // The mouse wheel over the page scrolls it.

@@ -15,11 +15,45 @@
 #include "common/ScriptedInteraction.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace fvtest {
+
+// A value each input style accepts, cut to the box's length.
+inline QVariant ValoreValido(const dicor::CampoPagina &c)
+{
+    switch (c.tipo) {
+    case dicor::TipoControllo::CheckBox:
+    case dicor::TipoControllo::OptionButton:
+        return 1;
+    default:
+        break;
+    }
+    QString testo;
+    switch (c.stile) {
+    case dicor::StileCampo::Valuta:
+        testo = QStringLiteral("1234");
+        break;
+    case dicor::StileCampo::Data:
+        return QStringLiteral("31/12/2015");
+    case dicor::StileCampo::CodiceFiscale:
+        return QStringLiteral("RSSMRA80A01H501U");
+    case dicor::StileCampo::PartitaIva:
+        return QStringLiteral("01234567897");
+    case dicor::StileCampo::Numeri:
+        testo = QStringLiteral("1");
+        break;
+    default:
+        testo = QStringLiteral("PROVA");
+        break;
+    }
+    return c.lunghezza > 0 ? testo.left(c.lunghezza) : testo;
+}
 
 // A page binding every box of its layout: amounts, dates and text by the
 // box's format, check boxes as they are. `obbligatorio` names a field that
@@ -129,6 +163,40 @@ protected:
     {
         auto *e = qobject_cast<QLineEdit *>(pagina.Controllo(codice));
         return e ? e->text() : QString();
+    }
+
+    // Types into a field as the user does and leaves it with Tab: the value
+    // reaches its totals once the field has passed its check. An empty text
+    // deletes what the field held.
+    static void Digita(dicor::FormQuadro &pagina, const QString &codice, const QString &testo)
+    {
+        Scrivi(pagina, codice, testo);
+        if (testo.isEmpty())
+            QTest::keyClick(pagina.Controllo(codice), Qt::Key_Delete);
+        QTest::keyClick(pagina.Controllo(codice), Qt::Key_Tab);
+    }
+
+    // The amount a field holds, in whole euros.
+    static int64_t EuroDi(dicor::FormQuadro &pagina, const QString &codice)
+    {
+        FVControls *f = pagina.Campo(codice);
+        EXPECT_NE(f, nullptr) << codice.toStdString();
+        return f ? f->Importo().units() : 0;
+    }
+
+    static bool Spuntata(dicor::FormQuadro &pagina, const QString &codice)
+    {
+        auto *c = qobject_cast<QCheckBox *>(pagina.Controllo(codice));
+        return c && c->isChecked();
+    }
+
+    // The stored values of a collection as text, by upper-cased code.
+    static std::map<QString, QString> Memorizzati(const dicor::DatiQuadro &q)
+    {
+        std::map<QString, QString> m;
+        for (const dicor::mdDato &d : q)
+            m[d.NomeCampo.toUpper()] = dicor::TestoDato(d.Valore);
+        return m;
     }
 
     QWidget principale;

@@ -2,6 +2,7 @@
 // termination request all close the open pages first, each through its own
 // question, while the declaration database is still open. Sì saves the page,
 // No drops the edits, Annulla cancels the whole shut-down.
+#include "ProgrammaFixture.h"
 #include "app/ServiziComandi.h"
 #include "app/ServiziEsterni.h"
 #include "app/fvDatabase.h"
@@ -28,28 +29,8 @@ using namespace dicor;
 
 namespace {
 
-class ChiusuraProgramma : public ::testing::Test {
+class ChiusuraProgramma : public fvtest::ProgrammaTest {
 protected:
-    void SetUp() override
-    {
-        dati = home.path() + QStringLiteral("ARCHIVI.FV/Dicor2016/");
-        QDir().mkpath(dati);
-        fvsettings::writeString(QStringLiteral("ArchiviPath"), dati);
-        AzzeraPercorsi();
-        RegistraPagine();
-    }
-    void TearDown() override
-    {
-        ChiudiProgramma();
-        ChiudiTutto();
-        ImpostaFinestreProgramma(nullptr);
-        serviziComandi().MostraPagina = nullptr;
-        serviziComandi().ChiudiPagine = nullptr;
-        servizi() = ServiziEsterni{};
-        ChiudiDichiarazione(true);
-        AzzeraPercorsi();
-    }
-
     // A stored return, open, with its Dati anagrafici page open and a name
     // typed into it.
     QPointer<FormQuadro> PaginaModificata()
@@ -84,9 +65,6 @@ protected:
                           QStringLiteral(" WHERE NomeCampo = 'B14'"))
             .toString();
     }
-
-    fvtest::TempHome home;
-    QString dati;
 };
 
 TEST_F(ChiusuraProgramma, LaPaginaApertaRispondePrimaCheIlDatabaseSiChiuda)

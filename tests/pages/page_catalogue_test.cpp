@@ -24,46 +24,6 @@ using namespace dicor;
 
 namespace {
 
-// A value each input style accepts, cut to the box's length.
-QVariant valoreValido(const CampoPagina &c)
-{
-    switch (c.tipo) {
-    case TipoControllo::CheckBox:
-    case TipoControllo::OptionButton:
-        return 1;
-    default:
-        break;
-    }
-    QString testo;
-    switch (c.stile) {
-    case StileCampo::Valuta:
-        testo = QStringLiteral("1234");
-        break;
-    case StileCampo::Data:
-        return QStringLiteral("31/12/2015");
-    case StileCampo::CodiceFiscale:
-        return QStringLiteral("RSSMRA80A01H501U");
-    case StileCampo::PartitaIva:
-        return QStringLiteral("01234567897");
-    case StileCampo::Numeri:
-        testo = QStringLiteral("1");
-        break;
-    default:
-        testo = QStringLiteral("PROVA");
-        break;
-    }
-    return c.lunghezza > 0 ? testo.left(c.lunghezza) : testo;
-}
-
-// The stored values of a collection as text, by upper-cased code.
-std::map<QString, QString> testi(const DatiQuadro &q)
-{
-    std::map<QString, QString> m;
-    for (const mdDato &d : q)
-        m[d.NomeCampo.toUpper()] = TestoDato(d.Valore);
-    return m;
-}
-
 class CatalogoPagineTest : public fvtest::PaginaTest {
 protected:
     void SetUp() override
@@ -139,7 +99,7 @@ TEST_F(CatalogoPagineTest, OgniEditoreRestituisceCioCheMostraDalSalvataggioAllaR
         // Over an empty declaration: nothing but the stored header shows,
         // and closing without storing changes nothing.
         nuovaDichiarazione();
-        const auto prima = testi(*p.modulo(moduloDi(p)));
+        const auto prima = Memorizzati(*p.modulo(moduloDi(p)));
         FormQuadro *f = apri(p);
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->objectName(), p.nomeForm);
@@ -151,7 +111,7 @@ TEST_F(CatalogoPagineTest, OgniEditoreRestituisceCioCheMostraDalSalvataggioAllaR
         auto chiusa = prima;
         if (p.paginaId == u"ModelloCAD")
             chiusa[QStringLiteral("B12")] = QStringLiteral("2015");
-        EXPECT_EQ(testi(*p.modulo(moduloDi(p))), chiusa);
+        EXPECT_EQ(Memorizzati(*p.modulo(moduloDi(p))), chiusa);
 
         // Filled: a valid value in every field still enabled, in reading
         // order (a later field may empty an earlier one: what counts is what
@@ -167,7 +127,7 @@ TEST_F(CatalogoPagineTest, OgniEditoreRestituisceCioCheMostraDalSalvataggioAllaR
             // The number of modules stays as it is.
             if (c.codice.compare(QLatin1String("B29"), Qt::CaseInsensitive) == 0)
                 continue;
-            QVariant valore = valoreValido(c);
+            QVariant valore = fvtest::ValoreValido(c);
             // An amount bounded by the page's other amounts gets at most
             // its bound as it stands.
             const QVariant massimo = campo->ValoreMassimo();
@@ -180,7 +140,7 @@ TEST_F(CatalogoPagineTest, OgniEditoreRestituisceCioCheMostraDalSalvataggioAllaR
         const int salvatiPrima = salvataggi;
         f->PulsanteQuadro(2);
         ASSERT_EQ(salvataggi, salvatiPrima + 1) << "the page did not store what was typed";
-        const auto riempito = testi(*p.modulo(moduloDi(p)));
+        const auto riempito = Memorizzati(*p.modulo(moduloDi(p)));
         // A page living on module 1 only shows nothing on the module tested.
         if (riempiti > 0)
             EXPECT_GT(riempito.size(), prima.size());
@@ -193,12 +153,12 @@ TEST_F(CatalogoPagineTest, OgniEditoreRestituisceCioCheMostraDalSalvataggioAllaR
         // by the editor and stored again unchanged.
         ChiudiDichiarazione(true);
         ASSERT_TRUE(ApriDichiarazione(QStringLiteral("PROVA"), true));
-        EXPECT_EQ(testi(*p.modulo(moduloDi(p))), riempito);
+        EXPECT_EQ(Memorizzati(*p.modulo(moduloDi(p))), riempito);
         f = apri(p);
         ASSERT_NE(f, nullptr);
         mostraIlModello(*f, *p.modulo(moduloDi(p)));
         f->PulsanteQuadro(2);
-        EXPECT_EQ(testi(*p.modulo(moduloDi(p))), riempito);
+        EXPECT_EQ(Memorizzati(*p.modulo(moduloDi(p))), riempito);
         f->ChiudiQuadro();
     }
     // The editors built so far: the three frontispiece pages at least.

@@ -18,6 +18,9 @@
 #include "pages/ui/frmQuadroVJ.h"
 #include "pages/ui/frmQuadroVK.h"
 #include "pages/ui/frmQuadroVL.h"
+#include "pages/ui/frmQuadroVO.h"
+#include "pages/ui/frmQuadroVT.h"
+#include "pages/ui/frmQuadroVX.h"
 
 #include <QDir>
 #include <QImage>
@@ -143,6 +146,37 @@ TEST_F(SchermataPagina, IQuadriVHVJEVK)
     Fotografa<frmQuadroVH>();
     Fotografa<frmQuadroVJ>();
     Fotografa<frmQuadroVK>();
+}
+
+TEST_F(SchermataPagina, IQuadriVOVTEVX)
+{
+    AggiungiDato(collVO, "VO002001", 1);
+    AggiungiDato(collVO, "VO010028", 1);
+    AggiungiDato(collVO, "VO050002", 1);
+    AggiungiDato(collVT, "VT001001", 2500000);
+    AggiungiDato(collVT, "VT001002", 550000);
+    AggiungiDato(collVT, "VT002001", 120000);
+    AggiungiDato(collVT, "VT002002", 26400);
+    AggiungiDato(collVT, "VT022001", 9876543);
+    AggiungiDato(collVX, "VX002001", 5000);
+    AggiungiDato(collVX, "VX004001", 2000);
+    AggiungiDato(collVX, "VX004003", QStringLiteral("12"));
+    AggiungiDato(collVX, "VX004005", 1);
+    AggiungiDato(collVX, "VX00408D", 1);
+    AggiungiDato(collVX, "VX006001", QStringLiteral("RSSMRA80A01H501U"));
+    {
+        frmQuadroVO pagina;
+        Mostra(pagina);
+        Salva(pagina);
+    }
+    {
+        frmQuadroVT pagina;
+        Mostra(pagina);
+        Salva(pagina);
+    }
+    frmQuadroVX pagina;
+    Mostra(pagina);
+    Salva(pagina);
 }
 
 TEST_F(SchermataPagina, IQuadriVEEVF)

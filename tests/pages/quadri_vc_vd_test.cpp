@@ -49,7 +49,7 @@ TEST_F(QuadriVCVD, VCOgniColonnaSommaIDodiciMesiInQualsiasiOrdine)
                 pagina.Campo(codice)->Valore(QVariant(QString()));
         }
         for (const auto &[codice, euro] : k.totali) {
-            EXPECT_EQ(Euro(pagina, codice), euro) << codice;
+            EXPECT_EQ(EuroDi(pagina, codice), euro) << codice;
             EXPECT_FALSE(pagina.Controllo(codice)->isEnabled()) << codice;
         }
         pagina.ChiudiQuadro();
@@ -66,8 +66,8 @@ TEST_F(QuadriVCVD, VCAllaRiaperturaITotaliDaiMesiEQuelliSenzaMesiConservati)
     AggiungiDato(collVC, "VC014003", 1);
     frmQuadroVC pagina;
     Mostra(pagina);
-    EXPECT_EQ(Euro(pagina, "VC013001"), 150);
-    EXPECT_EQ(Euro(pagina, "VC013005"), 4321);
+    EXPECT_EQ(EuroDi(pagina, "VC013001"), 150);
+    EXPECT_EQ(EuroDi(pagina, "VC013005"), 4321);
     EXPECT_FALSE(Spuntata(pagina, "VC014002"));
     EXPECT_TRUE(Spuntata(pagina, "VC014003"));
 
@@ -136,10 +136,10 @@ TEST_F(QuadriVCVD, VDTotaliEConfiniDiVD55)
         // Set from code: the bound is checked at confirmation only.
         for (const auto &[codice, testo] : k.scritti)
             pagina.Campo(codice)->Valore(QString::fromLatin1(testo));
-        EXPECT_EQ(Euro(pagina, "VD001001"), k.vd1);
-        EXPECT_EQ(Euro(pagina, "VD051001"), k.vd51);
-        EXPECT_EQ(Euro(pagina, "VD053001"), k.vd53);
-        EXPECT_EQ(Euro(pagina, "VD056001"), k.vd56);
+        EXPECT_EQ(EuroDi(pagina, "VD001001"), k.vd1);
+        EXPECT_EQ(EuroDi(pagina, "VD051001"), k.vd51);
+        EXPECT_EQ(EuroDi(pagina, "VD053001"), k.vd53);
+        EXPECT_EQ(EuroDi(pagina, "VD056001"), k.vd56);
         for (const char *totale : {"VD001001", "VD051001", "VD053001", "VD056001"})
             EXPECT_FALSE(pagina.Controllo(totale)->isEnabled()) << totale;
 
@@ -163,12 +163,12 @@ TEST_F(QuadriVCVD, VDUnVD55AccettatoDiventaFuoriConfineQuandoVD52Scende)
     Digita(pagina, "VD052001", "100");
     Digita(pagina, "VD055001", "80"); // within the bound: leaving it is accepted
     EXPECT_FALSE(pagina.Controllo("VD055001")->hasFocus());
-    EXPECT_EQ(Euro(pagina, "VD056001"), 20);
+    EXPECT_EQ(EuroDi(pagina, "VD056001"), 20);
 
     // VD55 is not touched again: its bound follows VD52 all the same.
     Digita(pagina, "VD052001", "50");
     EXPECT_EQ(pagina.Campo("VD055001")->ValoreMassimo().value<Currency>(), Currency::fromUnits(50));
-    EXPECT_EQ(Euro(pagina, "VD056001"), -30);
+    EXPECT_EQ(EuroDi(pagina, "VD056001"), -30);
     pagina.PulsanteQuadro(FVButton::OK);
     EXPECT_FALSE(pagina.Scaricata());
     EXPECT_EQ(salvataggi, 0);
@@ -200,16 +200,16 @@ TEST_F(QuadriVCVD, VDAllaRiaperturaITotaliDalleRigheEQuelliSenzaRigheConservati)
     frmQuadroVD pagina;
     Mostra(pagina);
     EXPECT_EQ(pagina.aControlli().size(), 87);
-    EXPECT_EQ(Euro(pagina, "VD001001"), 100);
-    EXPECT_EQ(Euro(pagina, "VD051001"), 500);
-    EXPECT_EQ(Euro(pagina, "VD053001"), 520);
-    EXPECT_EQ(Euro(pagina, "VD056001"), 250);
+    EXPECT_EQ(EuroDi(pagina, "VD001001"), 100);
+    EXPECT_EQ(EuroDi(pagina, "VD051001"), 500);
+    EXPECT_EQ(EuroDi(pagina, "VD053001"), 520);
+    EXPECT_EQ(EuroDi(pagina, "VD056001"), 250);
     EXPECT_EQ(pagina.Campo("VD055001")->ValoreMassimo().value<Currency>(), Currency::fromUnits(400));
 
     // The first line typed into an imported section makes the total the sum.
     Digita(pagina, "VD031002", "60");
-    EXPECT_EQ(Euro(pagina, "VD051001"), 60);
-    EXPECT_EQ(Euro(pagina, "VD053001"), 80);
+    EXPECT_EQ(EuroDi(pagina, "VD051001"), 60);
+    EXPECT_EQ(EuroDi(pagina, "VD053001"), 80);
     EXPECT_EQ(pagina.Campo("VD055001")->ValoreMassimo().value<Currency>(), Currency::fromUnits(-40));
     pagina.ChiudiQuadro();
 }

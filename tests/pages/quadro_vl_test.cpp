@@ -35,12 +35,6 @@ protected:
     {
         AggiungiDato(q, QString::fromLatin1(codice), QVariant::fromValue(Currency::fromUnits(euro)));
     }
-    static int64_t Euro(FormQuadro &p, const char *codice)
-    {
-        FVControls *f = p.Campo(QString::fromLatin1(codice));
-        EXPECT_NE(f, nullptr) << codice;
-        return f ? f->Importo().units() : 0;
-    }
     static int64_t Memorizzato(const DatiQuadro &q, const char *codice)
     {
         return ValoreImporto(q, QString::fromLatin1(codice)).units();
@@ -52,12 +46,6 @@ protected:
     static bool Abilitato(FormQuadro &p, const char *codice)
     {
         return p.Controllo(QString::fromLatin1(codice))->isEnabled();
-    }
-    // Types into a field and leaves it with Tab, as the user does.
-    static void Digita(FormQuadro &p, const char *codice, const char *testo)
-    {
-        Scrivi(p, QString::fromLatin1(codice), QString::fromLatin1(testo));
-        QTest::keyClick(p.Controllo(QString::fromLatin1(codice)), Qt::Key_Tab);
     }
     static void Scheda(FormQuadro &p, int modulo)
     {
@@ -71,7 +59,7 @@ protected:
         const std::pair<const char *, int64_t> attesi[] = {
             {"VL032001", vl32}, {"VL033001", vl33}, {"VL038001", vl38}, {"VL039001", vl39}};
         for (const auto &[codice, euro] : attesi) {
-            EXPECT_EQ(Euro(p, codice), euro) << codice;
+            EXPECT_EQ(EuroDi(p, codice), euro) << codice;
             EXPECT_EQ(Visibile(p, codice), euro > 0) << codice;
         }
     }
@@ -90,8 +78,8 @@ TEST_F(QuadroVL, DigitareInUnRigoRicalcolaSubitoIRisultati)
     EXPECT_EQ(pagina.windowTitle(), QStringLiteral("Quadro VL - LIQUIDAZIONE DELL'IMPOSTA ANNUALE"));
     EXPECT_EQ(pagina.aControlli().size(), 32);
     // Section 1 shows the last save and cannot be typed in.
-    EXPECT_EQ(Euro(pagina, "VL001001"), 1500);
-    EXPECT_EQ(Euro(pagina, "VL003001"), 1000);
+    EXPECT_EQ(EuroDi(pagina, "VL001001"), 1500);
+    EXPECT_EQ(EuroDi(pagina, "VL003001"), 1000);
     for (const char *c : {"VL001001", "VL002001", "VL003001", "VL004001", "VL010001", "VL026001"})
         EXPECT_FALSE(Abilitato(pagina, c)) << c;
     // One module: section 3 is there.
@@ -109,14 +97,14 @@ TEST_F(QuadroVL, DigitareInUnRigoRicalcolaSubitoIRisultati)
     Digita(pagina, "VL036001", "20");
     Digita(pagina, "VL029001", "2000");
     Risultati(pagina, 0, 500, 0, 500);
-    EXPECT_EQ(Euro(pagina, "VL036001"), 0);
+    EXPECT_EQ(EuroDi(pagina, "VL036001"), 0);
     EXPECT_FALSE(Abilitato(pagina, "VL036001"));
     EXPECT_TRUE(Abilitato(pagina, "VL037001"));
 
     // Section 2 feeds VL26, and through it the credit.
     Digita(pagina, "VL008001", "300");
     Digita(pagina, "VL009001", "100");
-    EXPECT_EQ(Euro(pagina, "VL026001"), 200);
+    EXPECT_EQ(EuroDi(pagina, "VL026001"), 200);
     Risultati(pagina, 0, 700, 0, 700);
     pagina.ChiudiQuadro();
 }
@@ -129,7 +117,7 @@ TEST_F(QuadroVL, UnMassimoSuperatoFermaLaConferma)
     Memorizza(collVL(1), "VL029001", 500);
     frmQuadroVL pagina;
     Mostra(pagina);
-    ASSERT_EQ(Euro(pagina, "VL032001"), 800);
+    ASSERT_EQ(EuroDi(pagina, "VL032001"), 800);
     EXPECT_EQ(pagina.Campo("VL034001")->ValoreMassimo().value<Currency>(), Currency::fromUnits(800));
     EXPECT_EQ(pagina.Campo("VL035001")->ValoreMassimo().value<Currency>(), Currency::fromUnits(800));
 
@@ -143,7 +131,7 @@ TEST_F(QuadroVL, UnMassimoSuperatoFermaLaConferma)
 
     Digita(pagina, "VL034001", "200");
     Digita(pagina, "VL036001", "10");
-    EXPECT_EQ(Euro(pagina, "VL038001"), 610);
+    EXPECT_EQ(EuroDi(pagina, "VL038001"), 610);
     EXPECT_EQ(pagina.Campo("VL035001")->ValoreMassimo().value<Currency>(), Currency::fromUnits(600));
     pagina.PulsanteQuadro(FVButton::OK);
     EXPECT_EQ(salvataggi, 1);
@@ -165,12 +153,12 @@ TEST_F(QuadroVL, LaSezione3ViveSoloSulModulo1)
     Memorizza(collVL(2), "VL020001", 70);
     frmQuadroVL pagina;
     Mostra(pagina);
-    EXPECT_EQ(Euro(pagina, "VL032001"), 300);
+    EXPECT_EQ(EuroDi(pagina, "VL032001"), 300);
     Scheda(pagina, 2);
     ASSERT_EQ(pagina.ModuloCorrente(), 2);
     for (const char *c : Sezione3) {
         EXPECT_FALSE(Visibile(pagina, c)) << c;
-        EXPECT_EQ(Euro(pagina, c), 0) << c;
+        EXPECT_EQ(EuroDi(pagina, c), 0) << c;
     }
     for (const char *c : {"VL001001", "VL008001", "VL008002", "VL009001", "VL010001"})
         EXPECT_TRUE(Visibile(pagina, c)) << c;
@@ -179,7 +167,7 @@ TEST_F(QuadroVL, LaSezione3ViveSoloSulModulo1)
     EXPECT_EQ(Memorizzato(collVL(1), "VL038001"), 300);
 
     Digita(pagina, "VL008001", "600");
-    EXPECT_EQ(Euro(pagina, "VL026001"), 0);
+    EXPECT_EQ(EuroDi(pagina, "VL026001"), 0);
     pagina.PulsanteQuadro(FVButton::Applica);
     ASSERT_EQ(salvataggi, 1);
     EXPECT_EQ(Memorizzato(collVL(2), "VL008001"), 600);
@@ -217,9 +205,9 @@ TEST_F(QuadroVL, VL21EVL30SeguonoLaControllanteDelQuadroVK)
         Mostra(pagina);
         EXPECT_EQ(Abilitato(pagina, "VL021001"), k.abilitati);
         EXPECT_EQ(Abilitato(pagina, "VL030001"), k.abilitati);
-        EXPECT_EQ(Euro(pagina, "VL021001"), k.vl21);
-        EXPECT_EQ(Euro(pagina, "VL030001"), k.vl30);
-        EXPECT_EQ(Euro(pagina, "VL032001"), k.vl32);
+        EXPECT_EQ(EuroDi(pagina, "VL021001"), k.vl21);
+        EXPECT_EQ(EuroDi(pagina, "VL030001"), k.vl30);
+        EXPECT_EQ(EuroDi(pagina, "VL032001"), k.vl32);
         pagina.ChiudiQuadro();
     }
 }
@@ -277,7 +265,7 @@ TEST_F(QuadroVL, CioCheLaLiquidazioneScriveNelModulo1SiChiedeComeOgniModifica)
         Memorizza(collVL(2), "VL004001", 400);
         frmQuadroVL pagina;
         Mostra(pagina);
-        EXPECT_EQ(Euro(pagina, "VL032001"), 600);
+        EXPECT_EQ(EuroDi(pagina, "VL032001"), 600);
         Scheda(pagina, 2);
         ASSERT_EQ(pagina.ModuloCorrente(), 2);
         // Module 1's stored section 3 changes while module 2 is shown (as
@@ -330,10 +318,10 @@ TEST_F(QuadroVL, DaiQuadriVEEVFAttraversoIlSalvataggioAiRisultatiDiVLEVX)
 
         frmQuadroVL pagina;
         Mostra(pagina);
-        EXPECT_EQ(Euro(pagina, "VL001001"), k.ve25);
-        EXPECT_EQ(Euro(pagina, "VL002001"), k.vf57);
-        EXPECT_EQ(Euro(pagina, "VL003001"), k.vl3);
-        EXPECT_EQ(Euro(pagina, "VL004001"), k.vl4);
+        EXPECT_EQ(EuroDi(pagina, "VL001001"), k.ve25);
+        EXPECT_EQ(EuroDi(pagina, "VL002001"), k.vf57);
+        EXPECT_EQ(EuroDi(pagina, "VL003001"), k.vl3);
+        EXPECT_EQ(EuroDi(pagina, "VL004001"), k.vl4);
         Digita(pagina, "VL029001", QByteArray::number(static_cast<qlonglong>(k.vl29)).constData());
         Risultati(pagina, k.vl32, k.vl33, k.vl38, k.vl39);
         pagina.PulsanteQuadro(FVButton::OK);

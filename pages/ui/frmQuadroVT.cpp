@@ -1,0 +1,65 @@
+#include "pages/ui/frmQuadroVT.h"
+
+#include "pages/RipartizioneVT.h"
+
+namespace dicor {
+
+frmQuadroVT::frmQuadroVT()
+    : FormQuadro(QStringLiteral("QuadroVT"))
+{
+    setWindowTitle(QStringLiteral("Quadro VT - Operazioni consumatori finali e soggetti iva"));
+}
+
+void frmQuadroVT::InizializzaControlli()
+{
+    // Line VT1, then the regions line by line (taxable amount, tax). Every
+    // box is a whole-euro amount.
+    QStringList codici;
+    for (int colonna = 1; colonna <= 6; ++colonna)
+        codici << QStringLiteral("VT00100%1").arg(colonna);
+    const QStringList imponibili = CampiRegioniVT(1);
+    const QStringList imposte = CampiRegioniVT(2);
+    for (qsizetype i = 0; i < imponibili.size(); ++i)
+        codici << imponibili[i] << imposte[i];
+    for (const QString &codice : codici)
+        if (FVControls *f = Collega(codice, FvTextBoxVALUTA))
+            f->Decimali(0);
+
+    auto f = [this](const QString &codice) { return Campo(codice); };
+    FVControls *vt1 = f(QStringLiteral("VT001001"));
+    FVControls *vt2 = f(QStringLiteral("VT001002"));
+    FVControls *vt3 = f(QStringLiteral("VT001003"));
+    FVControls *vt4 = f(QStringLiteral("VT001004"));
+    FVControls *vt5 = f(QStringLiteral("VT001005"));
+    FVControls *vt6 = f(QStringLiteral("VT001006"));
+    if (!vt1 || !vt2 || !vt3 || !vt4 || !vt5 || !vt6)
+        return;
+    vt1->AggiungiFormula(FvSOMMA, vt5);
+    vt2->AggiungiFormula(FvSOMMA, vt6);
+    vt3->AggiungiFormula(FvSOTTRAI, vt5);
+    vt4->AggiungiFormula(FvSOTTRAI, vt6);
+    for (const QString &codice : imponibili)
+        if (FVControls *regione = f(codice))
+            regione->AggiungiFormula(FvSOMMA, vt3);
+    for (const QString &codice : imposte)
+        if (FVControls *regione = f(codice))
+            regione->AggiungiFormula(FvSOMMA, vt4);
+    SoloVisualizzato(vt1);
+    SoloVisualizzato(vt2);
+}
+
+void frmQuadroVT::DopoCaricamento()
+{
+    // VT1.3 and VT1.4 come before their regions: loading gave them their
+    // stored value plus every region. The sums alone count.
+    const RipartizioneVT r = RipartisciVT([this](const QString &codice) {
+        const FVControls *campo = Campo(codice);
+        return campo ? campo->Importo() : fv::Currency();
+    });
+    if (FVControls *vt3 = Campo(QStringLiteral("VT001003")))
+        vt3->Valore(r.consumatori);
+    if (FVControls *vt4 = Campo(QStringLiteral("VT001004")))
+        vt4->Valore(r.impostaConsumatori);
+}
+
+} // namespace dicor
