@@ -318,7 +318,7 @@ void fvExplorerBar::LeggiConfigurazionePagina(const ElementiPagina &elementi)
     cDatabase_ = cDatabase;
     const int nDati = std::clamp(nInput, 0, 255);
     for (int i = 0; i < nDati; ++i)
-        aDatiInput_ << new FVControls(this);
+        aDatiInput_ << NuovoCampo();
     eventi_->InizializzaInput(aDatiInput_);
     if (!io || scaricato_)
         return;
@@ -1515,12 +1515,19 @@ void fvExplorerBar::MostraTitoliScheda(bool v)
     DisponiControlli();
 }
 
+FVControls *fvExplorerBar::NuovoCampo()
+{
+    // An unbound field owned by the control: given the control as a widget,
+    // FVControls would bind itself to it and be owned by no one.
+    return new FVControls(static_cast<QObject *>(this));
+}
+
 FVControls *fvExplorerBar::aDati(int nDato)
 {
     if (nDato < 0 || nDato >= aDatiInput_.size())
         return nullptr;
     if (!aDatiInput_[nDato])
-        aDatiInput_[nDato] = new FVControls(this);
+        aDatiInput_[nDato] = NuovoCampo();
     return aDatiInput_[nDato];
 }
 

@@ -272,6 +272,8 @@ protected:
     ElementiPagina elementi_; // what the page showed when it last loaded
 
 private:
+    FVControls *NuovoCampo();
+
     QPointer<QWidget> objForm_;
     EventiExplorerBar *eventi_ = nullptr;
     PaginaMenu *pagina_ = nullptr;

@@ -291,6 +291,29 @@ TEST_F(ExplorerBarTest, HostChiusoDuranteLAvvio)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// The input fields belong to the control: a field the host leaves unbound
+// is bound to nothing, and a host destroyed without being closed takes
+// every field with it.
+TEST_F(ExplorerBarTest, ICampiDellaSchedaAppartengonoAlControllo)
+{
+    crea(2);
+    host->nInput = 3; // one more field than the host binds
+    pagina->Completa(ElementiValidi(2));
+    const DatiInput campi = bar->aDatis();
+    ASSERT_EQ(campi.size(), 3);
+    QList<QPointer<FVControls>> vivi;
+    for (FVControls *campo : campi) {
+        EXPECT_EQ(campo->parent(), bar);
+        vivi << campo;
+    }
+    EXPECT_EQ(campi[0]->TipoControllo(), "TextBox");
+    EXPECT_EQ(campi[2]->TipoControllo(), QString());
+
+    host.reset();
+    for (const auto &campo : vivi)
+        EXPECT_TRUE(campo.isNull());
+}
+
 TEST_F(ExplorerBarTest, TitoliPrimaDellaConfigurazioneIgnorati)
 {
     crea(2);
