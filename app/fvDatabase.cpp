@@ -2,8 +2,10 @@
 #include "platform/Currency.h"
 #include "platform/ItalianText.h"
 #include <QDate>
+#include <QDateTime>
 #include <QFileInfo>
 #include <sqlite3.h>
+#include <thread>
 #include <unordered_map>
 
 namespace dicor {
@@ -21,9 +23,11 @@ int attesaBloccoMs = 15000;
 }
 
 // The engine's error turned into one the user can act on.
-[[noreturn]] void sollevaSqlite(sqlite3 *db, int rc)
+[[noreturn]] void sollevaSqlite(sqlite3 *db, int rc, const QString &messaggio = QString())
 {
-    const QString dettaglio = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const QString dettaglio = !messaggio.isEmpty() ? messaggio
+                              : db                 ? QString::fromUtf8(sqlite3_errmsg(db))
+                                                   : QString::fromUtf8(sqlite3_errstr(rc));
     switch (rc & 0xFF) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -201,6 +205,31 @@ private:
     sqlite3_stmt *st_ = nullptr;
 };
 
+// The definition of table `modello` in the template file, read once while
+// the file stays as it is.
+QString definizioneModello(const QString &fileModello, const QString &modello)
+{
+    struct Letta {
+        QDateTime modificato;
+        qint64 dimensione = -1;
+        QString definizione;
+    };
+    static std::unordered_map<QString, Letta> lette;
+    const QFileInfo info(fileModello);
+    if (!info.exists())
+        solleva(ErrDbImpossibileAprire, QStringLiteral("Impossibile trovare il database modello '%1'.").arg(fileModello));
+    const QString chiave = info.absoluteFilePath() + u'\n' + modello.toCaseFolded();
+    auto it = lette.find(chiave);
+    if (it != lette.end() && it->second.modificato == info.lastModified() && it->second.dimensione == info.size())
+        return it->second.definizione;
+    auto mod = Database::Apri(fileModello, false, true);
+    Letta l{info.lastModified(), info.size(),
+            mod->Valore(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"),
+                        {modello}).toString()};
+    lette[chiave] = l;
+    return l.definizione;
+}
+
 bool iniziaConSelect(const QString &origine)
 {
     const QString t = origine.trimmed();
@@ -258,13 +287,32 @@ QString TabellaDelCodice(const QString &famiglia, const QString &codice)
 
 // ---------------------------------------------------------------------------
 
+struct Connessione::Preparazione {
+    std::thread lettore;
+    int rc = SQLITE_OK;
+    QString errore;
+};
+
 Connessione::~Connessione()
 {
     chiudi();
 }
 
+void Connessione::attendiPreparazione(bool sollevaErrore) const
+{
+    if (!preparazione)
+        return;
+    // Taken before the wait: the error is told once.
+    const std::shared_ptr<Preparazione> p = std::move(preparazione);
+    if (p->lettore.joinable())
+        p->lettore.join();
+    if (sollevaErrore && p->rc != SQLITE_OK)
+        sollevaSqlite(nullptr, p->rc, p->errore);
+}
+
 void Connessione::chiudi()
 {
+    attendiPreparazione(false);
     if (db) {
         svuotaCache(db);
         sqlite3_close_v2(db);
@@ -274,6 +322,7 @@ void Connessione::chiudi()
 
 sqlite3 *Connessione::handle() const
 {
+    attendiPreparazione(true);
     if (!db)
         solleva(ErrDbChiuso, QStringLiteral("Il database è stato chiuso."));
     return db;
@@ -281,14 +330,11 @@ sqlite3 *Connessione::handle() const
 
 // ---------------------------------------------------------------------------
 
-std::unique_ptr<Database> Database::Apri(const QString &file, bool crea, bool solaLettura)
+namespace {
+
+// The engine's connection to a file, with the layer's settings.
+std::shared_ptr<Connessione> apriConnessione(const QString &file, int flags)
 {
-    const bool esiste = QFileInfo::exists(file);
-    if (!esiste && (!crea || solaLettura))
-        solleva(ErrDbImpossibileAprire, QStringLiteral("Il file '%1' non esiste.").arg(file));
-    int flags = solaLettura ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-    if (!esiste)
-        flags |= SQLITE_OPEN_CREATE;
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr);
     auto conn = std::make_shared<Connessione>();
@@ -298,9 +344,21 @@ std::unique_ptr<Database> Database::Apri(const QString &file, bool crea, bool so
         sollevaSqlite(db, rc);
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, attesaBloccoMs);
+    return conn;
+}
 
+} // namespace
+
+std::unique_ptr<Database> Database::Apri(const QString &file, bool crea, bool solaLettura)
+{
+    const bool esiste = QFileInfo::exists(file);
+    if (!esiste && (!crea || solaLettura))
+        solleva(ErrDbImpossibileAprire, QStringLiteral("Il file '%1' non esiste.").arg(file));
+    int flags = solaLettura ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (!esiste)
+        flags |= SQLITE_OPEN_CREATE;
     std::unique_ptr<Database> d(new Database);
-    d->conn_ = conn;
+    d->conn_ = apriConnessione(file, flags);
     // Reading the schema tells a damaged or foreign file at once.
     d->Valore(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     if (!solaLettura) {
@@ -309,6 +367,51 @@ std::unique_ptr<Database> Database::Apri(const QString &file, bool crea, bool so
         if (!esiste)
             d->Contrassegna();
     }
+    return d;
+}
+
+std::unique_ptr<Database> Database::ApriSchemaInSottofondo(const QString &file, const QString &tabellaDaLeggere)
+{
+    if (!QFileInfo::exists(file))
+        solleva(ErrDbImpossibileAprire, QStringLiteral("Il file '%1' non esiste.").arg(file));
+    auto conn = apriConnessione(file, SQLITE_OPEN_READWRITE);
+    sqlite3 *db = conn->db;
+
+    // What Apri does at once, on the engine alone (none of this layer's
+    // shared state is touched outside the main thread).
+    auto p = std::make_shared<Connessione::Preparazione>();
+    const QByteArray tabella = tabellaDaLeggere.toUtf8();
+    Connessione::Preparazione *esito = p.get();
+    p->lettore = std::thread([db, tabella, esito] {
+        const auto esegui = [&](const QByteArray &sql) {
+            sqlite3_stmt *st = nullptr;
+            int r = sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &st, nullptr);
+            if (r == SQLITE_OK)
+                do
+                    r = sqlite3_step(st);
+                while (r == SQLITE_ROW);
+            if (r == SQLITE_DONE)
+                r = SQLITE_OK;
+            if (r != SQLITE_OK) {
+                esito->rc = r;
+                esito->errore = QString::fromUtf8(sqlite3_errmsg(db));
+            }
+            sqlite3_finalize(st);
+            return r == SQLITE_OK;
+        };
+        if (!esegui("SELECT count(*) FROM sqlite_master") || !esegui("PRAGMA journal_mode=DELETE")
+            || !esegui("PRAGMA synchronous=FULL"))
+            return;
+        QByteArray nome = tabella;
+        nome.replace('"', "\"\"");
+        if (!tabella.isEmpty()
+            && sqlite3_table_column_metadata(db, "main", tabella.constData(), nullptr, nullptr, nullptr, nullptr,
+                                             nullptr, nullptr) == SQLITE_OK)
+            esegui("SELECT count(*) FROM \"" + nome + '"');
+    });
+    conn->preparazione = std::move(p);
+    std::unique_ptr<Database> d(new Database);
+    d->conn_ = conn;
     return d;
 }
 
@@ -369,8 +472,20 @@ QVariant Database::Valore(const QString &sql, const QVariantList &parametri)
 
 bool Database::EsisteTabella(const QString &nome)
 {
-    return Valore(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"),
-                  {nome}).toLongLong() > 0;
+    sqlite3 *db = conn_->handle();
+    // A statement on the schema first: when another installation has
+    // changed it, the engine reads it again before the answer below.
+    Valore(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1"));
+    // The table is found in the schema held in memory (names compare
+    // without regard to case), not by a pass over every table.
+    const QByteArray n = nome.toUtf8();
+    const int rc = sqlite3_table_column_metadata(db, "main", n.constData(), nullptr, nullptr, nullptr, nullptr,
+                                                 nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        return true;
+    if (rc == SQLITE_ERROR && QByteArray(sqlite3_errmsg(db)).startsWith("no such table"))
+        return false;
+    sollevaSqlite(db, rc);
 }
 
 void Database::EliminaTabella(const QString &nome)
@@ -380,14 +495,7 @@ void Database::EliminaTabella(const QString &nome)
 
 void Database::CreaTabellaDaModello(const QString &nome, const QString &fileModello, const QString &modello)
 {
-    QString definizione;
-    {
-        if (!QFileInfo::exists(fileModello))
-            solleva(ErrDbImpossibileAprire, QStringLiteral("Impossibile trovare il database modello '%1'.").arg(fileModello));
-        auto mod = Database::Apri(fileModello, false, true);
-        definizione = mod->Valore(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"),
-                                  {modello}).toString();
-    }
+    const QString definizione = definizioneModello(fileModello, modello);
     const qsizetype parentesi = definizione.indexOf(u'(');
     if (definizione.isEmpty() || parentesi < 0)
         solleva(ErrDbOggettoNonTrovato, QStringLiteral("La tabella '%1' non esiste nel database modello.").arg(modello));
@@ -466,8 +574,8 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString &origine, int t
     const int colonne = sqlite3_column_count(st->st());
     for (int i = primo; i < colonne; ++i) {
         const char *tipoDich = sqlite3_column_decltype(st->st(), i);
-        rs->campi_.push_back({QString::fromUtf8(sqlite3_column_name(st->st(), i)),
-                              tipoDich ? QString::fromUtf8(tipoDich) : QString()});
+        const QString tipo = tipoDich ? QString::fromUtf8(tipoDich) : QString();
+        rs->campi_.push_back({QString::fromUtf8(sqlite3_column_name(st->st(), i)), tipo, tipoVero(tipo)});
     }
     while (st->passo()) {
         Recordset::Riga r;
@@ -478,6 +586,7 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString &origine, int t
             r.valori.push_back(rs->convertiLettura(st->colonna(i), i - primo));
         rs->righe_.push_back(std::move(r));
     }
+    rs->vive_ = static_cast<int>(rs->righe_.size());
     rs->pos_ = 0;
     return rs;
 }
@@ -495,28 +604,24 @@ QVariant Recordset::convertiLettura(const QVariant &v, int indice) const
 {
     if (v.isNull() || !v.isValid())
         return v;
-    if (tipoVero(campi_[static_cast<size_t>(indice)].tipoDichiarato) && v.metaType().id() == QMetaType::LongLong)
+    if (campi_[static_cast<size_t>(indice)].vero && v.metaType().id() == QMetaType::LongLong)
         return QVariant(v.toLongLong() != 0);
     return v;
 }
 
 int Recordset::RecordCount() const
 {
-    int n = 0;
-    for (const auto &r : righe_)
-        if (!r.eliminata)
-            ++n;
-    return n;
+    return vive_;
 }
 
 bool Recordset::Eof() const
 {
-    return pos_ >= static_cast<int>(righe_.size()) || RecordCount() == 0;
+    return pos_ >= static_cast<int>(righe_.size()) || vive_ == 0;
 }
 
 bool Recordset::Bof() const
 {
-    return pos_ < 0 || RecordCount() == 0;
+    return pos_ < 0 || vive_ == 0;
 }
 
 void Recordset::MoveFirst()
@@ -647,52 +752,76 @@ void Recordset::CancelUpdate()
     buffer_modificato_.clear();
 }
 
+const Recordset::Inserimento &Recordset::inserimento()
+{
+    for (const auto &[colonne, ins] : inserimenti_)
+        if (colonne == buffer_modificato_)
+            return ins;
+    const QString tab = IdentificatoreSql(tabella_);
+    QStringList colonne;
+    QStringList segni;
+    for (size_t i = 0; i < campi_.size(); ++i)
+        if (buffer_modificato_[i]) {
+            colonne << IdentificatoreSql(campi_[i].nome);
+            segni << QStringLiteral("?");
+        }
+    Inserimento ins;
+    ins.sql = colonne.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(tab)
+                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(tab, colonne.join(u','), segni.join(u','));
+    ins.sql += QStringLiteral(" RETURNING _rowid_, *");
+    // The columns it gives back: the row id, then those of the table.
+    Istruzione st(db(), ins.sql);
+    const int n = sqlite3_column_count(st.st());
+    ins.campi.push_back(-1);
+    for (int c = 1; c < n; ++c) {
+        const int i = IndiceCampo(QString::fromUtf8(sqlite3_column_name(st.st(), c)));
+        ins.campi.push_back(i >= 0 ? i : -2);
+    }
+    inserimenti_.emplace_back(buffer_modificato_, std::move(ins));
+    return inserimenti_.back().second;
+}
+
 void Recordset::Update()
 {
     sqlite3 *d = db();
     if (modo_ == dbEditNone)
         solleva(ErrDbEdit, QStringLiteral("Aggiornamento senza AddNew o Edit."));
-    QStringList colonne;
-    QVariantList valori;
-    for (size_t i = 0; i < campi_.size(); ++i)
-        if (buffer_modificato_[i]) {
-            colonne << IdentificatoreSql(campi_[i].nome);
-            valori << buffer_[i];
-        }
-    const QString tab = IdentificatoreSql(tabella_);
     if (modo_ == dbEditAdd) {
-        QString sql;
-        if (colonne.isEmpty()) {
-            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(tab);
-        } else {
-            QStringList segni;
-            for (int i = 0; i < colonne.size(); ++i)
-                segni << QStringLiteral("?");
-            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tab, colonne.join(u','), segni.join(u','));
-        }
-        {
-            Istruzione st(d, sql);
-            st.legaTutti(valori);
-            st.passo();
-        }
+        const Inserimento &ins = inserimento();
         Riga r;
-        r.rowid = sqlite3_last_insert_rowid(d);
         r.valori = buffer_;
-        // What the table made of the row (defaults, conversions).
-        Istruzione rilettura(d, QStringLiteral("SELECT * FROM %1 WHERE _rowid_=?").arg(tab));
-        rilettura.lega(1, r.rowid);
-        if (rilettura.passo()) {
-            const int n = sqlite3_column_count(rilettura.st());
-            for (int c = 0; c < n; ++c) {
-                const int i = IndiceCampo(QString::fromUtf8(sqlite3_column_name(rilettura.st(), c)));
-                if (i >= 0)
-                    r.valori[static_cast<size_t>(i)] = convertiLettura(rilettura.colonna(c), i);
+        {
+            // What the table made of the row (defaults, conversions) comes
+            // back from the insert itself.
+            Istruzione st(d, ins.sql);
+            int parametro = 1;
+            for (size_t i = 0; i < campi_.size(); ++i)
+                if (buffer_modificato_[i])
+                    st.lega(parametro++, buffer_[i]);
+            if (!st.passo())
+                solleva(ErrDbGenerico, QStringLiteral("Il record non è stato aggiunto."));
+            for (size_t c = 0; c < ins.campi.size(); ++c) {
+                const int i = ins.campi[c];
+                if (i == -1)
+                    r.rowid = sqlite3_column_int64(st.st(), static_cast<int>(c));
+                else if (i >= 0)
+                    r.valori[static_cast<size_t>(i)] = convertiLettura(st.colonna(static_cast<int>(c)), i);
             }
         }
         righe_.push_back(std::move(r));
+        ++vive_;
         ultimoModificato_ = static_cast<qint64>(righe_.size()) - 1;
     } else {
         richiediCorrente();
+        QStringList colonne;
+        QVariantList valori;
+        for (size_t i = 0; i < campi_.size(); ++i)
+            if (buffer_modificato_[i]) {
+                colonne << IdentificatoreSql(campi_[i].nome);
+                valori << buffer_[i];
+            }
+        const QString tab = IdentificatoreSql(tabella_);
         Riga &r = righe_[static_cast<size_t>(pos_)];
         if (!colonne.isEmpty()) {
             QStringList assegna;
@@ -724,6 +853,7 @@ void Recordset::Delete()
     st.lega(1, r.rowid);
     st.passo();
     r.eliminata = true;
+    --vive_;
 }
 
 qint64 Recordset::Bookmark() const
@@ -791,6 +921,8 @@ void Recordset::Close()
 {
     chiuso_ = true;
     righe_.clear();
+    vive_ = 0;
+    inserimenti_.clear();
     CancelUpdate();
 }
 

@@ -74,9 +74,19 @@ class Recordset;
 struct Connessione {
     sqlite3 *db = nullptr;
     QString file;
+    // The reading of the schema that a database opened with its schema in
+    // the background is still doing; every use of the handle waits for it
+    // first, so the connection is never used by two threads at once.
+    struct Preparazione;
+    mutable std::shared_ptr<Preparazione> preparazione;
     ~Connessione();
     void chiudi();
-    sqlite3 *handle() const; // throws FvError(ErrDbChiuso) once closed
+    // Throws FvError(ErrDbChiuso) once closed, and the error of the reading
+    // in the background, once, when it failed.
+    sqlite3 *handle() const;
+
+private:
+    void attendiPreparazione(bool sollevaErrore) const;
 };
 
 class Database {
@@ -86,6 +96,12 @@ public:
     // clear Italian description when the file is missing (without `crea`),
     // locked by another installation or damaged.
     static std::unique_ptr<Database> Apri(const QString &file, bool crea, bool solaLettura = false);
+    // The same for a file that exists and is written to, but its schema
+    // (every table's definition, long to read in a file of thousands of
+    // returns) and the table `tabellaDaLeggere` are read in the background:
+    // the call returns at once, and the first use of the database waits for
+    // that reading and raises its error, if any.
+    static std::unique_ptr<Database> ApriSchemaInSottofondo(const QString &file, const QString &tabellaDaLeggere);
     ~Database();
 
     // The file's mark (0 when it has none).
@@ -199,12 +215,15 @@ private:
     struct InfoCampo {
         QString nome;
         QString tipoDichiarato;
+        bool vero = false; // a truth-value column: its integers read as bool
     };
     Recordset() = default;
     void carica(sqlite3_stmt *st);
     sqlite3 *db() const;
     void richiediCorrente() const;
     void trova(int da, const QString &criterio, const QVariantList &parametri);
+    struct Inserimento;
+    const Inserimento &inserimento();
     QVariant convertiLettura(const QVariant &v, int indice) const;
 
     std::shared_ptr<Connessione> conn_;
@@ -217,6 +236,15 @@ private:
     int modo_ = dbEditNone;
     std::vector<QVariant> buffer_;
     std::vector<bool> buffer_modificato_;
+    int vive_ = 0; // rows not deleted
+    // The insert of each set of columns written, made once: its text and,
+    // per column it gives back, the field it fills (-1: the row id, -2:
+    // none).
+    struct Inserimento {
+        QString sql;
+        std::vector<int> campi;
+    };
+    std::vector<std::pair<std::vector<bool>, Inserimento>> inserimenti_;
     qint64 ultimoModificato_ = -1;
     bool noMatch_ = true;
     bool chiuso_ = false;

@@ -276,7 +276,8 @@ Database &DatabaseRegistrato(const QString &chiave)
     return *it->second.db;
 }
 
-bool ApriDatabase(int indice, const QString &nome, const QString &chiave, const QString &cartella, bool crea)
+bool ApriDatabase(int indice, const QString &nome, const QString &chiave, const QString &cartella, bool crea,
+                  bool schemaInSottofondo)
 {
     stato().erroreApertura = ErroreApertura();
     const QString dir = cartella.isEmpty() ? Percorsi(indice) : cartella;
@@ -304,13 +305,17 @@ bool ApriDatabase(int indice, const QString &nome, const QString &chiave, const 
                                       .arg(QDir::toNativeSeparators(file)));
             inizializza = true;
         }
-        db = Database::Apri(file, crea);
-        if (inizializza)
-            db->Contrassegna();
-        // The catalogue read whole at once: a damaged file is told now, not
-        // in the middle of the user's work.
-        if (db->EsisteTabella(ChiaveCatalogo))
-            db->Valore(QStringLiteral("SELECT count(*) FROM Catalogo"));
+        if (schemaInSottofondo && esisteva && !inizializza) {
+            db = Database::ApriSchemaInSottofondo(file, ChiaveCatalogo);
+        } else {
+            db = Database::Apri(file, crea);
+            if (inizializza)
+                db->Contrassegna();
+            // The catalogue read whole at once: a damaged file is told now,
+            // not in the middle of the user's work.
+            if (db->EsisteTabella(ChiaveCatalogo))
+                db->Valore(QStringLiteral("SELECT count(*) FROM Catalogo"));
+        }
         uniscitiTransazione(*db, stato().livello);
     } catch (const fv::FvError &e) {
         stato().erroreApertura = ErroreApertura{e.number(), e.description()};

@@ -46,8 +46,12 @@ void AzzeraPercorsi();
 // registers it under `chiave` (default `nome`). Empty `cartella`: the path
 // table's entry `indice`. `crea`: a missing file is created, and a failure is
 // reported to the user. True when the database is open and registered.
+// `schemaInSottofondo`: an existing file of the program is read in the
+// background (Database::ApriSchemaInSottofondo): the call returns before its
+// schema and catalogue are read, and a damage found there is raised by the
+// first use of the database instead of here.
 bool ApriDatabase(int indice, const QString &nome, const QString &chiave = QString(),
-                  const QString &cartella = QString(), bool crea = false);
+                  const QString &cartella = QString(), bool crea = false, bool schemaInSottofondo = false);
 // The error that made the last ApriDatabase fail (number 0 and empty text
 // when it succeeded), for callers that report it in their own message.
 struct ErroreApertura {

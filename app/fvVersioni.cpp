@@ -89,6 +89,9 @@ void RegistraDescrizione(const QString &chiave, const QString &cartellaDati)
         {QStringLiteral("ArchiviPath"), cartellaDati},
     };
     for (const auto &[nome, valore] : valori) {
+        // Only a value that changed is written: most starts write nothing.
+        if (TestoImpostazione(nome, chiave) == valore)
+            continue;
         uint32_t radice = RadiceUtente;
         QString k = chiave;
         try {

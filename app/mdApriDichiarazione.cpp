@@ -207,17 +207,33 @@ bool ApriDichiarazione(const QString &codiceRichiesto, bool silenzioso)
     QStringList nonGestite;
     try {
         InizializzaDati();
-        for (Recordset &rs = Tabella(kDichiarazione); !rs.Eof(); rs.MoveNext()) {
-            const QString campo = rs.Campo(QStringLiteral("NomeCampo")).toString();
-            const QVariant modulo = rs.Campo(QStringLiteral("Modulo"));
-            const QVariant valore = rs.Campo(QStringLiteral("Valore"));
+        // The columns found once by name, then read by position row by row.
+        const auto colonna = [](const Recordset &rs, const QString &nome) {
+            const int i = rs.IndiceCampo(nome);
+            if (i < 0)
+                throw fv::FvError(ErrDbElementoNonTrovato, QStringLiteral("ApriDichiarazione"),
+                                  QStringLiteral("Campo '%1' non trovato nell'insieme.").arg(nome));
+            return i;
+        };
+        Recordset &dichiarazione = Tabella(kDichiarazione);
+        const int nomeCampo = colonna(dichiarazione, QStringLiteral("NomeCampo"));
+        const int colonnaModulo = colonna(dichiarazione, QStringLiteral("Modulo"));
+        const int colonnaValore = colonna(dichiarazione, QStringLiteral("Valore"));
+        for (Recordset &rs = dichiarazione; !rs.Eof(); rs.MoveNext()) {
+            const QVariant codice = rs.Campo(nomeCampo);
+            const QVariant modulo = rs.Campo(colonnaModulo);
+            const QVariant valore = rs.Campo(colonnaValore);
+            const QString campo = codice.toString();
             if (!CaricaRigaDichiarazione(campo, valore, moduloDi(modulo))) {
-                righeNonGestite.push_back({rs.Campo(QStringLiteral("NomeCampo")), valore, modulo});
+                righeNonGestite.push_back({codice, valore, modulo});
                 nonGestite << TrimSpazi(campo) + QStringLiteral(" (modulo ") + modulo.toString() + u')';
             }
         }
-        for (Recordset &rs = Tabella(kComunicazione); !rs.Eof(); rs.MoveNext())
-            AggiungiDato(collIVC, rs.Campo(QStringLiteral("NomeCampo")).toString(), rs.Campo(QStringLiteral("Valore")));
+        Recordset &comunicazione = Tabella(kComunicazione);
+        const int nomeCampoC = colonna(comunicazione, QStringLiteral("NomeCampo"));
+        const int valoreC = colonna(comunicazione, QStringLiteral("Valore"));
+        for (Recordset &rs = comunicazione; !rs.Eof(); rs.MoveNext())
+            AggiungiDato(collIVC, rs.Campo(nomeCampoC).toString(), rs.Campo(valoreC));
     } catch (const fv::FvError &e) {
         // A table that cannot be read leaves no declaration half loaded.
         ChiudiTabellaSeAperta(kDichiarazione);

@@ -135,8 +135,11 @@ bool Main(FinestreProgramma &finestre, const QStringList &argomenti)
         return false;
     }
 
-    // 8. Declaration database.
-    if (!ApriDatabase(PercorsoArchivi, QStringLiteral("ModelloDicor"), kChiaveIva, QString(), true))
+    // 8. Declaration database. The schema of a file of thousands of returns
+    // takes long to read: it is read in the background while the main window
+    // is already in the user's hands, and the first use of the database waits
+    // for it.
+    if (!ApriDatabase(PercorsoArchivi, QStringLiteral("ModelloDicor"), kChiaveIva, QString(), true, true))
         MessaggioErroreDatabase();
 
     // 9. No declaration open.

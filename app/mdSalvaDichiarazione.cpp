@@ -25,15 +25,28 @@ struct TabellaNonAperta {};
 // The code of a declaration not stored yet belongs to a stored one by now.
 struct CodiceGiaMemorizzato {};
 
+// The catalogue row of a code. Codes are stored trimmed and compare without
+// regard to case (the column's own rule), so the row is found through the
+// catalogue's unique index.
+const QString kRigaCatalogo = QStringLiteral("SELECT * FROM Catalogo WHERE Codice = ?");
+
 // Whether the catalogue holds `codice`; asked inside the save's transaction,
 // which holds the file's write lock, so no other installation can add it
 // between this answer and the commit.
 bool codiceMemorizzato(Database &db, const QString &codice)
 {
     return db.EsisteTabella(kCatalogo)
-           && db.Valore(QStringLiteral("SELECT count(*) FROM Catalogo WHERE TRIM(Codice) = ? COLLATE NOCASE"),
-                        {codice})
-                      .toLongLong() > 0;
+           && db.Valore(QStringLiteral("SELECT count(*) FROM Catalogo WHERE Codice = ?"), {codice}).toLongLong() > 0;
+}
+
+// Empties a table of the declaration that is about to be written again; a
+// missing one is created from its template when it is opened. The table
+// itself stays: dropping and creating tables would change the file's schema,
+// which every installation then reads again whole.
+void svuotaTabella(Database &db, const QString &famiglia, const QString &codice)
+{
+    if (db.EsisteTabella(NomeTabellaDelCodice(famiglia, codice)))
+        db.Execute(QStringLiteral("DELETE FROM ") + TabellaDelCodice(famiglia, codice));
 }
 
 // Opens a table of the open declaration for writing, afresh.
@@ -94,8 +107,7 @@ void copiaCodiceFiscale()
 
 void scriviCatalogo(const QString &codice, int campiCompilati)
 {
-    apriPerScrivere(QStringLiteral("SELECT * FROM Catalogo WHERE TRIM(Codice) = ? COLLATE NOCASE"), kCatalogo,
-                    {codice});
+    apriPerScrivere(kRigaCatalogo, kCatalogo, {codice});
     Recordset &rs = Tabella(kCatalogo);
     if (rs.Eof()) {
         rs.AddNew();
@@ -211,8 +223,8 @@ bool SalvaDichiarazione()
         Database &db = DatabaseRegistrato(kDb);
         if (DichiarazioneNuova && codiceMemorizzato(db, codice))
             throw CodiceGiaMemorizzato{};
-        db.EliminaTabella(NomeTabellaDelCodice(kFamigliaDichiarazione, codice));
-        db.EliminaTabella(NomeTabellaDelCodice(kFamigliaComunicazione, codice));
+        svuotaTabella(db, kFamigliaDichiarazione, codice);
+        svuotaTabella(db, kFamigliaComunicazione, codice);
 
         copiaCodiceFiscale();
 
@@ -270,7 +282,7 @@ bool SalvaDichiarazioneConNome()
     ChiudiTabellaSeAperta(kCatalogo);
     // A code that cannot be looked up is not saved under: the declaration
     // stored under it would be overwritten.
-    if (!ApriTabella(kDb, QStringLiteral("SELECT * FROM Catalogo WHERE Codice = ?"), dbOpenSnapshot, 0, kCatalogo,
+    if (!ApriTabella(kDb, kRigaCatalogo, dbOpenSnapshot, 0, kCatalogo,
                      true, {codice}))
         return false;
     const bool esiste = !Tabella(kCatalogo).Eof();

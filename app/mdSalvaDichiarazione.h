@@ -7,9 +7,9 @@
 
 namespace dicor {
 
-// Recomputes the cross-page values, then rebuilds both tables of the open
-// declaration (Dichiarazione0<code>, Comunicazione0<code>) and rewrites its
-// catalogue row with record B. True when committed; on any failure the
+// Recomputes the cross-page values, then replaces the rows of both tables of
+// the open declaration (Dichiarazione0<code>, Comunicazione0<code>) and
+// rewrites its catalogue row with record B. True when committed; on any failure the
 // transaction is rolled back, the user is told, and the answer is false.
 bool SalvaDichiarazione();
 // Adds one row per item of `quadro` (in its order) to the record set

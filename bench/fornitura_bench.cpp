@@ -1,126 +1,99 @@
-// The supply file of 1,000 full annual returns of five modules each, as
-// "CreaTelematico" writes it: the records read from the declaration database,
-// built and written, the file put in place and the supply number stored in
-// every catalogue row. Beside it the floor: a plain read of the same rows,
-// with no record built; the counter "rapporto" is the writer's time over it.
+// The supply file of 1,000 full annual returns (every return when the archive
+// holds fewer), in data folders holding 10, 2,000 and 10,000 full returns.
+//
+// BM_RecordFornitura: the records read from the declaration database, built
+// and written to a file (ScriviRecordFile), beside the floor: a plain read of
+// the same rows in the same order, nothing built. BM_FileFornitura: the whole
+// CreaFileTelematico (records, the file put in place, the supply number
+// stored in every catalogue row). The counters give the medians and ratios.
+//
+//   build-rel/bin/fornitura_bench --benchmark_counters_tabular=true
 #include "bench/ArchivioBench.h"
-#include "bench/DichiarazioneCompletaBench.h"
-#include "app/fvGestioneTabelle.h"
+#include "workflow/ElencoSelezione.h"
 #include "workflow/mdFileTelematico.h"
-#include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace dicor;
+using namespace benchdicor;
 
 namespace {
 
-using namespace benchdicor;
-
 constexpr int kForniture = 1000;
-constexpr int kModuli = 5;
 
-QList<VoceCatalogo> &voci()
+QList<VoceCatalogo> vociFornitura(int n)
 {
-    static QList<VoceCatalogo> v;
-    return v;
-}
-
-qint64 &righeTotali()
-{
-    static qint64 n = 0;
-    return n;
-}
-
-// A fresh data folder with the catalogue and the annual return of every
-// taxpayer; the files go to the same folder.
-void preparaForniture()
-{
-    if (cartella())
-        return;
-    const QList<RigaPagina> righe = righeDichiarazioneCompleta(kModuli);
-    if (righe.isEmpty())
-        std::abort();
-    Database &db = iniziaArchivio();
-    Percorsi(PercorsoProgramma, Percorsi(PercorsoArchivi));
-    const QString recordB = QStringLiteral("BRSSMRA80A01H501U").leftJustified(1723, u' ')
-        + QStringLiteral("NTRMDR70C03L219K").leftJustified(1900 - 1723, u' ');
-    for (int i = 0; i < kForniture; ++i) {
-        const QString c = codice(i);
-        const QString tabella = NomeTabellaDelCodice("Dichiarazione0", c);
-        CreaTabellaDaModello("dbIVA", tabella, dbOpenDynaset);
-        const QString ins = "INSERT INTO " + IdentificatoreSql(tabella) + " (NomeCampo, Valore, Modulo) VALUES (?,?,?)";
-        for (const RigaPagina &r : righe)
-            db.Execute(ins, {r.nomeCampo, r.valore, r.modulo});
-        db.Execute("INSERT INTO Catalogo (Codice, CodiceFiscale, Denominazione, ChiaveAnagrafica, CampiCompilati, "
-                   "RecordB) VALUES (?,?,?,?,?,?)",
-                   {c, "RSSMRA80A01H501U", "Contribuente " + c, "CONTRIBUENTE" + c, int(righe.size()), recordB});
-    }
-    ConfermaTransazione();
+    apriArchivio(n);
     const std::optional<QList<VoceCatalogo>> catalogo = LeggiCatalogo(OrdineCatalogo::ChiaveAnagrafica);
-    if (!catalogo || catalogo->size() != kForniture)
+    if (!catalogo || catalogo->size() != n)
         std::abort();
-    voci() = *catalogo;
-    righeTotali() = qint64(righe.size()) * kForniture;
+    return catalogo->mid(0, kForniture);
 }
 
-// The floor: every page row of every return read, nothing built.
-qint64 leggiRighe()
+// The floor: every page row of every return read in the supply's order.
+qint64 leggiRighe(const QList<VoceCatalogo> &voci)
 {
-    Database &db = DatabaseRegistrato("dbIVA");
     qint64 caratteri = 0;
-    for (const VoceCatalogo &v : voci()) {
-        auto rs = db.OpenRecordset("SELECT NomeCampo, Valore, Modulo FROM "
-                                       + TabellaDelCodice("Dichiarazione0", v.codice)
-                                       + " WHERE NomeCampo LIKE 'V%' ORDER BY Modulo, NomeCampo",
-                                   dbOpenSnapshot);
-        for (; !rs->Eof(); rs->MoveNext())
-            caratteri += rs->Campo(0).toString().size() + rs->Campo(1).toString().size() + rs->Campo(2).toInt();
-    }
+    for (const VoceCatalogo &v : voci)
+        caratteri += letturaSemplice("SELECT NomeCampo, Valore, Modulo FROM \"Dichiarazione0" + v.codice.trimmed()
+                                     + "\" WHERE NomeCampo LIKE 'V%' ORDER BY Modulo, NomeCampo COLLATE BINARY");
     return caratteri;
 }
 
-void BM_LetturaRighe_1000Dichiarazioni(benchmark::State &state)
+void BM_RecordFornitura(benchmark::State &state)
 {
-    preparaForniture();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(leggiRighe());
-    state.counters["righe"] = double(righeTotali());
+    const QList<VoceCatalogo> voci = vociFornitura(int(state.range(0)));
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(QStringLiteral("fornitura.fv"));
+    std::vector<double> tempi, minimi;
+    qint64 byte = 0;
+    ConteggioRecord conteggio;
+    for (auto _ : state) {
+        minimi.push_back(misura([&] { benchmark::DoNotOptimize(leggiRighe(voci)); }));
+        const double t = misura([&] {
+            QFile file(percorso);
+            if (!file.open(QIODevice::WriteOnly))
+                std::abort();
+            conteggio = ScriviRecordFile(file, voci, false);
+            byte = file.size();
+        });
+        tempi.push_back(t);
+        state.SetIterationTime(t / 1000);
+    }
+    riporta(state, tempi, minimi);
+    state.counters["dichiarazioni"] = double(conteggio.recordB);
+    state.counters["recordD"] = double(conteggio.recordD);
+    state.counters["MB"] = double(byte) / 1e6;
 }
-BENCHMARK(BM_LetturaRighe_1000Dichiarazioni)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordFornitura)->Arg(10)->Arg(2000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)
+    ->MinTime(5);
 
-void BM_FileFornitura_1000Dichiarazioni(benchmark::State &state)
+void BM_FileFornitura(benchmark::State &state)
 {
-    preparaForniture();
-    QElapsedTimer orologio;
-    orologio.start();
-    benchmark::DoNotOptimize(leggiRighe());
-    const double minimo = double(orologio.nsecsElapsed());
-
     RichiestaFile richiesta;
+    richiesta.voci = vociFornitura(int(state.range(0)));
     richiesta.numeroFornitura = 1;
     richiesta.fornitureNote = {1};
-    richiesta.voci = voci();
-    qint64 byte = 0;
-    double scrittura = 0;
+    QTemporaryDir cartella;
+    Percorsi(PercorsoProgramma, cartella.path() + u'/');
+    std::vector<double> tempi, minimi;
     for (auto _ : state) {
-        state.PauseTiming();
         QFile::remove(PercorsoFileTelematico(false, false, 1));
-        state.ResumeTiming();
-        orologio.restart();
-        const EsitoFile esito = CreaFileTelematico(richiesta);
-        scrittura += double(orologio.nsecsElapsed());
+        minimi.push_back(misura([&] { benchmark::DoNotOptimize(leggiRighe(richiesta.voci)); }));
+        EsitoFile esito;
+        const double t = misura([&] { esito = CreaFileTelematico(richiesta); });
         if (esito.stato != EsitoFile::Scritto) {
             state.SkipWithError("file non scritto");
             return;
         }
-        byte = QFileInfo(esito.percorso).size();
+        tempi.push_back(t);
+        state.SetIterationTime(t / 1000);
     }
-    state.counters["MB"] = double(byte) / 1e6;
-    state.counters["lettura_ms"] = minimo / 1e6;
-    state.counters["rapporto"] = scrittura / double(state.iterations()) / minimo;
+    riporta(state, tempi, minimi);
 }
-BENCHMARK(BM_FileFornitura_1000Dichiarazioni)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FileFornitura)->Arg(10)->Arg(2000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)
+    ->MinTime(5);
 
 } // namespace
 

@@ -1,11 +1,21 @@
-// Saving and reopening a full five-module annual return with its
-// communication, in a data folder holding 2,000 stored returns.
+// Saving and opening a full five-module annual return with its
+// communication, in data folders holding 10, 2,000 and 10,000 full returns.
+//
+// Save: SalvaDichiarazione of the open return (recalculation, record B, both
+// tables and the catalogue row), beside its floor: one SQLite transaction on
+// the same connection that empties both tables, inserts the same rows with a
+// prepared statement, updates the catalogue row and commits with the same
+// flush. Open: ApriDichiarazione, beside a plain read of both tables in the
+// order the open asks for. Each iteration measures both; the counters give
+// their medians and the ratio.
+//
+//   build-rel/bin/salvataggio_bench --benchmark_counters_tabular=true
 #include "bench/ArchivioBench.h"
 #include "app/ServiziEsterni.h"
-#include "app/fvGestioneTabelle.h"
+#include "app/mdApriDichiarazione.h"
 #include "app/mdDatiDichiarazione.h"
 #include "app/mdSalvaDichiarazione.h"
-#include "platform/Currency.h"
+#include "workflow/mdTelematico.h"
 #include <benchmark/benchmark.h>
 
 using namespace dicor;
@@ -13,84 +23,103 @@ using namespace benchdicor;
 
 namespace {
 
-constexpr int kModuli = 5;
+struct Riga {
+    QByteArray nomeCampo, valore;
+    int modulo;
+};
 
-QVariant euro(int64_t n)
+std::vector<Riga> righeDi(const QString &tabella)
 {
-    return QVariant::fromValue(fv::Currency::fromUnits(n));
+    std::vector<Riga> righe;
+    sqlite3_stmt *st = prepara(connessioneGrezza(), "SELECT NomeCampo, Valore, Modulo FROM \"" + tabella + "\"");
+    while (sqlite3_step(st) == SQLITE_ROW)
+        righe.push_back({QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))),
+                         QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 1))),
+                         sqlite3_column_int(st, 2)});
+    sqlite3_finalize(st);
+    return righe;
 }
 
-void riempi(DatiQuadro &q, const char *pagina, int campi, int base)
+// The floor of a save: the same rows in one plain transaction.
+void salvataggioGrezzo(const QString &c, const std::vector<Riga> &dich, const std::vector<Riga> &com,
+                       const QString &recordB)
 {
-    for (int c = 1; c <= campi; ++c)
-        AggiungiDato(q, QStringLiteral("%1%2%3").arg(QLatin1String(pagina)).arg(c, 3, 10, QChar(u'0')).arg(
-                            1 + c % 4, 3, 10, QChar(u'0')),
-                     euro(base + c * 7));
-}
-
-// A return with every page filled in every module.
-void compila()
-{
-    InizializzaDati();
-    CodiceCorrente = QStringLiteral("PIENA     ");
-    for (int b = 1; b <= 104; ++b)
-        AggiungiDato(collIVA, QStringLiteral("B%1").arg(b), QStringLiteral("Valore %1").arg(b));
-    AggiungiDato(collIVA, "B29", kModuli);
-    for (int b = 1; b <= 53; ++b)
-        AggiungiDato(collIVC, QStringLiteral("B%1").arg(b), QStringLiteral("Comunicazione %1").arg(b));
-    RidimensionaModuli();
-    for (int i = 1; i <= kModuli; ++i) {
-        riempi(collVA(i), "VA", 20, i);
-        riempi(collVB(i), "VB", 10, i);
-        riempi(collVE(i), "VE", 40, i);
-        riempi(collVF(i), "VF", 60, i);
-        riempi(collVJ(i), "VJ", 20, i);
-        riempi(collVL(i), "VL", 40, i);
+    sqlite3 *db = connessioneGrezza();
+    esegui(db, "BEGIN IMMEDIATE");
+    for (const auto &[famiglia, righe] : {std::pair{QStringLiteral("Dichiarazione0"), &dich},
+                                          std::pair{QStringLiteral("Comunicazione0"), &com}}) {
+        const QString tabella = "\"" + famiglia + c + "\"";
+        esegui(db, ("DELETE FROM " + tabella).toUtf8().constData());
+        sqlite3_stmt *ins = prepara(db, "INSERT INTO " + tabella + " (NomeCampo, Valore, Modulo) VALUES (?,?,?)");
+        for (const Riga &r : *righe) {
+            sqlite3_bind_text(ins, 1, r.nomeCampo.constData(), int(r.nomeCampo.size()), SQLITE_STATIC);
+            sqlite3_bind_text(ins, 2, r.valore.constData(), int(r.valore.size()), SQLITE_STATIC);
+            sqlite3_bind_int(ins, 3, r.modulo);
+            passo(db, ins);
+        }
+        sqlite3_finalize(ins);
     }
-    riempi(collVC, "VC", 20, 0);
-    riempi(collVD, "VD", 20, 0);
-    riempi(collVH, "VH", 30, 0);
-    riempi(collVK, "VK", 10, 0);
-    riempi(collVO, "VO", 20, 0);
-    riempi(collVT, "VT", 10, 0);
-    riempi(collVX, "VX", 5, 0);
+    sqlite3_stmt *cat = prepara(db, QStringLiteral("UPDATE Catalogo SET RecordB = ?, CampiCompilati = ? WHERE Codice = ?"));
+    legaTesto(cat, 1, recordB);
+    sqlite3_bind_int(cat, 2, int(dich.size()));
+    legaTesto(cat, 3, c);
+    passo(db, cat);
+    sqlite3_finalize(cat);
+    esegui(db, "COMMIT");
 }
 
-// Reads the stored return back into the model.
-void riapri(const QString &codice)
+void BM_Salva(benchmark::State &state)
 {
-    InizializzaDati();
-    const QString origine = QStringLiteral("SELECT * FROM %1 ORDER BY NomeCampo,Modulo");
-    if (!ApriTabella("dbIVA", origine.arg(TabellaDelCodice("Dichiarazione0", codice)), dbOpenSnapshot, 0,
-                     "Dichiarazione") ||
-        !ApriTabella("dbIVA", origine.arg(TabellaDelCodice("Comunicazione0", codice)), dbOpenSnapshot, 0,
-                     "Comunicazione"))
+    const int n = int(state.range(0));
+    apriArchivio(n);
+    RegistraServiziWorkflow();
+    const QString c = codice(n / 2);
+    if (!ApriDichiarazione(c, true) || !SalvaDichiarazione())
         std::abort();
-    for (Recordset &rs = Tabella("Dichiarazione"); !rs.Eof(); rs.MoveNext())
-        CaricaRigaDichiarazione(rs.Campo(0).toString(), rs.Campo(1), rs.Campo(2).toInt());
-    for (Recordset &rs = Tabella("Comunicazione"); !rs.Eof(); rs.MoveNext())
-        AggiungiDato(collIVC, rs.Campo(0).toString(), rs.Campo(1));
-    ChiudiTabella("Dichiarazione");
-    ChiudiTabella("Comunicazione");
-    CodiceCorrente = codice.leftJustified(10, u' ');
+    const std::vector<Riga> dich = righeDi("Dichiarazione0" + c);
+    const std::vector<Riga> com = righeDi("Comunicazione0" + c);
+    const QString recordB = servizi().CreaRecordB(false);
+    std::vector<double> tempi, minimi;
+    for (auto _ : state) {
+        minimi.push_back(misura([&] { salvataggioGrezzo(c, dich, com, recordB); }));
+        const double t = misura([&] {
+            if (!SalvaDichiarazione())
+                std::abort();
+        });
+        tempi.push_back(t);
+        state.SetIterationTime(t / 1000);
+    }
+    riporta(state, tempi, minimi);
+    state.counters["righe"] = double(dich.size() + com.size());
 }
+BENCHMARK(BM_Salva)->Arg(10)->Arg(2000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
 
-void SalvaERiapri(benchmark::State &state)
+void BM_Apri(benchmark::State &state)
 {
-    preparaArchivio();
-    servizi().CreaRecordB = [](bool) { return QString(1900, u'B'); };
-    compila();
+    const int n = int(state.range(0));
+    apriArchivio(n);
+    const QString c = codice(n / 2 + 1 < n ? n / 2 + 1 : 0);
+    const QString ordine = QStringLiteral(" ORDER BY NomeCampo, Modulo");
+    const QString lettura1 = "SELECT * FROM \"Dichiarazione0" + c + "\"" + ordine;
+    const QString lettura2 = "SELECT * FROM \"Comunicazione0" + c + "\"" + ordine;
+    std::vector<double> tempi, minimi;
     int righe = 0;
     for (auto _ : state) {
-        if (!SalvaDichiarazione())
-            std::abort();
-        riapri(QStringLiteral("PIENA"));
-        righe = collIVA.Count();
+        minimi.push_back(misura([&] {
+            benchmark::DoNotOptimize(letturaSemplice(lettura1) + letturaSemplice(lettura2));
+        }));
+        const double t = misura([&] {
+            if (!ApriDichiarazione(c, true))
+                std::abort();
+        });
+        tempi.push_back(t);
+        state.SetIterationTime(t / 1000);
+        righe = collIVA.Count() + collIVC.Count();
     }
-    state.counters["righe"] = DatabaseRegistrato("dbIVA").Valore("SELECT count(*) FROM \"Dichiarazione0PIENA\"").toInt();
+    riporta(state, tempi, minimi);
     state.counters["intestazione"] = righe;
 }
-BENCHMARK(SalvaERiapri)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Apri)->Arg(10)->Arg(2000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -289,6 +290,30 @@ QString cInifile::INISection() const
         if (IniText::kind(ini.lines[i], &name) == IniText::Entry)
             list += name + QChar(0);
     return fitList(list);
+}
+
+QList<std::pair<QString, QString>> cInifile::SectionEntries() const
+{
+    QList<std::pair<QString, QString>> entries;
+    IniText ini;
+    if (readIni(path_, ini) != Read::Ok)
+        return entries;
+    const auto sec = ini.section(section_);
+    if (!sec)
+        return entries;
+    QSet<QString> seen;
+    QString name;
+    QString value;
+    for (qsizetype i = sec->first; i < sec->second; ++i) {
+        if (IniText::kind(ini.lines[i], &name, &value) != IniText::Entry)
+            continue;
+        const QString folded = name.toCaseFolded();
+        if (seen.contains(folded))
+            continue;
+        seen.insert(folded);
+        entries.append({name, value.left(kValueBuffer - 1)});
+    }
+    return entries;
 }
 
 QString cInifile::Sections() const

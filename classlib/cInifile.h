@@ -13,6 +13,7 @@
 // Lists (INISection, Sections) come back as names each followed by a NUL.
 #include <QString>
 #include <QStringList>
+#include <utility>
 #include <cstdint>
 
 // A window whose state, position and size cInifile can save and restore
@@ -72,6 +73,11 @@ public:
     // Removes Section with all its keys, the text being ignored (as the
     // private-profile functions do when given a section and no key name).
     void setINISection(const QString &text);
+    // Every key of Section with its text, in file order, from one reading of
+    // the file (each text as Value() gives it; a key repeated in the section
+    // comes once, with its first text). Empty when the file or the section
+    // is missing.
+    QList<std::pair<QString, QString>> SectionEntries() const;
     // The section names of the file (NUL after each); Default when the file is missing.
     QString Sections() const;
 

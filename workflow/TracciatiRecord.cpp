@@ -11,8 +11,10 @@ namespace dicor {
 struct LettoreTracciati::Memoria {
     QDateTime modificato;
     qint64 dimensione = -1;
-    // "sezione\nchiave" in lower case -> the entry, or nothing when missing.
-    QHash<QString, std::optional<QString>> voci;
+    // Per section (case-folded): key (case-folded) -> the entry. A section
+    // is read whole, from one reading of the file, the first time one of
+    // its keys is asked for.
+    QHash<QString, std::shared_ptr<const QHash<QString, QString>>> sezioni;
 };
 
 namespace {
@@ -20,25 +22,16 @@ namespace {
 QMutex mutexMemorie;
 QHash<QString, std::shared_ptr<LettoreTracciati::Memoria>> memorie;
 
-QString chiaveMemoria(const QString &sezione, const QString &chiave)
+// Every entry of one section through the class library's INI class.
+std::shared_ptr<const QHash<QString, QString>> leggiSezioneIni(const QString &percorso, const QString &sezione)
 {
-    return sezione.toLower() + u'\n' + chiave.toLower();
-}
-
-// One entry of the file through the class library's INI class; a default no
-// entry can hold tells a missing entry from an empty one.
-std::optional<QString> leggiVoceIni(const QString &percorso, const QString &sezione, const QString &chiave)
-{
-    static const QString mancante = QStringLiteral("\x01\x02");
     cInifile ini;
     ini.setPath(percorso);
     ini.setSection(sezione);
-    ini.setKey(chiave);
-    ini.setDefault(mancante);
-    QString v = ini.Value();
-    if (v == mancante)
-        return std::nullopt;
-    return v;
+    auto voci = std::make_shared<QHash<QString, QString>>();
+    for (const auto &[chiave, valore] : ini.SectionEntries())
+        voci->insert(chiave.toCaseFolded(), valore);
+    return voci;
 }
 
 } // namespace
@@ -68,17 +61,21 @@ std::optional<QString> LettoreTracciati::voce(const QString &sezione, const QStr
 {
     if (!esiste_)
         return std::nullopt;
-    const QString k = chiaveMemoria(sezione, chiave);
+    const QString s = sezione.toCaseFolded();
+    std::shared_ptr<const QHash<QString, QString>> voci;
     {
         QMutexLocker lock(&mutexMemorie);
-        const auto it = memoria_->voci.constFind(k);
-        if (it != memoria_->voci.constEnd())
-            return *it;
+        voci = memoria_->sezioni.value(s);
     }
-    std::optional<QString> v = leggiVoceIni(percorso_, sezione, chiave);
-    QMutexLocker lock(&mutexMemorie);
-    memoria_->voci.insert(k, v);
-    return v;
+    if (!voci) {
+        voci = leggiSezioneIni(percorso_, sezione);
+        QMutexLocker lock(&mutexMemorie);
+        memoria_->sezioni.insert(s, voci);
+    }
+    const auto it = voci->constFind(chiave.toCaseFolded());
+    if (it == voci->constEnd())
+        return std::nullopt;
+    return *it;
 }
 
 } // namespace dicor

@@ -1,9 +1,10 @@
 #pragma once
 // The record-type files beside the program: Dicor2016.INI gives width and type
 // of every element of record B, Dicor2016.INF the type of every page field of
-// the D records. Both are read through the class library's INI class; the
-// entries read are kept in memory, per file, until the file changes on disk,
-// so writing a supply of many returns reads each entry once.
+// the D records. Both are read through the class library's INI class; a
+// section is read whole the first time one of its entries is asked for and
+// kept in memory, per file, until the file changes on disk, so the file is
+// read once per section however many returns a supply writes.
 #include <QString>
 #include <memory>
 #include <optional>

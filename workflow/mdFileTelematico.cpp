@@ -120,7 +120,7 @@ ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &v
     Database &db = DatabaseRegistrato(ChiaveDbIva);
     const QString famiglia = comunicazione ? QStringLiteral("Comunicazione0") : QStringLiteral("Dichiarazione0");
     const QString fileTracciati = PercorsoFileTracciati(NomeFileTracciatiB);
-    const QString fileTipi = PercorsoFileTracciati(NomeFileTipiD);
+    TipiRecordD tipiD(PercorsoFileTracciati(NomeFileTipiD));
     const ProgressoRighe barra{[] { return ValoreProgresso(); }, [](int v) { ImpostaProgresso(v); }};
 
     ConteggioRecord conteggio;
@@ -136,10 +136,12 @@ ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &v
                     passo();
                 continue;
             }
+            // Field codes are stored upper-case: their plain order is the
+            // records' order, with no case-insensitive sort to pay for.
             righe = db.OpenRecordset(QStringLiteral("SELECT NomeCampo, Valore, Modulo FROM ") + IdentificatoreSql(tabella)
                                          + (comunicazione ? QStringLiteral(" ORDER BY NomeCampo")
                                                           : QStringLiteral(" WHERE NomeCampo LIKE 'V%' "
-                                                                           "ORDER BY Modulo, NomeCampo")),
+                                                                           "ORDER BY Modulo, NomeCampo COLLATE BINARY")),
                                      dbOpenSnapshot);
         } catch (const fv::FvError &) {
             conteggio.escluse.append(nomeDichiarazione(voce));
@@ -173,7 +175,7 @@ ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &v
                     righe->MoveNext();
                     return true;
                 };
-                const QString d = CreaRecordD(fonte, voce.codiceFiscale.trimmed(), false, fileTipi, &barra);
+                const QString d = CreaRecordD(fonte, voce.codiceFiscale.trimmed(), false, tipiD, &barra);
                 byte += codifica(d);
                 recordD = int32_t(d.size() / LunghezzaRecord);
             }

@@ -240,29 +240,6 @@ const QString &codaRecordD()
     return coda;
 }
 
-// The type of a page field, read once per build.
-struct TipiD {
-    const LettoreTracciati &file;
-    QHash<QString, QString> tipi;
-
-    const QString &tipo(const QString &campo)
-    {
-        auto it = tipi.constFind(campo);
-        if (it != tipi.constEnd())
-            return *it;
-        const std::optional<QString> v = file.voce(QStringLiteral("RecordD"), campo);
-        if (!v)
-            errore(QStringLiteral("Il campo %1 non ha un tipo nel file %2").arg(campo, file.percorso()));
-        const QStringList voci = v->split(u';');
-        if (voci.size() < 2)
-            errore(QStringLiteral("La voce del campo %1 nel file %2 è incompleta").arg(campo, file.percorso()));
-        const QString t = voci[1].trimmed().toUpper();
-        if (t.startsWith(u'N') && !(t == u"NU" || t == u"NP") && !t.back().isDigit())
-            errore(QStringLiteral("Il tipo \"%1\" del campo %2 nel file %3 non è valido").arg(t, campo, file.percorso()));
-        return *tipi.insert(campo, t);
-    }
-};
-
 QString allineaDestraD(const QString &campo, const QString &valore)
 {
     if (valore.size() > 16)
@@ -476,13 +453,37 @@ QString CreaRecordB(const CampiIntestazione &campiDati, bool comunicazione, cons
     return record;
 }
 
+TipiRecordD::TipiRecordD(const QString &fileTipi) : file_(fileTipi) {}
+
+const QString &TipiRecordD::tipo(const QString &campo)
+{
+    auto it = tipi_.constFind(campo);
+    if (it != tipi_.constEnd())
+        return *it;
+    const std::optional<QString> v = file_.voce(QStringLiteral("RecordD"), campo);
+    if (!v)
+        errore(QStringLiteral("Il campo %1 non ha un tipo nel file %2").arg(campo, percorso()));
+    const QStringList voci = v->split(u';');
+    if (voci.size() < 2)
+        errore(QStringLiteral("La voce del campo %1 nel file %2 è incompleta").arg(campo, percorso()));
+    const QString t = voci[1].trimmed().toUpper();
+    if (t.startsWith(u'N') && !(t == u"NU" || t == u"NP") && !t.back().isDigit())
+        errore(QStringLiteral("Il tipo \"%1\" del campo %2 nel file %3 non è valido").arg(t, campo, percorso()));
+    return *tipi_.insert(campo, t);
+}
+
 QString CreaRecordD(const FonteRighe &righe, const QString &codiceFiscale, bool escludiVX,
                     const QString &fileTipi, const ProgressoRighe *progresso)
 {
-    const LettoreTracciati file(fileTipi);
-    if (!file.esiste())
-        fileMancante(fileTipi);
-    TipiD tipi{file, {}};
+    TipiRecordD tipi(fileTipi);
+    return CreaRecordD(righe, codiceFiscale, escludiVX, tipi, progresso);
+}
+
+QString CreaRecordD(const FonteRighe &righe, const QString &codiceFiscale, bool escludiVX, TipiRecordD &tipi,
+                    const ProgressoRighe *progresso)
+{
+    if (!tipi.esiste())
+        fileMancante(tipi.percorso());
     ScrittoreRecordD scrittore(codiceFiscale);
     int contatore = progresso ? progresso->valore() : 0;
 

@@ -12,6 +12,8 @@
 // return no record. Text is cut to its field, as the record layouts say. The
 // fixed elements of record B (its kind letter, control character and line
 // end) are never taken from a field.
+#include "workflow/TracciatiRecord.h"
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -73,6 +75,28 @@ struct ProgressoRighe {
 // the list of pages "V1000001" loses every "VX". At least one record.
 QString CreaRecordD(const FonteRighe &righe, const QString &codiceFiscale, bool escludiVX,
                     const QString &fileTipi, const ProgressoRighe *progresso = nullptr);
+
+// The types of the page fields of the type file, each resolved once: one
+// table serves every return of a supply. The file is looked at when the
+// table is made (a change of the file reaches the next table).
+class TipiRecordD {
+public:
+    explicit TipiRecordD(const QString &fileTipi);
+    const QString &percorso() const { return file_.percorso(); }
+    bool esiste() const { return file_.esiste(); }
+    // The type of a field ("AN", "CB", "N5", ...); a field without a valid
+    // type raises fv::FvError naming it.
+    const QString &tipo(const QString &campo);
+
+private:
+    LettoreTracciati file_;
+    QHash<QString, QString> tipi_;
+};
+
+// The same with the types of a table; a missing type file raises
+// fv::ErrFileNotFound.
+QString CreaRecordD(const FonteRighe &righe, const QString &codiceFiscale, bool escludiVX, TipiRecordD &tipi,
+                    const ProgressoRighe *progresso = nullptr);
 
 } // namespace dicor
 

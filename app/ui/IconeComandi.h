@@ -1,6 +1,6 @@
 #pragma once
 // The image list of the main window's menus and toolbars: 40 images by index,
-// drawn by the program itself so that they look alike at any scale.
+// each a resource of the program in the sizes 16, 24, 32 and 48 pixels.
 #include <QIcon>
 #include <QPixmap>
 #include <QString>

@@ -297,6 +297,111 @@ TEST_F(DatabaseRegistry, SearchesIgnoreCaseAndStandPastTheEndWhenNothingMatches)
     EXPECT_FALSE(NonFineTabella("Vuota"));
 }
 
+// The count, the end and the row ids follow additions and deletions; a row
+// added reads back as the table made it (defaults, conversions).
+TEST_F(DatabaseRegistry, RecordSetCountsFollowAdditionsAndDeletions)
+{
+    apriIva();
+    ASSERT_TRUE(ApriTabella("dbIVA", "Catalogo", dbOpenDynaset, 0, "Catalogo", true));
+    Recordset &rs = Tabella("Catalogo");
+    EXPECT_EQ(rs.RecordCount(), 0);
+    EXPECT_TRUE(rs.Eof());
+    for (const char *c : {"AAA", "BBB", "CCC"})
+        aggiungiCatalogo(c, "CF");
+    EXPECT_EQ(rs.RecordCount(), 3);
+    EXPECT_EQ(rs.Campo("InvioComunicazione"), QVariant(false)); // the default, as the table gave it
+    EXPECT_EQ(rs.Campo("CampiCompilati").toInt(), 0);
+
+    // Another set of columns, then the first again: each row as written.
+    NuovoRecord("Catalogo");
+    rs.ImpostaCampo("Codice", "DDD");
+    rs.ImpostaCampo("CampiCompilati", "12");
+    AggiornaRecord("Catalogo");
+    EXPECT_EQ(rs.Campo("CampiCompilati"), QVariant(qlonglong(12))); // converted by the column
+    aggiungiCatalogo("EEE", "CF5");
+    EXPECT_EQ(rs.Campo("CodiceFiscale").toString(), "CF5");
+
+    rs.MoveFirst();
+    rs.Delete();
+    rs.MoveNext();
+    rs.Delete();
+    EXPECT_EQ(rs.RecordCount(), 3);
+    QStringList rimasti;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+        rimasti << rs.Campo("Codice").toString();
+    EXPECT_EQ(rimasti, QStringList({"CCC", "DDD", "EEE"}));
+    while (rs.RecordCount() > 0) {
+        rs.MoveFirst();
+        rs.Delete();
+    }
+    EXPECT_EQ(rs.RecordCount(), 0);
+    EXPECT_TRUE(rs.Eof());
+    EXPECT_TRUE(rs.Bof());
+    EXPECT_EQ(righe("Catalogo"), 0);
+
+    // Edits of rows added go to the rows the ids name.
+    aggiungiCatalogo("FFF", "CF6");
+    ModificaRecord("Catalogo");
+    rs.ImpostaCampo("Denominazione", "Effe ");
+    AggiornaRecord("Catalogo");
+    EXPECT_EQ(DatabaseRegistrato("dbIVA").Valore("SELECT Denominazione FROM Catalogo WHERE Codice = 'FFF'").toString(),
+              "Effe ");
+}
+
+// Whether a table exists is answered from the schema, also after another
+// installation changed it, without regard to case and never for a view.
+TEST_F(DatabaseRegistry, TableExistenceFollowsOtherInstallations)
+{
+    apriIva();
+    Database &db = DatabaseRegistrato("dbIVA");
+    EXPECT_FALSE(db.EsisteTabella("Dichiarazione0XYZ"));
+    auto altra = Database::Apri(fileIva(), false);
+    altra->Execute("CREATE TABLE \"Dichiarazione0XYZ\" (NomeCampo TEXT)");
+    altra->Execute("CREATE VIEW Vista AS SELECT 1");
+    EXPECT_TRUE(db.EsisteTabella("dichiarazione0xyz"));
+    EXPECT_FALSE(db.EsisteTabella("Vista"));
+    altra->Execute("DROP TABLE \"Dichiarazione0XYZ\"");
+    EXPECT_FALSE(db.EsisteTabella("Dichiarazione0XYZ"));
+    EXPECT_FALSE(db.EsisteTabella("x\"; DROP TABLE Catalogo; --"));
+}
+
+// A database whose schema is read in the background: usable at once, its
+// first use waits for the reading, and a reading that failed (the file held
+// by another installation past the wait) is told once, by that first use.
+TEST_F(DatabaseRegistry, SchemaReadInTheBackground)
+{
+    apriIva();
+    ASSERT_TRUE(ApriTabella("dbIVA", "Catalogo", dbOpenDynaset, 0, "Catalogo", true));
+    aggiungiCatalogo("AAA", "CF");
+    ChiudiTutto();
+
+    ASSERT_TRUE(ApriDatabase(PercorsoArchivi, "ModelloDicor", "dbIVA", {}, true, true));
+    EXPECT_TRUE(DatabaseRegistrato("dbIVA").EsisteTabella("Catalogo"));
+    EXPECT_EQ(righe("Catalogo"), 1);
+    ChiudiTutto();
+
+    auto altra = Database::Apri(fileIva(), false);
+    altra->Execute("BEGIN EXCLUSIVE");
+    Database::ImpostaAttesaPredefinita(50);
+    auto db = Database::ApriSchemaInSottofondo(fileIva(), "Catalogo");
+    Database::ImpostaAttesaPredefinita(15000);
+    try {
+        db->Valore("SELECT count(*) FROM Catalogo");
+        ADD_FAILURE() << "the lock was not told";
+    } catch (const fv::FvError &e) {
+        EXPECT_EQ(e.number(), ErrDbBloccato);
+    }
+    altra->Execute("ROLLBACK");
+    EXPECT_EQ(db->Valore("SELECT count(*) FROM Catalogo").toInt(), 1);
+    db->Close();
+
+    // Closed before the reading ended: nothing is left running.
+    auto chiusa = Database::ApriSchemaInSottofondo(fileIva(), "Catalogo");
+    chiusa->Close();
+    EXPECT_FALSE(chiusa->Aperto());
+    EXPECT_THROW(Database::ApriSchemaInSottofondo(archivi + "manca.mdb", "Catalogo"), fv::FvError);
+}
+
 TEST_F(DatabaseRegistry, CodesAreCheckedAndQuotedInTableNames)
 {
     struct Caso { QString codice; bool ammesso; } casi[] = {

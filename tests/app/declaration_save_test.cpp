@@ -126,6 +126,44 @@ TEST_F(DeclarationSave, SavingTwiceGivesTheSameRowsAndClearedFieldsLeaveNone)
     EXPECT_EQ(catalogo("CampiCompilati").toInt(), 13);
 }
 
+// A save of a stored return replaces its rows in the tables it has: the
+// file's schema stays as it was (no other installation has to read it again),
+// and the catalogue row of the code is found whatever the letter case.
+TEST_F(DeclarationSave, ResavingKeepsTheTablesAndTheSchema)
+{
+    compila();
+    ASSERT_TRUE(SalvaDichiarazione());
+    Database &db = DatabaseRegistrato("dbIVA");
+    const auto versioneSchema = [&] { return db.Valore("PRAGMA schema_version").toLongLong(); };
+    const auto paginaTabella = [&](const QString &nome) {
+        return db.Valore("SELECT rootpage FROM sqlite_master WHERE name = ?", {nome}).toLongLong();
+    };
+    const qint64 schema = versioneSchema();
+    const qint64 pagina = paginaTabella("Dichiarazione0ROSSI");
+    const QStringList prima = righe("Dichiarazione0");
+
+    AggiungiDato(collVA(1), "VA010001", 0);
+    ASSERT_TRUE(SalvaDichiarazione());
+    EXPECT_EQ(versioneSchema(), schema);
+    EXPECT_EQ(paginaTabella("Dichiarazione0ROSSI"), pagina);
+    QStringList attese = prima;
+    attese.removeAll("VA010001=1@1");
+    EXPECT_EQ(righe("Dichiarazione0"), attese);
+    EXPECT_EQ(righe("Comunicazione0"), (QStringList{"B40=01234567890@1", "B2=RSSMRA80A01H501U@1"}));
+
+    // The same code typed in lower case is the same taxpayer: one row.
+    CodiceCorrente = "rossi     ";
+    ASSERT_TRUE(SalvaDichiarazione());
+    EXPECT_EQ(contaCatalogo(), 1);
+    EXPECT_EQ(catalogo("Codice").toString(), "ROSSI");
+    EXPECT_EQ(righe("Dichiarazione0"), attese);
+
+    // A table lost from a stored return is made again from the template.
+    db.Execute("DROP TABLE \"Comunicazione0ROSSI\"");
+    ASSERT_TRUE(SalvaDichiarazione());
+    EXPECT_EQ(righe("Comunicazione0"), (QStringList{"B40=01234567890@1", "B2=RSSMRA80A01H501U@1"}));
+}
+
 TEST_F(DeclarationSave, CatalogueRowDescribesTheTaxpayer)
 {
     struct Caso {
@@ -177,8 +215,6 @@ TEST_F(DeclarationSave, AFailedSaveRollsBackAndKeepsTheStoredReturn)
         {"catalogue value longer than its column",
          [] { servizi().CreaRecordB = [](bool) { return QString(2000, u'B'); }; },
          "Errore nel salvataggio della dichiarazione 'ROSSI'"},
-        {"tables cannot be recreated", [this] { Percorsi(PercorsoModelli, home.file("senzamodello/")); },
-         "Errore nella creazione della tabella"},
         {"file locked by another installation",
          [this] {
              DatabaseRegistrato("dbIVA").ImpostaAttesaBlocco(50);
@@ -206,6 +242,24 @@ TEST_F(DeclarationSave, AFailedSaveRollsBackAndKeepsTheStoredReturn)
         SetUp(); // back to a sound template, record B and file
         compila();
     }
+}
+
+// A table lost from a stored return that cannot be made again (no template)
+// fails the save, and the rows of the other table stay as they were.
+TEST_F(DeclarationSave, ATableThatCannotBeMadeAgainFailsTheSave)
+{
+    compila();
+    ASSERT_TRUE(SalvaDichiarazione());
+    const QStringList dichiarazione = righe("Dichiarazione0");
+    DatabaseRegistrato("dbIVA").Execute("DROP TABLE \"Comunicazione0ROSSI\"");
+    Percorsi(PercorsoModelli, home.file("senzamodello/"));
+    AggiungiDato(collVE(1), "VE025002", euro("999"));
+    ui.answer(fv::vbOK, "Errore nella creazione della tabella");
+    EXPECT_FALSE(SalvaDichiarazione());
+    EXPECT_EQ(ui.pending(), 0);
+    EXPECT_EQ(LivelloTransazione(), 0);
+    EXPECT_EQ(righe("Dichiarazione0"), dichiarazione);
+    EXPECT_EQ(catalogo("Denominazione").toString(), "Rossi Srl ");
 }
 
 TEST_F(DeclarationSave, AFailedSaveInsideACallersTransactionUndoesOnlyItsOwnWork)

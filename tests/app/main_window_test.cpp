@@ -3,6 +3,7 @@
 #include "app/ComandiPrincipali.h"
 #include "app/ServiziComandi.h"
 #include "app/ui/frmMain.h"
+#include "app/ui/IconeComandi.h"
 #include "common/ScriptedInteraction.h"
 #include "DatabaseFixture.h"
 #include "app/FinestraPrincipale.h"
@@ -768,4 +769,20 @@ TEST_F(FinestraMain, UltimaFinestraCaricata)
     EXPECT_EQ(finestraPrincipale().UltimaFinestraCaricata(), "frmQuadroVE");
     delete ve;
     EXPECT_EQ(finestraPrincipale().UltimaFinestraCaricata(), "frmMain");
+}
+
+// The images of the commands and of the program come from the program's
+// resources, every one in each of its sizes.
+TEST(IconeComandi, OgniImmagineInOgniMisura)
+{
+    const QList<QSize> misure = {QSize(16, 16), QSize(24, 24), QSize(32, 32), QSize(48, 48)};
+    for (int i = 0; i < dicor::kNumeroIcone; ++i) {
+        const QIcon icona = dicor::IconaComando(i);
+        EXPECT_EQ(icona.availableSizes(), misure) << i;
+        for (const QSize &m : misure)
+            EXPECT_EQ(icona.pixmap(m).toImage().size(), m) << i;
+    }
+    EXPECT_TRUE(dicor::IconaComando(dicor::kNumeroIcone).isNull());
+    EXPECT_EQ(dicor::IconaProgramma().availableSizes().size(), 4);
+    EXPECT_FALSE(dicor::IconaProgramma().pixmap(64).isNull());
 }

@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include "classlib/RegistryStore.h"
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace dicor;
 
@@ -153,6 +155,26 @@ TEST_F(VerificaVersioneTest, IlLanciatoreNellaCartellaDegliArchiviNonVieneMaiUsa
     // Without a launcher the package is not even read.
     EXPECT_FALSE(QFileInfo::exists(PercorsoTemporaneo() + QStringLiteral("UPDATE.INF")));
     EXPECT_EQ(autoUpdate, 1);
+}
+
+// The self-description is written only when a value changed: a start like
+// the one before leaves the settings file as it was.
+TEST_F(VerificaVersioneTest, LaDescrizioneSiRiscriveSoloQuandoCambia)
+{
+    EXPECT_FALSE(VerificaVersione(QStringLiteral("Dicor2016"), QString(), QString(), false));
+    const QString file = fvreg::RegistryStore::fileFor(fvreg::RootCurrentUser);
+    ASSERT_TRUE(QFileInfo::exists(file));
+    const auto inode = [&] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const ino_t prima = inode();
+    EXPECT_FALSE(VerificaVersione(QStringLiteral("Dicor2016"), QString(), QString(), false));
+    EXPECT_EQ(inode(), prima);
+
+    fvsettings::writeString(QStringLiteral("ProgrammaPath"), QStringLiteral("/altrove/"));
+    EXPECT_FALSE(VerificaVersione(QStringLiteral("Dicor2016"), QString(), QString(), false));
+    EXPECT_EQ(fvsettings::readString(QStringLiteral("ProgrammaPath")), programma);
 }
 
 TEST_F(VerificaVersioneTest, RegistraLaDescrizioneDelProgrammaEInterrogaIlComponente)

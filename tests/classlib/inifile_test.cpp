@@ -79,6 +79,24 @@ TEST_F(IniTest, ReadsFindTheRawTextIgnoringCase)
     EXPECT_EQ(nofile.Value(), QStringLiteral("x"));
 }
 
+// A whole section from one reading: each key once, with the text Value()
+// gives for it.
+TEST_F(IniTest, SectionEntriesGiveWhatValueGivesForEveryKey)
+{
+    writeFile(kSample + "[recordtipob]\r\nB2=secondo\r\n[RecordTipoB2]\r\nb1 = 17,NU\r\nB1=ripetuto\r\nLunga="
+              + QByteArray(300, 'z') + "\r\n");
+    using Voci = QList<std::pair<QString, QString>>;
+    EXPECT_EQ(ini("recordtipob").SectionEntries(), (Voci{{"B1", "16,AN"}, {QStringLiteral("Citt\u00e0"), QStringLiteral("Forl\u00ec")}}));
+    const Voci voci = ini("RecordTipoB2").SectionEntries();
+    EXPECT_EQ(voci, (Voci{{"b1", "17,NU"}, {"Lunga", QString(254, u'z')}}));
+    for (const auto &[chiave, valore] : voci)
+        EXPECT_EQ(ini("RecordTipoB2", chiave.toLatin1().constData()).Value(), valore);
+    EXPECT_TRUE(ini("Manca").SectionEntries().isEmpty());
+    cInifile nofile = ini("Informazioni");
+    nofile.setPath(home.file(QStringLiteral("manca.ini")));
+    EXPECT_TRUE(nofile.SectionEntries().isEmpty());
+}
+
 TEST_F(IniTest, LongValuesAreCutTo254Characters)
 {
     writeFile("[S]\r\nK=" + QByteArray(300, 'z') + "\r\n");

@@ -221,3 +221,30 @@ TEST(RecordD, AvanzaLaBarraDiUnPassoPerRiga)
     CreaRecordD(daElenco(righe), cf, false, fileInf, &progresso);
     EXPECT_EQ(valori, (QList<int>{11, 12, 13}));
 }
+
+// One table of types serves every return of a supply: its records are those
+// of a table per return, a change of the file reaches the next table, and a
+// field without a type fails every return that holds it.
+TEST(RecordD, UnaTabellaDeiTipiPerTuttaLaFornitura)
+{
+    TipiProva file({QStringLiteral("VA001001=;N5"), QStringLiteral("VA001002=;AN")});
+    const QList<RigaPagina> righe = {{QStringLiteral("VA001001"), QStringLiteral("12"), 1},
+                                     {QStringLiteral("VA001002"), QStringLiteral("TESTO"), 2}};
+    const QString atteso = CreaRecordD(daElenco(righe), cf, false, file.percorso);
+    TipiRecordD tipi(file.percorso);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(CreaRecordD(daElenco(righe), cf, false, tipi), atteso) << i;
+    EXPECT_EQ(slot(atteso, 1), QStringLiteral("VA001001           00012"));
+
+    TipiProva altro({QStringLiteral("VA001001=;AN;altro"), QStringLiteral("VA001002=;AN")});
+    QFile::remove(file.percorso);
+    QFile::copy(altro.percorso, file.percorso);
+    EXPECT_EQ(CreaRecordD(daElenco(righe), cf, false, tipi), atteso); // the table as it was made
+    EXPECT_EQ(slot(CreaRecordD(daElenco(righe), cf, false, file.percorso), 1), QStringLiteral("VA00100112              "));
+
+    const QList<RigaPagina> senzaTipo = {{QStringLiteral("VA009009"), QStringLiteral("1"), 1}};
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(attesi::numeroErrore([&] { CreaRecordD(daElenco(senzaTipo), cf, false, tipi); }), ErrRecordTelematico);
+    TipiRecordD mancante(file.dir.filePath(QStringLiteral("manca.INF")));
+    EXPECT_EQ(attesi::numeroErrore([&] { CreaRecordD(daElenco(righe), cf, false, mancante); }), fv::ErrFileNotFound);
+}
