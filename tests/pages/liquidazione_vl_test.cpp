@@ -16,8 +16,12 @@ using fv::Currency;
 namespace {
 
 using Euro = std::initializer_list<std::pair<const char *, int64_t>>;
+// Lists held in a vector own their rows: an initializer list inside a
+// vector would point at rows gone with the expression that wrote them.
+using Righe = std::vector<std::pair<const char *, int64_t>>;
 
-ImportiVL Importi(Euro euro)
+template <typename Elenco>
+ImportiVL Importi(const Elenco &euro)
 {
     ImportiVL out;
     for (const auto &[codice, valore] : euro)
@@ -46,7 +50,7 @@ struct Caso {
     int moduli;
     int corrente;
     Euro schermo;
-    std::vector<Euro> memorizzati;
+    std::vector<Righe> memorizzati;
     // Module 1 shown: every value the run writes, the results and bounded
     // lines it shows and enables, and the maxima it sets.
     Euro scritti;
@@ -151,7 +155,7 @@ TEST(LiquidazioneVL, CasiDellaLiquidazione)
         in.moduli = k.moduli;
         in.moduloCorrente = k.corrente;
         in.schermo = Importi(k.schermo);
-        for (const Euro &m : k.memorizzati)
+        for (const Righe &m : k.memorizzati)
             in.memorizzati.push_back(Importi(m));
 
         const EsitoLiquidazione e = CalcolaLiquidazione(in);
