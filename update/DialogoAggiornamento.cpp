@@ -3,7 +3,6 @@
 #include "platform/Places.h"
 #include "update/MainUpdate.h"
 #include <QFile>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <cmath>
 
@@ -20,15 +19,6 @@ cInifile Ini(const QString &chiave)
     ini.setSection(kSezione);
     ini.setKey(chiave);
     return ini;
-}
-
-// The number a text starts with (blanks, a sign, digits, a decimal part);
-// 0 when it starts with none.
-double NumeroIniziale(const QString &testo)
-{
-    static const QRegularExpression re(QStringLiteral("^\\s*([+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+))"));
-    const QRegularExpressionMatch m = re.match(testo);
-    return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
 }
 
 } // namespace
@@ -55,7 +45,9 @@ SceltaSalvata LeggiScelta()
     SceltaSalvata scelta;
     if (MainUpdate::FileConfigurazione().isEmpty())
         return scelta;
-    const double numero = NumeroIniziale(Ini(QStringLiteral("TipoAggiornamento")).Value());
+    // The stored number as it stands (0 when there is none), to tell exactly 2.
+    const double numero =
+        MainUpdate::TestoNumeroIniziale(Ini(QStringLiteral("TipoAggiornamento")).Value()).toDouble();
     // Halves go to the even number.
     const double arrotondato = std::nearbyint(numero);
     if (arrotondato >= 0.0 && arrotondato <= 2.0)

@@ -153,11 +153,15 @@ bool LeggiBooleano(const QString &testo, bool predefinito)
     return predefinito;
 }
 
-long NumeroIniziale(const QString &testo)
+QString TestoNumeroIniziale(const QString &testo)
 {
     static const QRegularExpression re(QStringLiteral("^\\s*([+-]?[0-9]*(?:\\.[0-9]*)?)"));
-    const QString numero = re.match(testo).captured(1);
-    return cInifile::CLngDefault(numero, 0);
+    return re.match(testo).captured(1);
+}
+
+long NumeroIniziale(const QString &testo)
+{
+    return cInifile::CLngDefault(TestoNumeroIniziale(testo), 0);
 }
 
 void LeggiConfigurazione()

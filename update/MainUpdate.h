@@ -48,6 +48,8 @@ bool LeggiBooleano(const QString &testo, bool predefinito);
 // The number at the start of a text (blanks before it, a sign, digits and a
 // decimal part), rounded half to even; 0 when it starts with no number.
 long NumeroIniziale(const QString &testo);
+// The number itself as it stands at the start of the text (possibly empty).
+QString TestoNumeroIniziale(const QString &testo);
 
 // ---- Schedule -----------------------------------------------------------
 

@@ -179,24 +179,18 @@ protected:
     // The amount a field holds, in whole euros.
     static int64_t EuroDi(dicor::FormQuadro &pagina, const QString &codice)
     {
-        FVControls *f = pagina.Campo(codice);
-        EXPECT_NE(f, nullptr) << codice.toStdString();
-        return f ? f->Importo().units() : 0;
+        return fvtest::Euro(pagina, codice);
     }
 
     static bool Spuntata(dicor::FormQuadro &pagina, const QString &codice)
     {
-        auto *c = qobject_cast<QCheckBox *>(pagina.Controllo(codice));
-        return c && c->isChecked();
+        return fvtest::Spuntata(pagina, codice);
     }
 
     // The stored values of a collection as text, by upper-cased code.
     static std::map<QString, QString> Memorizzati(const dicor::DatiQuadro &q)
     {
-        std::map<QString, QString> m;
-        for (const dicor::mdDato &d : q)
-            m[d.NomeCampo.toUpper()] = dicor::TestoDato(d.Valore);
-        return m;
+        return fvtest::Memorizzati(q);
     }
 
     QWidget principale;
