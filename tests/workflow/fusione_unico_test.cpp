@@ -628,3 +628,27 @@ TEST_F(FusioneDalDatabase, FinestraSenzaMarcatureChiudeSenzaScrivere)
     EXPECT_EQ(w2.flxElenco()->rowCount(), 0);
     EXPECT_FALSE(w2.cmdButton()->fvokenabled());
 }
+
+TEST_F(FusioneDalDatabase, IlMenuDelleOpzioniAspettaLElenco)
+{
+    dichiarazione(QStringLiteral("ROSSI"), cf1, {}, {{"B29", "1", 1}});
+    scriviUnico(fileUnico);
+    frmFusioneUnico w;
+    w.show();
+    QWidget *righe = w.flxElenco()->viewport();
+    const auto clicDestro = [&](QWidget *dove) {
+        QTest::mouseClick(dove, Qt::RightButton, {}, QPoint(20, 10));
+        const bool aperto = w.mnuOpzioni()->isVisible();
+        w.mnuOpzioni()->hide();
+        return aperto;
+    };
+    // No file yet: a right click over the rows or the window opens nothing.
+    EXPECT_FALSE(clicDestro(righe));
+    EXPECT_FALSE(clicDestro(&w));
+
+    w.txtUnico()->setText(unico);
+    w.CaricaElencoUnico();
+    ASSERT_EQ(w.flxElenco()->rowCount(), 1);
+    EXPECT_TRUE(clicDestro(righe));
+    EXPECT_TRUE(clicDestro(&w));
+}

@@ -1,9 +1,14 @@
 #include "workflow/ui/ElencoFinestra.h"
+#include "app/ui/GrigliaElenco.h"
+#include "classlib/ui/FVButton.h"
+#include "platform/Twips.h"
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
+#include <functional>
 
 namespace dicor {
 
@@ -40,7 +45,7 @@ protected:
             }
         } else if (watched == vista_ && event->type() == QEvent::MouseButtonRelease
                    && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton
-                   && (!menuAttivo_ || menuAttivo_())) {
+                   && menuAttivo_()) {
             menu_();
             return true;
         }
@@ -59,30 +64,98 @@ private:
     std::function<bool()> menuAttivo_;
 };
 
+const VoceMenuOpzioni vociStandard[] = {
+    {SelezionaNonInviate, "Seleziona dichiarazioni non inviate"},
+    {SelezionaInviate, "Seleziona dichiarazioni già inviate"},
+    {SelezionaTutte, "Seleziona tutte le dichiarazioni"},
+    {5, nullptr},
+    {EscludiNonInviate, "Escludi dichiarazioni non inviate"},
+    {EscludiInviate, "Escludi dichiarazioni già inviate"},
+    {EscludiTutte, "Escludi tutte le dichiarazioni"},
+    {11, nullptr},
+    {InvertiSelezione, "Inverti selezione"},
+};
+
 } // namespace
 
-QMenu *CreaMenuOpzioni(QWidget *finestra, std::initializer_list<VoceMenuOpzioni> voci,
-                       const std::function<void(int)> &scelta)
+FinestraElenco::FinestraElenco(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
-    auto *menu = new QMenu(QStringLiteral("Opzioni"), finestra);
-    menu->setObjectName(QStringLiteral("mnuOpzioni"));
-    for (const VoceMenuOpzioni &v : voci) {
-        if (!v.testo) {
-            menu->addSeparator();
-            continue;
-        }
-        QAction *a = menu->addAction(QString::fromUtf8(v.testo));
-        a->setObjectName(QStringLiteral("mnuSelect_%1").arg(v.indice));
-        QObject::connect(a, &QAction::triggered, finestra, [scelta, i = v.indice] { scelta(i); });
-    }
-    return menu;
 }
 
-void ImpostaComandiElenco(QTableWidget *griglia, QPushButton *cmdSeleziona, const std::function<void()> &seleziona,
-                          const std::function<void()> &annulla, const std::function<void()> &menu,
-                          const std::function<bool()> &menuAttivo)
+void FinestraElenco::CreaGriglia(int colonne, const QRect &area)
 {
-    new ComandiElenco(griglia, cmdSeleziona, seleziona, annulla, menu, menuAttivo);
+    flxElenco_ = new QTableWidget(0, colonne, this);
+    flxElenco_->setObjectName(QStringLiteral("flxElenco"));
+    flxElenco_->setGeometry(area);
+    ImpostaGrigliaElenco(flxElenco_);
+    connect(flxElenco_, &QTableWidget::currentCellChanged, this, [this] { cambioRiga(); });
+}
+
+void FinestraElenco::CreaComandi(int y, std::initializer_list<VoceMenuOpzioni> didascalie)
+{
+    using fv::px;
+    cmdSeleziona_ = new QPushButton(QStringLiteral("&Seleziona"), this);
+    cmdSeleziona_->setObjectName(QStringLiteral("cmdSeleziona"));
+    cmdSeleziona_->setGeometry(px(120), y, px(1300), FVButton::AltezzaPulsante);
+    cmdSeleziona_->setDefault(true);
+    connect(cmdSeleziona_, &QPushButton::clicked, this, [this] { cmdSeleziona_Click(); });
+
+    cmdOpzioni_ = new QPushButton(QStringLiteral("O&pzioni"), this);
+    cmdOpzioni_->setObjectName(QStringLiteral("cmdOpzioni"));
+    cmdOpzioni_->setAutoDefault(false);
+    cmdOpzioni_->setGeometry(px(1500), y, px(1300), FVButton::AltezzaPulsante);
+    connect(cmdOpzioni_, &QPushButton::clicked, this, &FinestraElenco::mostraMenu);
+
+    mnuOpzioni_ = new QMenu(QStringLiteral("Opzioni"), this);
+    mnuOpzioni_->setObjectName(QStringLiteral("mnuOpzioni"));
+    for (VoceMenuOpzioni v : vociStandard) {
+        if (!v.testo) {
+            mnuOpzioni_->addSeparator();
+            continue;
+        }
+        for (const VoceMenuOpzioni &d : didascalie)
+            if (d.indice == v.indice)
+                v.testo = d.testo;
+        QAction *a = mnuOpzioni_->addAction(QString::fromUtf8(v.testo));
+        a->setObjectName(QStringLiteral("mnuSelect_%1").arg(v.indice));
+        connect(a, &QAction::triggered, this, [this, i = v.indice] { mnuSelect_Click(i); });
+    }
+    new ComandiElenco(
+        flxElenco_, cmdSeleziona_, [this] { cmdSeleziona_Click(); },
+        [this] { cmdButton_ButtonClick(FVButton::Annulla); }, [this] { mostraMenu(); },
+        [this] { return menuAttivo(); });
+
+    cmdButton_ = new FVButton(this);
+    cmdButton_->setObjectName(QStringLiteral("cmdButton"));
+    cmdButton_->fvapplicavisible(false);
+    cmdButton_->fvstampavisible(false);
+    cmdButton_->fveliminavisible(false);
+    cmdButton_->move(width() - cmdButton_->sizeHint().width() - px(120), y);
+    connect(cmdButton_, &FVButton::ButtonClick, this, [this](int index) { cmdButton_ButtonClick(index); });
+}
+
+QTableWidgetItem *FinestraElenco::cella(int riga, int colonna)
+{
+    QTableWidgetItem *it = flxElenco_->item(riga, colonna);
+    if (!it) {
+        it = new QTableWidgetItem;
+        it->setTextAlignment(colonna == ColDenominazione ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+        flxElenco_->setItem(riga, colonna, it);
+    }
+    return it;
+}
+
+void FinestraElenco::mostraMenu()
+{
+    mnuOpzioni_->popup(QCursor::pos());
+}
+
+void FinestraElenco::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton && menuAttivo())
+        mostraMenu();
+    QDialog::mouseReleaseEvent(event);
 }
 
 } // namespace dicor

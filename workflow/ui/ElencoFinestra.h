@@ -1,15 +1,20 @@
 #pragma once
-// What the windows that list stored returns share: the options menu of bulk
-// selections and the keys and mouse of the list grid.
-#include <functional>
+// What the windows that list stored returns for a selection share: the grid
+// with its leading columns, the selection button, the options menu of bulk
+// selections, the button bar, and the keys and mouse of the grid.
+#include "workflow/ElencoSelezione.h"
+#include <QDialog>
 #include <initializer_list>
 
 class QMenu;
 class QPushButton;
+class QRect;
 class QTableWidget;
-class QWidget;
+class QTableWidgetItem;
 
 namespace dicor {
+
+class FVButton;
 
 // One item of the options menu: its number (mnuSelect index) and caption; a
 // null caption is a separator.
@@ -18,17 +23,58 @@ struct VoceMenuOpzioni {
     const char *testo;
 };
 
-// The menu "mnuOpzioni" of `finestra`, whose items are named "mnuSelect_N"
-// and call `scelta` with their number.
-QMenu *CreaMenuOpzioni(QWidget *finestra, std::initializer_list<VoceMenuOpzioni> voci,
-                       const std::function<void(int)> &scelta);
+// A fixed-size dialog with the grid "flxElenco", the buttons "cmdSeleziona"
+// and "cmdOpzioni" below it, the menu "mnuOpzioni" (items "mnuSelect_N") and
+// the bar "cmdButton" (OK and Annulla) at the right of the buttons.
+//
+// Keys and mouse: Esc in the grid is Annulla; Enter in the grid, and a double
+// click on a row, run cmdSeleziona_Click while cmdSeleziona is enabled; a
+// right click over the rows or over the window opens the menu while
+// menuAttivo() says so.
+class FinestraElenco : public QDialog {
+    Q_OBJECT
+public:
+    // The leading columns of every list; a window adds its own after them.
+    enum ColonnaElenco { ColCrea = 0, ColValuta, ColCodice, ColDenominazione, ColFornitura };
 
-// The list grid's keys and mouse: Esc runs `annulla`; Enter, and a double
-// click, run `seleziona` while the button `cmdSeleziona` is enabled; a release
-// of the right button over the rows runs `menu` while `menuAttivo` says so
-// (always when empty).
-void ImpostaComandiElenco(QTableWidget *griglia, QPushButton *cmdSeleziona, const std::function<void()> &seleziona,
-                          const std::function<void()> &annulla, const std::function<void()> &menu,
-                          const std::function<bool()> &menuAttivo = {});
+    QTableWidget *flxElenco() const { return flxElenco_; }
+    QPushButton *cmdSeleziona() const { return cmdSeleziona_; }
+    QPushButton *cmdOpzioni() const { return cmdOpzioni_; }
+    FVButton *cmdButton() const { return cmdButton_; }
+    QMenu *mnuOpzioni() const { return mnuOpzioni_; }
+    const ElencoSelezione &elenco() const { return elenco_; }
+
+    // The selection action on the current row.
+    virtual void cmdSeleziona_Click() = 0;
+    // A command of the options menu (its item number).
+    virtual void mnuSelect_Click(int index) = 0;
+    // A press of the bar: 0 OK, 1 Annulla.
+    virtual void cmdButton_ButtonClick(int index) = 0;
+
+protected:
+    explicit FinestraElenco(QWidget *parent);
+
+    // The grid over `area`, `colonne` columns wide; a change of its current
+    // cell runs cambioRiga.
+    void CreaGriglia(int colonne, const QRect &area);
+    // The buttons and the bar at height `y`, and the menu, whose standard
+    // captions give way to `didascalie` of the same number.
+    void CreaComandi(int y, std::initializer_list<VoceMenuOpzioni> didascalie = {});
+    // The grid's cell, made when missing: the name left, the others centred.
+    QTableWidgetItem *cella(int riga, int colonna);
+
+    virtual void cambioRiga() = 0;
+    // Whether the options menu may open now.
+    virtual bool menuAttivo() const { return true; }
+    void mostraMenu();
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+    QTableWidget *flxElenco_ = nullptr;
+    QPushButton *cmdSeleziona_ = nullptr;
+    QPushButton *cmdOpzioni_ = nullptr;
+    FVButton *cmdButton_ = nullptr;
+    QMenu *mnuOpzioni_ = nullptr;
+    ElencoSelezione elenco_;
+};
 
 } // namespace dicor

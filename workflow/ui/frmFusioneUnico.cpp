@@ -1,13 +1,11 @@
 #include "workflow/ui/frmFusioneUnico.h"
 #include "app/Progresso.h"
-#include "app/ui/GrigliaElenco.h"
 #include "classlib/ui/FVButton.h"
 #include "platform/Twips.h"
 #include "platform/FvError.h"
 #include "platform/Interaction.h"
 #include "workflow/mdFusioneUnico.h"
 #include "workflow/ui/AttesaFinestra.h"
-#include "workflow/ui/ElencoFinestra.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -53,8 +51,7 @@ void frmFusioneUnico::ImpostaSceltaFile(SceltaFile scelta)
     sceltaFile() = std::move(scelta);
 }
 
-frmFusioneUnico::frmFusioneUnico(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+frmFusioneUnico::frmFusioneUnico(QWidget *parent) : FinestraElenco(parent)
 {
     setObjectName(QStringLiteral("frmFusioneUnico"));
     setWindowTitle(QStringLiteral("Crea fornitura telematica: fusione ad Unico 2010"));
@@ -76,10 +73,7 @@ frmFusioneUnico::frmFusioneUnico(QWidget *parent)
     cmdSfoglia_->setGeometry(px(8220), px(420), px(1260), 24);
     connect(cmdSfoglia_, &QPushButton::clicked, this, &frmFusioneUnico::cmdSfoglia_Click);
 
-    flxElenco_ = new QTableWidget(0, NumeroColonne, this);
-    flxElenco_->setObjectName(QStringLiteral("flxElenco"));
-    flxElenco_->setGeometry(px(120), px(900), px(9360), px(3600));
-    ImpostaGrigliaElenco(flxElenco_);
+    CreaGriglia(NumeroColonne, QRect(px(120), px(900), px(9360), px(3600)));
     const struct {
         const char *testo;
         Qt::Alignment allineamento;
@@ -101,48 +95,13 @@ frmFusioneUnico::frmFusioneUnico(QWidget *parent)
         flxElenco_->setColumnHidden(c, true);
     flxElenco_->horizontalHeader()->setStretchLastSection(false);
     flxElenco_->horizontalHeader()->setSectionResizeMode(ColDenominazione, QHeaderView::Stretch);
-    connect(flxElenco_, &QTableWidget::currentCellChanged, this, [this] { cambioRiga(); });
 
-    cmdSeleziona_ = new QPushButton(QStringLiteral("&Seleziona"), this);
-    cmdSeleziona_->setObjectName(QStringLiteral("cmdSeleziona"));
-    cmdSeleziona_->setGeometry(px(120), px(4650), px(1300), FVButton::AltezzaPulsante);
+    CreaComandi(px(4650), {{SelezionaInviate, "Selezione dichiarazioni già inviate"},
+                           {SelezionaTutte, "Selezione tutte le dichiarazioni"}});
+    // Nothing to select until a file is loaded.
     cmdSeleziona_->setEnabled(false);
-    cmdSeleziona_->setDefault(true);
-    connect(cmdSeleziona_, &QPushButton::clicked, this, &frmFusioneUnico::cmdSeleziona_Click);
-
-    cmdOpzioni_ = new QPushButton(QStringLiteral("O&pzioni"), this);
-    cmdOpzioni_->setObjectName(QStringLiteral("cmdOpzioni"));
-    cmdOpzioni_->setAutoDefault(false);
-    cmdOpzioni_->setGeometry(px(1500), px(4650), px(1300), FVButton::AltezzaPulsante);
     cmdOpzioni_->setEnabled(false);
-    connect(cmdOpzioni_, &QPushButton::clicked, this, &frmFusioneUnico::mostraMenu);
-
-    mnuOpzioni_ = CreaMenuOpzioni(this,
-                                  {
-                                      {SelezionaNonInviate, "Seleziona dichiarazioni non inviate"},
-                                      {SelezionaInviate, "Selezione dichiarazioni già inviate"},
-                                      {SelezionaTutte, "Selezione tutte le dichiarazioni"},
-                                      {5, nullptr},
-                                      {EscludiNonInviate, "Escludi dichiarazioni non inviate"},
-                                      {EscludiInviate, "Escludi dichiarazioni già inviate"},
-                                      {EscludiTutte, "Escludi tutte le dichiarazioni"},
-                                      {11, nullptr},
-                                      {InvertiSelezione, "Inverti selezione"},
-                                  },
-                                  [this](int indice) { mnuSelect_Click(indice); });
-    ImpostaComandiElenco(
-        flxElenco_, cmdSeleziona_, [this] { cmdSeleziona_Click(); },
-        [this] { cmdButton_ButtonClick(FVButton::Annulla); }, [this] { mostraMenu(); },
-        [this] { return cmdOpzioni_->isEnabled(); });
-
-    cmdButton_ = new FVButton(this);
-    cmdButton_->setObjectName(QStringLiteral("cmdButton"));
-    cmdButton_->fvapplicavisible(false);
-    cmdButton_->fvstampavisible(false);
-    cmdButton_->fveliminavisible(false);
     cmdButton_->fvokenabled(false);
-    cmdButton_->move(width() - cmdButton_->sizeHint().width() - px(120), px(4650));
-    connect(cmdButton_, &FVButton::ButtonClick, this, &frmFusioneUnico::cmdButton_ButtonClick);
 }
 
 void frmFusioneUnico::Mostra(QWidget *owner)
@@ -171,16 +130,9 @@ bool frmFusioneUnico::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void frmFusioneUnico::mouseReleaseEvent(QMouseEvent *event)
+bool frmFusioneUnico::menuAttivo() const
 {
-    if (event->button() == Qt::RightButton && cmdOpzioni_->isEnabled())
-        mostraMenu();
-    QDialog::mouseReleaseEvent(event);
-}
-
-void frmFusioneUnico::mostraMenu()
-{
-    mnuOpzioni_->popup(QCursor::pos());
+    return cmdOpzioni_->isEnabled();
 }
 
 void frmFusioneUnico::cmdSfoglia_Click()
@@ -258,15 +210,8 @@ void frmFusioneUnico::aggiornaRiga(int riga)
         r.voce.recordB,
         r.voce.codiceFiscale.trimmed(),
     };
-    for (int c = 0; c < NumeroColonne; ++c) {
-        QTableWidgetItem *it = flxElenco_->item(riga, c);
-        if (!it) {
-            it = new QTableWidgetItem;
-            it->setTextAlignment(c == ColDenominazione ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
-            flxElenco_->setItem(riga, c, it);
-        }
-        it->setText(testi[c]);
-    }
+    for (int c = 0; c < NumeroColonne; ++c)
+        cella(riga, c)->setText(testi[c]);
     QTableWidgetItem *crea = flxElenco_->item(riga, ColCrea);
     QFont f = crea->font();
     f.setBold(r.grassetto);

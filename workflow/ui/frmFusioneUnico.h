@@ -3,25 +3,18 @@
 // return: the user picks the file, the window lists the stored returns of the
 // taxpayers found in it, the user marks those to merge, and OK writes the
 // merged copy (mdFusioneUnico).
-#include "workflow/ElencoSelezione.h"
-#include <QDialog>
+#include "workflow/ui/ElencoFinestra.h"
 #include <functional>
 
 class QLabel;
 class QLineEdit;
-class QMenu;
-class QPushButton;
-class QTableWidget;
 
 namespace dicor {
 
-class FVButton;
-
-class frmFusioneUnico : public QDialog {
+class frmFusioneUnico : public FinestraElenco {
     Q_OBJECT
 public:
-    enum Colonna { ColCrea = 0, ColValuta, ColCodice, ColDenominazione, ColFornitura, ColCampi, ColRecordB,
-                   ColCodiceFiscale, NumeroColonne };
+    enum Colonna { ColCampi = ColFornitura + 1, ColRecordB, ColCodiceFiscale, NumeroColonne };
 
     // Chooses a file to open; empty when cancelled. The window asks the
     // standard file dialog unless one is installed here (tests).
@@ -34,43 +27,31 @@ public:
     static void Mostra(QWidget *owner = nullptr);
 
     QLineEdit *txtUnico() const { return txtUnico_; }
-    QTableWidget *flxElenco() const { return flxElenco_; }
-    QPushButton *cmdSeleziona() const { return cmdSeleziona_; }
-    QPushButton *cmdOpzioni() const { return cmdOpzioni_; }
     QPushButton *cmdSfoglia() const { return cmdSfoglia_; }
-    FVButton *cmdButton() const { return cmdButton_; }
-    QMenu *mnuOpzioni() const { return mnuOpzioni_; }
-    const ElencoSelezione &elenco() const { return elenco_; }
     // The path of the copy written by the last OK; empty when none.
     QString CopiaScritta() const { return copiaScritta_; }
 
     void cmdSfoglia_Click();
     void CaricaElencoUnico();
-    void cmdSeleziona_Click();
-    void mnuSelect_Click(int index);
+    void cmdSeleziona_Click() override;
+    void mnuSelect_Click(int index) override;
     // 0 OK (merges when rows are marked), then for any index the window closes.
-    void cmdButton_ButtonClick(int index);
+    void cmdButton_ButtonClick(int index) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void cambioRiga() override;
+    // The menu waits for a list to be loaded.
+    bool menuAttivo() const override;
 
 private:
     void aggiornaRiga(int riga);
-    void cambioRiga();
-    void mostraMenu();
     void EseguiFusione();
 
     QLabel *etcLabel_ = nullptr;
     QLineEdit *txtUnico_ = nullptr;
     QPushButton *cmdSfoglia_ = nullptr;
-    QTableWidget *flxElenco_ = nullptr;
-    QPushButton *cmdSeleziona_ = nullptr;
-    QPushButton *cmdOpzioni_ = nullptr;
-    FVButton *cmdButton_ = nullptr;
-    QMenu *mnuOpzioni_ = nullptr;
-    ElencoSelezione elenco_;
     QString copiaScritta_;
 };
 

@@ -1,6 +1,5 @@
 #include "workflow/ui/frmSeleziona.h"
 #include "app/ServiziComandi.h"
-#include "app/ui/GrigliaElenco.h"
 #include "classlib/ui/FVControls.h"
 #include "classlib/ui/FVButton.h"
 #include "pages/ui/FormQuadro.h"
@@ -9,7 +8,6 @@
 #include "workflow/ProgrammaTelematico.h"
 #include "workflow/mdFileTelematico.h"
 #include "workflow/ui/AttesaFinestra.h"
-#include "workflow/ui/ElencoFinestra.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -54,8 +52,7 @@ const Intestazione intestazioniStampa[] = {
 
 } // namespace
 
-frmSeleziona::frmSeleziona(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+frmSeleziona::frmSeleziona(QWidget *parent) : FinestraElenco(parent)
 {
     setObjectName(QStringLiteral("frmSeleziona"));
     setWindowTitle(QStringLiteral("Crea file telematico"));
@@ -84,13 +81,9 @@ frmSeleziona::frmSeleziona(QWidget *parent)
         .Obbligatorio(true)
         .Descrizione(QStringLiteral("Codice della fornitura telematica in preparazione"));
 
-    flxElenco_ = new QTableWidget(0, NumeroColonne, this);
-    flxElenco_->setObjectName(QStringLiteral("flxElenco"));
-    flxElenco_->setGeometry(px(120), px(700), px(9360), px(3900));
-    ImpostaGrigliaElenco(flxElenco_);
+    CreaGriglia(NumeroColonne, QRect(px(120), px(700), px(9360), px(3900)));
     flxElenco_->horizontalHeader()->setStretchLastSection(false);
     flxElenco_->hide();
-    connect(flxElenco_, &QTableWidget::currentCellChanged, this, [this] { cambioRiga(); });
 
     etcInfo_ = new QLabel(QString::fromUtf8("* Dichiarazioni inviabili solo singolarmente, poichè mancano i dati del'"
                                             "intermediario per la trasmissione telematica!"),
@@ -103,45 +96,10 @@ frmSeleziona::frmSeleziona(QWidget *parent)
     etcInfo_->setPalette(info);
     etcInfo_->hide();
 
-    cmdSeleziona_ = new QPushButton(QStringLiteral("&Seleziona"), this);
-    cmdSeleziona_->setObjectName(QStringLiteral("cmdSeleziona"));
-    cmdSeleziona_->setGeometry(px(120), px(5400), px(1300), FVButton::AltezzaPulsante);
-    cmdSeleziona_->setDefault(true);
-    connect(cmdSeleziona_, &QPushButton::clicked, this, &frmSeleziona::cmdSeleziona_Click);
-
-    cmdOpzioni_ = new QPushButton(QStringLiteral("O&pzioni"), this);
-    cmdOpzioni_->setObjectName(QStringLiteral("cmdOpzioni"));
-    cmdOpzioni_->setAutoDefault(false);
-    cmdOpzioni_->setGeometry(px(1500), px(5400), px(1300), FVButton::AltezzaPulsante);
-    connect(cmdOpzioni_, &QPushButton::clicked, this, &frmSeleziona::mostraMenu);
-
-    mnuOpzioni_ = CreaMenuOpzioni(this,
-                                  {
-                                      {SelezionaNonInviate, "Seleziona dichiarazioni non inviate"},
-                                      {SelezionaInviate, "Seleziona dichiarazioni già inviate"},
-                                      {SelezionaTutte, "Seleziona tutte le dichiarazioni"},
-                                      {5, nullptr},
-                                      {EscludiNonInviate, "Escludi dichiarazioni non inviate"},
-                                      {EscludiInviate, "Escludi dichiarazioni già inviate"},
-                                      {EscludiTutte, "Escludi tutte le dichiarazioni"},
-                                      {11, nullptr},
-                                      {InvertiSelezione, "Inverti selezione"},
-                                  },
-                                  [this](int indice) { mnuSelect_Click(indice); });
+    CreaComandi(px(5400));
     // The items on sent returns mean nothing to a print.
     for (int indice : {SelezionaNonInviate, SelezionaInviate, EscludiNonInviate, EscludiInviate})
         vociSoloFornitura_.append(mnuOpzioni_->findChild<QAction *>(QStringLiteral("mnuSelect_%1").arg(indice)));
-    ImpostaComandiElenco(
-        flxElenco_, cmdSeleziona_, [this] { cmdSeleziona_Click(); },
-        [this] { cmdButton_ButtonClick(FVButton::Annulla); }, [this] { mostraMenu(); });
-
-    cmdButton_ = new FVButton(this);
-    cmdButton_->setObjectName(QStringLiteral("cmdButton"));
-    cmdButton_->fvapplicavisible(false);
-    cmdButton_->fvstampavisible(false);
-    cmdButton_->fveliminavisible(false);
-    cmdButton_->move(width() - cmdButton_->sizeHint().width() - px(120), px(5400));
-    connect(cmdButton_, &FVButton::ButtonClick, this, &frmSeleziona::cmdButton_ButtonClick);
 }
 
 frmSeleziona::~frmSeleziona() = default;
@@ -227,12 +185,7 @@ void frmSeleziona::aggiornaRiga(int riga)
     else if (r.stato == StatoSoloSingola)
         colore = flxElenco_->palette().brush(QPalette::Disabled, QPalette::Text);
     for (int c = 0; c < NumeroColonne; ++c) {
-        QTableWidgetItem *it = flxElenco_->item(riga, c);
-        if (!it) {
-            it = new QTableWidgetItem;
-            it->setTextAlignment(c == ColDenominazione ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
-            flxElenco_->setItem(riga, c, it);
-        }
+        QTableWidgetItem *it = cella(riga, c);
         it->setText(testi[c]);
         it->setFont(carattere);
         it->setData(Qt::ForegroundRole, colore);
@@ -299,18 +252,6 @@ void frmSeleziona::mnuSelect_Click(int index)
     }
     spostaSu(corrente);
     flxElenco_->setFocus();
-}
-
-void frmSeleziona::mostraMenu()
-{
-    mnuOpzioni_->popup(QCursor::pos());
-}
-
-void frmSeleziona::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::RightButton)
-        mostraMenu();
-    QDialog::mouseReleaseEvent(event);
 }
 
 void frmSeleziona::cmdButton_ButtonClick(int index)
