@@ -58,17 +58,66 @@ std::optional<fv::Currency> comeImporto(const QVariant &v)
 
 // --- DatiQuadro --------------------------------------------------------------
 
+namespace {
+
+constexpr char16_t minuscolaAscii(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+size_t mescola(size_t h, char16_t c)
+{
+    return (h ^ c) * 0x100000001b3ULL;
+}
+
+} // namespace
+
+// Field codes are ASCII: their letters are folded one by one. A key with any
+// other character is hashed through its folded copy, which gives an ASCII
+// letter the same value as the fast path does.
+size_t DatiQuadro::HashSenzaCaso::operator()(const QString &chiave) const
+{
+    size_t h = 0xcbf29ce484222325ULL;
+    for (const QChar c : chiave) {
+        if (c.unicode() >= 0x80) {
+            h = 0xcbf29ce484222325ULL;
+            for (const QChar p : chiave.toCaseFolded())
+                h = mescola(h, p.unicode());
+            return h;
+        }
+        h = mescola(h, minuscolaAscii(c.unicode()));
+    }
+    return h;
+}
+
+bool DatiQuadro::UgualiSenzaCaso::operator()(const QString &a, const QString &b) const
+{
+    if (a.size() == b.size()) {
+        qsizetype i = 0;
+        for (; i < a.size(); ++i) {
+            const char16_t x = a[i].unicode(), y = b[i].unicode();
+            if ((x | y) >= 0x80)
+                break;
+            if (minuscolaAscii(x) != minuscolaAscii(y))
+                return false;
+        }
+        if (i == a.size())
+            return true;
+    }
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 bool DatiQuadro::Contiene(const QString &chiave) const
 {
-    return indice_.contains(piega(chiave));
+    return indice_.find(chiave) != indice_.end();
 }
 
 const mdDato *DatiQuadro::Trova(const QString &chiave) const
 {
-    auto it = indice_.constFind(piega(chiave));
-    if (it == indice_.constEnd())
+    const auto it = indice_.find(chiave);
+    if (it == indice_.end())
         return nullptr;
-    return &elementi_.at(it.value());
+    return &elementi_.at(it->second);
 }
 
 QVariant DatiQuadro::Valore(const QString &chiave) const
@@ -79,21 +128,29 @@ QVariant DatiQuadro::Valore(const QString &chiave) const
 
 void DatiQuadro::Aggiungi(const mdDato &dato)
 {
-    const QString k = piega(dato.NomeCampo);
-    if (indice_.contains(k))
+    const auto [it, nuovo] = indice_.try_emplace(dato.NomeCampo, prossimo_);
+    if (!nuovo)
         throw fv::FvError(457, QStringLiteral("DatiQuadro"),
                           QStringLiteral("Chiave già associata a un elemento dell'insieme: '%1'.").arg(dato.NomeCampo));
-    const uint64_t n = prossimo_++;
-    elementi_.emplace(n, dato);
-    indice_.insert(k, n);
+    elementi_.emplace_hint(elementi_.end(), prossimo_++, dato);
+}
+
+void DatiQuadro::Sostituisci(mdDato &&dato)
+{
+    const auto [it, nuovo] = indice_.try_emplace(dato.NomeCampo, prossimo_);
+    if (!nuovo) {
+        elementi_.erase(it->second);
+        it->second = prossimo_;
+    }
+    elementi_.emplace_hint(elementi_.end(), prossimo_++, std::move(dato));
 }
 
 bool DatiQuadro::Rimuovi(const QString &chiave)
 {
-    auto it = indice_.find(piega(chiave));
+    const auto it = indice_.find(chiave);
     if (it == indice_.end())
         return false;
-    elementi_.erase(it.value());
+    elementi_.erase(it->second);
     indice_.erase(it);
     return true;
 }
@@ -199,12 +256,12 @@ void RidimensionaModuli()
 void AggiungiDato(DatiQuadro &quadro, QString &nomeCampo, const QVariant &valore)
 {
     nomeCampo = TrimSpazi(nomeCampo);
-    quadro.Rimuovi(nomeCampo);
-    if ((importo(valore) && valore.value<fv::Currency>().isZero()) || (fv::interoBreve(valore) && valore.toInt() == 0))
+    if ((importo(valore) && valore.value<fv::Currency>().isZero()) || (fv::interoBreve(valore) && valore.toInt() == 0) ||
+        (testo(valore) && valore.toString().isEmpty())) {
+        quadro.Rimuovi(nomeCampo);
         return;
-    if (testo(valore) && valore.toString().isEmpty())
-        return;
-    quadro.Aggiungi(mdDato{nomeCampo, valore});
+    }
+    quadro.Sostituisci(mdDato{nomeCampo, valore});
 }
 
 void AggiungiDato(DatiQuadro &quadro, const QString &nomeCampo, const QVariant &valore)
@@ -271,7 +328,7 @@ bool CaricaRigaDichiarazione(const QString &nomeCampo, const QVariant &valore, i
         }
         return true;
     }
-    const DescrizionePagina *pagina = PaginaDaLettere(codice.left(2));
+    const DescrizionePagina *pagina = PaginaDaLettere(QStringView(codice).left(2));
     if (pagina && pagina->conModuli()) {
         if (modulo < 1 || modulo > 255)
             return false;

@@ -16,7 +16,7 @@
 #include <QVariant>
 #include <cstdint>
 #include <map>
-#include <QHash>
+#include <unordered_map>
 #include <vector>
 
 namespace dicor {
@@ -64,6 +64,8 @@ public:
     QVariant Valore(const QString &chiave) const;
     // Adds at the end; a key already present raises FvError(457).
     void Aggiungi(const mdDato &dato);
+    // Removes any item under the same key and adds `dato` at the end.
+    void Sostituisci(mdDato &&dato);
     // Removes the item; false when it was absent (no error).
     bool Rimuovi(const QString &chiave);
     void Clear();
@@ -72,9 +74,16 @@ public:
     const_iterator end() const { return const_iterator(elementi_.end()); }
 
 private:
-    static QString piega(const QString &chiave) { return chiave.toCaseFolded(); }
-    Mappa elementi_;                 // by insertion number
-    QHash<QString, uint64_t> indice_; // folded key -> insertion number
+    // Keys hashed and compared without regard to case, the letters folded
+    // as they are read: no folded copy of a key is ever made.
+    struct HashSenzaCaso {
+        size_t operator()(const QString &chiave) const;
+    };
+    struct UgualiSenzaCaso {
+        bool operator()(const QString &a, const QString &b) const;
+    };
+    Mappa elementi_; // by insertion number
+    std::unordered_map<QString, uint64_t, HashSenzaCaso, UgualiSenzaCaso> indice_; // key -> insertion number
     uint64_t prossimo_ = 0;
 };
 

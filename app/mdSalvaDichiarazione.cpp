@@ -30,15 +30,6 @@ struct CodiceGiaMemorizzato {};
 // catalogue's unique index.
 const QString kRigaCatalogo = QStringLiteral("SELECT * FROM Catalogo WHERE Codice = ?");
 
-// Whether the catalogue holds `codice`; asked inside the save's transaction,
-// which holds the file's write lock, so no other installation can add it
-// between this answer and the commit.
-bool codiceMemorizzato(Database &db, const QString &codice)
-{
-    return db.EsisteTabella(kCatalogo)
-           && db.Valore(QStringLiteral("SELECT count(*) FROM Catalogo WHERE Codice = ?"), {codice}).toLongLong() > 0;
-}
-
 // Empties a table of the declaration that is about to be written again; a
 // missing one is created from its template when it is opened. The table
 // itself stays: dropping and creating tables would change the file's schema,
@@ -128,6 +119,16 @@ void scriviCatalogo(const QString &codice, int campiCompilati)
     AggiornaRecord(kCatalogo);
     ChiudiTabella(kCatalogo);
 }
+
+} // namespace
+
+bool CodiceMemorizzato(Database &db, const QString &codice)
+{
+    return db.EsisteTabella(kCatalogo)
+           && db.Valore(QStringLiteral("SELECT count(*) FROM Catalogo WHERE Codice = ?"), {codice}).toLongLong() > 0;
+}
+
+namespace {
 
 QString codiceOCorrente(const QString &codice)
 {
@@ -221,7 +222,9 @@ bool SalvaDichiarazione()
         Transazione t(kDb);
         ChiudiTabelleDelSalvataggio tabelle;
         Database &db = DatabaseRegistrato(kDb);
-        if (DichiarazioneNuova && codiceMemorizzato(db, codice))
+        // Asked inside the save's transaction, which holds the file's write
+        // lock: no other installation can add the code before the commit.
+        if (DichiarazioneNuova && CodiceMemorizzato(db, codice))
             throw CodiceGiaMemorizzato{};
         svuotaTabella(db, kFamigliaDichiarazione, codice);
         svuotaTabella(db, kFamigliaComunicazione, codice);
