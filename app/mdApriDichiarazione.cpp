@@ -213,10 +213,17 @@ bool ApriDichiarazione(const QString &codiceRichiesto, bool silenzioso)
     const QString codice = TrimSpazi(codiceRichiesto);
     ChiudiDichiarazione(silenzioso);
 
-    const std::unique_ptr<Lettura> annuale = apriRighe(QStringLiteral("Dichiarazione0"), codice, kDichiarazione, silenzioso);
-    const std::unique_ptr<Lettura> comunicazione =
+    // A reading holds the file's shared lock until it ends: both end before
+    // anything is shown.
+    std::unique_ptr<Lettura> annuale = apriRighe(QStringLiteral("Dichiarazione0"), codice, kDichiarazione, silenzioso);
+    std::unique_ptr<Lettura> comunicazione =
         apriRighe(QStringLiteral("Comunicazione0"), codice, kComunicazione, silenzioso);
+    const auto chiudiLetture = [&] {
+        annuale.reset();
+        comunicazione.reset();
+    };
     if (!annuale || !comunicazione) {
+        chiudiLetture();
         if (!silenzioso)
             fv::MsgBox(QStringLiteral("Impossibile trovare la dichiarazione '") + codice + QStringLiteral("'!"),
                        fv::vbCritical, QStringLiteral("Errore"));
@@ -254,6 +261,7 @@ bool ApriDichiarazione(const QString &codiceRichiesto, bool silenzioso)
             AggiungiDato(collIVC, righeComunicazione.Testo(nomeCampoC), righeComunicazione.Campo(valoreC));
     } catch (const fv::FvError &e) {
         // A table that cannot be read leaves no declaration half loaded.
+        chiudiLetture();
         ChiudiDichiarazione(true);
         if (!silenzioso)
             fv::MsgBox(QStringLiteral("Impossibile leggere la dichiarazione '") + codice + QStringLiteral("'!\r\nErrore ") +
@@ -261,6 +269,7 @@ bool ApriDichiarazione(const QString &codiceRichiesto, bool silenzioso)
                        fv::vbCritical, QStringLiteral("Errore"));
         return false;
     }
+    chiudiLetture();
     // Rows of an unknown page or of a module outside 1..255 have no place in
     // the model: they are kept aside as they are and every save writes them
     // back unchanged.
