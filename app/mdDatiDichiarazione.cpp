@@ -75,12 +75,13 @@ size_t mescola(size_t h, char16_t c)
 // Field codes are ASCII: their letters are folded one by one. A key with any
 // other character is hashed through its folded copy, which gives an ASCII
 // letter the same value as the fast path does.
-size_t DatiQuadro::HashSenzaCaso::operator()(const QString &chiave) const
+size_t qHash(const ChiaveSenzaCaso &k, size_t seme)
 {
-    size_t h = 0xcbf29ce484222325ULL;
+    const QString &chiave = k.testo;
+    size_t h = 0xcbf29ce484222325ULL ^ seme;
     for (const QChar c : chiave) {
         if (c.unicode() >= 0x80) {
-            h = 0xcbf29ce484222325ULL;
+            h = 0xcbf29ce484222325ULL ^ seme;
             for (const QChar p : chiave.toCaseFolded())
                 h = mescola(h, p.unicode());
             return h;
@@ -90,8 +91,9 @@ size_t DatiQuadro::HashSenzaCaso::operator()(const QString &chiave) const
     return h;
 }
 
-bool DatiQuadro::UgualiSenzaCaso::operator()(const QString &a, const QString &b) const
+bool operator==(const ChiaveSenzaCaso &ka, const ChiaveSenzaCaso &kb)
 {
+    const QString &a = ka.testo, &b = kb.testo;
     if (a.size() == b.size()) {
         qsizetype i = 0;
         for (; i < a.size(); ++i) {
@@ -109,15 +111,15 @@ bool DatiQuadro::UgualiSenzaCaso::operator()(const QString &a, const QString &b)
 
 bool DatiQuadro::Contiene(const QString &chiave) const
 {
-    return indice_.find(chiave) != indice_.end();
+    return indice_.contains(ChiaveSenzaCaso{chiave});
 }
 
 const mdDato *DatiQuadro::Trova(const QString &chiave) const
 {
-    const auto it = indice_.find(chiave);
-    if (it == indice_.end())
+    const auto it = indice_.constFind(ChiaveSenzaCaso{chiave});
+    if (it == indice_.constEnd())
         return nullptr;
-    return &elementi_.at(it->second);
+    return &elementi_.at(it.value());
 }
 
 QVariant DatiQuadro::Valore(const QString &chiave) const
@@ -128,29 +130,31 @@ QVariant DatiQuadro::Valore(const QString &chiave) const
 
 void DatiQuadro::Aggiungi(const mdDato &dato)
 {
-    const auto [it, nuovo] = indice_.try_emplace(dato.NomeCampo, prossimo_);
-    if (!nuovo)
+    const qsizetype prima = indice_.size();
+    uint64_t &n = indice_[ChiaveSenzaCaso{dato.NomeCampo}];
+    if (indice_.size() == prima)
         throw fv::FvError(457, QStringLiteral("DatiQuadro"),
                           QStringLiteral("Chiave già associata a un elemento dell'insieme: '%1'.").arg(dato.NomeCampo));
+    n = prossimo_;
     elementi_.emplace_hint(elementi_.end(), prossimo_++, dato);
 }
 
 void DatiQuadro::Sostituisci(mdDato &&dato)
 {
-    const auto [it, nuovo] = indice_.try_emplace(dato.NomeCampo, prossimo_);
-    if (!nuovo) {
-        elementi_.erase(it->second);
-        it->second = prossimo_;
-    }
+    const qsizetype prima = indice_.size();
+    uint64_t &n = indice_[ChiaveSenzaCaso{dato.NomeCampo}];
+    if (indice_.size() == prima)
+        elementi_.erase(n);
+    n = prossimo_;
     elementi_.emplace_hint(elementi_.end(), prossimo_++, std::move(dato));
 }
 
 bool DatiQuadro::Rimuovi(const QString &chiave)
 {
-    const auto it = indice_.find(chiave);
+    const auto it = indice_.find(ChiaveSenzaCaso{chiave});
     if (it == indice_.end())
         return false;
-    elementi_.erase(it->second);
+    elementi_.erase(it.value());
     indice_.erase(it);
     return true;
 }

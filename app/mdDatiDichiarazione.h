@@ -16,7 +16,7 @@
 #include <QVariant>
 #include <cstdint>
 #include <map>
-#include <unordered_map>
+#include <QHash>
 #include <vector>
 
 namespace dicor {
@@ -26,6 +26,14 @@ struct mdDato {
     QString NomeCampo;
     QVariant Valore;
 };
+
+// A key of DatiQuadro: hashed and compared without regard to letter case,
+// the letters folded as they are read, so that no folded copy is made.
+struct ChiaveSenzaCaso {
+    QString testo;
+};
+bool operator==(const ChiaveSenzaCaso &a, const ChiaveSenzaCaso &b);
+size_t qHash(const ChiaveSenzaCaso &chiave, size_t seme);
 
 // A keyed collection of mdDato: keys compare without regard to letter case,
 // iteration follows insertion order, and an absent key means the field is
@@ -74,16 +82,8 @@ public:
     const_iterator end() const { return const_iterator(elementi_.end()); }
 
 private:
-    // Keys hashed and compared without regard to case, the letters folded
-    // as they are read: no folded copy of a key is ever made.
-    struct HashSenzaCaso {
-        size_t operator()(const QString &chiave) const;
-    };
-    struct UgualiSenzaCaso {
-        bool operator()(const QString &a, const QString &b) const;
-    };
-    Mappa elementi_; // by insertion number
-    std::unordered_map<QString, uint64_t, HashSenzaCaso, UgualiSenzaCaso> indice_; // key -> insertion number
+    Mappa elementi_;                         // by insertion number
+    QHash<ChiaveSenzaCaso, uint64_t> indice_; // key -> insertion number
     uint64_t prossimo_ = 0;
 };
 
