@@ -678,7 +678,7 @@ QVariant Lettura::Campo(int indice) const
         solleva(ErrDbChiuso, QStringLiteral("Il database è stato chiuso."));
     if (!s_->riga || s_->anticipata)
         solleva(ErrDbNessunRecordCorrente, QStringLiteral("Nessun record corrente."));
-    const QVariant v = s_->st->colonna(indice);
+    QVariant v = s_->st->colonna(indice);
     if (s_->veri[static_cast<size_t>(indice)] && v.metaType().id() == QMetaType::LongLong)
         return QVariant(v.toLongLong() != 0);
     return v;

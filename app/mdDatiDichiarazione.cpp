@@ -257,21 +257,30 @@ void RidimensionaModuli()
     ridimensionaTutti(n);
 }
 
+namespace {
+
+// AggiungiDato for a code already trimmed.
+void poniDato(DatiQuadro &quadro, const QString &codice, const QVariant &valore)
+{
+    if ((importo(valore) && valore.value<fv::Currency>().isZero()) || (fv::interoBreve(valore) && valore.toInt() == 0) ||
+        (testo(valore) && static_cast<const QString *>(valore.constData())->isEmpty())) {
+        quadro.Rimuovi(codice);
+        return;
+    }
+    quadro.Sostituisci(mdDato{codice, valore});
+}
+
+} // namespace
+
 void AggiungiDato(DatiQuadro &quadro, QString &nomeCampo, const QVariant &valore)
 {
     nomeCampo = TrimSpazi(nomeCampo);
-    if ((importo(valore) && valore.value<fv::Currency>().isZero()) || (fv::interoBreve(valore) && valore.toInt() == 0) ||
-        (testo(valore) && valore.toString().isEmpty())) {
-        quadro.Rimuovi(nomeCampo);
-        return;
-    }
-    quadro.Sostituisci(mdDato{nomeCampo, valore});
+    poniDato(quadro, nomeCampo, valore);
 }
 
 void AggiungiDato(DatiQuadro &quadro, const QString &nomeCampo, const QVariant &valore)
 {
-    QString nome = nomeCampo;
-    AggiungiDato(quadro, nome, valore);
+    poniDato(quadro, TrimSpazi(nomeCampo), valore);
 }
 
 fv::Currency ValoreImporto(const DatiQuadro &quadro, const QString &nomeCampo)
@@ -324,7 +333,7 @@ bool CaricaRigaDichiarazione(const QString &nomeCampo, const QVariant &valore, i
 {
     const QString codice = TrimSpazi(nomeCampo);
     if (codice.startsWith(u'B')) {
-        AggiungiDato(collIVA, codice, valore);
+        poniDato(collIVA, codice, valore);
         if (codice == QLatin1String("B29")) {
             const auto n = comeImporto(valore);
             if (n && *n > fv::Currency::fromUnits(1))
@@ -338,11 +347,11 @@ bool CaricaRigaDichiarazione(const QString &nomeCampo, const QVariant &valore, i
             return false;
         if (modulo > pagina->moduli->UBound())
             ridimensionaTutti(modulo);
-        AggiungiDato((*pagina->moduli)(modulo), codice, valore);
+        poniDato((*pagina->moduli)(modulo), codice, valore);
         return true;
     }
     if (pagina) {
-        AggiungiDato(*pagina->dati, codice, valore);
+        poniDato(*pagina->dati, codice, valore);
         return true;
     }
     return codice.isEmpty();
