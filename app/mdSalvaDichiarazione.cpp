@@ -30,6 +30,19 @@ struct CodiceGiaMemorizzato {};
 // catalogue's unique index.
 const QString kRigaCatalogo = QStringLiteral("SELECT * FROM Catalogo WHERE Codice = ?");
 
+} // namespace
+
+// The save asks it inside its transaction, which holds the file's write
+// lock, so no other installation can add the code between this answer and
+// the commit.
+bool CodiceMemorizzato(Database &db, const QString &codice)
+{
+    return db.EsisteTabella(kCatalogo)
+           && db.Valore(QStringLiteral("SELECT count(*) FROM Catalogo WHERE Codice = ?"), {codice}).toLongLong() > 0;
+}
+
+namespace {
+
 // Empties a table of the declaration that is about to be written again; a
 // missing one is created from its template when it is opened. The table
 // itself stays: dropping and creating tables would change the file's schema,
@@ -119,16 +132,6 @@ void scriviCatalogo(const QString &codice, int campiCompilati)
     AggiornaRecord(kCatalogo);
     ChiudiTabella(kCatalogo);
 }
-
-} // namespace
-
-bool CodiceMemorizzato(Database &db, const QString &codice)
-{
-    return db.EsisteTabella(kCatalogo)
-           && db.Valore(QStringLiteral("SELECT count(*) FROM Catalogo WHERE Codice = ?"), {codice}).toLongLong() > 0;
-}
-
-namespace {
 
 QString codiceOCorrente(const QString &codice)
 {
@@ -222,8 +225,6 @@ bool SalvaDichiarazione()
         Transazione t(kDb);
         ChiudiTabelleDelSalvataggio tabelle;
         Database &db = DatabaseRegistrato(kDb);
-        // Asked inside the save's transaction, which holds the file's write
-        // lock: no other installation can add the code before the commit.
         if (DichiarazioneNuova && CodiceMemorizzato(db, codice))
             throw CodiceGiaMemorizzato{};
         svuotaTabella(db, kFamigliaDichiarazione, codice);
