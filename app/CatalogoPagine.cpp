@@ -87,7 +87,7 @@ QList<DescrizionePagina> costruisci()
 }
 
 template <typename Chiave>
-const DescrizionePagina *trova(Chiave chiave, const QString &valore)
+const DescrizionePagina *trova(Chiave chiave, QStringView valore)
 {
     if (valore.isEmpty())
         return nullptr;
@@ -122,7 +122,7 @@ const DescrizionePagina *PaginaDaForm(const QString &nomeForm)
     return trova(&DescrizionePagina::nomeForm, nomeForm);
 }
 
-const DescrizionePagina *PaginaDaLettere(const QString &lettere)
+const DescrizionePagina *PaginaDaLettere(QStringView lettere)
 {
     return trova(&DescrizionePagina::lettere, lettere);
 }

@@ -65,7 +65,7 @@ const QList<DescrizionePagina> &CatalogoPagine();
 // ("VA"); nullptr when no row has it.
 const DescrizionePagina *PaginaDaChiave(const QString &chiave);
 const DescrizionePagina *PaginaDaForm(const QString &nomeForm);
-const DescrizionePagina *PaginaDaLettere(const QString &lettere);
+const DescrizionePagina *PaginaDaLettere(QStringView lettere);
 
 // The rows with letters (pages VA to VO and the hidden list), in the order
 // they are written when a declaration is saved.

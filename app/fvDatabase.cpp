@@ -95,6 +95,8 @@ public:
     }
     ~Istruzione()
     {
+        if (!st_)
+            return;
         sqlite3_reset(st_);
         sqlite3_clear_bindings(st_);
         auto &cache = cacheIstruzioni()[db_];
@@ -192,6 +194,12 @@ public:
         }
     }
     sqlite3_stmt *st() const { return st_; }
+    // The statement of a connection closed meanwhile: finalized, never kept.
+    void abbandona()
+    {
+        sqlite3_finalize(st_);
+        st_ = nullptr;
+    }
 
 private:
     int legaTesto(int indice, const QString &t)
@@ -589,6 +597,107 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString &origine, int t
     rs->vive_ = static_cast<int>(rs->righe_.size());
     rs->pos_ = 0;
     return rs;
+}
+
+// ---------------------------------------------------------------------------
+
+struct Lettura::Stato {
+    std::shared_ptr<Connessione> conn;
+    sqlite3 *db = nullptr;
+    std::unique_ptr<Istruzione> st;
+    std::vector<QString> nomi;
+    std::vector<bool> veri;
+    bool riga = false;      // a row is current
+    bool anticipata = false; // the first row, read by Leggi, not handed out yet
+    bool corrente(int indice) const
+    {
+        return indice >= 0 && indice < static_cast<int>(nomi.size()) && riga && !anticipata && conn->db == db;
+    }
+};
+
+std::unique_ptr<Lettura> Database::Leggi(const QString &sql, const QVariantList &parametri)
+{
+    auto s = std::make_unique<Lettura::Stato>();
+    s->conn = conn_;
+    s->db = conn_->handle();
+    s->st = std::make_unique<Istruzione>(s->db, sql);
+    s->st->legaTutti(parametri);
+    const int colonne = sqlite3_column_count(s->st->st());
+    s->nomi.reserve(colonne);
+    s->veri.reserve(colonne);
+    for (int i = 0; i < colonne; ++i) {
+        const char *tipo = sqlite3_column_decltype(s->st->st(), i);
+        s->nomi.push_back(QString::fromUtf8(sqlite3_column_name(s->st->st(), i)));
+        s->veri.push_back(tipo && tipoVero(QString::fromUtf8(tipo)));
+    }
+    s->riga = s->st->passo();
+    s->anticipata = true;
+    return std::unique_ptr<Lettura>(new Lettura(std::move(s)));
+}
+
+Lettura::Lettura(std::unique_ptr<Stato> stato) : s_(std::move(stato)) {}
+
+Lettura::~Lettura()
+{
+    if (s_->conn->db != s_->db)
+        s_->st->abbandona();
+}
+
+bool Lettura::Avanza()
+{
+    if (s_->anticipata) {
+        s_->anticipata = false;
+        return s_->riga;
+    }
+    if (!s_->riga)
+        return false;
+    if (s_->conn->db != s_->db)
+        solleva(ErrDbChiuso, QStringLiteral("Il database è stato chiuso."));
+    s_->riga = s_->st->passo();
+    return s_->riga;
+}
+
+int Lettura::NumeroCampi() const
+{
+    return static_cast<int>(s_->nomi.size());
+}
+
+int Lettura::IndiceCampo(const QString &nome) const
+{
+    for (int i = 0; i < NumeroCampi(); ++i)
+        if (s_->nomi[static_cast<size_t>(i)].compare(nome, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant Lettura::Campo(int indice) const
+{
+    if (indice < 0 || indice >= NumeroCampi())
+        solleva(ErrDbElementoNonTrovato, QStringLiteral("Elemento non trovato nell'insieme."));
+    if (s_->conn->db != s_->db)
+        solleva(ErrDbChiuso, QStringLiteral("Il database è stato chiuso."));
+    if (!s_->riga || s_->anticipata)
+        solleva(ErrDbNessunRecordCorrente, QStringLiteral("Nessun record corrente."));
+    QVariant v = s_->st->colonna(indice);
+    if (s_->veri[static_cast<size_t>(indice)] && v.metaType().id() == QMetaType::LongLong)
+        return QVariant(v.toLongLong() != 0);
+    return v;
+}
+
+QString Lettura::Testo(int indice) const
+{
+    if (s_->corrente(indice) && sqlite3_column_type(s_->st->st(), indice) == SQLITE_TEXT)
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s_->st->st(), indice)),
+                                 sqlite3_column_bytes(s_->st->st(), indice));
+    return Campo(indice).toString();
+}
+
+std::optional<qint64> Lettura::Intero(int indice) const
+{
+    if (s_->corrente(indice) && sqlite3_column_type(s_->st->st(), indice) == SQLITE_INTEGER)
+        return static_cast<qint64>(sqlite3_column_int64(s_->st->st(), indice));
+    Campo(indice); // raises for a missing field or no current row
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -68,6 +69,7 @@ QString NomeTabellaDelCodice(const QString &famiglia, const QString &codice);
 QString TabellaDelCodice(const QString &famiglia, const QString &codice);
 
 class Recordset;
+class Lettura;
 
 // The shared handle of one open file; record sets keep it so that using a
 // record set after its database was closed raises an error instead of crashing.
@@ -135,6 +137,11 @@ public:
     // `origine`: a table name or an SQL SELECT text.
     std::unique_ptr<Recordset> OpenRecordset(const QString &origine, int tipo = dbOpenDynaset,
                                              const QVariantList &parametri = {});
+
+    // The rows of a SELECT read once, in their order, straight from the
+    // engine (no record set is built). The statement is prepared, and the
+    // first row read, by this call: a failure raises FvError here.
+    std::unique_ptr<Lettura> Leggi(const QString &sql, const QVariantList &parametri = {});
 
     std::shared_ptr<Connessione> connessione() const { return conn_; }
 
@@ -248,6 +255,35 @@ private:
     qint64 ultimoModificato_ = -1;
     bool noMatch_ = true;
     bool chiuso_ = false;
+};
+
+// A forward-only pass over the rows of a query (Database::Leggi): one row
+// at a time, each field read from the engine as it is asked for.
+class Lettura {
+public:
+    ~Lettura();
+    Lettura(const Lettura &) = delete;
+    Lettura &operator=(const Lettura &) = delete;
+
+    // Moves to the next row (the first one at the first call); false past
+    // the last. Raises FvError when the engine fails.
+    bool Avanza();
+    int NumeroCampi() const;
+    // Index of a field by name, without regard to case; -1 when missing.
+    int IndiceCampo(const QString &nome) const;
+    // The field of the current row as a record set gives it (null for SQL
+    // NULL, integers of a truth-value column as bool).
+    QVariant Campo(int indice) const;
+    // The field as text, as Campo(indice).toString() gives it.
+    QString Testo(int indice) const;
+    // The field when it holds an integer; nullopt otherwise.
+    std::optional<qint64> Intero(int indice) const;
+
+private:
+    friend class Database;
+    struct Stato;
+    explicit Lettura(std::unique_ptr<Stato> stato);
+    std::unique_ptr<Stato> s_;
 };
 
 } // namespace dicor

@@ -7,6 +7,7 @@
 #include "app/mdSalvaDichiarazione.h"
 #include "classlib/FVCodiceFiscale.h"
 #include "platform/Interaction.h"
+#include <climits>
 
 namespace dicor {
 
@@ -18,25 +19,41 @@ const QString &kDichiarazione = ChiaveDichiarazione;
 const QString &kComunicazione = ChiaveComunicazione;
 const QString kTitoloNuova = QStringLiteral("Nuova dichiarazione");
 
-// Opens every row of one table of the declaration, ordered by field code and
-// module, read-only under `chiave`.
-bool apriRighe(const QString &famiglia, const QString &codice, const QString &chiave, bool crea)
+// Every row of one table of the declaration, ordered by field code and
+// module, read straight from the database; nullptr when the table cannot be
+// read. With `crea` a missing table is created from its template first (the
+// user is told when it cannot be).
+std::unique_ptr<Lettura> apriRighe(const QString &famiglia, const QString &codice, const QString &chiave, bool crea)
 {
     ChiudiTabellaSeAperta(chiave);
     QString tabella;
     try {
         tabella = TabellaDelCodice(famiglia, codice);
     } catch (const fv::FvError &) {
-        return false; // no table can carry such a code
+        return nullptr; // no table can carry such a code
     }
-    return ApriTabella(kDb, QStringLiteral("SELECT * FROM ") + tabella + QStringLiteral(" ORDER BY NomeCampo, Modulo"),
-                       dbOpenSnapshot, 0, chiave, crea);
+    const QString sql = QStringLiteral("SELECT * FROM ") + tabella + QStringLiteral(" ORDER BY NomeCampo, Modulo");
+    try {
+        return DatabaseRegistrato(kDb).Leggi(sql);
+    } catch (const fv::FvError &) {
+    }
+    if (!crea || !ApriTabella(kDb, sql, dbOpenSnapshot, 0, chiave, true))
+        return nullptr;
+    ChiudiTabellaSeAperta(chiave);
+    try {
+        return DatabaseRegistrato(kDb).Leggi(sql);
+    } catch (const fv::FvError &) {
+        return nullptr;
+    }
 }
 
-int moduloDi(const QVariant &v)
+// The module of a stored row: a whole number, else 0.
+int moduloDi(const Lettura &righe, int colonna)
 {
+    if (const std::optional<qint64> m = righe.Intero(colonna))
+        return *m >= INT_MIN && *m <= INT_MAX ? static_cast<int>(*m) : 0;
     bool ok = false;
-    const int m = v.toInt(&ok);
+    const int m = righe.Campo(colonna).toInt(&ok);
     return ok ? m : 0;
 }
 
@@ -123,8 +140,9 @@ bool NuovaDichiarazione(bool perComunicazione)
 
     ChiudiTabellaSeAperta(kCatalogo);
     // Without a catalogue there is no way to tell whether the code exists:
-    // the user has been told why it could not be opened.
-    if (!ApriTabella(kDb, kCatalogo, dbOpenSnapshot, 0, kCatalogo, true))
+    // the user has been told why it could not be opened (or created). No
+    // row is needed yet: the code is looked up once it is known.
+    if (!ApriTabella(kDb, QStringLiteral("SELECT * FROM Catalogo LIMIT 0"), dbOpenSnapshot, 0, kCatalogo, true))
         return false;
 
     const auto risposta =
@@ -139,8 +157,10 @@ bool NuovaDichiarazione(bool perComunicazione)
 
     bool esiste = false;
     try {
-        esiste = CercaPrimo(QStringLiteral("TRIM(Codice) = ? COLLATE NOCASE"), kCatalogo, {codice});
+        esiste = CodiceMemorizzato(DatabaseRegistrato(kDb), codice);
     } catch (const fv::FvError &) {
+        // Not known to exist: the save looks the code up again under the
+        // file's write lock and refuses it when it is stored by then.
     }
     ChiudiTabellaSeAperta(kCatalogo);
     if (esiste)
@@ -193,11 +213,17 @@ bool ApriDichiarazione(const QString &codiceRichiesto, bool silenzioso)
     const QString codice = TrimSpazi(codiceRichiesto);
     ChiudiDichiarazione(silenzioso);
 
-    const bool annuale = apriRighe(QStringLiteral("Dichiarazione0"), codice, kDichiarazione, silenzioso);
-    const bool comunicazione = apriRighe(QStringLiteral("Comunicazione0"), codice, kComunicazione, silenzioso);
+    // A reading holds the file's shared lock until it ends: both end before
+    // anything is shown.
+    std::unique_ptr<Lettura> annuale = apriRighe(QStringLiteral("Dichiarazione0"), codice, kDichiarazione, silenzioso);
+    std::unique_ptr<Lettura> comunicazione =
+        apriRighe(QStringLiteral("Comunicazione0"), codice, kComunicazione, silenzioso);
+    const auto chiudiLetture = [&] {
+        annuale.reset();
+        comunicazione.reset();
+    };
     if (!annuale || !comunicazione) {
-        ChiudiTabellaSeAperta(kDichiarazione);
-        ChiudiTabellaSeAperta(kComunicazione);
+        chiudiLetture();
         if (!silenzioso)
             fv::MsgBox(QStringLiteral("Impossibile trovare la dichiarazione '") + codice + QStringLiteral("'!"),
                        fv::vbCritical, QStringLiteral("Errore"));
@@ -208,36 +234,34 @@ bool ApriDichiarazione(const QString &codiceRichiesto, bool silenzioso)
     try {
         InizializzaDati();
         // The columns found once by name, then read by position row by row.
-        const auto colonna = [](const Recordset &rs, const QString &nome) {
-            const int i = rs.IndiceCampo(nome);
+        const auto colonna = [](const Lettura &righe, const QString &nome) {
+            const int i = righe.IndiceCampo(nome);
             if (i < 0)
                 throw fv::FvError(ErrDbElementoNonTrovato, QStringLiteral("ApriDichiarazione"),
                                   QStringLiteral("Campo '%1' non trovato nell'insieme.").arg(nome));
             return i;
         };
-        Recordset &dichiarazione = Tabella(kDichiarazione);
+        Lettura &dichiarazione = *annuale;
         const int nomeCampo = colonna(dichiarazione, QStringLiteral("NomeCampo"));
         const int colonnaModulo = colonna(dichiarazione, QStringLiteral("Modulo"));
         const int colonnaValore = colonna(dichiarazione, QStringLiteral("Valore"));
-        for (Recordset &rs = dichiarazione; !rs.Eof(); rs.MoveNext()) {
-            const QVariant codice = rs.Campo(nomeCampo);
-            const QVariant modulo = rs.Campo(colonnaModulo);
-            const QVariant valore = rs.Campo(colonnaValore);
-            const QString campo = codice.toString();
-            if (!CaricaRigaDichiarazione(campo, valore, moduloDi(modulo))) {
-                righeNonGestite.push_back({codice, valore, modulo});
+        while (dichiarazione.Avanza()) {
+            const QString campo = dichiarazione.Testo(nomeCampo);
+            const QVariant valore = dichiarazione.Campo(colonnaValore);
+            if (!CaricaRigaDichiarazione(campo, valore, moduloDi(dichiarazione, colonnaModulo))) {
+                const QVariant modulo = dichiarazione.Campo(colonnaModulo);
+                righeNonGestite.push_back({dichiarazione.Campo(nomeCampo), valore, modulo});
                 nonGestite << TrimSpazi(campo) + QStringLiteral(" (modulo ") + modulo.toString() + u')';
             }
         }
-        Recordset &comunicazione = Tabella(kComunicazione);
-        const int nomeCampoC = colonna(comunicazione, QStringLiteral("NomeCampo"));
-        const int valoreC = colonna(comunicazione, QStringLiteral("Valore"));
-        for (Recordset &rs = comunicazione; !rs.Eof(); rs.MoveNext())
-            AggiungiDato(collIVC, rs.Campo(nomeCampoC).toString(), rs.Campo(valoreC));
+        Lettura &righeComunicazione = *comunicazione;
+        const int nomeCampoC = colonna(righeComunicazione, QStringLiteral("NomeCampo"));
+        const int valoreC = colonna(righeComunicazione, QStringLiteral("Valore"));
+        while (righeComunicazione.Avanza())
+            AggiungiDato(collIVC, righeComunicazione.Testo(nomeCampoC), righeComunicazione.Campo(valoreC));
     } catch (const fv::FvError &e) {
         // A table that cannot be read leaves no declaration half loaded.
-        ChiudiTabellaSeAperta(kDichiarazione);
-        ChiudiTabellaSeAperta(kComunicazione);
+        chiudiLetture();
         ChiudiDichiarazione(true);
         if (!silenzioso)
             fv::MsgBox(QStringLiteral("Impossibile leggere la dichiarazione '") + codice + QStringLiteral("'!\r\nErrore ") +
@@ -245,8 +269,7 @@ bool ApriDichiarazione(const QString &codiceRichiesto, bool silenzioso)
                        fv::vbCritical, QStringLiteral("Errore"));
         return false;
     }
-    ChiudiTabellaSeAperta(kDichiarazione);
-    ChiudiTabellaSeAperta(kComunicazione);
+    chiudiLetture();
     // Rows of an unknown page or of a module outside 1..255 have no place in
     // the model: they are kept aside as they are and every save writes them
     // back unchanged.
@@ -277,7 +300,8 @@ void ApriElenco()
 {
     bool vuoto = true;
     ChiudiTabellaSeAperta(kCatalogo);
-    if (ApriTabella(kDb, QStringLiteral("SELECT * FROM Catalogo"), dbOpenSnapshot, 0, kCatalogo, false)) {
+    // One row at most tells whether there is any.
+    if (ApriTabella(kDb, QStringLiteral("SELECT Codice FROM Catalogo LIMIT 1"), dbOpenSnapshot, 0, kCatalogo, false)) {
         try {
             vuoto = Tabella(kCatalogo).Eof();
         } catch (const fv::FvError &) {

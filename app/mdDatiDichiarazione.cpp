@@ -58,14 +58,65 @@ std::optional<fv::Currency> comeImporto(const QVariant &v)
 
 // --- DatiQuadro --------------------------------------------------------------
 
+namespace {
+
+constexpr char16_t minuscolaAscii(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+size_t mescola(size_t h, char16_t c)
+{
+    return (h ^ c) * 0x100000001b3ULL;
+}
+
+} // namespace
+
+// Field codes are ASCII: their letters are folded one by one. A key with any
+// other character is hashed through its folded copy, which gives an ASCII
+// letter the same value as the fast path does.
+size_t qHash(const ChiaveSenzaCaso &k, size_t seme)
+{
+    const QString &chiave = k.testo;
+    size_t h = 0xcbf29ce484222325ULL ^ seme;
+    for (const QChar c : chiave) {
+        if (c.unicode() >= 0x80) {
+            h = 0xcbf29ce484222325ULL ^ seme;
+            for (const QChar p : chiave.toCaseFolded())
+                h = mescola(h, p.unicode());
+            return h;
+        }
+        h = mescola(h, minuscolaAscii(c.unicode()));
+    }
+    return h;
+}
+
+bool operator==(const ChiaveSenzaCaso &ka, const ChiaveSenzaCaso &kb)
+{
+    const QString &a = ka.testo, &b = kb.testo;
+    if (a.size() == b.size()) {
+        qsizetype i = 0;
+        for (; i < a.size(); ++i) {
+            const char16_t x = a[i].unicode(), y = b[i].unicode();
+            if ((x | y) >= 0x80)
+                break;
+            if (minuscolaAscii(x) != minuscolaAscii(y))
+                return false;
+        }
+        if (i == a.size())
+            return true;
+    }
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 bool DatiQuadro::Contiene(const QString &chiave) const
 {
-    return indice_.contains(piega(chiave));
+    return indice_.contains(ChiaveSenzaCaso{chiave});
 }
 
 const mdDato *DatiQuadro::Trova(const QString &chiave) const
 {
-    auto it = indice_.constFind(piega(chiave));
+    const auto it = indice_.constFind(ChiaveSenzaCaso{chiave});
     if (it == indice_.constEnd())
         return nullptr;
     return &elementi_.at(it.value());
@@ -79,18 +130,28 @@ QVariant DatiQuadro::Valore(const QString &chiave) const
 
 void DatiQuadro::Aggiungi(const mdDato &dato)
 {
-    const QString k = piega(dato.NomeCampo);
-    if (indice_.contains(k))
+    const qsizetype prima = indice_.size();
+    uint64_t &n = indice_[ChiaveSenzaCaso{dato.NomeCampo}];
+    if (indice_.size() == prima)
         throw fv::FvError(457, QStringLiteral("DatiQuadro"),
                           QStringLiteral("Chiave già associata a un elemento dell'insieme: '%1'.").arg(dato.NomeCampo));
-    const uint64_t n = prossimo_++;
-    elementi_.emplace(n, dato);
-    indice_.insert(k, n);
+    n = prossimo_;
+    elementi_.emplace_hint(elementi_.end(), prossimo_++, dato);
+}
+
+void DatiQuadro::Sostituisci(mdDato &&dato)
+{
+    const qsizetype prima = indice_.size();
+    uint64_t &n = indice_[ChiaveSenzaCaso{dato.NomeCampo}];
+    if (indice_.size() == prima)
+        elementi_.erase(n);
+    n = prossimo_;
+    elementi_.emplace_hint(elementi_.end(), prossimo_++, std::move(dato));
 }
 
 bool DatiQuadro::Rimuovi(const QString &chiave)
 {
-    auto it = indice_.find(piega(chiave));
+    const auto it = indice_.find(ChiaveSenzaCaso{chiave});
     if (it == indice_.end())
         return false;
     elementi_.erase(it.value());
@@ -196,21 +257,30 @@ void RidimensionaModuli()
     ridimensionaTutti(n);
 }
 
+namespace {
+
+// AggiungiDato for a code already trimmed.
+void poniDato(DatiQuadro &quadro, const QString &codice, const QVariant &valore)
+{
+    if ((importo(valore) && valore.value<fv::Currency>().isZero()) || (fv::interoBreve(valore) && valore.toInt() == 0) ||
+        (testo(valore) && static_cast<const QString *>(valore.constData())->isEmpty())) {
+        quadro.Rimuovi(codice);
+        return;
+    }
+    quadro.Sostituisci(mdDato{codice, valore});
+}
+
+} // namespace
+
 void AggiungiDato(DatiQuadro &quadro, QString &nomeCampo, const QVariant &valore)
 {
     nomeCampo = TrimSpazi(nomeCampo);
-    quadro.Rimuovi(nomeCampo);
-    if ((importo(valore) && valore.value<fv::Currency>().isZero()) || (fv::interoBreve(valore) && valore.toInt() == 0))
-        return;
-    if (testo(valore) && valore.toString().isEmpty())
-        return;
-    quadro.Aggiungi(mdDato{nomeCampo, valore});
+    poniDato(quadro, nomeCampo, valore);
 }
 
 void AggiungiDato(DatiQuadro &quadro, const QString &nomeCampo, const QVariant &valore)
 {
-    QString nome = nomeCampo;
-    AggiungiDato(quadro, nome, valore);
+    poniDato(quadro, TrimSpazi(nomeCampo), valore);
 }
 
 fv::Currency ValoreImporto(const DatiQuadro &quadro, const QString &nomeCampo)
@@ -263,7 +333,7 @@ bool CaricaRigaDichiarazione(const QString &nomeCampo, const QVariant &valore, i
 {
     const QString codice = TrimSpazi(nomeCampo);
     if (codice.startsWith(u'B')) {
-        AggiungiDato(collIVA, codice, valore);
+        poniDato(collIVA, codice, valore);
         if (codice == QLatin1String("B29")) {
             const auto n = comeImporto(valore);
             if (n && *n > fv::Currency::fromUnits(1))
@@ -271,17 +341,17 @@ bool CaricaRigaDichiarazione(const QString &nomeCampo, const QVariant &valore, i
         }
         return true;
     }
-    const DescrizionePagina *pagina = PaginaDaLettere(codice.left(2));
+    const DescrizionePagina *pagina = PaginaDaLettere(QStringView(codice).left(2));
     if (pagina && pagina->conModuli()) {
         if (modulo < 1 || modulo > 255)
             return false;
         if (modulo > pagina->moduli->UBound())
             ridimensionaTutti(modulo);
-        AggiungiDato((*pagina->moduli)(modulo), codice, valore);
+        poniDato((*pagina->moduli)(modulo), codice, valore);
         return true;
     }
     if (pagina) {
-        AggiungiDato(*pagina->dati, codice, valore);
+        poniDato(*pagina->dati, codice, valore);
         return true;
     }
     return codice.isEmpty();

@@ -27,6 +27,14 @@ struct mdDato {
     QVariant Valore;
 };
 
+// A key of DatiQuadro: hashed and compared without regard to letter case,
+// the letters folded as they are read, so that no folded copy is made.
+struct ChiaveSenzaCaso {
+    QString testo;
+};
+bool operator==(const ChiaveSenzaCaso &a, const ChiaveSenzaCaso &b);
+size_t qHash(const ChiaveSenzaCaso &chiave, size_t seme);
+
 // A keyed collection of mdDato: keys compare without regard to letter case,
 // iteration follows insertion order, and an absent key means the field is
 // empty (or zero).
@@ -64,6 +72,8 @@ public:
     QVariant Valore(const QString &chiave) const;
     // Adds at the end; a key already present raises FvError(457).
     void Aggiungi(const mdDato &dato);
+    // Removes any item under the same key and adds `dato` at the end.
+    void Sostituisci(mdDato &&dato);
     // Removes the item; false when it was absent (no error).
     bool Rimuovi(const QString &chiave);
     void Clear();
@@ -72,9 +82,8 @@ public:
     const_iterator end() const { return const_iterator(elementi_.end()); }
 
 private:
-    static QString piega(const QString &chiave) { return chiave.toCaseFolded(); }
-    Mappa elementi_;                 // by insertion number
-    QHash<QString, uint64_t> indice_; // folded key -> insertion number
+    Mappa elementi_;                         // by insertion number
+    QHash<ChiaveSenzaCaso, uint64_t> indice_; // key -> insertion number
     uint64_t prossimo_ = 0;
 };
 

@@ -30,14 +30,18 @@ struct CodiceGiaMemorizzato {};
 // catalogue's unique index.
 const QString kRigaCatalogo = QStringLiteral("SELECT * FROM Catalogo WHERE Codice = ?");
 
-// Whether the catalogue holds `codice`; asked inside the save's transaction,
-// which holds the file's write lock, so no other installation can add it
-// between this answer and the commit.
-bool codiceMemorizzato(Database &db, const QString &codice)
+} // namespace
+
+// The save asks it inside its transaction, which holds the file's write
+// lock, so no other installation can add the code between this answer and
+// the commit.
+bool CodiceMemorizzato(Database &db, const QString &codice)
 {
     return db.EsisteTabella(kCatalogo)
            && db.Valore(QStringLiteral("SELECT count(*) FROM Catalogo WHERE Codice = ?"), {codice}).toLongLong() > 0;
 }
+
+namespace {
 
 // Empties a table of the declaration that is about to be written again; a
 // missing one is created from its template when it is opened. The table
@@ -221,7 +225,7 @@ bool SalvaDichiarazione()
         Transazione t(kDb);
         ChiudiTabelleDelSalvataggio tabelle;
         Database &db = DatabaseRegistrato(kDb);
-        if (DichiarazioneNuova && codiceMemorizzato(db, codice))
+        if (DichiarazioneNuova && CodiceMemorizzato(db, codice))
             throw CodiceGiaMemorizzato{};
         svuotaTabella(db, kFamigliaDichiarazione, codice);
         svuotaTabella(db, kFamigliaComunicazione, codice);

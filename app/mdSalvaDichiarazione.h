@@ -2,6 +2,7 @@
 // Writing the open declaration into the declaration database ("dbIVA") and
 // removing stored declarations. Every save and every deletion runs in one
 // transaction: it is stored whole or not at all.
+#include "app/fvDatabase.h"
 #include "app/mdDatiDichiarazione.h"
 #include <QString>
 
@@ -16,6 +17,11 @@ bool SalvaDichiarazione();
 // registered under `chiave`: code, value as trimmed text, module. Answers the
 // rows written. Raises FvError on a database error.
 int ScriviDati(const QString &chiave, const DatiQuadro &quadro, int modulo);
+// Whether the catalogue of `db` holds the declaration code `codice`; false
+// without a catalogue. Codes are stored trimmed and compare without regard
+// to case, so the row is found through the catalogue's unique index. Raises
+// FvError on a database error.
+bool CodiceMemorizzato(Database &db, const QString &codice);
 // Asks for a new code and saves the open declaration under it. False for an
 // invalid code, a code that could not be looked up in the catalogue, or when
 // the save failed (the open declaration then keeps its code); true

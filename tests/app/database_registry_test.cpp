@@ -557,3 +557,62 @@ TEST_F(DatabaseRegistry, KilledWriterLeavesThePreviousContent)
     EXPECT_EQ(Tabella().Campo("Valore").toString(), "0");
     EXPECT_EQ(DatabaseRegistrato("dbIVA").Valore("PRAGMA integrity_check").toString(), "ok");
 }
+
+// A reading gives each field as a record set of the same query would
+// (nulls, numbers, truth values), one row at a time, and fails cleanly when
+// its table is missing or its database closes under it.
+TEST_F(DatabaseRegistry, AReadingGivesTheFieldsAsARecordSetDoes)
+{
+    apriIva();
+    ASSERT_TRUE(ApriTabella("dbIVA", "Catalogo", dbOpenDynaset, 0, "Catalogo", true));
+    aggiungiCatalogo("BBB", "CF2");
+    aggiungiCatalogo("AAA", "CF1");
+    ModificaRecord("Catalogo");
+    Tabella("Catalogo").ImpostaCampo("CodiceFiscale", QVariant()); // null
+    Tabella("Catalogo").ImpostaCampo("InvioComunicazione", true);
+    Tabella("Catalogo").ImpostaCampo("CampiCompilati", 1234);
+    AggiornaRecord("Catalogo");
+    ChiudiTabella("Catalogo");
+
+    const QString sql = "SELECT Codice, CodiceFiscale, CampiCompilati, InvioComunicazione, "
+                        "CampiCompilati / 2.0 AS Meta FROM Catalogo ORDER BY Codice";
+    ASSERT_TRUE(ApriTabella("dbIVA", sql, dbOpenSnapshot, 0, "Confronto"));
+    Recordset &rs = Tabella("Confronto");
+    std::unique_ptr<Lettura> l = DatabaseRegistrato("dbIVA").Leggi(sql);
+    ASSERT_EQ(l->NumeroCampi(), rs.NumeroCampi());
+    EXPECT_EQ(l->IndiceCampo("campicompilati"), 2);
+    EXPECT_EQ(l->IndiceCampo("Manca"), -1);
+    EXPECT_THROW(l->Campo(0), fv::FvError); // no row before the first step
+    int righeLette = 0;
+    for (; l->Avanza(); rs.MoveNext(), ++righeLette) {
+        ASSERT_FALSE(rs.Eof());
+        for (int i = 0; i < rs.NumeroCampi(); ++i) {
+            SCOPED_TRACE(rs.NomeCampo(i).toStdString());
+            EXPECT_EQ(l->Campo(i), rs.Campo(i));
+            EXPECT_EQ(l->Campo(i).metaType(), rs.Campo(i).metaType());
+            EXPECT_EQ(l->Testo(i), rs.Campo(i).toString());
+            const bool intero = rs.Campo(i).metaType().id() == QMetaType::LongLong || i == 3;
+            EXPECT_EQ(l->Intero(i).has_value(), intero);
+        }
+    }
+    EXPECT_EQ(righeLette, 2);
+    EXPECT_TRUE(rs.Eof());
+    EXPECT_FALSE(l->Avanza());
+    EXPECT_THROW(l->Campo(5), fv::FvError);
+    l.reset();
+
+    EXPECT_THROW(DatabaseRegistrato("dbIVA").Leggi("SELECT * FROM Manca"), fv::FvError);
+
+    // The database closed in the middle: the next step fails, and the same
+    // reading works again on the file opened anew.
+    l = DatabaseRegistrato("dbIVA").Leggi(sql);
+    ASSERT_TRUE(l->Avanza());
+    ChiudiTutto();
+    EXPECT_THROW(l->Avanza(), fv::FvError);
+    EXPECT_THROW(l->Campo(0), fv::FvError);
+    l.reset();
+    apriIva();
+    l = DatabaseRegistrato("dbIVA").Leggi(sql);
+    ASSERT_TRUE(l->Avanza());
+    EXPECT_EQ(l->Testo(0), "AAA");
+}

@@ -79,6 +79,40 @@ TEST_F(DeclarationModel, CodesAreTrimmedForTheCallerAndKeysIgnoreCase)
     EXPECT_FALSE(q.Rimuovi("VX999999"));
 }
 
+// Keys match when they differ only in letter case, also in letters beyond
+// ASCII, and never merely because they look alike.
+TEST_F(DeclarationModel, KeysMatchByCaseFoldingAndNothingElse)
+{
+    struct Caso {
+        QString memorizzata, cercata;
+        bool trovata;
+    } casi[] = {
+        {"VA001001", "va001001", true},
+        {"b24m", "B24M", true},
+        {QString::fromUtf8("Città"), QString::fromUtf8("CITTÀ"), true},
+        {QString::fromUtf8("èB1"), QString::fromUtf8("Èb1"), true},
+        {"K1", QString::fromUtf8("K1"), true}, // the Kelvin sign folds to k
+        {"B2", "B2 ", false},
+        {"B2", "B3", false},
+        {QString::fromUtf8("Città"), "Citta", false},
+        {"VA001001", "VA00100", false},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE((c.memorizzata + " / " + c.cercata).toStdString());
+        DatiQuadro q;
+        q.Aggiungi({"X1", 1});
+        q.Aggiungi({c.memorizzata, 2});
+        EXPECT_EQ(q.Contiene(c.cercata), c.trovata);
+        EXPECT_EQ(q.Valore(c.cercata), c.trovata ? QVariant(2) : QVariant());
+        if (c.trovata)
+            EXPECT_THROW(q.Aggiungi({c.cercata, 3}), fv::FvError);
+        else
+            EXPECT_NO_THROW(q.Aggiungi({c.cercata, 3}));
+        EXPECT_EQ(q.Rimuovi(c.cercata), true);
+        EXPECT_EQ(q.Count(), c.trovata ? 1 : 2);
+    }
+}
+
 TEST_F(DeclarationModel, ValoreImportoReadsItalianTextAndNeverFails)
 {
     struct Caso { QVariant valore; Currency atteso; } casi[] = {

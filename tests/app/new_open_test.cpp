@@ -216,6 +216,59 @@ TEST_F(NuovaApri, OpenRoutesEveryRowToItsPageAndModule)
     EXPECT_EQ(importazioni, 0);
 }
 
+TEST_F(NuovaApri, AnExistingCodeIsFoundWhateverItsLetterCaseAndTheBlanksTyped)
+{
+    struct Caso {
+        const char *memorizzato; // the code as the catalogue holds it
+        const char *risposta;
+    } casi[] = {
+        {"ROSSI", " rossi "},
+        {"Rossi", "ROSSI"},
+        {"ros12", "Ros-12"},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.memorizzato);
+        memorizza(c.memorizzato);
+        paginaMostrata.clear();
+        ui.input(QString(c.risposta));
+        ASSERT_TRUE(NuovaDichiarazione(false));
+        EXPECT_TRUE(paginaMostrata.isEmpty());
+        EXPECT_EQ(TestoDato(collVA(1).Valore("VA002001")), "011100");
+        EXPECT_EQ(contaCatalogo(), 1);
+        EXPECT_TRUE(nessunaTabellaAperta());
+        ChiudiDichiarazione(true);
+        DatabaseRegistrato("dbIVA").Execute("DELETE FROM Catalogo");
+    }
+}
+
+TEST_F(NuovaApri, StoredCodesWithBlanksAroundThemFindTheirFields)
+{
+    memorizza("ROSSI", 2);
+    Database &db = DatabaseRegistrato("dbIVA");
+    const QString annuale = TabellaDelCodice("Dichiarazione0", "ROSSI");
+    db.Execute("INSERT INTO " + annuale + " (NomeCampo, Valore, Modulo) VALUES (' VB001001 ', 'X', '2')");
+    db.Execute("INSERT INTO " + annuale + " (NomeCampo, Valore, Modulo) VALUES ('VD001001', 12, 1)");
+    db.Execute("INSERT INTO " + TabellaDelCodice("Comunicazione0", "ROSSI") +
+               " (NomeCampo, Valore, Modulo) VALUES ('B41 ', 'Y', 1)");
+    ASSERT_TRUE(ApriDichiarazione("ROSSI", true));
+    EXPECT_EQ(TestoDato(collVB(2).Valore("VB001001")), "X");
+    EXPECT_EQ(TestoDato(collVD.Valore("vd001001")), "12");
+    EXPECT_EQ(TestoDato(collIVC.Valore("B41")), "Y");
+    EXPECT_EQ(TestoDato(collIVC.Valore("B40")), "01234567890");
+    EXPECT_TRUE(righeNonGestite.empty());
+
+    // Silent, with only the communication's table missing: it is created
+    // while the annual rows are read, and they all arrive.
+    ChiudiDichiarazione(true);
+    db.EliminaTabella("Comunicazione0ROSSI");
+    ASSERT_TRUE(ApriDichiarazione("ROSSI", true));
+    EXPECT_EQ(TestoDato(collVE(2).Valore("VE025002")), "1500");
+    EXPECT_EQ(TestoDato(collVB(2).Valore("VB001001")), "X");
+    EXPECT_TRUE(collIVC.isEmpty());
+    EXPECT_TRUE(db.EsisteTabella("Comunicazione0ROSSI"));
+    EXPECT_TRUE(nessunaTabellaAperta());
+}
+
 TEST_F(NuovaApri, AMissingTableIsNotFoundUnlessSilentWhichCreatesIt)
 {
     memorizza("ROSSI");
@@ -360,6 +413,13 @@ TEST_F(NuovaApri, TheListIsShownOnlyWhenTheCatalogueHoldsADeclaration)
     EXPECT_EQ(ui.asked().last().title, "Apri dichiarazione");
     EXPECT_EQ(ui.asked().last().style, fv::vbExclamation);
     memorizza("ROSSI");
+    ApriElenco();
+    EXPECT_EQ(mostrato, 1);
+    EXPECT_TRUE(nessunaTabellaAperta());
+
+    // A catalogue that is there but empty holds nothing to list.
+    DatabaseRegistrato("dbIVA").Execute("DELETE FROM Catalogo");
+    ui.answer(fv::vbOK, "Nessuna dichiarazione memorizzata!");
     ApriElenco();
     EXPECT_EQ(mostrato, 1);
     EXPECT_TRUE(nessunaTabellaAperta());
