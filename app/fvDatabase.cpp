@@ -95,6 +95,10 @@ public:
     }
     ~Istruzione()
     {
+        if (scartata_) {
+            sqlite3_finalize(st_);
+            return;
+        }
         sqlite3_reset(st_);
         sqlite3_clear_bindings(st_);
         auto &cache = cacheIstruzioni()[db_];
@@ -192,6 +196,9 @@ public:
         }
     }
     sqlite3_stmt *st() const { return st_; }
+    // Finalised when it ends rather than kept for reuse: its connection
+    // was closed meanwhile.
+    void scarta() { scartata_ = true; }
 
 private:
     int legaTesto(int indice, const QString &t)
@@ -203,6 +210,7 @@ private:
     sqlite3 *db_;
     QString sql_;
     sqlite3_stmt *st_ = nullptr;
+    bool scartata_ = false;
 };
 
 // The definition of table `modello` in the template file, read once while
@@ -589,6 +597,80 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString &origine, int t
     rs->vive_ = static_cast<int>(rs->righe_.size());
     rs->pos_ = 0;
     return rs;
+}
+
+// ---------------------------------------------------------------------------
+
+struct LetturaRighe::Stato {
+    std::shared_ptr<Connessione> conn;
+    std::unique_ptr<Istruzione> st;
+    std::vector<bool> vero; // truth-value columns, as a record set reads them
+    ~Stato()
+    {
+        if (st && !conn->db)
+            st->scarta();
+    }
+};
+
+LetturaRighe::LetturaRighe(std::unique_ptr<Stato> stato) : stato_(std::move(stato)) {}
+
+LetturaRighe::~LetturaRighe() = default;
+
+bool LetturaRighe::Prossima()
+{
+    stato_->conn->handle();
+    return stato_->st->passo();
+}
+
+LetturaRighe::TipoColonna LetturaRighe::Tipo(int colonna) const
+{
+    switch (sqlite3_column_type(stato_->st->st(), colonna)) {
+    case SQLITE_INTEGER:
+        return ColonnaIntera;
+    case SQLITE_FLOAT:
+        return ColonnaDecimale;
+    case SQLITE_TEXT:
+        return ColonnaTesto;
+    case SQLITE_BLOB:
+        return ColonnaBinaria;
+    default:
+        return ColonnaNulla;
+    }
+}
+
+QByteArrayView LetturaRighe::Utf8(int colonna) const
+{
+    sqlite3_stmt *st = stato_->st->st();
+    const auto *testo = reinterpret_cast<const char *>(sqlite3_column_text(st, colonna));
+    return testo ? QByteArrayView(testo, sqlite3_column_bytes(st, colonna)) : QByteArrayView();
+}
+
+qint64 LetturaRighe::Intero(int colonna) const
+{
+    return sqlite3_column_int64(stato_->st->st(), colonna);
+}
+
+QVariant LetturaRighe::Campo(int colonna) const
+{
+    const QVariant v = stato_->st->colonna(colonna);
+    if (colonna >= 0 && size_t(colonna) < stato_->vero.size() && stato_->vero[size_t(colonna)]
+        && v.metaType().id() == QMetaType::LongLong)
+        return QVariant(v.toLongLong() != 0);
+    return v;
+}
+
+std::unique_ptr<LetturaRighe> Database::Leggi(const QString &sql, const QVariantList &parametri)
+{
+    auto stato = std::make_unique<LetturaRighe::Stato>();
+    stato->conn = conn_;
+    stato->st = std::make_unique<Istruzione>(conn_->handle(), sql);
+    stato->st->legaTutti(parametri);
+    const int colonne = sqlite3_column_count(stato->st->st());
+    for (int i = 0; i < colonne; ++i) {
+        const char *tipo = sqlite3_column_decltype(stato->st->st(), i);
+        stato->vero.push_back(tipo && tipoVero(QString::fromUtf8(tipo)));
+    }
+    return std::unique_ptr<LetturaRighe>(new LetturaRighe(std::move(stato)));
 }
 
 // ---------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 // - the files keep a rollback journal and a full synchronous flush, so that a
 //   data folder on a network share used by several installations stays sound.
 #include "platform/FvError.h"
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -68,6 +69,7 @@ QString NomeTabellaDelCodice(const QString &famiglia, const QString &codice);
 QString TabellaDelCodice(const QString &famiglia, const QString &codice);
 
 class Recordset;
+class LetturaRighe;
 
 // The shared handle of one open file; record sets keep it so that using a
 // record set after its database was closed raises an error instead of crashing.
@@ -135,12 +137,45 @@ public:
     // `origine`: a table name or an SQL SELECT text.
     std::unique_ptr<Recordset> OpenRecordset(const QString &origine, int tipo = dbOpenDynaset,
                                              const QVariantList &parametri = {});
+    // The rows of a query (an SQL SELECT text), read one at a time.
+    std::unique_ptr<LetturaRighe> Leggi(const QString &sql, const QVariantList &parametri = {});
 
     std::shared_ptr<Connessione> connessione() const { return conn_; }
 
 private:
     Database() = default;
     std::shared_ptr<Connessione> conn_;
+};
+
+// The rows of a query read one at a time straight from the engine, for a
+// long pass that only reads: nothing of a row is kept once the next one is
+// read, and a text column is seen in place, without a copy. A reading whose
+// database was closed meanwhile raises FvError(ErrDbChiuso) at its next row.
+class LetturaRighe {
+public:
+    enum TipoColonna { ColonnaNulla, ColonnaIntera, ColonnaDecimale, ColonnaTesto, ColonnaBinaria };
+
+    ~LetturaRighe();
+    LetturaRighe(const LetturaRighe &) = delete;
+    LetturaRighe &operator=(const LetturaRighe &) = delete;
+
+    // Moves to the next row; false past the last. Raises FvError on an
+    // error of the engine.
+    bool Prossima();
+    // What the current row holds in a column (0 for the first).
+    TipoColonna Tipo(int colonna) const;
+    // The text of a column as UTF-8, as it is stored (other kinds as the
+    // engine writes them as text); valid until the next row.
+    QByteArrayView Utf8(int colonna) const;
+    qint64 Intero(int colonna) const;
+    // The value of a column as a record set over the same query gives it.
+    QVariant Campo(int colonna) const;
+
+private:
+    friend class Database;
+    struct Stato;
+    explicit LetturaRighe(std::unique_ptr<Stato> stato);
+    std::unique_ptr<Stato> stato_;
 };
 
 // A record set: the rows of a table or query, read when it is opened, with a

@@ -557,3 +557,61 @@ TEST_F(DatabaseRegistry, KilledWriterLeavesThePreviousContent)
     EXPECT_EQ(Tabella().Campo("Valore").toString(), "0");
     EXPECT_EQ(DatabaseRegistrato("dbIVA").Valore("PRAGMA integrity_check").toString(), "ok");
 }
+
+// A reading row by row gives every value as a record set over the same query
+// does, text in place as stored, its parameters bound as values; one whose
+// database was closed under it fails at its next row.
+TEST_F(DatabaseRegistry, ReadingRowByRowGivesWhatARecordSetGives)
+{
+    apriIva();
+    Database &db = DatabaseRegistrato("dbIVA");
+    db.Execute("CREATE TABLE Valori (Testo TEXT, Numero, Vero BOOLEAN)");
+    const QVariantList righe[] = {
+        {QString::fromUtf8("caffè € 1"), qlonglong(7), true},
+        {QVariant(), 2.5, false},
+        {QString(), QByteArray("\x01\x02", 2), QVariant()},
+        {QStringLiteral("x' OR '1'='1"), QStringLiteral("testo"), 1},
+    };
+    for (const QVariantList &r : righe)
+        db.Execute("INSERT INTO Valori VALUES (?, ?, ?)", r);
+    const QString sql = QStringLiteral("SELECT Testo, Numero, Vero FROM Valori WHERE rowid > ? ORDER BY rowid");
+
+    const auto insieme = db.OpenRecordset(sql, dbOpenSnapshot, {0});
+    const auto lettura = db.Leggi(sql, {0});
+    int n = 0;
+    for (; lettura->Prossima(); ++n, insieme->MoveNext()) {
+        ASSERT_FALSE(insieme->Eof());
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(lettura->Campo(c), insieme->Campo(c)) << n << ' ' << c;
+    }
+    EXPECT_EQ(n, 4);
+    EXPECT_TRUE(insieme->Eof());
+
+    const auto prima = db.Leggi(sql, {0});
+    ASSERT_TRUE(prima->Prossima());
+    EXPECT_EQ(prima->Tipo(0), LetturaRighe::ColonnaTesto);
+    EXPECT_EQ(prima->Utf8(0), QByteArrayView("caff\xc3\xa8 \xe2\x82\xac 1"));
+    EXPECT_EQ(prima->Tipo(1), LetturaRighe::ColonnaIntera);
+    EXPECT_EQ(prima->Intero(1), 7);
+    ASSERT_TRUE(prima->Prossima());
+    EXPECT_EQ(prima->Tipo(0), LetturaRighe::ColonnaNulla);
+    EXPECT_TRUE(prima->Utf8(0).isNull());
+    EXPECT_EQ(prima->Tipo(1), LetturaRighe::ColonnaDecimale);
+
+    const auto oltre = db.Leggi(sql, {3});
+    ASSERT_TRUE(oltre->Prossima());
+    EXPECT_EQ(oltre->Utf8(0), QByteArrayView("x' OR '1'='1"));
+    EXPECT_FALSE(oltre->Prossima());
+
+    EXPECT_THROW(db.Leggi(QStringLiteral("SELECT * FROM Mancante")), fv::FvError);
+
+    const auto interrotta = db.Leggi(sql, {0});
+    ASSERT_TRUE(interrotta->Prossima());
+    ChiudiTutto();
+    try {
+        interrotta->Prossima();
+        ADD_FAILURE() << "a reading of a closed database went on";
+    } catch (const fv::FvError &e) {
+        EXPECT_EQ(e.number(), ErrDbChiuso);
+    }
+}
