@@ -362,7 +362,6 @@ private:
         chiudi();
         const QString numero = numeroConZeri(modulo, 8, QStringLiteral("Modulo"));
         inizioRecord_ = uscita_.size();
-        uscita_.reserve(inizioRecord_ + LunghezzaRecord);
         uscita_ += inizio_;
         if constexpr (std::is_same_v<Testo, QString>)
             uscita_ += numero;
