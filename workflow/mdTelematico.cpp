@@ -244,24 +244,30 @@ TipoValoreD tipoValoreD(const QString &tipo)
 QString testoDi(const QString &t) { return t; }
 QString testoDi(const QByteArray &t) { return QString::fromLatin1(t); }
 
-// A value in the 16 characters of its slot: left-aligned and cut, or
-// right-aligned (a longer value is refused rather than cut), or as it is.
-// For the text of a value and for the bytes of a value in plain ASCII.
+// A value in the 16 characters of its slot, written into `allineato`:
+// left-aligned and cut, or right-aligned (a longer value is refused rather
+// than cut), or as it is. For the text of a value and for the bytes of a
+// value in plain ASCII.
 template <typename Testo>
-Testo allineaValoreD(QAnyStringView campo, Testo valore, TipoValoreD::Allineamento allineamento)
+void allineaValoreD(QAnyStringView campo, const Testo &valore, TipoValoreD::Allineamento allineamento,
+                    Testo &allineato)
 {
     constexpr typename Testo::value_type bianco{u' '};
+    allineato.resize(0);
     switch (allineamento) {
     case TipoValoreD::ASinistra:
-        return valore.leftJustified(16, bianco, true);
+        allineato.append(valore.constData(), std::min<qsizetype>(valore.size(), 16));
+        allineato.resize(16, bianco);
+        return;
     case TipoValoreD::ADestra:
         if (valore.size() > 16)
             nonEntra(campo.toString(), testoDi(valore), 16);
-        return valore.rightJustified(16, bianco);
+        allineato.resize(16 - valore.size(), bianco);
+        break;
     case TipoValoreD::Invariato:
         break;
     }
-    return valore;
+    allineato.append(valore.constData(), valore.size());
 }
 
 // A whole number of at least `cifre` digits with leading zeros and its sign;
@@ -284,15 +290,18 @@ QString numeroDiCifre(const QString &campo, const QString &valore, int cifre)
 
 QString formattaValoreD(const QString &campo, const QString &valore, const TipoValoreD &tipo)
 {
+    QString formattato;
     switch (tipo.trasformazione) {
     case TipoValoreD::SoloAlfanumerica:
-        return allineaValoreD(campo, SoloAlfanumerici(valore, true), tipo.allineamento);
-    case TipoValoreD::NumeroDiCifre:
-        return allineaValoreD(campo, numeroDiCifre(campo, valore, tipo.cifre), tipo.allineamento);
-    case TipoValoreD::Nessuna:
+        allineaValoreD(campo, SoloAlfanumerici(valore, true), tipo.allineamento, formattato);
         break;
+    case TipoValoreD::NumeroDiCifre:
+        allineaValoreD(campo, numeroDiCifre(campo, valore, tipo.cifre), tipo.allineamento, formattato);
+        break;
+    case TipoValoreD::Nessuna:
+        allineaValoreD(campo, valore, tipo.allineamento, formattato);
     }
-    return allineaValoreD(campo, valore, tipo.allineamento);
+    return formattato;
 }
 
 // The list of pages with data, and page VX in it.
@@ -569,11 +578,29 @@ TipoValoreD TipiRecordD::tipo(QByteArrayView campo)
         return tipo(QString::fromUtf8(campo));
     quint64 chiave;
     std::memcpy(&chiave, campo.data(), sizeof chiave);
-    const auto it = codici_.find(chiave);
-    if (it != codici_.end())
-        return it->second;
+    const auto posto = [](const std::vector<VoceCodice> &tabella, quint64 k) {
+        const size_t maschera = tabella.size() - 1;
+        size_t i = size_t((k * 0x9E3779B97F4A7C15ull) >> 32) & maschera;
+        while (tabella[i].usata && tabella[i].chiave != k)
+            i = (i + 1) & maschera;
+        return i;
+    };
+    if (codici_.empty())
+        codici_.resize(1024);
+    size_t i = posto(codici_, chiave);
+    if (codici_[i].usata)
+        return codici_[i].tipo;
     const TipoValoreD t = tipo(QString::fromUtf8(campo));
-    codici_.emplace(chiave, t);
+    if (2 * (codiciUsati_ + 1) > codici_.size()) {
+        std::vector<VoceCodice> piuGrande(2 * codici_.size());
+        for (const VoceCodice &v : codici_)
+            if (v.usata)
+                piuGrande[posto(piuGrande, v.chiave)] = v;
+        codici_.swap(piuGrande);
+        i = posto(codici_, chiave);
+    }
+    codici_[i] = {chiave, true, t};
+    ++codiciUsati_;
     return t;
 }
 
@@ -615,6 +642,7 @@ int32_t AccodaRecordD(QByteArray &uscita, std::span<const RigaPaginaUtf8> righe,
     const QString inizio = u'D' + AllineaSinistra(codiceFiscale, 16, spazio);
     bool nonAmmessi = !fv::cp1252::canEncode(inizio);
     ScrittoreRecordD<QByteArray> scrittore(uscita, fv::cp1252::encode(inizio));
+    QByteArray allineato;
     for (const RigaPaginaUtf8 &r : righe) {
         scrittore.perModulo(r.modulo);
         // A row in plain ASCII whose type only aligns its value: the bytes as
@@ -626,7 +654,8 @@ int32_t AccodaRecordD(QByteArray &uscita, std::span<const RigaPaginaUtf8> righe,
                 QByteArray valore = QByteArray::fromRawData(r.valore.data(), r.valore.size());
                 if (escludiVX && QByteArrayView(campo) == QByteArrayView(listaPagine))
                     valore.replace(paginaVX, "");
-                scrittore.scrivi(campo, allineaValoreD(QLatin1String(campo), valore, tipo.allineamento));
+                allineaValoreD(QLatin1String(campo), valore, tipo.allineamento, allineato);
+                scrittore.scrivi(campo, allineato);
                 continue;
             }
         }

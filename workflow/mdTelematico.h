@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
-#include <unordered_map>
+#include <vector>
 
 namespace dicor {
 
@@ -109,7 +109,15 @@ public:
 private:
     LettoreTracciati file_;
     QHash<QString, TipoValoreD> tipi_;
-    std::unordered_map<quint64, TipoValoreD> codici_; // codes of 8 bytes
+    // The codes of 8 bytes by their bytes: an open-addressing table, a power
+    // of two in size and never more than half full.
+    struct VoceCodice {
+        quint64 chiave = 0;
+        bool usata = false;
+        TipoValoreD tipo;
+    };
+    std::vector<VoceCodice> codici_;
+    size_t codiciUsati_ = 0;
 };
 
 // The same with the types of a table; a missing type file raises
