@@ -700,6 +700,33 @@ std::optional<qint64> Lettura::Intero(int indice) const
     return std::nullopt;
 }
 
+Lettura::TipoColonna Lettura::Tipo(int indice) const
+{
+    if (!s_->corrente(indice))
+        return ColonnaNulla;
+    switch (sqlite3_column_type(s_->st->st(), indice)) {
+    case SQLITE_INTEGER:
+        return ColonnaIntera;
+    case SQLITE_FLOAT:
+        return ColonnaDecimale;
+    case SQLITE_TEXT:
+        return ColonnaTesto;
+    case SQLITE_BLOB:
+        return ColonnaBinaria;
+    default:
+        return ColonnaNulla;
+    }
+}
+
+QByteArrayView Lettura::Utf8(int indice) const
+{
+    if (!s_->corrente(indice))
+        return {};
+    sqlite3_stmt *st = s_->st->st();
+    const auto *testo = reinterpret_cast<const char *>(sqlite3_column_text(st, indice));
+    return testo ? QByteArrayView(testo, sqlite3_column_bytes(st, indice)) : QByteArrayView();
+}
+
 // ---------------------------------------------------------------------------
 
 sqlite3 *Recordset::db() const

@@ -14,6 +14,7 @@
 // - the files keep a rollback journal and a full synchronous flush, so that a
 //   data folder on a network share used by several installations stays sound.
 #include "platform/FvError.h"
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -261,6 +262,8 @@ private:
 // at a time, each field read from the engine as it is asked for.
 class Lettura {
 public:
+    enum TipoColonna { ColonnaNulla, ColonnaIntera, ColonnaDecimale, ColonnaTesto, ColonnaBinaria };
+
     ~Lettura();
     Lettura(const Lettura &) = delete;
     Lettura &operator=(const Lettura &) = delete;
@@ -278,6 +281,12 @@ public:
     QString Testo(int indice) const;
     // The field when it holds an integer; nullopt otherwise.
     std::optional<qint64> Intero(int indice) const;
+    // What the current row holds in a field (ColonnaNulla with no current row).
+    TipoColonna Tipo(int indice) const;
+    // The text of a field as UTF-8, as it is stored (other kinds as the
+    // engine writes them as text; null for SQL NULL or no current row),
+    // seen in place: valid until the next row.
+    QByteArrayView Utf8(int indice) const;
 
 private:
     friend class Database;

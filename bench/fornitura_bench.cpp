@@ -3,7 +3,7 @@
 //
 // BM_RecordFornitura: the records read from the declaration database, built
 // and written to a file (ScriviRecordFile), beside the floor: a plain read of
-// the same rows in the same order, nothing built. BM_FileFornitura: the whole
+// the same rows with the same query, nothing built. BM_FileFornitura: the whole
 // CreaFileTelematico (records, the file put in place, the supply number
 // stored in every catalogue row). The counters give the medians and ratios.
 //
@@ -31,13 +31,13 @@ QList<VoceCatalogo> vociFornitura(int n)
     return catalogo->mid(0, kForniture);
 }
 
-// The floor: every page row of every return read in the supply's order.
+// The floor: the rows the writer reads of every return, with its query
+// (every row as stored; the writer keeps the page rows and orders them).
 qint64 leggiRighe(const QList<VoceCatalogo> &voci)
 {
     qint64 caratteri = 0;
     for (const VoceCatalogo &v : voci)
-        caratteri += letturaSemplice("SELECT NomeCampo, Valore, Modulo FROM \"Dichiarazione0" + v.codice.trimmed()
-                                     + "\" WHERE NomeCampo LIKE 'V%' ORDER BY Modulo, NomeCampo COLLATE BINARY");
+        caratteri += letturaSemplice("SELECT NomeCampo, Valore, Modulo FROM \"Dichiarazione0" + v.codice.trimmed() + "\"");
     return caratteri;
 }
 

@@ -18,6 +18,9 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
 
 namespace dicor {
 
@@ -44,7 +47,7 @@ QByteArray codifica(const QString &testo)
     if (testo.isEmpty() || testo.size() % LunghezzaRecord != 0)
         errore(QStringLiteral("un record non è di %1 caratteri.").arg(LunghezzaRecord));
     if (!fv::cp1252::canEncode(testo))
-        errore(QStringLiteral("i dati contengono caratteri che il file telematico non ammette."));
+        errore(CaratteriNonAmmessiNelFile);
     return fv::cp1252::encode(testo);
 }
 
@@ -61,6 +64,110 @@ QString recordBArchiviato(const QString &archiviato)
     return AllineaSinistra(archiviato, LunghezzaRecord, QStringLiteral(" ")).left(LunghezzaRecord - 3)
         + QStringLiteral("A\r\n");
 }
+
+// The page rows of a stored annual return in the order of its D records:
+// those whose code begins with "V" (or "v"), by module, then by the bytes of
+// the code, rows of one module and code in the order they were stored; the
+// order of "WHERE NomeCampo LIKE 'V%' ORDER BY Modulo, NomeCampo COLLATE
+// BINARY". The rows are read as stored and put in order here only when they
+// are not in order already, which costs far less than the engine's sort.
+class RighePagina {
+public:
+    void leggi(Database &db, const QString &tabella)
+    {
+        testo_.resize(0);
+        righe_.clear();
+        viste_.clear();
+        if (!leggiComeArchiviate(db, tabella)) {
+            testo_.resize(0);
+            righe_.clear();
+            leggiOrdinate(db, tabella);
+        }
+        viste_.reserve(righe_.size());
+        for (const Riga &r : righe_)
+            viste_.push_back({campo(r), QByteArrayView(testo_).sliced(r.valore, r.lunghezzaValore), r.modulo});
+    }
+
+    std::span<const RigaPaginaUtf8> righe() const { return viste_; }
+
+private:
+    struct Riga {
+        qsizetype campo = 0;
+        qsizetype lunghezzaCampo = 0;
+        qsizetype valore = 0;
+        qsizetype lunghezzaValore = 0;
+        int modulo = 0;
+    };
+
+    QByteArrayView campo(const Riga &r) const { return QByteArrayView(testo_).sliced(r.campo, r.lunghezzaCampo); }
+
+    bool precede(const Riga &a, const Riga &b) const
+    {
+        if (a.modulo != b.modulo)
+            return a.modulo < b.modulo;
+        const QByteArrayView ca = campo(a), cb = campo(b);
+        return std::string_view(ca.data(), size_t(ca.size())) < std::string_view(cb.data(), size_t(cb.size()));
+    }
+
+    void aggiungi(QByteArrayView campo, QByteArrayView valore, int modulo)
+    {
+        Riga r;
+        r.campo = testo_.size();
+        r.lunghezzaCampo = campo.size();
+        testo_.append(campo);
+        r.valore = testo_.size();
+        r.lunghezzaValore = valore.size();
+        testo_.append(valore);
+        r.modulo = modulo;
+        righe_.push_back(r);
+    }
+
+    // The rows as stored, put in order; false when a module is not a whole
+    // number, whose order only the engine's sort gives.
+    bool leggiComeArchiviate(Database &db, const QString &tabella)
+    {
+        const auto lettura =
+            db.Leggi(QStringLiteral("SELECT NomeCampo, Valore, Modulo FROM ") + IdentificatoreSql(tabella));
+        bool ordinate = true;
+        while (lettura->Avanza()) {
+            if (lettura->Tipo(0) != Lettura::ColonnaTesto)
+                continue;
+            const QByteArrayView codice = lettura->Utf8(0);
+            if (codice.isEmpty() || (codice[0] != 'V' && codice[0] != 'v'))
+                continue;
+            const std::optional<qint64> modulo = lettura->Intero(2);
+            if (!modulo || *modulo < std::numeric_limits<int>::min() || *modulo > std::numeric_limits<int>::max())
+                return false;
+            switch (lettura->Tipo(1)) {
+            case Lettura::ColonnaTesto:
+                aggiungi(codice, lettura->Utf8(1), int(*modulo));
+                break;
+            case Lettura::ColonnaNulla:
+                aggiungi(codice, {}, int(*modulo));
+                break;
+            default:
+                aggiungi(codice, TestoDiValore(lettura->Campo(1)).toUtf8(), int(*modulo));
+            }
+            ordinate = ordinate && (righe_.size() < 2 || !precede(righe_.back(), righe_[righe_.size() - 2]));
+        }
+        if (!ordinate)
+            std::stable_sort(righe_.begin(), righe_.end(), [this](const Riga &a, const Riga &b) { return precede(a, b); });
+        return true;
+    }
+
+    void leggiOrdinate(Database &db, const QString &tabella)
+    {
+        const auto lettura = db.Leggi(QStringLiteral("SELECT NomeCampo, Valore, Modulo FROM ") + IdentificatoreSql(tabella)
+                                      + QStringLiteral(" WHERE NomeCampo LIKE 'V%' ORDER BY Modulo, NomeCampo COLLATE BINARY"));
+        while (lettura->Avanza())
+            aggiungi(lettura->Campo(0).toString().toUtf8(), TestoDiValore(lettura->Campo(1)).toUtf8(),
+                     lettura->Campo(2).toInt());
+    }
+
+    QByteArray testo_;
+    std::vector<Riga> righe_;
+    std::vector<RigaPaginaUtf8> viste_;
+};
 
 // The message that closes a write that failed.
 void segnalaErrore(const QString &testo)
@@ -121,7 +228,7 @@ ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &v
     const QString famiglia = comunicazione ? QStringLiteral("Comunicazione0") : QStringLiteral("Dichiarazione0");
     const QString fileTracciati = PercorsoFileTracciati(NomeFileTracciatiB);
     TipiRecordD tipiD(PercorsoFileTracciati(NomeFileTipiD));
-    const ProgressoRighe barra{[] { return ValoreProgresso(); }, [](int v) { ImpostaProgresso(v); }};
+    RighePagina pagine;
 
     ConteggioRecord conteggio;
     scrivi(uscita, codifica(CreaRecordA(comunicazione ? QStringLiteral("IVC10") : QStringLiteral("IVA16"))));
@@ -136,13 +243,12 @@ ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &v
                     passo();
                 continue;
             }
-            // Field codes are stored upper-case: their plain order is the
-            // records' order, with no case-insensitive sort to pay for.
-            righe = db.OpenRecordset(QStringLiteral("SELECT NomeCampo, Valore, Modulo FROM ") + IdentificatoreSql(tabella)
-                                         + (comunicazione ? QStringLiteral(" ORDER BY NomeCampo")
-                                                          : QStringLiteral(" WHERE NomeCampo LIKE 'V%' "
-                                                                           "ORDER BY Modulo, NomeCampo COLLATE BINARY")),
-                                     dbOpenSnapshot);
+            if (comunicazione)
+                righe = db.OpenRecordset(QStringLiteral("SELECT NomeCampo, Valore, Modulo FROM ")
+                                             + IdentificatoreSql(tabella) + QStringLiteral(" ORDER BY NomeCampo"),
+                                         dbOpenSnapshot);
+            else
+                pagine.leggi(db, tabella);
         } catch (const fv::FvError &) {
             conteggio.escluse.append(nomeDichiarazione(voce));
             if (passo)
@@ -166,18 +272,12 @@ ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &v
             } else {
                 byte = codifica(recordBArchiviato(voce.recordB));
                 AvanzaProgresso();
-                const FonteRighe fonte = [&](RigaPagina &r) {
-                    if (righe->Eof())
-                        return false;
-                    r.nomeCampo = righe->Campo(0).toString();
-                    r.valore = TestoDiValore(righe->Campo(1));
-                    r.modulo = righe->Campo(2).toInt();
-                    righe->MoveNext();
-                    return true;
-                };
-                const QString d = CreaRecordD(fonte, voce.codiceFiscale.trimmed(), false, tipiD, &barra);
-                byte += codifica(d);
-                recordD = int32_t(d.size() / LunghezzaRecord);
+                const std::span<const RigaPaginaUtf8> righePagina = pagine.righe();
+                byte.reserve(byte.size() + (qsizetype(righePagina.size()) / 50 + 2) * LunghezzaRecord);
+                recordD = AccodaRecordD(byte, righePagina, voce.codiceFiscale.trimmed(), false, tipiD);
+                // One step per row read, shown once the return's records are made.
+                if (!righePagina.empty())
+                    ImpostaProgresso(ValoreProgresso() + int(righePagina.size()));
             }
         } catch (const fv::FvError &e) {
             errore(QStringLiteral("La dichiarazione ") + nomeDichiarazione(voce)

@@ -53,7 +53,8 @@ struct ConteggioRecord {
 // (a missing type entry, a value too long, a character the file cannot hold)
 // and a write error raise fv::FvError naming the return; what was written to
 // `uscita` is then to be thrown away. `passo` runs after each return, and the
-// main window's progress bar advances by one per B record and per stored row.
+// main window's progress bar advances by one per B record and per stored page
+// row (the rows of a return at once, when its records are made).
 ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &voci, bool comunicazione,
                                  bool saltaMancanti = false, const std::function<void()> &passo = {});
 

@@ -7,7 +7,9 @@
 #include "workflow/TracciatiRecord.h"
 #include <QHash>
 #include <algorithm>
+#include <cstring>
 #include <optional>
+#include <type_traits>
 
 namespace dicor {
 
@@ -223,66 +225,158 @@ int numeroElemento(const QString &campo)
 
 // ---------------------------------------------------------------- record D
 
-QString testataRecordD(const QString &codiceFiscale, int modulo)
+// The layout of the values of a type.
+TipoValoreD tipoValoreD(const QString &tipo)
 {
-    QString t;
-    t.reserve(LunghezzaRecord);
-    t += u'D';
-    t += AllineaSinistra(codiceFiscale, 16, spazio);
-    t += numeroConZeri(modulo, 8, QStringLiteral("Modulo"));
-    t += QString(64, u' ');
+    if (tipo == u"AN" || tipo == u"PI")
+        return {};
+    if (tipo == u"CF")
+        return {TipoValoreD::ASinistra};
+    if (tipo == u"CB" || tipo == u"DA" || tipo == u"NU" || tipo == u"NP")
+        return {TipoValoreD::ADestra};
+    if (tipo == u"DT")
+        return {TipoValoreD::ADestra, TipoValoreD::SoloAlfanumerica};
+    if (tipo.startsWith(u'N'))
+        return {TipoValoreD::ADestra, TipoValoreD::NumeroDiCifre, tipo.back().digitValue()};
+    return {};
+}
+
+QString testoDi(const QString &t) { return t; }
+QString testoDi(const QByteArray &t) { return QString::fromLatin1(t); }
+
+// A value in the 16 characters of its slot, written into `allineato`:
+// left-aligned and cut, or right-aligned (a longer value is refused rather
+// than cut), or as it is. For the text of a value and for the bytes of a
+// value in plain ASCII.
+template <typename Testo>
+void allineaValoreD(QAnyStringView campo, const Testo &valore, TipoValoreD::Allineamento allineamento,
+                    Testo &allineato)
+{
+    constexpr typename Testo::value_type bianco{u' '};
+    allineato.resize(0);
+    switch (allineamento) {
+    case TipoValoreD::ASinistra:
+        allineato.append(valore.constData(), std::min<qsizetype>(valore.size(), 16));
+        allineato.resize(16, bianco);
+        return;
+    case TipoValoreD::ADestra:
+        if (valore.size() > 16)
+            nonEntra(campo.toString(), testoDi(valore), 16);
+        allineato.resize(16 - valore.size(), bianco);
+        break;
+    case TipoValoreD::Invariato:
+        break;
+    }
+    allineato.append(valore.constData(), valore.size());
+}
+
+// A whole number of at least `cifre` digits with leading zeros and its sign;
+// a value that is not a number stays as it is.
+QString numeroDiCifre(const QString &campo, const QString &valore, int cifre)
+{
+    const auto n = fv::italiano::parseAmount(valore);
+    if (!n)
+        return valore;
+    if (n->fraction() != 0)
+        decimaliNonAmmessi(campo, valore);
+    const qint64 u = n->units();
+    QString t = QString::number(u < 0 ? -u : u);
+    if (t.size() < cifre)
+        t = AllineaDestra(t, cifre, zero);
+    if (u < 0)
+        t.prepend(u'-');
     return t;
 }
 
-const QString &codaRecordD()
+QString formattaValoreD(const QString &campo, const QString &valore, const TipoValoreD &tipo)
 {
-    static const QString coda = QString(8, u' ') + fineRecord;
-    return coda;
-}
-
-QString allineaDestraD(const QString &campo, const QString &valore)
-{
-    if (valore.size() > 16)
-        nonEntra(campo, valore, 16);
-    return AllineaDestra(valore, 16, spazio);
-}
-
-QString formattaValoreD(const QString &campo, const QString &valore, const QString &tipo)
-{
-    if (tipo == u"AN" || tipo == u"PI")
-        return valore;
-    if (tipo == u"CF")
-        return AllineaSinistra(valore, 16, spazio);
-    if (tipo == u"CB" || tipo == u"DA" || tipo == u"NU" || tipo == u"NP")
-        return allineaDestraD(campo, valore);
-    if (tipo == u"DT")
-        return allineaDestraD(campo, SoloAlfanumerici(valore, true));
-    if (tipo.startsWith(u'N')) {
-        const int cifre = tipo.back().digitValue();
-        QString t = valore;
-        if (const auto n = fv::italiano::parseAmount(valore)) {
-            if (n->fraction() != 0)
-                decimaliNonAmmessi(campo, valore);
-            const qint64 u = n->units();
-            t = QString::number(u < 0 ? -u : u);
-            if (t.size() < cifre)
-                t = AllineaDestra(t, cifre, zero);
-            if (u < 0)
-                t.prepend(u'-');
-        }
-        return allineaDestraD(campo, t);
+    QString formattato;
+    switch (tipo.trasformazione) {
+    case TipoValoreD::SoloAlfanumerica:
+        allineaValoreD(campo, SoloAlfanumerici(valore, true), tipo.allineamento, formattato);
+        break;
+    case TipoValoreD::NumeroDiCifre:
+        allineaValoreD(campo, numeroDiCifre(campo, valore, tipo.cifre), tipo.allineamento, formattato);
+        break;
+    case TipoValoreD::Nessuna:
+        allineaValoreD(campo, valore, tipo.allineamento, formattato);
     }
+    return formattato;
+}
+
+// The list of pages with data, and page VX in it.
+constexpr char listaPagine[] = "V1000001";
+constexpr char paginaVX[] = "VX";
+const QString campoListaPagine = QString::fromLatin1(listaPagine);
+
+// The value of a row as its slots take it: the code checked, page VX
+// dropped from the list of pages with escludiVX, the value formatted by its
+// type and checked against the file's code page.
+QString valoreRigaD(const QString &campo, QString valore, bool escludiVX, TipiRecordD &tipi)
+{
+    if (campo.size() != 8)
+        errore(QStringLiteral("Il codice del campo \"%1\" non è di 8 caratteri").arg(campo));
+    if (escludiVX && campo == campoListaPagine)
+        valore.remove(QLatin1String(paginaVX));
+    valore = formattaValoreD(campo, valore, tipi.tipo(campo));
+    controllaCaratteri(campo, valore);
     return valore;
 }
 
+// Lays the D records of one return out at the end of `uscita`: the text of
+// the records, or their bytes in the file's code page. A record per module
+// and after 75 slots; a value longer than its slot goes on in the next ones.
+template <typename Testo>
 class ScrittoreRecordD {
 public:
-    ScrittoreRecordD(const QString &codiceFiscale) : codiceFiscale_(codiceFiscale) {}
+    using Carattere = typename Testo::value_type;
+    static constexpr Carattere bianco{u' '};
 
+    // `inizio`: "D" and the fiscal code in 16 characters.
+    ScrittoreRecordD(Testo &uscita, Testo inizio) : uscita_(uscita), inizio_(std::move(inizio)) {}
+
+    // Opens a record for a row of `modulo` when the open one cannot take it.
+    void perModulo(int modulo)
+    {
+        if (!aperto_ || modulo != modulo_ || pieno())
+            apri(modulo);
+    }
+
+    // The first 16 characters of the value beside the code; while more are
+    // left, "+" and the next 15 in a further slot.
+    void scrivi(const Testo &campo, Testo valore)
+    {
+        aggiungi(campo, valore);
+        while (valore.size() > 16) {
+            if (pieno())
+                apri(modulo_);
+            valore = Testo(1, Carattere(u'+')) + valore.mid(16);
+            aggiungi(campo, valore);
+        }
+    }
+
+    // Closes the last record (a return without rows has one of module 1);
+    // answers the number of records.
+    int32_t fine()
+    {
+        if (!aperto_)
+            apri(1);
+        chiudi();
+        return record_;
+    }
+
+private:
     void apri(int modulo)
     {
         chiudi();
-        corrente_ = testataRecordD(codiceFiscale_, modulo);
+        const QString numero = numeroConZeri(modulo, 8, QStringLiteral("Modulo"));
+        inizioRecord_ = uscita_.size();
+        uscita_ += inizio_;
+        if constexpr (std::is_same_v<Testo, QString>)
+            uscita_ += numero;
+        else
+            uscita_ += numero.toLatin1();
+        uscita_.resize(inizioRecord_ + 89, bianco);
         modulo_ = modulo;
         campi_ = 0;
         aperto_ = true;
@@ -292,35 +386,41 @@ public:
     {
         if (!aperto_)
             return;
-        corrente_ += QString(LunghezzaRecord - 11 - corrente_.size(), u' ');
-        corrente_ += codaRecordD();
-        risultato_ += corrente_;
+        uscita_.resize(inizioRecord_ + LunghezzaRecord - 3, bianco);
+        uscita_ += Carattere(u'A');
+        uscita_ += Carattere(u'\r');
+        uscita_ += Carattere(u'\n');
+        ++record_;
         aperto_ = false;
     }
 
-    // The code and the first 16 characters of the value, filled with blanks.
-    void aggiungi(const QString &campo, const QString &valore)
+    void aggiungi(const Testo &campo, const Testo &valore)
     {
-        corrente_ += campo;
-        const QStringView v = QStringView(valore).left(16);
-        corrente_ += v;
-        corrente_.resize(corrente_.size() + (16 - v.size()), u' ');
+        uscita_ += campo;
+        const qsizetype inizio = uscita_.size();
+        uscita_.append(valore.constData(), std::min<qsizetype>(valore.size(), 16));
+        uscita_.resize(inizio + 16, bianco);
         ++campi_;
     }
 
-    bool aperto() const { return aperto_; }
     bool pieno() const { return campi_ >= CampiPerRecordD; }
-    int modulo() const { return modulo_; }
-    QString risultato() { return std::move(risultato_); }
 
-private:
-    QString codiceFiscale_;
-    QString corrente_;
-    QString risultato_;
+    Testo &uscita_;
+    const Testo inizio_;
+    qsizetype inizioRecord_ = 0;
     int modulo_ = 0;
     int campi_ = 0;
+    int32_t record_ = 0;
     bool aperto_ = false;
 };
+
+bool soloAscii(QByteArrayView t)
+{
+    unsigned char o = 0;
+    for (const char c : t)
+        o |= static_cast<unsigned char>(c);
+    return o < 0x80;
+}
 
 } // namespace
 
@@ -455,7 +555,7 @@ QString CreaRecordB(const CampiIntestazione &campiDati, bool comunicazione, cons
 
 TipiRecordD::TipiRecordD(const QString &fileTipi) : file_(fileTipi) {}
 
-const QString &TipiRecordD::tipo(const QString &campo)
+TipoValoreD TipiRecordD::tipo(const QString &campo)
 {
     auto it = tipi_.constFind(campo);
     if (it != tipi_.constEnd())
@@ -469,7 +569,39 @@ const QString &TipiRecordD::tipo(const QString &campo)
     const QString t = voci[1].trimmed().toUpper();
     if (t.startsWith(u'N') && !(t == u"NU" || t == u"NP") && !t.back().isDigit())
         errore(QStringLiteral("Il tipo \"%1\" del campo %2 nel file %3 non è valido").arg(t, campo, percorso()));
-    return *tipi_.insert(campo, t);
+    return *tipi_.insert(campo, tipoValoreD(t));
+}
+
+TipoValoreD TipiRecordD::tipo(QByteArrayView campo)
+{
+    if (campo.size() != 8)
+        return tipo(QString::fromUtf8(campo));
+    quint64 chiave;
+    std::memcpy(&chiave, campo.data(), sizeof chiave);
+    const auto posto = [](const std::vector<VoceCodice> &tabella, quint64 k) {
+        const size_t maschera = tabella.size() - 1;
+        size_t i = size_t((k * 0x9E3779B97F4A7C15ull) >> 32) & maschera;
+        while (tabella[i].usata && tabella[i].chiave != k)
+            i = (i + 1) & maschera;
+        return i;
+    };
+    if (codici_.empty())
+        codici_.resize(1024);
+    size_t i = posto(codici_, chiave);
+    if (codici_[i].usata)
+        return codici_[i].tipo;
+    const TipoValoreD t = tipo(QString::fromUtf8(campo));
+    if (2 * (codiciUsati_ + 1) > codici_.size()) {
+        std::vector<VoceCodice> piuGrande(2 * codici_.size());
+        for (const VoceCodice &v : codici_)
+            if (v.usata)
+                piuGrande[posto(piuGrande, v.chiave)] = v;
+        codici_.swap(piuGrande);
+        i = posto(codici_, chiave);
+    }
+    codici_[i] = {chiave, true, t};
+    ++codiciUsati_;
+    return t;
 }
 
 QString CreaRecordD(const FonteRighe &righe, const QString &codiceFiscale, bool escludiVX,
@@ -484,37 +616,58 @@ QString CreaRecordD(const FonteRighe &righe, const QString &codiceFiscale, bool 
 {
     if (!tipi.esiste())
         fileMancante(tipi.percorso());
-    ScrittoreRecordD scrittore(codiceFiscale);
+    QString record;
+    ScrittoreRecordD<QString> scrittore(record, u'D' + AllineaSinistra(codiceFiscale, 16, spazio));
     int contatore = progresso ? progresso->valore() : 0;
 
     RigaPagina riga;
     while (righe(riga)) {
-        if (!scrittore.aperto() || riga.modulo != scrittore.modulo() || scrittore.pieno())
-            scrittore.apri(riga.modulo);
-        const QString &campo = riga.nomeCampo;
-        if (campo.size() != 8)
-            errore(QStringLiteral("Il codice del campo \"%1\" non è di 8 caratteri").arg(campo));
-        QString valore = riga.valore;
-        if (escludiVX && campo == u"V1000001")
-            valore.remove(QStringLiteral("VX"));
-        valore = formattaValoreD(campo, valore, tipi.tipo(campo));
-        controllaCaratteri(campo, valore);
-
-        scrittore.aggiungi(campo, valore);
-        while (valore.size() > 16) {
-            if (scrittore.pieno())
-                scrittore.apri(scrittore.modulo());
-            valore = u'+' + valore.mid(16);
-            scrittore.aggiungi(campo, valore);
-        }
+        scrittore.perModulo(riga.modulo);
+        scrittore.scrivi(riga.nomeCampo, valoreRigaD(riga.nomeCampo, riga.valore, escludiVX, tipi));
         ++contatore;
         if (progresso)
             progresso->imposta(contatore);
     }
-    if (!scrittore.aperto())
-        scrittore.apri(1);
-    scrittore.chiudi();
-    return scrittore.risultato();
+    scrittore.fine();
+    return record;
+}
+
+int32_t AccodaRecordD(QByteArray &uscita, std::span<const RigaPaginaUtf8> righe, const QString &codiceFiscale,
+                      bool escludiVX, TipiRecordD &tipi)
+{
+    if (!tipi.esiste())
+        fileMancante(tipi.percorso());
+    // Codes and the fiscal code are not checked against the code page one
+    // by one, as values are: the whole records are, once built.
+    const QString inizio = u'D' + AllineaSinistra(codiceFiscale, 16, spazio);
+    bool nonAmmessi = !fv::cp1252::canEncode(inizio);
+    ScrittoreRecordD<QByteArray> scrittore(uscita, fv::cp1252::encode(inizio));
+    QByteArray allineato;
+    for (const RigaPaginaUtf8 &r : righe) {
+        scrittore.perModulo(r.modulo);
+        // A row in plain ASCII whose type only aligns its value: the bytes as
+        // they are stored are those of the file.
+        if (r.nomeCampo.size() == 8 && soloAscii(r.nomeCampo) && soloAscii(r.valore)) {
+            const TipoValoreD tipo = tipi.tipo(r.nomeCampo);
+            if (tipo.trasformazione == TipoValoreD::Nessuna) {
+                const QByteArray campo = QByteArray::fromRawData(r.nomeCampo.data(), 8);
+                QByteArray valore = QByteArray::fromRawData(r.valore.data(), r.valore.size());
+                if (escludiVX && QByteArrayView(campo) == QByteArrayView(listaPagine))
+                    valore.replace(paginaVX, "");
+                allineaValoreD(QLatin1String(campo), valore, tipo.allineamento, allineato);
+                scrittore.scrivi(campo, allineato);
+                continue;
+            }
+        }
+        const QString campo = QString::fromUtf8(r.nomeCampo);
+        const QString valore = valoreRigaD(campo, QString::fromUtf8(r.valore), escludiVX, tipi);
+        nonAmmessi = nonAmmessi || !fv::cp1252::canEncode(campo);
+        scrittore.scrivi(fv::cp1252::encode(campo), fv::cp1252::encode(valore));
+    }
+    const int32_t record = scrittore.fine();
+    if (nonAmmessi)
+        errore(CaratteriNonAmmessiNelFile);
+    return record;
 }
 
 } // namespace dicor

@@ -13,12 +13,16 @@
 // fixed elements of record B (its kind letter, control character and line
 // end) are never taken from a field.
 #include "workflow/TracciatiRecord.h"
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
 #include <cstdint>
 #include <functional>
+#include <span>
+#include <vector>
 
 namespace dicor {
 
@@ -76,6 +80,18 @@ struct ProgressoRighe {
 QString CreaRecordD(const FonteRighe &righe, const QString &codiceFiscale, bool escludiVX,
                     const QString &fileTipi, const ProgressoRighe *progresso = nullptr);
 
+// How the type of a page field lays its value out in the 16 characters of
+// a slot: "AN", "PI" and unknown types as it is, "CF" left-aligned and cut,
+// "CB", "DA", "NU", "NP" right-aligned, "DT" its letters and digits
+// right-aligned, "N<d>" a whole number of at least d digits right-aligned.
+struct TipoValoreD {
+    enum Allineamento : quint8 { Invariato, ASinistra, ADestra };
+    enum Trasformazione : quint8 { Nessuna, SoloAlfanumerica, NumeroDiCifre };
+    Allineamento allineamento = Invariato;
+    Trasformazione trasformazione = Nessuna;
+    int cifre = 0;
+};
+
 // The types of the page fields of the type file, each resolved once: one
 // table serves every return of a supply. The file is looked at when the
 // table is made (a change of the file reaches the next table).
@@ -84,19 +100,51 @@ public:
     explicit TipiRecordD(const QString &fileTipi);
     const QString &percorso() const { return file_.percorso(); }
     bool esiste() const { return file_.esiste(); }
-    // The type of a field ("AN", "CB", "N5", ...); a field without a valid
-    // type raises fv::FvError naming it.
-    const QString &tipo(const QString &campo);
+    // The type of a field (its entry "AN", "CB", "N5", ...); a field without
+    // a valid type raises fv::FvError naming it.
+    TipoValoreD tipo(const QString &campo);
+    // The same for a code as stored, in UTF-8.
+    TipoValoreD tipo(QByteArrayView campo);
 
 private:
     LettoreTracciati file_;
-    QHash<QString, QString> tipi_;
+    QHash<QString, TipoValoreD> tipi_;
+    // The codes of 8 bytes by their bytes: an open-addressing table, a power
+    // of two in size and never more than half full.
+    struct VoceCodice {
+        quint64 chiave = 0;
+        bool usata = false;
+        TipoValoreD tipo;
+    };
+    std::vector<VoceCodice> codici_;
+    size_t codiciUsati_ = 0;
 };
 
 // The same with the types of a table; a missing type file raises
 // fv::ErrFileNotFound.
 QString CreaRecordD(const FonteRighe &righe, const QString &codiceFiscale, bool escludiVX, TipiRecordD &tipi,
                     const ProgressoRighe *progresso = nullptr);
+
+// One stored page row as the database holds it: code and value in UTF-8.
+struct RigaPaginaUtf8 {
+    QByteArrayView nomeCampo;
+    QByteArrayView valore;
+    int modulo = 1;
+};
+
+// The description of the error raised for records that hold a character the
+// file's code page (Windows-1252) cannot.
+inline const QString CaratteriNonAmmessiNelFile =
+    QStringLiteral("i dati contengono caratteri che il file telematico non ammette.");
+
+// The D records of the rows, in their order, exactly as CreaRecordD makes
+// them, appended to `uscita` as the bytes of the file (Windows-1252);
+// answers the number of records appended. Raises the errors CreaRecordD
+// raises and, once every row is laid out, CaratteriNonAmmessiNelFile for a
+// fiscal code or field code the code page cannot hold. After an error what
+// was appended is to be thrown away.
+int32_t AccodaRecordD(QByteArray &uscita, std::span<const RigaPaginaUtf8> righe, const QString &codiceFiscale,
+                      bool escludiVX, TipiRecordD &tipi);
 
 } // namespace dicor
 

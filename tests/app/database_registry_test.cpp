@@ -616,3 +616,39 @@ TEST_F(DatabaseRegistry, AReadingGivesTheFieldsAsARecordSetDoes)
     ASSERT_TRUE(l->Avanza());
     EXPECT_EQ(l->Testo(0), "AAA");
 }
+
+// The kind of each column and its text as stored (UTF-8, in place, null for
+// SQL NULL), with the parameters bound as values.
+TEST_F(DatabaseRegistry, AReadingShowsEachColumnsKindAndStoredText)
+{
+    apriIva();
+    Database &db = DatabaseRegistrato("dbIVA");
+    db.Execute("CREATE TABLE Valori (Testo TEXT, Numero, Vero BOOLEAN)");
+    const QVariantList righe[] = {
+        {QString::fromUtf8("caff\u00e8 \u20ac 1"), qlonglong(7), true},
+        {QVariant(), 2.5, false},
+        {QString(), QByteArray("\x01\x02", 2), QVariant()},
+        {QStringLiteral("x' OR '1'='1"), QStringLiteral("testo"), 1},
+    };
+    for (const QVariantList &r : righe)
+        db.Execute("INSERT INTO Valori VALUES (?, ?, ?)", r);
+    const QString sql = QStringLiteral("SELECT Testo, Numero, Vero FROM Valori WHERE rowid > ? ORDER BY rowid");
+
+    const auto prima = db.Leggi(sql, {0});
+    ASSERT_TRUE(prima->Avanza());
+    EXPECT_EQ(prima->Tipo(0), Lettura::ColonnaTesto);
+    EXPECT_EQ(prima->Utf8(0), QByteArrayView("caff\xc3\xa8 \xe2\x82\xac 1"));
+    EXPECT_EQ(prima->Tipo(1), Lettura::ColonnaIntera);
+    EXPECT_EQ(prima->Intero(1), 7);
+    ASSERT_TRUE(prima->Avanza());
+    EXPECT_EQ(prima->Tipo(0), Lettura::ColonnaNulla);
+    EXPECT_TRUE(prima->Utf8(0).isNull());
+    EXPECT_EQ(prima->Tipo(1), Lettura::ColonnaDecimale);
+    ASSERT_TRUE(prima->Avanza());
+    EXPECT_EQ(prima->Tipo(1), Lettura::ColonnaBinaria);
+
+    const auto oltre = db.Leggi(sql, {3});
+    ASSERT_TRUE(oltre->Avanza());
+    EXPECT_EQ(oltre->Utf8(0), QByteArrayView("x' OR '1'='1"));
+    EXPECT_FALSE(oltre->Avanza());
+}

@@ -3,8 +3,12 @@
 // which a write stops without leaving a file or a number behind.
 #include "ArchivioForniture.h"
 #include "app/mdDatiDichiarazione.h"
+#include "app/Progresso.h"
 #include "common/ScriptedInteraction.h"
+#include "platform/Cp1252.h"
 #include "workflow/mdFileTelematico.h"
+#include "workflow/mdTelematico.h"
+#include <QBuffer>
 #include <QSaveFile>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -248,6 +252,87 @@ TEST_F(FileTelematico, UnArchivioOccupatoDaUnAltraPostazioneNonLasciaNulla)
     fvtest::ScriptedInteraction domande;
     EXPECT_EQ(CreaFileTelematico(richiesta({"ROSSI", "VERDI"}, 1)).stato, EsitoFile::Scritto);
     EXPECT_EQ(fornitura("ROSSI"), "001");
+}
+
+namespace {
+
+// A progress display that keeps the bar's value.
+class BarraProva : public VisualizzaProgresso {
+public:
+    BarraProva() { precedente_ = ImpostaVisualizzaProgresso(this); }
+    ~BarraProva() override { ImpostaVisualizzaProgresso(precedente_); }
+    void mostra(int, int, const QString &) override {}
+    void imposta(int v) override { valore_ = v; }
+    int valore() const override { return valore_; }
+    void nascondi() override {}
+
+private:
+    VisualizzaProgresso *precedente_ = nullptr;
+    int valore_ = 0;
+};
+
+} // namespace
+
+// The rows of a return are read as they were stored and written in the
+// records' order (by module, then by the code's bytes: a lower-case code
+// after the upper-case ones, as the query of the page rows sorts them); the
+// bytes are those of the rows read through that query and built as text.
+// A return with a module that is no whole number is ordered by the engine.
+// The bar advances by one per record B and per page row.
+TEST_F(FileTelematico, RigheArchiviateInDisordineNelloStessoFile)
+{
+    const QString lungo = QString::fromUtf8("CAFFÈ E PASTICCERIA DEL CORSO DA 1 € AL PEZZO");
+    dichiarazione(QStringLiteral("ROSSI"), cfRossi, recordB(cfRossi, cfIntermediario, "XYZ"),
+                  fvtest::RigheArchiviate{{"VE001001", "300", 2},
+                                          {"B2", cfRossi, 1},
+                                          {"VA004001", lungo, 1},
+                                          {"va001004", "7", 1},
+                                          {"VA002001", QString::fromUtf8("è"), 2},
+                                          {"VA001004", "461000", 1},
+                                          {"V1000001", "VAVEVX", 1},
+                                          {"VA001004", "5", 0},
+                                          {"XA001001", "fuori dai quadri", 1},
+                                          {"VE001001", "1225", 1},
+                                          {"VA001004", "9", 7},
+                                          {"B29", "2", 1}});
+    dichiarazione(QStringLiteral("VERDI"), cfVerdi, recordB(cfVerdi, cfIntermediario, "XYZ"),
+                  fvtest::RigheArchiviate{{"VE001001", "300", 2}, {"VA002001", "DESCRIZIONE", 1}, {"V1000001", "VA", 0}});
+    Database &db = DatabaseRegistrato(ChiaveDbIva);
+    db.Execute("INSERT INTO Dichiarazione0VERDI (NomeCampo, Valore, Modulo) VALUES ('VA001004', '3', NULL)");
+    // Read as the records' order asks: the query sorts, the text builder lays out.
+    const auto recordDAttesi = [&](const QString &codice, const QString &cf) {
+        const auto righe = db.OpenRecordset("SELECT NomeCampo, Valore, Modulo FROM Dichiarazione0" + codice
+                                                + " WHERE NomeCampo LIKE 'V%' ORDER BY Modulo, NomeCampo COLLATE BINARY",
+                                            dbOpenSnapshot);
+        const QString d = CreaRecordD(
+            [&](RigaPagina &r) {
+                if (righe->Eof())
+                    return false;
+                r = {righe->Campo(0).toString(), righe->Campo(1).toString(), righe->Campo(2).toInt()};
+                righe->MoveNext();
+                return true;
+            },
+            cf, false, PercorsoFileTracciati(NomeFileTipiD));
+        return fv::cp1252::encode(d);
+    };
+    const QByteArray dRossi = recordDAttesi("ROSSI", cfRossi), dVerdi = recordDAttesi("VERDI", cfVerdi);
+    const QByteArray atteso = fv::cp1252::encode(CreaRecordA("IVA16"))
+        + fv::cp1252::encode(recordB(cfRossi, cfIntermediario)) + "A\r\n" + dRossi
+        + fv::cp1252::encode(recordB(cfVerdi, cfIntermediario)) + "A\r\n" + dVerdi
+        + fv::cp1252::encode(CreaRecordZ(2, int32_t((dRossi.size() + dVerdi.size()) / LunghezzaRecord)));
+    ASSERT_EQ(dRossi.size(), 4 * LunghezzaRecord); // modules 0, 1, 2, 7
+    EXPECT_TRUE(dRossi.contains("va001004               7"));
+    // The module that is no number comes first, as the engine sorts it.
+    EXPECT_TRUE(dVerdi.startsWith("D" + cfVerdi.toLatin1() + "00000000" + QByteArray(64, ' ') + "VA001004"));
+
+    BarraProva barra;
+    QByteArray scritto;
+    QBuffer buffer(&scritto);
+    buffer.open(QIODevice::WriteOnly);
+    const ConteggioRecord conteggio = ScriviRecordFile(buffer, {voce("ROSSI"), voce("VERDI")}, false);
+    EXPECT_EQ(scritto, atteso);
+    EXPECT_EQ(conteggio.recordD, 7);
+    EXPECT_EQ(barra.valore(), 1 + 9 + 1 + 4);
 }
 
 TEST(NomeFileTelematico, PerTipoENumero)

@@ -1,9 +1,11 @@
 // The D records: the page values of an annual return.
 #include "RecordAttesi.h"
+#include "platform/Cp1252.h"
 #include "platform/FvError.h"
 #include "workflow/mdTelematico.h"
 #include <QFile>
 #include <QTemporaryDir>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace dicor;
@@ -247,4 +249,136 @@ TEST(RecordD, UnaTabellaDeiTipiPerTuttaLaFornitura)
         EXPECT_EQ(attesi::numeroErrore([&] { CreaRecordD(daElenco(senzaTipo), cf, false, tipi); }), ErrRecordTelematico);
     TipiRecordD mancante(file.dir.filePath(QStringLiteral("manca.INF")));
     EXPECT_EQ(attesi::numeroErrore([&] { CreaRecordD(daElenco(righe), cf, false, mancante); }), fv::ErrFileNotFound);
+}
+
+namespace {
+
+// What a build of D records came to: the file's bytes and the number of
+// records, or the error raised.
+struct EsitoRecordD {
+    QByteArray byte;
+    int32_t record = 0;
+    int32_t errore = 0;
+    QString descrizione;
+    bool operator==(const EsitoRecordD &) const = default;
+};
+
+void PrintTo(const EsitoRecordD &e, std::ostream *os)
+{
+    *os << e.record << " record, errore " << e.errore << " " << e.descrizione.toStdString() << "\n"
+        << e.byte.toStdString();
+}
+
+template <typename F>
+EsitoRecordD esitoDi(F &&crea)
+{
+    EsitoRecordD e;
+    try {
+        crea(e);
+    } catch (const fv::FvError &err) {
+        e = {};
+        e.errore = err.number();
+        e.descrizione = err.description();
+    }
+    return e;
+}
+
+// The records of the text builder, in the file's code page.
+EsitoRecordD comeTesto(const QList<RigaPagina> &righe, const QString &codiceFiscale, bool escludiVX,
+                       const QString &fileTipi)
+{
+    return esitoDi([&](EsitoRecordD &e) {
+        const QString t = CreaRecordD(daElenco(righe), codiceFiscale, escludiVX, fileTipi);
+        e.byte = fv::cp1252::encode(t);
+        e.record = int32_t(t.size() / LunghezzaRecord);
+    });
+}
+
+// The records laid out straight in bytes, from the rows as the database
+// holds them (UTF-8).
+EsitoRecordD comeByte(const QList<RigaPagina> &righe, const QString &codiceFiscale, bool escludiVX,
+                      const QString &fileTipi)
+{
+    std::vector<QByteArray> testi;
+    for (const RigaPagina &r : righe) {
+        testi.push_back(r.nomeCampo.toUtf8());
+        testi.push_back(r.valore.toUtf8());
+    }
+    std::vector<RigaPaginaUtf8> utf8;
+    for (qsizetype i = 0; i < righe.size(); ++i)
+        utf8.push_back({testi[size_t(2 * i)], testi[size_t(2 * i + 1)], righe[i].modulo});
+    return esitoDi([&](EsitoRecordD &e) {
+        TipiRecordD tipi(fileTipi);
+        e.byte = "gi\xe0 scritto";
+        e.record = AccodaRecordD(e.byte, utf8, codiceFiscale, escludiVX, tipi);
+        if (!e.byte.startsWith("gi\xe0 scritto"))
+            ADD_FAILURE() << "what was in the buffer is gone";
+        e.byte.remove(0, 11);
+    });
+}
+
+} // namespace
+
+// The supply writer lays the records out straight in the file's bytes from
+// the stored UTF-8: the bytes are those of the text builder in Windows-1252,
+// and so are the errors, for every type, for values beyond ASCII and for
+// values the code page cannot hold.
+TEST(RecordD, InByteComeNelTesto)
+{
+    TipiProva tipi({QStringLiteral("V1000001=;AN"), QStringLiteral("VA001001=;AN"), QStringLiteral("VA001002=;PI"),
+                    QStringLiteral("VA001003=;CF"), QStringLiteral("VA001004=;CB"), QStringLiteral("VA001005=;DA"),
+                    QStringLiteral("VA001006=;NU"), QStringLiteral("VA001007=;NP"), QStringLiteral("VA001008=;DT"),
+                    QStringLiteral("VA001009=;N3"), QStringLiteral("VA001010=;ZZ"), QStringLiteral("VA001011=;N0")});
+    const auto riga = [](const char *campo, const char *valore, int modulo = 1) {
+        return RigaPagina{QString::fromUtf8(campo), QString::fromUtf8(valore), modulo};
+    };
+    QList<RigaPagina> ogniTipo;
+    for (int i = 1; i <= 11; ++i)
+        ogniTipo.append({QStringLiteral("VA0010%1").arg(i, 2, 10, QChar(u'0')), QStringLiteral(" 0012 "), i % 3 + 1});
+    QList<RigaPagina> lunghi;
+    for (int i = 0; i < 80; ++i)
+        lunghi.append(riga("VA001001", i % 2 ? "caff\xc3\xa8 \xe2\x82\xac e una descrizione lunga" : "1", 2));
+    const struct {
+        const char *caso;
+        QList<RigaPagina> righe;
+        bool escludiVX = false;
+    } casi[] = {
+        {"nessuna riga", {}},
+        {"ogni tipo su tre moduli", ogniTipo},
+        {"lista delle pagine", {riga("V1000001", " VAVXVBVX")}},
+        {"lista delle pagine senza VX", {riga("V1000001", " VAVXVBVX"), riga("VA001001", "VX")}, true},
+        {"testi oltre ASCII e continuazioni", lunghi},
+        {"codice minuscolo", {riga("va001006", "5"), riga("VA001006", "6")}},
+        {"moduli 0 e 255", {riga("VA001006", "5", 0), riga("VA001006", "6", 255)}},
+        {"codice fiscale tagliato con un carattere escluso", {riga("VA001003", "RSSMRA80A01H501U\xce\xa9")}},
+        {"data con caratteri oltre ASCII", {riga("VA001008", "\xc4\xb1 05/03/2016 \xce\xa9")}},
+        {"numeri con caratteri oltre ASCII", {riga("VA001009", "\xe2\x82\xac7"), riga("VA001006", "\xc3\xa87")}},
+        {"numero di cifre", {riga("VA001009", "7"), riga("VA001009", "-1.234"), riga("VA001011", "0")}},
+        {"testo che il file non contiene", {riga("VA001006", "1"), riga("VA001001", "\xce\xa9")}},
+        {"numero che non entra", {riga("VA001006", "12345678901234567")}},
+        {"numero oltre ASCII che non entra", {riga("VA001006", "\xc3\xa8234567890123456")}},
+        {"decimali", {riga("VA001009", "7,5")}},
+        {"codice corto", {riga("VA00100", "1")}},
+        {"codice di 8 byte e 7 caratteri", {riga("VA00100\xc3\xa8", "1")}},
+        {"codice senza tipo", {riga("VA001006", "1"), riga("VZ999999", "1")}},
+        {"modulo di 9 cifre", {riga("VA001006", "1", 100000000)}},
+        {"modulo negativo", {riga("VA001006", "1", -1)}},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        const EsitoRecordD testo = comeTesto(c.righe, cf, c.escludiVX, tipi.percorso);
+        EXPECT_EQ(comeByte(c.righe, cf, c.escludiVX, tipi.percorso), testo);
+        EXPECT_TRUE(testo.errore != 0 || testo.byte.size() == testo.record * LunghezzaRecord);
+    }
+    EXPECT_EQ(comeByte({riga("VA001006", "1")}, cf, false, tipi.dir.filePath(QStringLiteral("manca.INF"))).errore,
+              fv::ErrFileNotFound);
+
+    // A fiscal code the file cannot hold: the text keeps it, the bytes are
+    // refused, once the records are built.
+    const QString cfEstero = QString::fromUtf8("\xce\xa9MEGA");
+    EXPECT_EQ(comeTesto({riga("VA001006", "1")}, cfEstero, false, tipi.percorso).errore, 0);
+    EXPECT_EQ(comeByte({riga("VA001006", "1")}, cfEstero, false, tipi.percorso),
+              (EsitoRecordD{{}, 0, ErrRecordTelematico, CaratteriNonAmmessiNelFile}));
+    EXPECT_EQ(comeByte({riga("VZ999999", "1")}, cfEstero, false, tipi.percorso),
+              comeTesto({riga("VZ999999", "1")}, cfEstero, false, tipi.percorso));
 }
