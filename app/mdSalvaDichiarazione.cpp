@@ -43,22 +43,35 @@ bool CodiceMemorizzato(Database &db, const QString &codice)
 
 namespace {
 
-// Empties a table of the declaration that is about to be written again; a
-// missing one is created from its template when it is opened. The table
-// itself stays: dropping and creating tables would change the file's schema,
-// which every installation then reads again whole.
-void svuotaTabella(Database &db, const QString &famiglia, const QString &codice)
-{
-    if (db.EsisteTabella(NomeTabellaDelCodice(famiglia, codice)))
-        db.Execute(QStringLiteral("DELETE FROM ") + TabellaDelCodice(famiglia, codice));
-}
-
 // Opens a table of the open declaration for writing, afresh.
 void apriPerScrivere(const QString &origine, const QString &chiave, const QVariantList &parametri = {})
 {
     ChiudiTabellaSeAperta(chiave);
     if (!ApriTabella(kDb, origine, dbOpenDynaset, 0, chiave, true, parametri))
         throw TabellaNonAperta{};
+}
+
+// Makes a table of the declaration ready to be written again, empty, and
+// answers its quoted name. The table itself stays: dropping and creating
+// tables would change the file's schema, which every installation then reads
+// again whole. A missing one is created from its template.
+QString tabellaVuota(Database &db, const QString &famiglia, const QString &codice, const QString &chiave)
+{
+    const QString tabella = TabellaDelCodice(famiglia, codice);
+    if (db.EsisteTabella(NomeTabellaDelCodice(famiglia, codice))) {
+        db.Execute(QStringLiteral("DELETE FROM ") + tabella);
+    } else {
+        apriPerScrivere(tabella, chiave);
+        ChiudiTabella(chiave);
+    }
+    return tabella;
+}
+
+// The statement that adds one row to a table of the declaration; prepared
+// once, it serves every row of every save.
+QString inserimentoRiga(const QString &tabella)
+{
+    return QStringLiteral("INSERT INTO ") + tabella + QStringLiteral(" (NomeCampo, Valore, Modulo) VALUES (?, ?, ?)");
 }
 
 // Closes the tables of the open declaration's save when it ends, before its
@@ -80,23 +93,18 @@ void riferisci(const QString &testa, const fv::FvError &e)
 // The header, then module by module every page in its order of the saved
 // declaration (the pages without modules with module 1). The header rows are
 // not counted.
-int righeDichiarazione(int n)
+int righeDichiarazione(Database &db, const QString &tabella, int n)
 {
     int conta = 0;
-    ScriviDati(kDichiarazione, collIVA, 1);
+    ScriviDati(db, tabella, collIVA, 1);
     for (int i = 1; i <= n; ++i)
         for (const DescrizionePagina *p : PagineInOrdineDiSalvataggio())
             if (p->conModuli() || i == 1)
-                conta += ScriviDati(kDichiarazione, *p->modulo(i), i);
+                conta += ScriviDati(db, tabella, *p->modulo(i), i);
     // The rows the model has no place for go back exactly as they were read.
-    Recordset &rs = Tabella(kDichiarazione);
-    for (const RigaNonGestita &r : righeNonGestite) {
-        rs.AddNew();
-        rs.ImpostaCampo(QStringLiteral("NomeCampo"), r.NomeCampo);
-        rs.ImpostaCampo(QStringLiteral("Valore"), r.Valore);
-        rs.ImpostaCampo(QStringLiteral("Modulo"), r.Modulo);
-        AggiornaRecord(kDichiarazione);
-    }
+    const QString inserimento = inserimentoRiga(tabella);
+    for (const RigaNonGestita &r : righeNonGestite)
+        db.Execute(inserimento, {r.NomeCampo, r.Valore, r.Modulo});
     return conta;
 }
 
@@ -194,18 +202,14 @@ bool eliminaDati(const QString &codice, const QString &testo, bool comunicazione
 
 } // namespace
 
-int ScriviDati(const QString &chiave, const DatiQuadro &quadro, int modulo)
+int ScriviDati(Database &db, const QString &tabella, const DatiQuadro &quadro, int modulo)
 {
-    Recordset &rs = Tabella(chiave);
+    const QString inserimento = inserimentoRiga(tabella);
     int conta = 0;
     for (const mdDato &d : quadro) {
         if (!d.Valore.isValid())
             continue;
-        rs.AddNew();
-        rs.ImpostaCampo(QStringLiteral("NomeCampo"), TrimSpazi(d.NomeCampo));
-        rs.ImpostaCampo(QStringLiteral("Valore"), TestoDato(d.Valore));
-        rs.ImpostaCampo(QStringLiteral("Modulo"), modulo);
-        AggiornaRecord(chiave);
+        db.Execute(inserimento, {TrimSpazi(d.NomeCampo), TestoDato(d.Valore), modulo});
         ++conta;
     }
     return conta;
@@ -227,18 +231,13 @@ bool SalvaDichiarazione()
         Database &db = DatabaseRegistrato(kDb);
         if (DichiarazioneNuova && CodiceMemorizzato(db, codice))
             throw CodiceGiaMemorizzato{};
-        svuotaTabella(db, kFamigliaDichiarazione, codice);
-        svuotaTabella(db, kFamigliaComunicazione, codice);
+        const QString dichiarazione = tabellaVuota(db, kFamigliaDichiarazione, codice, kDichiarazione);
+        const QString comunicazione = tabellaVuota(db, kFamigliaComunicazione, codice, kComunicazione);
 
         copiaCodiceFiscale();
 
-        apriPerScrivere(TabellaDelCodice(kFamigliaDichiarazione, codice), kDichiarazione);
-        const int campiCompilati = righeDichiarazione(n);
-        ChiudiTabella(kDichiarazione);
-
-        apriPerScrivere(TabellaDelCodice(kFamigliaComunicazione, codice), kComunicazione);
-        ScriviDati(kComunicazione, collIVC, 1);
-        ChiudiTabella(kComunicazione);
+        const int campiCompilati = righeDichiarazione(db, dichiarazione, n);
+        ScriviDati(db, comunicazione, collIVC, 1);
 
         scriviCatalogo(codice, campiCompilati);
         t.Conferma();

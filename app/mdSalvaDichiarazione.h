@@ -13,10 +13,10 @@ namespace dicor {
 // rewrites its catalogue row with record B. True when committed; on any failure the
 // transaction is rolled back, the user is told, and the answer is false.
 bool SalvaDichiarazione();
-// Adds one row per item of `quadro` (in its order) to the record set
-// registered under `chiave`: code, value as trimmed text, module. Answers the
+// Adds one row per item of `quadro` (in its order) to the table `tabella`
+// (its quoted name) of `db`: code, value as trimmed text, module. Answers the
 // rows written. Raises FvError on a database error.
-int ScriviDati(const QString &chiave, const DatiQuadro &quadro, int modulo);
+int ScriviDati(Database &db, const QString &tabella, const DatiQuadro &quadro, int modulo);
 // Whether the catalogue of `db` holds the declaration code `codice`; false
 // without a catalogue. Codes are stored trimmed and compare without regard
 // to case, so the row is found through the catalogue's unique index. Raises

@@ -2,6 +2,7 @@
 #include "FakeMainWindow.h"
 #include "app/ServiziEsterni.h"
 #include "app/fvGestioneTabelle.h"
+#include "app/mdApriDichiarazione.h"
 #include "app/mdDatiDichiarazione.h"
 #include "app/mdSalvaDichiarazione.h"
 #include "common/ScriptedInteraction.h"
@@ -124,6 +125,38 @@ TEST_F(DeclarationSave, SavingTwiceGivesTheSameRowsAndClearedFieldsLeaveNone)
     EXPECT_FALSE(dopo.join(',').contains("VO001001"));
     EXPECT_EQ(dopo.size(), prima.size() - 2);
     EXPECT_EQ(catalogo("CampiCompilati").toInt(), 13);
+}
+
+// Stored rows the model has no place for (a code of no page, no value, a
+// module beyond the return's) are written back exactly as they were read.
+TEST_F(DeclarationSave, RowsWithoutAPlaceInTheModelComeBackAsStored)
+{
+    compila();
+    ASSERT_TRUE(SalvaDichiarazione());
+    Database &db = DatabaseRegistrato("dbIVA");
+    const QString tabella = TabellaDelCodice("Dichiarazione0", "ROSSI");
+    db.Execute("INSERT INTO " + tabella + " (NomeCampo, Valore, Modulo) VALUES "
+               "('ZZ000001', 'testo', 3), ('ZZ000002', NULL, 1), ('ZZ000003', 'caff\u00e8', 7)");
+    const QString sql = "SELECT NomeCampo, Valore, typeof(Valore), Modulo FROM " + tabella
+                        + " WHERE NomeCampo LIKE 'ZZ%' ORDER BY NomeCampo";
+    const auto leggi = [&] {
+        QStringList out;
+        auto rs = db.OpenRecordset(sql, dbOpenSnapshot);
+        for (; !rs->Eof(); rs->MoveNext())
+            out << QStringList{rs->Campo(0).toString(), rs->Campo(1).toString(), rs->Campo(2).toString(),
+                               rs->Campo(3).toString()}
+                       .join('|');
+        return out;
+    };
+    const QStringList prima = leggi();
+    ASSERT_EQ(prima.size(), 3);
+
+    ChiudiDichiarazione(true);
+    ASSERT_TRUE(ApriDichiarazione("ROSSI", true));
+    ASSERT_EQ(righeNonGestite.size(), 3u);
+    ASSERT_TRUE(SalvaDichiarazione());
+    EXPECT_EQ(leggi(), prima);
+    EXPECT_EQ(prima[1], "ZZ000002||null|1");
 }
 
 // A save of a stored return replaces its rows in the tables it has: the
