@@ -340,11 +340,15 @@ sqlite3 *Connessione::handle() const
 
 namespace {
 
-// The engine's connection to a file, with the layer's settings.
+// The engine's connection to a file, with the layer's settings. A
+// connection is never used by two threads at once (the reading of the schema
+// in the background is waited for before any other use), so it goes without
+// the engine's own lock, which every call would otherwise take and release.
 std::shared_ptr<Connessione> apriConnessione(const QString &file, int flags)
 {
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr);
+    const int rc =
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     auto conn = std::make_shared<Connessione>();
     conn->db = db;
     conn->file = QFileInfo(file).absoluteFilePath();
