@@ -263,6 +263,14 @@ bool tipoVero(const QString &dichiarato)
     return t.contains(QStringLiteral("BOOL")) || t == QStringLiteral("BIT") || t.contains(QStringLiteral("YESNO"));
 }
 
+// A value as a field gives it: the integers of a truth-value column as bool.
+QVariant valoreDiCampo(QVariant v, bool colonnaVera)
+{
+    if (colonnaVera && v.metaType().id() == QMetaType::LongLong)
+        return QVariant(v.toLongLong() != 0);
+    return v;
+}
+
 } // namespace
 
 QString IdentificatoreSql(const QString &nome)
@@ -393,8 +401,10 @@ std::unique_ptr<Database> Database::ApriSchemaInSottofondo(const QString &file, 
     // shared state is touched outside the main thread).
     auto p = std::make_shared<Connessione::Preparazione>();
     const QByteArray tabella = tabellaDaLeggere.toUtf8();
+    const QByteArray lettura =
+        tabella.isEmpty() ? QByteArray() : ("SELECT count(*) FROM " + IdentificatoreSql(tabellaDaLeggere)).toUtf8();
     Connessione::Preparazione *esito = p.get();
-    p->lettore = std::thread([db, tabella, esito] {
+    p->lettore = std::thread([db, tabella, lettura, esito] {
         const auto esegui = [&](const QByteArray &sql) {
             sqlite3_stmt *st = nullptr;
             int r = sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &st, nullptr);
@@ -414,12 +424,10 @@ std::unique_ptr<Database> Database::ApriSchemaInSottofondo(const QString &file, 
         if (!esegui("SELECT count(*) FROM sqlite_master") || !esegui("PRAGMA journal_mode=DELETE")
             || !esegui("PRAGMA synchronous=FULL"))
             return;
-        QByteArray nome = tabella;
-        nome.replace('"', "\"\"");
         if (!tabella.isEmpty()
             && sqlite3_table_column_metadata(db, "main", tabella.constData(), nullptr, nullptr, nullptr, nullptr,
                                              nullptr, nullptr) == SQLITE_OK)
-            esegui("SELECT count(*) FROM \"" + nome + '"');
+            esegui(lettura);
     });
     conn->preparazione = std::move(p);
     std::unique_ptr<Database> d(new Database);
@@ -682,10 +690,7 @@ QVariant Lettura::Campo(int indice) const
         solleva(ErrDbChiuso, QStringLiteral("Il database è stato chiuso."));
     if (!s_->riga || s_->anticipata)
         solleva(ErrDbNessunRecordCorrente, QStringLiteral("Nessun record corrente."));
-    QVariant v = s_->st->colonna(indice);
-    if (s_->veri[static_cast<size_t>(indice)] && v.metaType().id() == QMetaType::LongLong)
-        return QVariant(v.toLongLong() != 0);
-    return v;
+    return valoreDiCampo(s_->st->colonna(indice), s_->veri[static_cast<size_t>(indice)]);
 }
 
 QString Lettura::Testo(int indice) const
@@ -742,11 +747,7 @@ sqlite3 *Recordset::db() const
 
 QVariant Recordset::convertiLettura(const QVariant &v, int indice) const
 {
-    if (v.isNull() || !v.isValid())
-        return v;
-    if (campi_[static_cast<size_t>(indice)].vero && v.metaType().id() == QMetaType::LongLong)
-        return QVariant(v.toLongLong() != 0);
-    return v;
+    return valoreDiCampo(v, campi_[static_cast<size_t>(indice)].vero);
 }
 
 int Recordset::RecordCount() const

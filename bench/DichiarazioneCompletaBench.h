@@ -2,32 +2,31 @@
 // The page rows of a full annual return: every field code of the type file
 // beside the program with a value of its kind in module 1, and the fields of
 // the pages with modules (VA, VE, VF, VJ, VL) again in every further module.
+#include "classlib/cInifile.h"
 #include "workflow/TracciatiRecord.h"
 #include "workflow/mdTelematico.h"
-#include <QFile>
 #include <QList>
 
 namespace benchdicor {
 
 inline QList<dicor::RigaPagina> righeDichiarazioneCompleta(int moduli)
 {
-    QFile f(dicor::PercorsoFileTracciati(dicor::NomeFileTipiD));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
+    cInifile tipi;
+    tipi.setPath(dicor::PercorsoFileTracciati(dicor::NomeFileTipiD));
+    tipi.setSection(QStringLiteral("RecordD"));
     QList<dicor::RigaPagina> modulo1, altri;
-    for (const QByteArray &r : f.readAll().split('\n')) {
-        if (!r.startsWith('V') || r.indexOf('=') != 8)
+    for (const auto &[codice, voce] : tipi.SectionEntries()) {
+        if (!codice.startsWith(u'V') || codice.size() != 8)
             continue;
-        const QString codice = QString::fromLatin1(r.left(8));
-        const QByteArray tipo = r.split(';').value(1);
+        const QString tipo = voce.section(u';', 1, 1);
         QString valore = QStringLiteral("1234567");
-        if (tipo == "CB")
+        if (tipo == u"CB")
             valore = QStringLiteral("1");
-        else if (tipo == "CF")
+        else if (tipo == u"CF")
             valore = QStringLiteral("RSSMRA80A01H501U");
-        else if (tipo == "PI")
+        else if (tipo == u"PI")
             valore = QStringLiteral("01234567890");
-        else if (tipo == "AN")
+        else if (tipo == u"AN")
             valore = codice == u"V1000001" ? QStringLiteral(" VAVBVCVDVEVFVJVHVKVLVTVXVO")
                                            : QStringLiteral("DESCRIZIONE DI UNA RIGA DI PROVA");
         modulo1.append({codice, valore, 1});
