@@ -13,11 +13,16 @@
 #include "common/ScriptedInteraction.h"
 #include "common/TempHome.h"
 #include "platform/Places.h"
+#include "update/PacchettiProva.h"
 #include "update/cFVUpdate.h"
+#include "update/ui/frmAggiornamento.h"
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace dicor;
@@ -261,12 +266,6 @@ TEST_F(AvvioTest, GuidaEStoricoApronoIlFileDellaGuidaAlloroArgomento)
     }
     setHelpViewer(prima);
 }
-
-#include "update/PacchettiProva.h"
-#include "update/ui/frmAggiornamento.h"
-#include <QPushButton>
-#include <QRadioButton>
-#include <QTimer>
 
 namespace {
 
