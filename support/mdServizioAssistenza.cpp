@@ -474,6 +474,8 @@ EsitoAllegati ApplicaAllegati(const QString &cartellaRisposta, const QString &ca
             continue;
         }
         const QString destinazione = cartellaDati + *nome;
+        const QString inUso = QStringLiteral("Il database %1 è in uso da un'altra postazione: i dati ricevuti non "
+                                             "sono stati copiati.").arg(*nome);
         Connessione3 nuovo;
         int rc = nuovo.apri(voce.absoluteFilePath(), SQLITE_OPEN_READONLY, attesaMs);
         Connessione3 dati;
@@ -490,8 +492,7 @@ EsitoAllegati ApplicaAllegati(const QString &cartellaRisposta, const QString &ca
                                   QStringLiteral(".bak");
             const RisultatoCopia r = CopiaDatabaseBloccato(destinazione, copia, attesaMs);
             if (r.esito == EsitoCopia::Bloccato) {
-                esito.errore = QStringLiteral("Il database %1 è in uso da un'altra postazione: i dati ricevuti "
-                                              "non sono stati copiati.").arg(*nome);
+                esito.errore = inUso;
                 return esito;
             }
             if (r.esito != EsitoCopia::Copiato) {
@@ -504,10 +505,8 @@ EsitoAllegati ApplicaAllegati(const QString &cartellaRisposta, const QString &ca
         // The engine replaces the content under its write lock, whole or not at all.
         rc = CopiaConBackup(nuovo.db, dati.db);
         if (rc != SQLITE_OK) {
-            esito.errore = occupato(rc)
-                               ? QStringLiteral("Il database %1 è in uso da un'altra postazione: i dati ricevuti non "
-                                                "sono stati copiati.").arg(*nome)
-                               : QStringLiteral("Il file %1 non può essere sostituito: %2").arg(*nome, dati.errore());
+            esito.errore = occupato(rc) ? inUso
+                                        : QStringLiteral("Il file %1 non può essere sostituito: %2").arg(*nome, dati.errore());
             return esito;
         }
         esito.copiati << *nome;

@@ -1,5 +1,4 @@
 #include "update/DialogoAggiornamento.h"
-#include "classlib/cInifile.h"
 #include "platform/Places.h"
 #include "update/MainUpdate.h"
 #include <QFile>
@@ -7,21 +6,6 @@
 #include <cmath>
 
 namespace dialogoaggiornamento {
-
-namespace {
-
-const QString kSezione = QStringLiteral("Configurazione");
-
-cInifile Ini(const QString &chiave)
-{
-    cInifile ini;
-    ini.setPath(MainUpdate::FileConfigurazione());
-    ini.setSection(kSezione);
-    ini.setKey(chiave);
-    return ini;
-}
-
-} // namespace
 
 bool AggiornaAbilitato(int sorgente, const QString &percorso)
 {
@@ -43,27 +27,23 @@ StatoControlli RegolaOpzioni(int sorgente, const QString &percorso)
 SceltaSalvata LeggiScelta()
 {
     SceltaSalvata scelta;
-    if (MainUpdate::FileConfigurazione().isEmpty())
-        return scelta;
     // The stored number as it stands (0 when there is none), to tell exactly 2.
     const double numero =
-        MainUpdate::TestoNumeroIniziale(Ini(QStringLiteral("TipoAggiornamento")).Value()).toDouble();
+        MainUpdate::TestoNumeroIniziale(MainUpdate::LeggiValore(QStringLiteral("TipoAggiornamento"))).toDouble();
     // Halves go to the even number.
     const double arrotondato = std::nearbyint(numero);
     if (arrotondato >= 0.0 && arrotondato <= 2.0)
         scelta.sorgente = static_cast<int>(arrotondato);
     if (numero == 2.0)
-        scelta.percorso = Ini(QStringLiteral("Percorso")).Value();
+        scelta.percorso = MainUpdate::LeggiValore(QStringLiteral("Percorso"));
     return scelta;
 }
 
 void SalvaScelta(int sorgente, const QString &percorso)
 {
-    if (MainUpdate::FileConfigurazione().isEmpty())
-        return;
-    Ini(QStringLiteral("TipoAggiornamento")).setValue(QString::number(sorgente));
+    MainUpdate::ScriviValore(QStringLiteral("TipoAggiornamento"), QString::number(sorgente));
     if (sorgente == SorgenteCartella)
-        Ini(QStringLiteral("Percorso")).setValue(percorso);
+        MainUpdate::ScriviValore(QStringLiteral("Percorso"), percorso);
 }
 
 QString CartellaScelta(const QString &cartella)

@@ -200,6 +200,18 @@ void SalvaConfigurazione()
     Scrivi(ini, QStringLiteral("Server"), QString::number(s.Server));
 }
 
+QString LeggiValore(const QString &chiave, const QString &predefinito)
+{
+    cInifile ini = FileIni();
+    return Leggi(ini, chiave, predefinito);
+}
+
+void ScriviValore(const QString &chiave, const QString &valore)
+{
+    cInifile ini = FileIni();
+    Scrivi(ini, chiave, valore);
+}
+
 // ---- Schedule ---------------------------------------------------------------
 
 QDateTime ProssimaVerifica(int32_t frequenza, const QDateTime &ultima)

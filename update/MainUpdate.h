@@ -31,6 +31,10 @@ QString FileConfigurazione();
 void LeggiConfigurazione();
 // Stores the same four values (no write is checked).
 void SalvaConfigurazione();
+// Any other value of section [Configurazione]: `predefinito` when the key
+// or the settings file is missing; without a settings file nothing is written.
+QString LeggiValore(const QString &chiave, const QString &predefinito = QString());
+void ScriviValore(const QString &chiave, const QString &valore);
 
 // The one form in which dates and Booleans are written: "dd/MM/yyyy HH:mm:ss"
 // and "1" / "0".

@@ -1,5 +1,5 @@
 #include "support/ui/frmServizioAssistenza.h"
-#include "support/ui/CentraFinestra.h"
+#include "support/ui/FinestraAssistenza.h"
 
 #include "app/ServiziComandi.h"
 #include "app/fvGestioneTabelle.h"
@@ -32,7 +32,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QScreen>
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -56,12 +55,6 @@ const QColor kMessaggioChiuso = Bgr(0x00FAFAFA);
 
 enum ColonnaCronologia { ColMittente = 0, ColMessaggio, ColAllegato, ColProtocollo, ColOggetto, ColBody };
 constexpr int kRuoloAperto = Qt::UserRole + 1;
-
-int Px(const QWidget *w, int twips, bool orizzontale)
-{
-    const int dpi = orizzontale ? w->logicalDpiX() : w->logicalDpiY();
-    return qRound(twips * (dpi > 0 ? dpi : 96) / 1440.0);
-}
 
 QString CartellaLavoro()
 {
@@ -305,7 +298,7 @@ void frmServizioAssistenza::CostruisciSchede()
                                &testoProva);
     chkProva->setObjectName(QStringLiteral("chkProva"));
     testoProva->setObjectName(QStringLiteral("etcTestoProva"));
-    chkProva->setProperty("etichetta", QVariant::fromValue<QObject *>(testoProva));
+    etcTestoProva_ = testoProva;
     connect(chkProva, &QCheckBox::clicked, this, [this] { ColoreProva(); });
     ColoreProva();
     c1->setColumnStretch(1, 1);
@@ -369,12 +362,9 @@ QLabel *frmServizioAssistenza::etcLink(int indice) const
 
 void frmServizioAssistenza::ColoreProva()
 {
-    auto *testo = qobject_cast<QLabel *>(chkProva->property("etichetta").value<QObject *>());
-    if (!testo)
-        return;
-    QPalette p = testo->palette();
+    QPalette p = etcTestoProva_->palette();
     p.setColor(QPalette::WindowText, chkProva->isChecked() ? kBluProva : kGrigioProva);
-    testo->setPalette(p);
+    etcTestoProva_->setPalette(p);
 }
 
 void frmServizioAssistenza::ImpostaGriglia()
@@ -492,8 +482,7 @@ void frmServizioAssistenza::SchedaVisualizza(DatiInput &, int32_t &, int &nSched
         if (!cProtocollo.isEmpty())
             chkProva->setChecked(EProva(cProtocollo));
         chkProva->setVisible(chkProva->isChecked());
-        if (auto *testo = qobject_cast<QWidget *>(chkProva->property("etichetta").value<QObject *>()))
-            testo->setVisible(chkProva->isChecked());
+        etcTestoProva_->setVisible(chkProva->isChecked());
         etcProva->setVisible(chkProva->isChecked());
         ColoreProva();
         if (cProtocollo.isEmpty())
@@ -891,7 +880,6 @@ void frmServizioAssistenza::RiceviMessaggi()
     if (fvExplorerBar1->SchedaInput() != 0)
         MostraScheda(0);
     lRicezioneInCorso = true;
-    altezzaGriglia_ = grdCronologia->minimumHeight();
     grdCronologia->setMaximumHeight(std::max(40, grdCronologia->height() - (Px(this, 975, false) - Px(this, 200, false))));
     grdCronologia->setUpdatesEnabled(true);
     MostraProgresso(true);
@@ -1116,7 +1104,6 @@ void frmServizioAssistenza::CaricaCronologia()
         cella(r, ColBody, testo)->setBackground(g.aperto ? kTestataAperta : kTestataChiusa);
         grdCronologia->setSpan(r, ColMittente, 1, 3);
         nascoste(r);
-        grdCronologia->setRowHeight(r, 25);
         for (const RigaSupporto &m : g.righe) {
             r = grdCronologia->rowCount();
             grdCronologia->insertRow(r);

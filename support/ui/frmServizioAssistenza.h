@@ -147,9 +147,9 @@ private:
     std::optional<ImpostazioniAssistenza> impostazioni_;
     QString ultimoErroreFtp_;
     std::array<QLabel *, 4> link_{};
+    QLabel *etcTestoProva_ = nullptr; // the test box's text
     std::array<QIcon, 5> imgList;
     bool centrata_ = false;
-    int altezzaGriglia_ = 0;
 };
 
 // Makes the window the program's command "ServizioAssistenza".

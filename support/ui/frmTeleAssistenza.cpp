@@ -1,5 +1,5 @@
 #include "support/ui/frmTeleAssistenza.h"
-#include "support/ui/CentraFinestra.h"
+#include "support/ui/FinestraAssistenza.h"
 
 #include "app/ServiziComandi.h"
 #include "classlib/ui/FVControls.h"
@@ -13,7 +13,6 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QtMath>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -66,7 +65,7 @@ frmTeleAssistenza::frmTeleAssistenza(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmTeleAssistenza"));
     setWindowTitle(QStringLiteral("TeleAssistenza"));
-    setFixedSize(Px(9540, true), Px(6045, false));
+    setFixedSize(Px(this, 9540, true), Px(this, 6045, false));
 
     avvio.AvviaProgramma = AvviaProgrammaStaccato();
     avvio.ApriIndirizzo = [](const QUrl &indirizzo) { return QDesktopServices::openUrl(indirizzo); };
@@ -149,12 +148,6 @@ void frmTeleAssistenza::ScriviAvviso()
     rtfInfo->moveCursor(QTextCursor::Start);
 }
 
-int frmTeleAssistenza::Px(int twips, bool orizzontale) const
-{
-    const int dpi = orizzontale ? logicalDpiX() : logicalDpiY();
-    return qRound(twips * (dpi > 0 ? dpi : 96) / 1440.0);
-}
-
 ModoTeleAssistenza frmTeleAssistenza::Modo() const
 {
     return fvExplorerBar1->ButtonOK()->text() == kCollega ? ModoTeleAssistenza::Collega
@@ -215,12 +208,12 @@ void frmTeleAssistenza::DisponiScheda()
     // at the card's foot.
     const QSize card = corInput0->size();
     const QSize consenso = chkAccetto->sizeHint();
-    const int margine = Px(60, true);
-    const int yConsenso = std::max(0, card.height() - consenso.height() - Px(30, false));
+    const int margine = Px(this, 60, true);
+    const int yConsenso = std::max(0, card.height() - consenso.height() - Px(this, 30, false));
     chkAccetto->setGeometry(std::max(0, (card.width() - consenso.width()) / 2), yConsenso, consenso.width(),
                             consenso.height());
-    rtfInfo->setGeometry(margine, Px(30, false), std::max(0, card.width() - 2 * margine),
-                         std::max(0, yConsenso - Px(105, false)));
+    rtfInfo->setGeometry(margine, Px(this, 30, false), std::max(0, card.width() - 2 * margine),
+                         std::max(0, yConsenso - Px(this, 105, false)));
 
     // Where the desktop's font is wider than the one the window was drawn
     // for, the window grows so that the whole notice shows.
@@ -230,7 +223,7 @@ void frmTeleAssistenza::DisponiScheda()
     QTextDocument *avviso = rtfInfo->document();
     avviso->setTextWidth(area.width());
     const int manca = qCeil(avviso->size().height()) - area.height();
-    const int crescitaMassima = Px(2000, false);
+    const int crescitaMassima = Px(this, 2000, false);
     if (manca > 0 && crescita_ + manca <= crescitaMassima) {
         crescita_ += manca;
         // Not from inside the control's own layout pass, which is running now.

@@ -62,7 +62,6 @@ private:
     ModoTeleAssistenza Modo() const;
     void ScriviAvviso();
     void DisponiScheda();
-    int Px(int twips, bool orizzontale) const;
 
     bool centrata_ = false;
     int crescita_ = 0; // pixels added to the window's height for the notice

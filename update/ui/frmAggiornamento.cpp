@@ -564,7 +564,7 @@ void frmAggiornamento::cmdChiudi_Click()
 void frmAggiornamento::TornaAlleSorgenti()
 {
     cmdAggiorna->setText(QStringLiteral("&Aggiorna"));
-    cmdAggiorna->setEnabled(da::AggiornaAbilitato(Sorgente(), txtPath->text()));
+    RegolaPercorso();
     cmdChiudi->setText(QStringLiteral("&Chiudi"));
     corInput[1]->hide();
     etcTitolo->setText(QStringLiteral("Ricerca aggiornamento"));
