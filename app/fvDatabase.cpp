@@ -618,6 +618,7 @@ struct Lettura::Stato {
     sqlite3 *db = nullptr;
     std::unique_ptr<Istruzione> st;
     std::vector<QString> nomi;
+    std::vector<QString> tipi; // declared types
     std::vector<bool> veri;
     bool riga = false;      // a row is current
     bool anticipata = false; // the first row, read by Leggi, not handed out yet
@@ -636,11 +637,14 @@ std::unique_ptr<Lettura> Database::Leggi(const QString &sql, const QVariantList 
     s->st->legaTutti(parametri);
     const int colonne = sqlite3_column_count(s->st->st());
     s->nomi.reserve(colonne);
+    s->tipi.reserve(colonne);
     s->veri.reserve(colonne);
     for (int i = 0; i < colonne; ++i) {
-        const char *tipo = sqlite3_column_decltype(s->st->st(), i);
+        const char *tipoDich = sqlite3_column_decltype(s->st->st(), i);
+        const QString tipo = tipoDich ? QString::fromUtf8(tipoDich) : QString();
         s->nomi.push_back(QString::fromUtf8(sqlite3_column_name(s->st->st(), i)));
-        s->veri.push_back(tipo && tipoVero(QString::fromUtf8(tipo)));
+        s->tipi.push_back(tipo);
+        s->veri.push_back(tipoVero(tipo));
     }
     s->riga = s->st->passo();
     s->anticipata = true;
@@ -672,6 +676,16 @@ bool Lettura::Avanza()
 int Lettura::NumeroCampi() const
 {
     return static_cast<int>(s_->nomi.size());
+}
+
+QString Lettura::NomeCampo(int indice) const
+{
+    return indice >= 0 && indice < NumeroCampi() ? s_->nomi[static_cast<size_t>(indice)] : QString();
+}
+
+QString Lettura::TipoDichiarato(int indice) const
+{
+    return indice >= 0 && indice < NumeroCampi() ? s_->tipi[static_cast<size_t>(indice)] : QString();
 }
 
 int Lettura::IndiceCampo(const QString &nome) const

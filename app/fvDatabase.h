@@ -272,6 +272,10 @@ public:
     // the last. Raises FvError when the engine fails.
     bool Avanza();
     int NumeroCampi() const;
+    // The name of a field, and the type it was declared with in its table
+    // (empty for an expression); empty for a missing field.
+    QString NomeCampo(int indice) const;
+    QString TipoDichiarato(int indice) const;
     // Index of a field by name, without regard to case; -1 when missing.
     int IndiceCampo(const QString &nome) const;
     // The field of the current row as a record set gives it (null for SQL

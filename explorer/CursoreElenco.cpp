@@ -55,32 +55,27 @@ CursoreElenco::CursoreElenco(Database &db) : db_(db) {}
 
 void CursoreElenco::Apri(const TestoSql &query)
 {
-    auto rs = db_.OpenRecordset(query.testo, dbOpenSnapshot, query.parametri);
-    QStringList nomi;
-    QVector<QString> dichiarati;
-    for (int i = 0; i < rs->NumeroCampi(); ++i) {
-        nomi << rs->NomeCampo(i);
-        dichiarati << rs->TipoDichiarato(i);
-    }
+    // The rows are read once, straight into the cursor.
+    const auto lettura = db_.Leggi(query.testo, query.parametri);
+    const int campi = lettura->NumeroCampi();
     QVector<QVector<QVariant>> righe;
-    if (rs->RecordCount() > 0) {
-        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
-            QVector<QVariant> riga;
-            riga.reserve(nomi.size());
-            for (int i = 0; i < nomi.size(); ++i)
-                riga << rs->Campo(i);
-            righe << riga;
-        }
+    while (lettura->Avanza()) {
+        QVector<QVariant> riga;
+        riga.reserve(campi);
+        for (int i = 0; i < campi; ++i)
+            riga << lettura->Campo(i);
+        righe << riga;
     }
-    rs->Close();
     query_ = query;
-    nomi_ = nomi;
-    righe_ = std::move(righe);
+    nomi_.clear();
     tipi_.clear();
     dimensioni_.clear();
-    for (int i = 0; i < nomi_.size(); ++i) {
-        tipi_ << TipoDichiarato(dichiarati[i], righe_, i);
-        dimensioni_ << DimensioneDichiarata(dichiarati[i]);
+    righe_ = std::move(righe);
+    for (int i = 0; i < campi; ++i) {
+        const QString dichiarato = lettura->TipoDichiarato(i);
+        nomi_ << lettura->NomeCampo(i);
+        tipi_ << TipoDichiarato(dichiarato, righe_, i);
+        dimensioni_ << DimensioneDichiarata(dichiarato);
     }
     pos_ = righe_.isEmpty() ? -1 : 0;
     Avvisa(true);

@@ -243,16 +243,12 @@ std::optional<TestoSql> SqlFiltro(const QString &select, const QString &from, co
     for (const QString &p : parti)
         if (!IdentificatoreSemplice(p))
             return std::nullopt;
-    TestoSql q{QStringLiteral("SELECT ") + select + QStringLiteral(" FROM ") + from + QStringLiteral(" WHERE instr(upper(") +
-                   chiave + QStringLiteral("), upper(?)) > 0"),
-               {testo}};
+    TestoSql condizione{QStringLiteral("instr(upper(") + chiave + QStringLiteral("), upper(?)) > 0"), {testo}};
     if (!where.testo.isEmpty()) {
-        q.testo += QStringLiteral(" AND (") + where.testo + u')';
-        q.parametri += where.parametri;
+        condizione.testo += QStringLiteral(" AND (") + where.testo + u')';
+        condizione.parametri += where.parametri;
     }
-    if (!ordine.isEmpty())
-        q.testo += QStringLiteral(" ORDER BY ") + ordine;
-    return q;
+    return SqlElenco(select, from, condizione, ordine);
 }
 
 ColonnaGriglia LeggiColonnaGriglia(const QString &testo)

@@ -75,6 +75,15 @@ void SenzaBordo(QGroupBox *cornice, const QString &didascalia)
                                           "QGroupBox::title{color:transparent;}"));
 }
 
+// Fills the widget's background with `colore`.
+void Sfondo(QWidget *w, const QColor &colore)
+{
+    w->setAutoFillBackground(true);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, colore);
+    w->setPalette(p);
+}
+
 // Runs a main-window command once `host` has really gone: a modal host
 // leaves its own message loop first, and the command never runs inside it.
 void EseguiQuandoChiuso(QPointer<QWidget> host, ComandoMenuPrincipale comando, bool adesso)
@@ -101,10 +110,7 @@ fvExplorerBar::fvExplorerBar(QWidget *host, EventiExplorerBar *eventi)
         eventi_ = &nessuno;
     cPercorsoProgramma_ = fv::places::programDir();
 
-    setAutoFillBackground(true);
-    QPalette bianco = palette();
-    bianco.setColor(QPalette::Window, Qt::white);
-    setPalette(bianco);
+    Sfondo(this, Qt::white);
 
     picHelp_ = new QWidget(this);
     picHelp_->setObjectName(QStringLiteral("picHelp"));
@@ -573,10 +579,7 @@ void fvExplorerBar::MostraSchedaInput(int nScheda, QString cTitolo)
         cTitolo = cornice->title();
     if (nScheda != schedaInput_) {
         if (cornice) {
-            cornice->setAutoFillBackground(true);
-            QPalette p = cornice->palette();
-            p.setColor(QPalette::Window, Qt::white);
-            cornice->setPalette(p);
+            Sfondo(cornice, Qt::white);
             cornice->show();
         }
         if (QGroupBox *interna = Cornice(QStringLiteral("corScheda"), nScheda))
@@ -1207,8 +1210,7 @@ void fvExplorerBar::PreparaElenco()
         if (!dbElenco_)
             return;
     }
-    ImpostaColonneElenco();
-    objGrid_->setModel(modello_);
+    ImpostaColonneElenco(); // gives the grid its model
     connect(objGrid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &corrente) {
                 if (!sincronizzaGriglia_ && cursore_ && corrente.isValid())
@@ -1300,6 +1302,12 @@ void fvExplorerBar::RiqueryElenco(const TestoSql &query)
         cursore_->Apri(query);
     } catch (const fv::FvError &) {
     }
+}
+
+bool fvExplorerBar::GrigliaConFuoco() const
+{
+    QWidget *fuoco = QApplication::focusWidget();
+    return objGrid_ && fuoco && (fuoco == objGrid_ || objGrid_->isAncestorOf(fuoco));
 }
 
 void fvExplorerBar::FuocoGriglia()
@@ -1466,10 +1474,7 @@ void fvExplorerBar::MostraSchedaInterna(int32_t nOperazione)
         picHelp_->setEnabled(false);
         abilitaBarra(false);
         if (sottoScheda) {
-            sottoScheda->setAutoFillBackground(true);
-            QPalette p = sottoScheda->palette();
-            p.setColor(QPalette::Window, Qt::white);
-            sottoScheda->setPalette(p);
+            Sfondo(sottoScheda, Qt::white);
             sottoScheda->show();
             sottoScheda->raise();
             sottoScheda->setCursor(Qt::ArrowCursor);
@@ -1621,10 +1626,7 @@ int fvExplorerBar::EseguiMacroCampo(FVControls *campo)
         etichetta->clear();
         etichetta->hide();
         etichetta->setFrameShape(QFrame::NoFrame);
-        etichetta->setAutoFillBackground(true);
-        QPalette p = etichetta->palette();
-        p.setColor(QPalette::Window, QColor(QRgb(ColoreDescrizione)));
-        etichetta->setPalette(p);
+        Sfondo(etichetta, QColor(QRgb(ColoreDescrizione)));
     }
     CampoRicerca dati{campo->Valore(), campo->CampoPieno(), campo->Descrizione()};
     const RisultatoRicerca r = EseguiRicercaCampo(parametri, dati, colVariabiliGlobali());
@@ -1632,11 +1634,8 @@ int fvExplorerBar::EseguiMacroCampo(FVControls *campo)
         campo->Valore(*r.nuovoValore);
     if (etichetta) {
         etichetta->setText(r.etichetta);
-        if (r.nonTrovato) {
-            QPalette p = etichetta->palette();
-            p.setColor(QPalette::Window, QColor(QRgb(ColoreNonTrovato)));
-            etichetta->setPalette(p);
-        }
+        if (r.nonTrovato)
+            Sfondo(etichetta, QColor(QRgb(ColoreNonTrovato)));
         etichetta->setVisible(r.etichettaVisibile);
         // The label grows with its text up to its designed width; the
         // tooltip holds the whole text.
@@ -1754,10 +1753,7 @@ int32_t fvExplorerBar::Ricerca(int32_t Ordine, QLineEdit *Chiave, QWidget *Descr
         if (nValoreRitorno == 1 && etichetta) {
             etichetta->setText(TestoColonnaElenco(1));
             etichetta->show();
-            etichetta->setAutoFillBackground(true);
-            QPalette p = etichetta->palette();
-            p.setColor(QPalette::Window, QColor(0xE0, 0xE0, 0xE0));
-            etichetta->setPalette(p);
+            Sfondo(etichetta, QColor(0xE0, 0xE0, 0xE0));
         } else if (nValoreRitorno != 1 && etichetta) {
             etichetta->setText(TestoColonnaElenco(0));
         }
@@ -2013,8 +2009,7 @@ bool fvExplorerBar::GestisciTasto(QKeyEvent *e, bool rilascio)
             return true;
         }
         // The keys handled on release are not passed on when pressed either.
-        if ((tasto == Qt::Key_Home || tasto == Qt::Key_End) && objGrid_ &&
-            (QApplication::focusWidget() == objGrid_ || objGrid_->isAncestorOf(QApplication::focusWidget())))
+        if ((tasto == Qt::Key_Home || tasto == Qt::Key_End) && GrigliaConFuoco())
             return true;
         return tasto == Qt::Key_F10 || tasto == Qt::Key_F8 ||
                ((tasto == Qt::Key_PageUp || tasto == Qt::Key_PageDown) && Enabled() && visualizza_ == VistaScheda &&
@@ -2024,7 +2019,7 @@ bool fvExplorerBar::GestisciTasto(QKeyEvent *e, bool rilascio)
     case Qt::Key_Home:
     case Qt::Key_End:
         // On the list grid they move to the first or last record.
-        if (objGrid_ && (QApplication::focusWidget() == objGrid_ || objGrid_->isAncestorOf(QApplication::focusWidget())))
+        if (GrigliaConFuoco())
             if (ElencoRecord *rs = RecordsetElenco()) {
                 if (tasto == Qt::Key_Home)
                     rs->Primo();
@@ -2150,12 +2145,8 @@ void fvExplorerBar::DisponiControlli()
                 const bool inVista = (tipo[3] == 'I' && visualizza_ == VistaScheda && i == schedaInput_) ||
                                      (tipo[3] == 'S' && visualizza_ == VistaStampa && i == schedaStampa_);
                 cornice->setVisible(inVista);
-                if (tipo[3] == 'S') {
-                    cornice->setAutoFillBackground(true);
-                    QPalette p = cornice->palette();
-                    p.setColor(QPalette::Window, Qt::white);
-                    cornice->setPalette(p);
-                }
+                if (tipo[3] == 'S')
+                    Sfondo(cornice, Qt::white);
                 if (inVista)
                     cornice->raise();
             }

@@ -315,6 +315,8 @@ private:
     void RiqueryElenco(const TestoSql &query);
     void LarghezzeColonneElenco();
     void FuocoGriglia();
+    // The list grid (or a part of it) has the keyboard focus.
+    bool GrigliaConFuoco() const;
     void ScorriRecord(bool avanti);
     void DocumentoCompletato(bool ok, const ElementiPagina &elementi);
     void AdattaLarghezzaPagina(int larghezzaCorpo);
