@@ -1,6 +1,7 @@
 // The companion program as the user's scripts run it: sendrix --batch on a
 // sound supply file and on files that are damaged in the ways that matter,
 // and its print of a print file, read back from its PDF.
+#include "platform/Cp1252.h"
 #include "workflow/TracciatiRecord.h"
 #include "workflow/mdTelematico.h"
 #include <QDir>
@@ -67,11 +68,10 @@ QByteArray fileStampa(const QList<std::tuple<QString, QString, int>> &righe, con
         return true;
     };
     using namespace dicor;
-    return (CreaRecordA(QStringLiteral("IVA16"))
-            + CreaRecordB(testata, false, PercorsoFileTracciati(NomeFileTracciatiB))
-            + CreaRecordD(fonte, testata.value(0).valore.toString(), false, PercorsoFileTracciati(NomeFileTipiD))
-            + CreaRecordZ(0, 0))
-        .toLatin1();
+    return fv::cp1252::encode(
+        CreaRecordA(QStringLiteral("IVA16")) + CreaRecordB(testata, false, PercorsoFileTracciati(NomeFileTracciatiB))
+        + CreaRecordD(fonte, testata.value(0).valore.toString(), false, PercorsoFileTracciati(NomeFileTipiD))
+        + CreaRecordZ(0, 0));
 }
 
 } // namespace

@@ -194,18 +194,26 @@ QString tabella(const QList<VoceStampata> &voci, bool conRiferimento)
 
 } // namespace
 
-Tracciati::Tracciati(const QString &cartella) : tipiD_(std::make_unique<cInifile>())
+Tracciati::Tracciati(const QString &cartella)
 {
-    cInifile tracciati;
-    tracciati.setPath(cartella + QStringLiteral("Dicor2016.INI"));
+    // Each section in one reading of its file; keys without regard to case.
+    const auto leggiSezione = [](const QString &percorso, const QString &sezione) {
+        cInifile ini;
+        ini.setPath(percorso);
+        ini.setSection(sezione);
+        QHash<QString, QString> perChiave;
+        for (const auto &[chiave, valore] : ini.SectionEntries())
+            perChiave.insert(chiave.toCaseFolded(), valore);
+        return perChiave;
+    };
+    const QString fileTracciati = cartella + QStringLiteral("Dicor2016.INI");
     const char *sezioni[] = {"RecordTipoB", "RecordTipoIVC"};
     for (int s = 0; s < 2; ++s) {
-        tracciati.setSection(QString::fromLatin1(sezioni[s]));
+        const QHash<QString, QString> tracciato = leggiSezione(fileTracciati, QString::fromLatin1(sezioni[s]));
         QList<Elemento> elementi;
         int totale = 0;
         for (int n = 1;; ++n) {
-            tracciati.setKey(QString::number(n));
-            const QStringList voci = tracciati.Value().split(u',');
+            const QStringList voci = tracciato.value(QString::number(n)).split(u',');
             if (voci.size() < 3)
                 break;
             bool ok = false;
@@ -220,11 +228,8 @@ Tracciati::Tracciati(const QString &cartella) : tipiD_(std::make_unique<cInifile
         if (totale == LunghezzaRecord)
             elementiB_[s] = elementi;
     }
-    tipiD_->setPath(cartella + QStringLiteral("Dicor2016.INF"));
-    tipiD_->setSection(QStringLiteral("RecordD"));
+    tipiD_ = leggiSezione(cartella + QStringLiteral("Dicor2016.INF"), QStringLiteral("RecordD"));
 }
-
-Tracciati::~Tracciati() = default;
 
 const QList<Tracciati::Elemento> &Tracciati::elementiB(bool comunicazione) const
 {
@@ -233,16 +238,12 @@ const QList<Tracciati::Elemento> &Tracciati::elementiB(bool comunicazione) const
 
 Tracciati::CampoD Tracciati::campoD(const QString &codice) const
 {
-    auto it = campiD_.constFind(codice);
-    if (it != campiD_.constEnd())
-        return *it;
-    tipiD_->setKey(codice);
-    const QStringList voci = tipiD_->Value().split(u';');
+    const QStringList voci = tipiD_.value(codice.toCaseFolded()).split(u';');
     CampoD c;
     c.riferimento = voci.value(0).trimmed();
     c.tipo = voci.value(1).trimmed().toUpper();
     c.descrizione = voci.value(2).trimmed();
-    return *campiD_.insert(codice, c);
+    return c;
 }
 
 QList<DichiarazioneStampata> LeggiStampa(const QByteArray &file, const Tracciati &tracciati)

@@ -7,12 +7,10 @@
 #include <QHash>
 #include <QList>
 #include <QString>
-#include <memory>
 
 class QByteArray;
 class QIODevice;
 class QPagedPaintDevice;
-class cInifile;
 
 namespace sendrix {
 
@@ -22,7 +20,6 @@ namespace sendrix {
 class Tracciati {
 public:
     explicit Tracciati(const QString &cartella);
-    ~Tracciati();
 
     struct Elemento {
         QString nome; // "CodiceFiscale"
@@ -43,8 +40,8 @@ public:
 
 private:
     QList<Elemento> elementiB_[2];
-    std::unique_ptr<cInifile> tipiD_;
-    mutable QHash<QString, CampoD> campiD_;
+    // The entries of the page fields by code (case-folded).
+    QHash<QString, QString> tipiD_;
 };
 
 struct VoceStampata {
