@@ -29,13 +29,6 @@ struct CasoTotali {
 
 class QuadriVEVF : public fvtest::PaginaTest {
 protected:
-    // A declaration with `n` modules.
-    static void moduli(int n)
-    {
-        collIVA.Rimuovi("B29");
-        AggiungiDato(collIVA, "B29", QString::number(n));
-        RidimensionaModuli();
-    }
     static void memorizza(DatiQuadro &q, const Valori &valori)
     {
         for (const auto &[codice, valore] : valori)
@@ -162,7 +155,7 @@ TEST_F(QuadriVEVF, VEDiciassetteCampiCalcolatiNonSiDigitano)
 TEST_F(QuadriVEVF, VEAlCaricamentoEAlCambioModuloVE35EVE50SeguonoLeRighe)
 {
     fvtest::ScriptedInteraction domande; // an untouched page asks nothing
-    moduli(3);
+    Moduli(3);
     // Stored totals that disagree with their lines.
     memorizza(collVE(1), {{"VE001001", 1225}, {"VE001002", 99}, {"VE035002", 600}, {"VE035003", 400},
                           {"VE035001", 999}, {"VE050001", 5}});
@@ -364,7 +357,7 @@ TEST_F(QuadriVEVF, VFEsclusioniEDipendenze)
 
 TEST_F(QuadriVEVF, VFIlRisultatoDopoIlCaricamentoEDopoIlCambioModulo)
 {
-    moduli(3);
+    Moduli(3);
     // Each module reads page VE of its own: module 3 has none.
     memorizza(collVE(1), {{"VE040001", 1000000}, {"VE033001", 200000}, {"VE025002", 999}});
     memorizza(collVE(2), {{"VE025002", 1001}});
