@@ -564,11 +564,12 @@ void FormQuadro::reject()
 
 void FormQuadro::closeEvent(QCloseEvent *e)
 {
-    if (!scaricata_ && !daCodice_ && caricata_)
+    if (!scaricata_ && !daCodice_ && caricata_) {
         PrimaDiMemorizzare();
-    if (!scaricata_ && !daCodice_ && caricata_ && ChiediChiusura()) {
-        e->ignore();
-        return;
+        if (ChiediChiusura()) {
+            e->ignore();
+            return;
+        }
     }
     Scarica();
     e->accept();

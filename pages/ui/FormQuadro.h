@@ -19,7 +19,7 @@
 //
 // Closing: OK stores the page and saves the declaration, closing only when
 // every field passes; Applica does the same and stays open; Annulla and the
-// close box ask (through ConfermaChiusura) when a field was edited; Esc and
+// close box ask (through DomandaChiusura) when a field was edited; Esc and
 // ChiudiQuadro close at once and drop the edits.
 //
 // On a page with modules a module switch stores the module left in memory;
