@@ -1582,7 +1582,7 @@ void FVControls::AzzeraCampi(bool forza)
         if (!c)
             continue;
         if (QWidget *w = c->FVOggetto()) {
-            w->setEnabled(pieno);
+            w->setEnabled(pieno && !w->property(ProprietaSoloVisualizzato).toBool());
             w->update();
         }
         if (!pieno && (cambiato || (forza && c->CampoPieno())))
@@ -1619,6 +1619,6 @@ void FVControls::AttivaCampiDaAzzererare()
     if (pieno)
         return;
     for (const auto &c : std::as_const(listaSeVuoto_))
-        if (c && c->FVOggetto())
+        if (c && c->FVOggetto() && !c->FVOggetto()->property(ProprietaSoloVisualizzato).toBool())
             c->FVOggetto()->setEnabled(true);
 }

@@ -57,6 +57,10 @@ public:
     static constexpr const char *ProprietaConvalida = "CausesValidation";
     // Marks `w` as a control that causes no validation (e.g. Annulla).
     static void SenzaConvalida(QWidget *w);
+    // Name of the widget property that, set to true, marks a field that only
+    // shows a value (a result, a value another page gives it): the fields it
+    // depends on (SeVuotoAzzera) empty it but never enable it.
+    static constexpr const char *ProprietaSoloVisualizzato = "SoloVisualizzato";
 
     // The value as the program stores it: trimmed text under the Italian
     // conventions (an amount "1234,5", a date "31/12/2015", a number "7,3").

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -421,11 +422,16 @@ FVControls *FormQuadro::AttivaRicalcolo()
     nascosto->setGeometry(0, 0, 1, 1);
     nascosto->hide();
     txtHidden_ = new FVControls(nascosto, FvTextBoxVALUTA, this);
-    connect(nascosto, &QLineEdit::textChanged, this, [this] {
-        if (!scaricata_)
-            Ricalcola();
-    });
+    connect(nascosto, &QLineEdit::textChanged, this, &FormQuadro::RicalcolaPagina);
     return txtHidden_;
+}
+
+void FormQuadro::RicalcolaPagina()
+{
+    if (scaricata_ || inRicalcolo_)
+        return;
+    const QScopedValueRollback<bool> inCorso(inRicalcolo_, true);
+    Ricalcola();
 }
 
 void FormQuadro::SoloPrimoModulo(const QList<FVControls *> &campi)
@@ -435,11 +441,20 @@ void FormQuadro::SoloPrimoModulo(const QList<FVControls *> &campi)
             soloPrimoModulo_.append(f);
 }
 
+void FormQuadro::RigoAliquota(FVControls *imponibile, FVControls *imposta, double aliquota,
+                              FVControls *totaleImponibile, FVControls *totaleImposta)
+{
+    imponibile->AggiungiFormula(FvSOMMA, imposta, aliquota);
+    imponibile->AggiungiFormula(FvSOMMA, totaleImponibile);
+    imposta->AggiungiFormula(FvSOMMA, totaleImposta);
+}
+
 void FormQuadro::SoloVisualizzato(FVControls *campo)
 {
     QWidget *w = campo ? campo->FVOggetto() : nullptr;
     if (!w)
         return;
+    w->setProperty(FVControls::ProprietaSoloVisualizzato, true);
     w->setEnabled(false);
     QFont f = w->font();
     f.setBold(true);
@@ -549,11 +564,12 @@ void FormQuadro::reject()
 
 void FormQuadro::closeEvent(QCloseEvent *e)
 {
-    if (!scaricata_ && !daCodice_ && caricata_)
+    if (!scaricata_ && !daCodice_ && caricata_) {
         PrimaDiMemorizzare();
-    if (!scaricata_ && !daCodice_ && caricata_ && ChiediChiusura()) {
-        e->ignore();
-        return;
+        if (ChiediChiusura()) {
+            e->ignore();
+            return;
+        }
     }
     Scarica();
     e->accept();

@@ -19,7 +19,7 @@
 //
 // Closing: OK stores the page and saves the declaration, closing only when
 // every field passes; Applica does the same and stays open; Annulla and the
-// close box ask (through ConfermaChiusura) when a field was edited; Esc and
+// close box ask (through DomandaChiusura) when a field was edited; Esc and
 // ChiudiQuadro close at once and drop the edits.
 //
 // On a page with modules a module switch stores the module left in memory;
@@ -118,7 +118,7 @@ protected:
     // the fields of module 1 only are shown or hidden (SoloPrimoModulo).
     virtual void DopoCaricamento() {}
     // The page's recalculation, run by every change of the recalculation
-    // field (see AttivaRicalcolo).
+    // field (see AttivaRicalcolo) through RicalcolaPagina.
     virtual void Ricalcola() {}
     // Runs first when the page closes, before its field objects are released.
     virtual void AllaChiusura() {}
@@ -148,6 +148,10 @@ protected:
     // whose every change runs Ricalcola. Pages make it the FvSOMMA target of
     // the fields whose edits must rerun their calculation.
     FVControls *AttivaRicalcolo();
+    // Runs Ricalcola unless a run is under way or the page is closed: what
+    // a run writes changes the recalculation field again, and one run is
+    // enough. Pages run their recalculation from code through it.
+    void RicalcolaPagina();
     // Fields that exist on module 1 only (a summary section, a whole page):
     // on a higher module they are hidden, emptied and left unmarked after
     // every load and module switch, so storing that module drops them. A
@@ -157,8 +161,14 @@ protected:
     // shown: they are saved with the next save from the page, asked about
     // when it is closed, and dropped when it is closed without saving.
     void DatiModificati();
-    // A field that the page only shows (a value another page gives it):
-    // disabled and bold, as a total is. Nothing happens for nullptr.
+    // A rate line: the taxable amount gives its tax at `aliquota` percent
+    // (7.3 for 7,3 %, exact) and feeds `totaleImponibile`; the tax feeds
+    // `totaleImposta`.
+    static void RigoAliquota(FVControls *imponibile, FVControls *imposta, double aliquota,
+                             FVControls *totaleImponibile, FVControls *totaleImposta);
+    // A field that the page only shows (a value another page gives it, a
+    // result of the page): disabled and bold, as a total is, and left
+    // disabled by the fields it depends on. Nothing happens for nullptr.
     static void SoloVisualizzato(FVControls *campo);
 
     void closeEvent(QCloseEvent *e) override;
@@ -206,6 +216,7 @@ private:
     bool caricata_ = false;
     bool scaricata_ = false;
     bool inCaricamento_ = false;
+    bool inRicalcolo_ = false;
     bool daCodice_ = false;
 };
 

@@ -92,13 +92,9 @@ void frmComunicazione::InizializzaControlli()
     // The balance is computed, never typed: shown disabled and bold, and
     // only while above zero.
     for (const char *codice : {"B37", "B38"}) {
-        QWidget *w = Controllo(QString::fromLatin1(codice));
-        w->setEnabled(false);
-        QFont grassetto = w->font();
-        grassetto.setBold(true);
-        w->setFont(grassetto);
         const QString nome = QString::fromLatin1(codice);
-        if (auto *testo = qobject_cast<QLineEdit *>(w))
+        SoloVisualizzato(Campo(nome));
+        if (auto *testo = qobject_cast<QLineEdit *>(Controllo(nome)))
             connect(testo, &QLineEdit::textChanged, this, [this, nome] { MostraSaldo(nome); });
     }
 }

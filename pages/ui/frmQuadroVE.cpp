@@ -7,12 +7,12 @@ namespace dicor {
 namespace {
 
 // The rate lines: taxable amount, rate in percent; the tax is column 2.
-struct RigoAliquota {
+struct Aliquota {
     const char *imponibile;
     const char *imposta;
     double aliquota;
 };
-constexpr RigoAliquota RighiAliquota[] = {
+constexpr Aliquota RighiAliquota[] = {
     {"VE001001", "VE001002", 2},   {"VE002001", "VE002002", 4},   {"VE003001", "VE003002", 7},
     {"VE004001", "VE004002", 7.3}, {"VE005001", "VE005002", 7.5}, {"VE006001", "VE006002", 8.3},
     {"VE007001", "VE007002", 8.5}, {"VE008001", "VE008002", 8.8}, {"VE009001", "VE009002", 12.3},
@@ -36,14 +36,9 @@ void frmQuadroVE::InizializzaControlli()
             f->Decimali(0).Descrizione(c.etichetta);
     auto f = [this](const char *codice) { return Campo(QString::fromLatin1(codice)); };
 
-    FVControls *ve23imponibile = f("VE023001");
     FVControls *ve23imposta = f("VE023002");
-    for (const RigoAliquota &r : RighiAliquota) {
-        // The rate as written: 7.3 % of an amount is exact.
-        f(r.imponibile)->AggiungiFormula(FvSOMMA, f(r.imposta), r.aliquota);
-        f(r.imponibile)->AggiungiFormula(FvSOMMA, ve23imponibile);
-        f(r.imposta)->AggiungiFormula(FvSOMMA, ve23imposta);
-    }
+    for (const Aliquota &r : RighiAliquota)
+        RigoAliquota(f(r.imponibile), f(r.imposta), r.aliquota, f("VE023001"), ve23imposta);
     ve23imposta->AggiungiFormula(FvSOMMA, f("VE025002"));
     f("VE024002")->AggiungiFormula(FvSOMMA, f("VE025002"));
     for (const char *voce :

@@ -3,7 +3,6 @@
 #include "pageimages/LayoutPagina.h"
 
 #include <QCheckBox>
-#include <QScopeGuard>
 
 namespace dicor {
 
@@ -53,11 +52,8 @@ void frmQuadroVF::InizializzaControlli()
 
     // Section 1: the tax of each rate line, the totals.
     FVControls *vf21imponibile = f(21, 1);
-    for (int r = 1; r <= int(std::size(AliquoteAcquisti)); ++r) {
-        f(r, 1)->AggiungiFormula(FvSOMMA, f(r, 2), AliquoteAcquisti[r - 1]);
-        f(r, 1)->AggiungiFormula(FvSOMMA, vf21imponibile);
-        f(r, 2)->AggiungiFormula(FvSOMMA, f(21, 2));
-    }
+    for (int r = 1; r <= int(std::size(AliquoteAcquisti)); ++r)
+        RigoAliquota(f(r, 1), f(r, 2), AliquoteAcquisti[r - 1], vf21imponibile, f(21, 2));
     for (FVControls *c : righi(12, 19, 1))
         c->AggiungiFormula(FvSOMMA, vf21imponibile);
     f(20, 1)->AggiungiFormula(FvSOTTRAI, vf21imponibile);
@@ -69,9 +65,7 @@ void frmQuadroVF::InizializzaControlli()
     // Section 3-B: agricultural operations by compensation percentage.
     for (int i = 0; i < int(std::size(AliquoteAgricole)); ++i) {
         const int r = PrimoRigoAgricolo + i;
-        f(r, 1)->AggiungiFormula(FvSOMMA, f(49, 1));
-        f(r, 1)->AggiungiFormula(FvSOMMA, f(r, 2), AliquoteAgricole[i]);
-        f(r, 2)->AggiungiFormula(FvSOMMA, f(49, 2));
+        RigoAliquota(f(r, 1), f(r, 2), AliquoteAgricole[i], f(49, 1), f(49, 2));
     }
     f(48, 2)->AggiungiFormula(FvSOMMA, f(49, 2));
     for (FVControls *c : {f(49, 2), f(50, 2), f(51, 2)})
@@ -113,12 +107,13 @@ void frmQuadroVF::InizializzaControlli()
                              + QList<FVControls *>{f(48, 2), f(50, 2), f(51, 2)});
     f(38, 2)->SeVuotoAzzera({f(50, 2)});
 
-    // The computed results: never typed in.
+    // The computed results: never typed in. VF55 stands out in bold too.
     FVControls *percentuale = f(34, 9);
     percentuale->Lunghezza(3).ValoreMassimo(Currency::fromUnits(100));
-    for (FVControls *c : {percentuale, f(37, 1), f(57, 2)})
-        c->FVOggetto()->setEnabled(false);
-    for (FVControls *c : {f(37, 1), f(57, 2), f(55, 1), f(55, 2)}) {
+    percentuale->FVOggetto()->setEnabled(false);
+    SoloVisualizzato(f(37, 1));
+    SoloVisualizzato(f(57, 2));
+    for (FVControls *c : {f(55, 1), f(55, 2)}) {
         QFont grassetto = c->FVOggetto()->font();
         grassetto.setBold(true);
         c->FVOggetto()->setFont(grassetto);
@@ -133,7 +128,7 @@ void frmQuadroVF::InizializzaControlli()
         if (codice < codiceVF(30, 1) || c == percentuale || c == f(37, 1) || c == f(57, 2))
             continue;
         if (auto *casella = qobject_cast<QCheckBox *>(c->FVOggetto()))
-            connect(casella, &QCheckBox::stateChanged, this, &frmQuadroVF::Ricalcola);
+            connect(casella, &QCheckBox::stateChanged, this, &frmQuadroVF::RicalcolaPagina);
         else
             c->AggiungiFormula(FvSOMMA, ricalcolo);
     }
@@ -176,12 +171,9 @@ DatiCalcoloVF frmQuadroVF::DatiCalcolo() const
 
 void frmQuadroVF::Ricalcola()
 {
-    // Not while a load is filling the boxes (the end of the load runs it),
-    // nor again from its own writes.
-    if (calcoloInCorso_ || InCaricamento() || Scaricata() || aControlli().isEmpty())
+    // Not while a load is filling the boxes: the end of the load runs it.
+    if (InCaricamento() || aControlli().isEmpty())
         return;
-    calcoloInCorso_ = true;
-    const auto fine = qScopeGuard([this] { calcoloInCorso_ = false; });
     const RisultatoCalcoloVF r = CalcolaQuadroVF(DatiCalcolo());
     ScriviRisultato(codiceVF(34, 9), Currency::fromUnits(r.vf034009));
     ScriviRisultato(codiceVF(37, 1), r.vf037001);

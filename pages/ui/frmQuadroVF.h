@@ -29,8 +29,8 @@ public:
 protected:
     void InizializzaControlli() override;
     void Ricalcola() override;
-    void CaricamentoConcluso() override { Ricalcola(); }
-    void PrimaDiMemorizzare() override { Ricalcola(); }
+    void CaricamentoConcluso() override { RicalcolaPagina(); }
+    void PrimaDiMemorizzare() override { RicalcolaPagina(); }
 
 private:
     // Writes a computed amount, keeping the box's edited mark as it was.

@@ -3,8 +3,6 @@
 #include "pages/EccedenzaGruppo.h"
 #include "platform/FvError.h"
 
-#include <QEvent>
-#include <QScopedValueRollback>
 
 namespace dicor {
 
@@ -27,23 +25,17 @@ void frmQuadroVK::InizializzaControlli()
     f("VK001001")->SeVuotoAzzera(aControlli().mid(1));
     f("VK001002")->ValoreMinimo(QVariant(0)).ValoreMassimo(QVariant(13));
 
-    // The excesses are the page's own results: bold and never typed in.
-    for (const char *codice : {"VK022001", "VK023001"}) {
-        QWidget *w = f(codice)->FVOggetto();
-        QFont carattere = w->font();
-        carattere.setBold(true);
-        w->setFont(carattere);
-        w->setEnabled(false);
-        w->installEventFilter(this);
-        calcolati_.append(w);
-    }
+    // The excesses are the page's own results: bold and never typed in,
+    // whatever VK1.1's dependency rule says.
+    SoloVisualizzato(f("VK022001"));
+    SoloVisualizzato(f("VK023001"));
 
     FVControls *ricalcolo = AttivaRicalcolo();
     ricalcolo->Decimali(0);
     for (const char *codice : {"VK020001", "VK021001", "VK023001", "VK024001"})
         f(codice)->AggiungiFormula(FvSOMMA, ricalcolo);
     // The bounds of VK24 and VK25 hold from the start, before any edit.
-    Ricalcola();
+    RicalcolaPagina();
 }
 
 void frmQuadroVK::DopoCaricamento()
@@ -55,21 +47,16 @@ void frmQuadroVK::DopoCaricamento()
     FVControls *vk20 = Campo(QStringLiteral("VK020001"));
     FVControls *vk21 = Campo(QStringLiteral("VK021001"));
     if (vk20 && vk21 && (vk20->CampoPieno() || vk21->CampoPieno()))
-        Ricalcola();
+        RicalcolaPagina();
 }
 
 void frmQuadroVK::Ricalcola()
 {
-    // Assigning VK23 changes the trigger again: that inner run would assign
-    // the same values, so it is left to this one.
-    if (inRicalcolo_)
-        return;
     auto f = [this](const char *codice) { return Campo(QString::fromLatin1(codice)); };
     FVControls *vk20 = f("VK020001"), *vk21 = f("VK021001"), *vk22 = f("VK022001"), *vk23 = f("VK023001"),
                *vk24 = f("VK024001"), *vk25 = f("VK025001");
     if (!vk20 || !vk21 || !vk22 || !vk23 || !vk24 || !vk25)
         return;
-    const QScopedValueRollback<bool> inCorso(inRicalcolo_, true);
     try {
         const EccedenzaGruppo eccedenza = CalcolaEccedenzaGruppo(vk20->Importo(), vk21->Importo());
         vk22->Valore(eccedenza.debito);
@@ -84,15 +71,6 @@ void frmQuadroVK::Ricalcola()
     const LimitiEccedenza limiti = LimitiEccedenzaCredito(vk23->Importo(), vk24->Importo());
     vk24->ValoreMassimo(limiti.compensabile);
     vk25->ValoreMassimo(limiti.rimborsabile);
-}
-
-bool frmQuadroVK::eventFilter(QObject *o, QEvent *e)
-{
-    if (e->type() == QEvent::EnabledChange)
-        for (const QPointer<QWidget> &w : std::as_const(calcolati_))
-            if (w == o && w->isEnabled())
-                w->setEnabled(false);
-    return FormQuadro::eventFilter(o, e);
 }
 
 } // namespace dicor

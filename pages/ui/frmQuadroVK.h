@@ -11,7 +11,6 @@
 // never scrolls.
 #include "pages/ui/FormQuadro.h"
 
-#include <QPointer>
 
 namespace dicor {
 
@@ -28,12 +27,6 @@ protected:
     // VK22 and VK23 from VK20 and VK21, and the bounds of VK24 and VK25;
     // run by every change of VK20, VK21, VK23 or VK24.
     void Ricalcola() override;
-    // Keeps VK22 and VK23 disabled whatever VK1.1's dependency rule says.
-    bool eventFilter(QObject *o, QEvent *e) override;
-
-private:
-    QList<QPointer<QWidget>> calcolati_;
-    bool inRicalcolo_ = false;
 };
 
 } // namespace dicor

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScopeGuard>
 
 #include <algorithm>
 #include <iterator>
@@ -102,18 +101,11 @@ void frmQuadroVL::InizializzaControlli()
 
     // What the recalculation of the declaration or the settlement computes
     // cannot be typed; the results stand out in bold.
-    for (const char *codice : {"VL001001", "VL002001", "VL003001", "VL004001", "VL010001", "VL026001", "VL032001",
-                               "VL033001", "VL038001", "VL039001", "VL040001"})
+    for (const char *codice : {"VL001001", "VL002001", "VL010001", "VL026001"})
         if (FVControls *f = campo(codice))
             f->FVOggetto()->setEnabled(false);
-    for (const char *codice :
-         {"VL003001", "VL004001", "VL032001", "VL033001", "VL038001", "VL039001", "VL040001"}) {
-        if (FVControls *f = campo(codice)) {
-            QFont font = f->FVOggetto()->font();
-            font.setBold(true);
-            f->FVOggetto()->setFont(font);
-        }
-    }
+    for (const char *codice : {"VL003001", "VL004001", "VL032001", "VL033001", "VL038001", "VL039001", "VL040001"})
+        SoloVisualizzato(campo(codice));
 
     QList<FVControls *> sezione3;
     for (std::size_t i = InizioSezione3; i < std::size(CampiVL); ++i)
@@ -173,19 +165,17 @@ void frmQuadroVL::DopoCaricamento()
 
 void frmQuadroVL::Ricalcola()
 {
-    CalcolaLiquidazione();
+    // While a load fills the fields the settlement waits for all of them:
+    // DopoCaricamento runs it once they are in place.
+    if (!InCaricamento())
+        CalcolaLiquidazione();
 }
 
 void frmQuadroVL::CalcolaLiquidazione()
 {
     // Applying a run changes fields, and every change asks for a run: one run
     // is a fixed point (pages/LiquidazioneVL.h), so the runs asked for while
-    // one is applied are not needed.
-    if (inLiquidazione_ || Scaricata())
-        return;
-    inLiquidazione_ = true;
-    const auto fine = qScopeGuard([this] { inLiquidazione_ = false; });
-
+    // one is applied are not needed (RicalcolaPagina and the load drop them).
     IngressoLiquidazione in;
     in.moduli = std::max(ByteModuli(), 0);
     in.moduloCorrente = ModuloCorrente();

@@ -33,7 +33,6 @@ private:
     void CalcolaLiquidazione();
 
     QList<QLabel *> segni_;
-    bool inLiquidazione_ = false;
 };
 
 } // namespace dicor

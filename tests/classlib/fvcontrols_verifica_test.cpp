@@ -431,6 +431,26 @@ TEST_F(Dipendenze, FieldsEnabledOnlyWhileTheControllingOneIsFilled)
     EXPECT_TRUE(b->isEnabled());
 }
 
+// A field that only shows a value follows its controlling field in being
+// emptied, never in being enabled.
+TEST_F(Dipendenze, AFieldOnlyShownIsEmptiedButNeverEnabled)
+{
+    c->setProperty(FVControls::ProprietaSoloVisualizzato, true);
+    c->setEnabled(false);
+    fa->SeVuotoAzzera({fb, fc});
+    fa->Valore(QStringLiteral("pieno"));
+    EXPECT_TRUE(b->isEnabled());
+    EXPECT_FALSE(c->isEnabled());
+    fc->Valore(QStringLiteral("risultato"));
+
+    fa->Valore(QString());
+    EXPECT_TRUE(c->text().isEmpty());
+    fuoco(annulla);
+    fuoco(a); // entering the empty field enables the others only
+    EXPECT_TRUE(b->isEnabled());
+    EXPECT_FALSE(c->isEnabled());
+}
+
 // A dependant filled while its controlling field is empty survives
 // assigning the same value to the controlling field again or passing through
 // it; a real change still empties it (a check does too: see below).

@@ -146,6 +146,14 @@ protected:
             ASSERT_TRUE(attiva);
     }
 
+    // A declaration with `n` modules.
+    static void Moduli(int n)
+    {
+        dicor::collIVA.Rimuovi("B29");
+        dicor::AggiungiDato(dicor::collIVA, "B29", QString::number(n));
+        dicor::RidimensionaModuli();
+    }
+
     // Types `testo` into the field of `codice` as the user does.
     static void Scrivi(dicor::FormQuadro &pagina, const QString &codice, const QString &testo)
     {

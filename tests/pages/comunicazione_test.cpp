@@ -46,30 +46,9 @@ protected:
         AggiungiDato(collIVC, "B13", QStringLiteral("07643520567"));
         AggiungiDato(collIVC, "B14", QStringLiteral("461000"));
     }
-    // Types into a field as the user does (an empty text clears it) and
-    // leaves it with Tab.
-    static void Digita(FormQuadro &p, const char *codice, const char *testo)
-    {
-        const QString c = QString::fromLatin1(codice);
-        Scrivi(p, c, QString::fromLatin1(testo));
-        if (!*testo)
-            QTest::keyClick(p.Controllo(c), Qt::Key_Backspace);
-        QTest::keyClick(p.Controllo(c), Qt::Key_Tab);
-    }
-    static int64_t Euro(FormQuadro &p, const char *codice)
-    {
-        FVControls *f = p.Campo(QString::fromLatin1(codice));
-        EXPECT_NE(f, nullptr) << codice;
-        return f ? f->Importo().units() : 0;
-    }
     static bool Visibile(FormQuadro &p, const char *codice)
     {
         return !p.Controllo(QString::fromLatin1(codice))->isHidden();
-    }
-    static bool Spuntata(FormQuadro &p, const char *codice)
-    {
-        auto *c = qobject_cast<QCheckBox *>(p.Controllo(QString::fromLatin1(codice)));
-        return c && c->isChecked();
     }
     static void Spunta(FormQuadro &p, const char *codice)
     {
@@ -84,13 +63,7 @@ protected:
                 return w->objectName();
         return QString();
     }
-    static std::map<QString, QString> Memorizzati()
-    {
-        std::map<QString, QString> m;
-        for (const mdDato &d : collIVC)
-            m[d.NomeCampo.toUpper()] = TestoDato(d.Valore);
-        return m;
-    }
+    static std::map<QString, QString> Memorizzati() { return PaginaTest::Memorizzati(collIVC); }
 };
 
 } // namespace
@@ -124,7 +97,7 @@ TEST_F(Comunicazione, SiApreCon2015EConIlSaldoDaCD4ECD5)
     EXPECT_FALSE(pagina.Controllo("B12")->isEnabled());
     EXPECT_FALSE(Visibile(pagina, "B37"));
     EXPECT_TRUE(Visibile(pagina, "B38"));
-    EXPECT_EQ(Euro(pagina, "B38"), 200);
+    EXPECT_EQ(EuroDi(pagina, "B38"), 200);
     EXPECT_FALSE(pagina.Controllo("B38")->isEnabled());
     EXPECT_TRUE(pagina.Controllo("B38")->font().bold());
 
@@ -172,8 +145,8 @@ TEST_F(Comunicazione, SaldoRicalcolatoAOgniModificaEMaiNegativo)
             }
         }
         EXPECT_EQ(salvataggi, applica);
-        EXPECT_EQ(Euro(pagina, "B37"), k.dovuta);
-        EXPECT_EQ(Euro(pagina, "B38"), k.credito);
+        EXPECT_EQ(EuroDi(pagina, "B37"), k.dovuta);
+        EXPECT_EQ(EuroDi(pagina, "B38"), k.credito);
         EXPECT_EQ(Visibile(pagina, "B37"), k.dovuta > 0);
         EXPECT_EQ(Visibile(pagina, "B38"), k.credito > 0);
 
@@ -440,7 +413,7 @@ TEST_F(ComunicazioneNuova, DalMenuFinoAlRecordB)
     frmComunicazione *pagina = PaginaAperta();
     ASSERT_NE(pagina, nullptr);
     EXPECT_FALSE(finestra->isEnabled());
-    EXPECT_EQ(Euro(*pagina, "B38"), 8000);
+    EXPECT_EQ(EuroDi(*pagina, "B38"), 8000);
     pagina->ChiudiQuadro();
     EXPECT_TRUE(finestra->isEnabled());
 
@@ -478,6 +451,6 @@ TEST_F(ComunicazioneNuova, LImportazioneApreLaPagina)
     MostraComunicazioneImportata();
     frmComunicazione *pagina = PaginaAperta();
     ASSERT_NE(pagina, nullptr);
-    EXPECT_EQ(Euro(*pagina, "B37"), 70);
+    EXPECT_EQ(EuroDi(*pagina, "B37"), 70);
     pagina->ChiudiQuadro();
 }

@@ -67,21 +67,9 @@ TEST_F(SchermataPagina, IFrontespizi)
     AggiungiDato(collIVA, "B13", QStringLiteral("MARIO"));
     AggiungiDato(collIVA, "B15", QStringLiteral("07643520567"));
     AggiungiDato(collIVA, "B29", QStringLiteral("1"));
-    {
-        frmInformativa pagina;
-        Mostra(pagina);
-        Salva(pagina);
-    }
-    {
-        frmDatiAnagrafici pagina;
-        Mostra(pagina);
-        Salva(pagina);
-    }
-    {
-        frmAttestazioni pagina;
-        Mostra(pagina);
-        Salva(pagina);
-    }
+    Fotografa<frmInformativa>();
+    Fotografa<frmDatiAnagrafici>();
+    Fotografa<frmAttestazioni>();
 }
 
 TEST_F(SchermataPagina, LaPaginaConModuliDisegnataConICampiSopra)
@@ -95,14 +83,8 @@ TEST_F(SchermataPagina, LaPaginaConModuliDisegnataConICampiSopra)
     AggiungiDato(collVB(1), "VB001001", QStringLiteral("RSSMRA80A01H501U"));
     AggiungiDato(collVB(1), "VB001003", QStringLiteral("BANCA DI PROVA SPA"));
     AggiungiDato(collVB(1), "VB001004", QStringLiteral("12"));
-    {
-        frmQuadroVA pagina;
-        Mostra(pagina);
-        Salva(pagina);
-    }
-    frmQuadroVB pagina;
-    Mostra(pagina);
-    Salva(pagina);
+    Fotografa<frmQuadroVA>();
+    Fotografa<frmQuadroVB>();
 }
 
 TEST_F(SchermataPagina, IQuadriVCEVD)
@@ -114,16 +96,8 @@ TEST_F(SchermataPagina, IQuadriVCEVD)
     AggiungiDato(collVD, "VD002002", 1234567);
     AggiungiDato(collVD, "VD052001", 50000);
     AggiungiDato(collVD, "VD055001", 20000);
-    {
-        frmQuadroVC pagina;
-        Mostra(pagina);
-        Salva(pagina);
-    }
-    {
-        frmQuadroVD pagina;
-        Mostra(pagina);
-        Salva(pagina);
-    }
+    Fotografa<frmQuadroVC>();
+    Fotografa<frmQuadroVD>();
 }
 
 TEST_F(SchermataPagina, IQuadriVHVJEVK)
@@ -164,19 +138,9 @@ TEST_F(SchermataPagina, IQuadriVOVTEVX)
     AggiungiDato(collVX, "VX004005", 1);
     AggiungiDato(collVX, "VX00408D", 1);
     AggiungiDato(collVX, "VX006001", QStringLiteral("RSSMRA80A01H501U"));
-    {
-        frmQuadroVO pagina;
-        Mostra(pagina);
-        Salva(pagina);
-    }
-    {
-        frmQuadroVT pagina;
-        Mostra(pagina);
-        Salva(pagina);
-    }
-    frmQuadroVX pagina;
-    Mostra(pagina);
-    Salva(pagina);
+    Fotografa<frmQuadroVO>();
+    Fotografa<frmQuadroVT>();
+    Fotografa<frmQuadroVX>();
 }
 
 TEST_F(SchermataPagina, IQuadriVEEVF)
@@ -191,11 +155,7 @@ TEST_F(SchermataPagina, IQuadriVEEVF)
     AggiungiDato(collVF(1), "VF011001", 180000);
     AggiungiDato(collVF(1), "VF030003", 1);
     AggiungiDato(collVF(1), "VF035001", 1200);
-    {
-        frmQuadroVE pagina;
-        Mostra(pagina);
-        Salva(pagina);
-    }
+    Fotografa<frmQuadroVE>();
     frmQuadroVF pagina;
     Mostra(pagina);
     Salva(pagina);

@@ -24,12 +24,6 @@ namespace {
 class QuadriConModuli : public fvtest::PaginaTest {
 protected:
     // A declaration with `n` modules.
-    void moduli(int n)
-    {
-        collIVA.Rimuovi("B29");
-        AggiungiDato(collIVA, "B29", QString::number(n));
-        RidimensionaModuli();
-    }
 
     // The user picks tab `i` (0-based).
     static void scheda(FormQuadro &p, int i)
@@ -91,7 +85,7 @@ TEST_F(QuadriConModuli, LeSezioniDelPrimoModuloSparisconoEDaiModuliSuperioriSiPe
         SCOPED_TRACE(c.pagina);
         InizializzaDati();
         AggiungiDato(collIVA, "B2", QStringLiteral("RSSMRA80A01H501U"));
-        moduli(2);
+        Moduli(2);
         for (int m = 1; m <= 2; ++m) {
             AggiungiDato(collVA(m), "VA002001", QStringLiteral("01110%1").arg(m));
             AggiungiDato((*c.dati)(m), c.unValore, QString::fromLatin1(c.testo));
@@ -132,7 +126,7 @@ TEST_F(QuadriConModuli, IlCodiceAttivitaMancanteFermaOkApplicaEIlCambioDiScheda)
         SCOPED_TRACE(testing::Message() << "modulo " << c.modulo << " azione " << c.azione);
         InizializzaDati();
         AggiungiDato(collIVA, "B2", QStringLiteral("RSSMRA80A01H501U"));
-        moduli(2);
+        Moduli(2);
         AggiungiDato(collVA(1), "VA002001", QStringLiteral("011100"));
         AggiungiDato(collVA(2), "VA002001", QStringLiteral("452000"));
         frmQuadroVA p;
@@ -163,7 +157,7 @@ TEST_F(QuadriConModuli, IlCodiceAttivitaMancanteFermaOkApplicaEIlCambioDiScheda)
 
 TEST_F(QuadriConModuli, LeSchedeDiOgniPaginaConModuliPortanoIlCodiceAttivita)
 {
-    moduli(3);
+    Moduli(3);
     AggiungiDato(collVA(1), "VA002001", QStringLiteral("011100"));
     AggiungiDato(collVA(3), "VA002001", QStringLiteral("452000"));
     const QStringList attese{"Attività 011100", "Attività 2", "Attività 452000"};
@@ -201,7 +195,7 @@ TEST_F(QuadriConModuli, LeSchedeDiOgniPaginaConModuliPortanoIlCodiceAttivita)
     p.ChiudiQuadro();
 
     // One module: no tabs, and section 2 stays.
-    moduli(1);
+    Moduli(1);
     frmQuadroVA uno;
     Mostra(uno);
     EXPECT_FALSE(uno.tabModulo()->isVisible());
@@ -275,7 +269,7 @@ TEST_F(QuadriConModuli, TreAttivitaSalvateERiaperteTengonoOgniModulo)
 {
     fvtest::ScriptedInteraction domande;
     RegistraPagine();
-    moduli(3);
+    Moduli(3);
     ASSERT_TRUE(SalvaDichiarazione());
 
     const char *const codici[] = {"011100", "452000", "620100"};

@@ -29,28 +29,15 @@ struct CasoTotali {
 
 class QuadriVEVF : public fvtest::PaginaTest {
 protected:
-    // A declaration with `n` modules.
-    static void moduli(int n)
-    {
-        collIVA.Rimuovi("B29");
-        AggiungiDato(collIVA, "B29", QString::number(n));
-        RidimensionaModuli();
-    }
     static void memorizza(DatiQuadro &q, const Valori &valori)
     {
         for (const auto &[codice, valore] : valori)
             AggiungiDato(q, codice, QVariant::fromValue(fv::Currency::fromUnits(valore)));
     }
-    static int64_t Euro(FormQuadro &p, const char *codice)
-    {
-        FVControls *f = p.Campo(QString::fromLatin1(codice));
-        EXPECT_NE(f, nullptr) << codice;
-        return f ? f->Importo().units() : 0;
-    }
     static void ControllaEuro(FormQuadro &p, const Valori &attesi)
     {
         for (const auto &[codice, euro] : attesi)
-            EXPECT_EQ(Euro(p, codice), euro) << codice;
+            EXPECT_EQ(EuroDi(p, codice), euro) << codice;
     }
     // Sets fields from code, in order: an amount, or 1 / 0 for a box.
     static void Imposta(FormQuadro &p, const Valori &valori)
@@ -78,12 +65,6 @@ protected:
             pagina.ChiudiQuadro();
         }
     }
-    // Types into a field and leaves it with Tab, as the user does.
-    static void Digita(FormQuadro &p, const char *codice, const char *testo)
-    {
-        Scrivi(p, QString::fromLatin1(codice), QString::fromLatin1(testo));
-        QTest::keyClick(p.Controllo(QString::fromLatin1(codice)), Qt::Key_Tab);
-    }
     // Ticks or unticks a box with the mouse.
     static void Clic(FormQuadro &p, const char *codice)
     {
@@ -91,11 +72,6 @@ protected:
         ASSERT_NE(w, nullptr) << codice;
         ASSERT_TRUE(w->isEnabled()) << codice;
         QTest::mouseClick(w, Qt::LeftButton);
-    }
-    static bool Spuntata(FormQuadro &p, const char *codice)
-    {
-        auto *c = qobject_cast<QCheckBox *>(p.Controllo(QString::fromLatin1(codice)));
-        return c && c->isChecked();
     }
     static bool Abilitato(FormQuadro &p, const char *codice)
     {
@@ -106,13 +82,6 @@ protected:
         SchedeModuli *t = p.tabModulo();
         QTest::mouseClick(t, Qt::LeftButton, {}, t->tabRect(i).center());
         EXPECT_EQ(p.ModuloCorrente(), i + 1);
-    }
-    static std::map<QString, QString> Memorizzati(const DatiQuadro &q)
-    {
-        std::map<QString, QString> m;
-        for (const mdDato &d : q)
-            m[d.NomeCampo.toUpper()] = TestoDato(d.Valore);
-        return m;
     }
     static QString Memorizzato(const DatiQuadro &q, const char *codice)
     {
@@ -186,7 +155,7 @@ TEST_F(QuadriVEVF, VEDiciassetteCampiCalcolatiNonSiDigitano)
 TEST_F(QuadriVEVF, VEAlCaricamentoEAlCambioModuloVE35EVE50SeguonoLeRighe)
 {
     fvtest::ScriptedInteraction domande; // an untouched page asks nothing
-    moduli(3);
+    Moduli(3);
     // Stored totals that disagree with their lines.
     memorizza(collVE(1), {{"VE001001", 1225}, {"VE001002", 99}, {"VE035002", 600}, {"VE035003", 400},
                           {"VE035001", 999}, {"VE050001", 5}});
@@ -388,7 +357,7 @@ TEST_F(QuadriVEVF, VFEsclusioniEDipendenze)
 
 TEST_F(QuadriVEVF, VFIlRisultatoDopoIlCaricamentoEDopoIlCambioModulo)
 {
-    moduli(3);
+    Moduli(3);
     // Each module reads page VE of its own: module 3 has none.
     memorizza(collVE(1), {{"VE040001", 1000000}, {"VE033001", 200000}, {"VE025002", 999}});
     memorizza(collVE(2), {{"VE025002", 1001}});
@@ -420,23 +389,23 @@ TEST_F(QuadriVEVF, VFOgniCambioDiUnDatoRifaIlCalcolo)
     Mostra(pagina);
     // A purchase changes VF23 and, with it, VF57.
     Digita(pagina, "VF001001", "1000");
-    EXPECT_EQ(Euro(pagina, "VF057002"), 20);
+    EXPECT_EQ(EuroDi(pagina, "VF057002"), 20);
     // A method ticked, then unticked again.
     Clic(pagina, "VF030004");
-    EXPECT_EQ(Euro(pagina, "VF057002"), 500);
+    EXPECT_EQ(EuroDi(pagina, "VF057002"), 500);
     Clic(pagina, "VF030004");
-    EXPECT_EQ(Euro(pagina, "VF057002"), 20);
+    EXPECT_EQ(EuroDi(pagina, "VF057002"), 20);
     // The occasional taxable operations, and back.
     Clic(pagina, "VF053002");
-    EXPECT_EQ(Euro(pagina, "VF057002"), 0);
+    EXPECT_EQ(EuroDi(pagina, "VF057002"), 0);
     Clic(pagina, "VF053002");
     Digita(pagina, "VF056002", "-5");
-    EXPECT_EQ(Euro(pagina, "VF057002"), 15);
+    EXPECT_EQ(EuroDi(pagina, "VF057002"), 15);
     // A method box cleared by another one.
     Clic(pagina, "VF030004");
     Clic(pagina, "VF030001");
     EXPECT_FALSE(Spuntata(pagina, "VF030004"));
-    EXPECT_EQ(Euro(pagina, "VF057002"), 15);
+    EXPECT_EQ(EuroDi(pagina, "VF057002"), 15);
     pagina.ChiudiQuadro();
 }
 
@@ -445,7 +414,7 @@ TEST_F(QuadriVEVF, VFUnAcquistoCambiatoEConfermatoSubitoMemorizzaVF57Nuovo)
     memorizza(collVF(1), {{"VF001001", 1000}, {"VF057002", 20}});
     frmQuadroVF pagina;
     Mostra(pagina);
-    ASSERT_EQ(Euro(pagina, "VF057002"), 20);
+    ASSERT_EQ(EuroDi(pagina, "VF057002"), 20);
     // Typed, and OK pressed while the field still has the focus.
     Scrivi(pagina, "VF001001", "2000");
     pagina.PulsanteQuadro(FVButton::OK);

@@ -37,11 +37,7 @@ protected:
         return c;
     }
     // A return of one module, so that every save recomputes the pages.
-    void UnModulo()
-    {
-        AggiungiDato(collIVA, "B29", QStringLiteral("1"));
-        RidimensionaModuli();
-    }
+    static void UnModulo() { Moduli(1); }
 };
 
 } // namespace

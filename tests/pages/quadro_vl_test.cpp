@@ -25,12 +25,6 @@ const char *const Sezione3[] = {"VL020001", "VL021001", "VL022001", "VL023001", 
 
 class QuadroVL : public fvtest::PaginaTest {
 protected:
-    void moduli(int n)
-    {
-        collIVA.Rimuovi("B29");
-        AggiungiDato(collIVA, "B29", QString::number(n));
-        RidimensionaModuli();
-    }
     static void Memorizza(DatiQuadro &q, const char *codice, int64_t euro)
     {
         AggiungiDato(q, QString::fromLatin1(codice), QVariant::fromValue(Currency::fromUnits(euro)));
@@ -69,7 +63,7 @@ protected:
 
 TEST_F(QuadroVL, DigitareInUnRigoRicalcolaSubitoIRisultati)
 {
-    moduli(1);
+    Moduli(1);
     Memorizza(collVL(1), "VL001001", 1500);
     Memorizza(collVL(1), "VL002001", 500);
     Memorizza(collVL(1), "VL003001", 1000);
@@ -111,7 +105,7 @@ TEST_F(QuadroVL, DigitareInUnRigoRicalcolaSubitoIRisultati)
 
 TEST_F(QuadroVL, UnMassimoSuperatoFermaLaConferma)
 {
-    moduli(1);
+    Moduli(1);
     Memorizza(collVL(1), "VL003001", 1000);
     Memorizza(collVL(1), "VL022001", 300);
     Memorizza(collVL(1), "VL029001", 500);
@@ -143,7 +137,7 @@ TEST_F(QuadroVL, UnMassimoSuperatoFermaLaConferma)
 
 TEST_F(QuadroVL, LaSezione3ViveSoloSulModulo1)
 {
-    moduli(3);
+    Moduli(3);
     Memorizza(collVL(1), "VL022001", 300);
     // Module 2 as an older save left it: section 3 values that belong to
     // module 1 only.
@@ -193,7 +187,7 @@ TEST_F(QuadroVL, VL21EVL30SeguonoLaControllanteDelQuadroVK)
     };
     for (const Caso &k : casi) {
         SCOPED_TRACE(k.nome);
-        moduli(1);
+        Moduli(1);
         collVK.Clear();
         AggiungiDato(collVK, "VK002001", 3);
         if (!k.vk001001.isEmpty())
@@ -214,7 +208,7 @@ TEST_F(QuadroVL, VL21EVL30SeguonoLaControllanteDelQuadroVK)
 
 TEST_F(QuadroVL, ISegniMostranoIQuadriCompilatiDelModulo)
 {
-    moduli(2);
+    Moduli(2);
     AggiungiDato(collV1(1), "V1000001", QStringLiteral(" VAVEVL"));
     AggiungiDato(collV1(2), "V1000001", QStringLiteral("VE"));
     frmQuadroVL pagina;
@@ -254,7 +248,7 @@ TEST_F(QuadroVL, CioCheLaLiquidazioneScriveNelModulo1SiChiedeComeOgniModifica)
     for (const Caso &k : casi) {
         SCOPED_TRACE(k.nome);
         salvataggi = 0;
-        moduli(3);
+        Moduli(3);
         for (int i = 1; i <= 3; ++i)
             collVL(i).Clear();
         // As the last save left them: module 1 due 1.000, module 2 a credit
@@ -308,7 +302,7 @@ TEST_F(QuadroVL, DaiQuadriVEEVFAttraversoIlSalvataggioAiRisultatiDiVLEVX)
         SCOPED_TRACE(k.nome);
         InizializzaDati();
         AggiungiDato(collIVA, "B2", QStringLiteral("RSSMRA80A01H501U"));
-        moduli(1);
+        Moduli(1);
         // What pages VE and VF store.
         Memorizza(collVE(1), "VE025002", k.ve25);
         Memorizza(collVF(1), "VF057002", k.vf57);
