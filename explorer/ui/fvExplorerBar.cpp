@@ -110,12 +110,14 @@ fvExplorerBar::fvExplorerBar(QWidget *host, EventiExplorerBar *eventi)
         eventi_ = &nessuno;
     cPercorsoProgramma_ = fv::places::programDir();
 
-    Sfondo(this, Qt::white);
+    // The bar itself is not filled: only its help area paints white.
+    QPalette bianco = palette();
+    bianco.setColor(QPalette::Window, Qt::white);
+    setPalette(bianco);
 
     picHelp_ = new QWidget(this);
     picHelp_->setObjectName(QStringLiteral("picHelp"));
-    picHelp_->setAutoFillBackground(true);
-    picHelp_->setPalette(bianco);
+    Sfondo(picHelp_, Qt::white);
     pagina_ = Fabbrica() ? Fabbrica()(picHelp_, this) : new PaginaMenuWeb(picHelp_, this);
     if (QWidget *vista = pagina_->Vista())
         vista->setObjectName(QStringLiteral("barHelp"));
