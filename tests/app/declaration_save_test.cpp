@@ -207,10 +207,10 @@ TEST_F(DeclarationSave, CatalogueRowDescribesTheTaxpayer)
         int campi;
     } casi[] = {
         {"long name", {{"B14", QString(70, 'A')}, {"B29", "1"}}, {}, nullptr, nullptr, nullptr, false, 1},
-        {"no name", {{"B29", "1"}}, {}, " ", "", nullptr, false, 1},
+        {"no name", {{"B29", "1"}}, {}, "", "", nullptr, false, 1},
         {"person from the communication", {}, {{"B10", "Verdi"}, {"B11", "Anna"}, {"B2", "VRDNNA"}},
-         "Verdi Anna ", "VERDIANNA", "VRDNNA", false, 0},
-        {"intermediary", {{"B14", "Alfa & C."}}, {{"B40", "X"}}, "Alfa & C. ", "ALFAC", nullptr, true, 0},
+         "Verdi Anna", "VERDIANNA", "VRDNNA", false, 0},
+        {"intermediary", {{"B14", "Alfa & C."}}, {{"B40", "X"}}, "Alfa & C.", "ALFAC", nullptr, true, 0},
     };
     for (const auto &c : casi) {
         InizializzaDati();
@@ -219,7 +219,8 @@ TEST_F(DeclarationSave, CatalogueRowDescribesTheTaxpayer)
         for (const auto &[k, v] : c.ivc)
             AggiungiDato(collIVC, k, v);
         ASSERT_TRUE(SalvaDichiarazione()) << c.nome;
-        const QString den = c.denominazione ? QString(c.denominazione) : QString(59, 'A') + " ";
+        // The name as the lists show it: no blank after it.
+        const QString den = c.denominazione ? QString(c.denominazione) : QString(59, 'A');
         EXPECT_EQ(catalogo("Denominazione").toString(), den) << c.nome;
         EXPECT_EQ(catalogo("ChiaveAnagrafica").toString(), c.chiave ? QString(c.chiave) : QString(59, 'A')) << c.nome;
         if (c.cf) {
