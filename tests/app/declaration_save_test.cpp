@@ -100,7 +100,7 @@ TEST_F(DeclarationSave, WritesEveryCollectionAsItalianTextRows)
 
     EXPECT_EQ(contaCatalogo(), 1);
     EXPECT_EQ(catalogo("CodiceFiscale").toString(), "RSSMRA80A01H501U");
-    EXPECT_EQ(catalogo("Denominazione").toString(), "Rossi Srl ");
+    EXPECT_EQ(catalogo("Denominazione").toString(), "Rossi Srl");
     EXPECT_EQ(catalogo("ChiaveAnagrafica").toString(), "ROSSISRL");
     EXPECT_EQ(catalogo("CampiCompilati").toInt(), 15);
     EXPECT_EQ(catalogo("InvioComunicazione").toInt(), 1);
@@ -271,7 +271,7 @@ TEST_F(DeclarationSave, AFailedSaveRollsBackAndKeepsTheStoredReturn)
             EXPECT_FALSE(TabellaAperta(k)) << c.nome << " " << k;
         EXPECT_EQ(righe("Dichiarazione0"), dichiarazione) << c.nome;
         EXPECT_EQ(righe("Comunicazione0"), comunicazione) << c.nome;
-        EXPECT_EQ(catalogo("Denominazione").toString(), "Rossi Srl ") << c.nome;
+        EXPECT_EQ(catalogo("Denominazione").toString(), "Rossi Srl") << c.nome;
         EXPECT_EQ(catalogo("RecordB").toString(), recordB) << c.nome;
         SetUp(); // back to a sound template, record B and file
         compila();
@@ -293,7 +293,7 @@ TEST_F(DeclarationSave, ATableThatCannotBeMadeAgainFailsTheSave)
     EXPECT_EQ(ui.pending(), 0);
     EXPECT_EQ(LivelloTransazione(), 0);
     EXPECT_EQ(righe("Dichiarazione0"), dichiarazione);
-    EXPECT_EQ(catalogo("Denominazione").toString(), "Rossi Srl ");
+    EXPECT_EQ(catalogo("Denominazione").toString(), "Rossi Srl");
 }
 
 TEST_F(DeclarationSave, AFailedSaveInsideACallersTransactionUndoesOnlyItsOwnWork)
@@ -427,7 +427,7 @@ TEST_F(DeclarationSave, SaveAsNeverOverwritesACodeItCouldNotLookUp)
     EXPECT_EQ(risposte.pending(), 0);
     EXPECT_EQ(CodiceCorrente, "ROSSI     ");
     EXPECT_EQ(righe("Dichiarazione0", "BIANCHI"), bianchi);
-    EXPECT_EQ(catalogo("Denominazione", "BIANCHI").toString(), "Bianchi Spa ");
+    EXPECT_EQ(catalogo("Denominazione", "BIANCHI").toString(), "Bianchi Spa");
     EXPECT_TRUE(finestra.recenti.isEmpty());
 }
 
