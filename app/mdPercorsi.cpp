@@ -188,8 +188,10 @@ void ImpostaPercorsi()
 
 void ConfiguraPercorsoArchivi(bool avvio)
 {
-    ClassePercorso percorso;
-    const QString radice = percorso.Root(Percorsi(PercorsoArchivi));
+    // No data folder yet: no root, told by an empty text ("/" is the root
+    // of a folder on the root file system).
+    const QString cartella = Percorsi(PercorsoArchivi);
+    const QString radice = cartella.isEmpty() ? QString() : ClassePercorso().Root(cartella);
     const QString scelta = servizi().ScegliCartellaArchivi(radice, CartellaArchiviRelativa());
 
     if (scelta.isEmpty()) {

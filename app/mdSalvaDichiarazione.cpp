@@ -131,7 +131,8 @@ void scriviCatalogo(const QString &codice, int campiCompilati)
         rs.ImpostaCampo(QStringLiteral("CodiceFiscale"), TestoDato(cf->Valore));
     const mdDato *b40 = collIVC.Trova(QStringLiteral("B40"));
     rs.ImpostaCampo(QStringLiteral("InvioComunicazione"), b40 != nullptr && !TestoDiValore(b40->Valore).isEmpty());
-    const QString denominazione = DescrizioneDichiarazione(false, false).left(59) + u' ';
+    // Stored as shown: no blank after the name.
+    const QString denominazione = DescrizioneDichiarazione(false, false).left(59).trimmed();
     rs.ImpostaCampo(QStringLiteral("Denominazione"), denominazione);
     rs.ImpostaCampo(QStringLiteral("ChiaveAnagrafica"), SoloAlfanumerici(denominazione, true));
     rs.ImpostaCampo(QStringLiteral("CampiCompilati"), campiCompilati);

@@ -29,11 +29,11 @@ QString senzaBarraFinale(const QString &cartella)
     return c;
 }
 
-// A root names a place unless it is empty or the lone "/" that stands for
-// "no data folder yet".
+// A root names a place unless it is empty, which stands for "no data folder
+// yet" ("/" is the root file system).
 bool radiceNota(const QString &radice)
 {
-    return !radice.isEmpty() && radice != u"/";
+    return !radice.isEmpty();
 }
 
 // The sizes of each folder, each asked on a thread of its own; nullopt for a

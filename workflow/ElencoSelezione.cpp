@@ -24,7 +24,12 @@ std::optional<QList<VoceCatalogo>> LeggiCatalogo(OrdineCatalogo ordine)
         + (ordine == OrdineCatalogo::CodiceFiscale ? QStringLiteral("CodiceFiscale, Codice")
                                                    : QStringLiteral("ChiaveAnagrafica, Codice"));
     try {
-        auto rs = DatabaseRegistrato(ChiaveDbIva).OpenRecordset(sql, dbOpenSnapshot);
+        Database &db = DatabaseRegistrato(ChiaveDbIva);
+        // A new archive has no catalogue until its first return is saved:
+        // it lists nothing.
+        if (!db.EsisteTabella(QStringLiteral("Catalogo")))
+            return QList<VoceCatalogo>{};
+        auto rs = db.OpenRecordset(sql, dbOpenSnapshot);
         QList<VoceCatalogo> voci;
         voci.reserve(rs->RecordCount());
         for (; !rs->Eof(); rs->MoveNext()) {
@@ -32,7 +37,8 @@ std::optional<QList<VoceCatalogo>> LeggiCatalogo(OrdineCatalogo ordine)
             const QVariant lire = rs->Campo(0);
             v.inLire = !lire.isNull() && lire.toBool();
             v.codice = rs->Campo(1).toString();
-            v.denominazione = rs->Campo(2).toString();
+            // Names stored with a trailing blank are shown without it.
+            v.denominazione = rs->Campo(2).toString().trimmed();
             v.codiceFiscale = rs->Campo(3).toString();
             v.codiceFornitura = rs->Campo(4).toString();
             v.codiceFornituraIVC = rs->Campo(5).toString();
@@ -86,6 +92,11 @@ int ProssimaFornitura(std::optional<int> piuAlto, const QList<int> &usati)
     return 999;
 }
 
+bool HaDichiarazioneAnnuale(const VoceCatalogo &voce)
+{
+    return !voce.recordB.trimmed().isEmpty() && voce.campiCompilati > 0;
+}
+
 bool HaDatiIntermediario(const VoceCatalogo &voce, bool comunicazione)
 {
     if (comunicazione)
@@ -103,7 +114,7 @@ void ElencoSelezione::PreparaFornitura(const QList<VoceCatalogo> &catalogo, bool
     righe_.clear();
     righe_.reserve(catalogo.size());
     for (const VoceCatalogo &voce : catalogo) {
-        if (!comunicazione && voce.recordB.trimmed().isEmpty())
+        if (!comunicazione && !HaDichiarazioneAnnuale(voce))
             continue;
         RigaSelezione r;
         r.voce = voce;

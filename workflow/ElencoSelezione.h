@@ -86,6 +86,11 @@ QString TestoFornitura(int numero);
 // that `usati` does not hold (999 when all are).
 int ProssimaFornitura(std::optional<int> piuAlto, const QList<int> &usati = {});
 
+// Whether a catalogue row holds an annual return: its record B is stored and
+// its last save wrote page rows (a client with only the communication has
+// none), so that the lists of annual returns show it.
+bool HaDichiarazioneAnnuale(const VoceCatalogo &voce);
+
 // Whether a catalogue row may go into a supply of several returns: for a
 // communication when it is marked for sending, for an annual return when its
 // stored record B holds the intermediary's fiscal code (columns 1724-1739).

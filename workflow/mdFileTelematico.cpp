@@ -181,6 +181,9 @@ struct FornitureArchiviate {
     QList<std::pair<QString, int>> perCodice;
     std::optional<int> piuAlta;
     QList<int> usate;
+    // The annual returns holding a number that the list of annual returns
+    // leaves out (no stored record B, or no annual return at all).
+    QList<std::pair<VoceCatalogo, int>> fuoriElenco;
 };
 
 FornitureArchiviate leggiForniture(bool comunicazione)
@@ -189,12 +192,24 @@ FornitureArchiviate leggiForniture(bool comunicazione)
     FornitureArchiviate f;
     auto rs = DatabaseRegistrato(ChiaveDbIva)
                   .OpenRecordset(QStringLiteral("SELECT Codice, ") + colonna
-                                     + QStringLiteral(" FROM Catalogo WHERE ") + colonna + QStringLiteral(" IS NOT NULL"),
+                                     + QStringLiteral(", Denominazione, CodiceFiscale, RecordB, CampiCompilati "
+                                                      "FROM Catalogo WHERE ")
+                                     + colonna + QStringLiteral(" IS NOT NULL"),
                                  dbOpenSnapshot);
     for (; !rs->Eof(); rs->MoveNext()) {
         const std::optional<int> n = NumeroFornitura(rs->Campo(1).toString());
         if (!n)
             continue;
+        if (!comunicazione) {
+            VoceCatalogo v;
+            v.codice = rs->Campo(0).toString().trimmed();
+            v.denominazione = rs->Campo(2).toString().trimmed();
+            v.codiceFiscale = rs->Campo(3).toString().trimmed();
+            v.recordB = rs->Campo(4).toString();
+            v.campiCompilati = rs->Campo(5).toInt();
+            if (!HaDichiarazioneAnnuale(v))
+                f.fuoriElenco.append({v, *n});
+        }
         f.perCodice.append({rs->Campo(0).toString().trimmed(), *n});
         f.usate.append(*n);
         if (!f.piuAlta || *n > *f.piuAlta)
@@ -429,10 +444,23 @@ EsitoFile CreaFileTelematico(const RichiestaFile &richiesta, const std::function
                 }
             esito.nuovoNumero = ProssimaFornitura(piuAlta, usate);
             esito.stato = EsitoFile::Occupato;
-            fv::MsgBox(QStringLiteral("Il codice fornitura ") + testoNumero
-                           + QStringLiteral(" è stato assegnato nel frattempo a un'altra fornitura da un'altra "
-                                            "postazione: il file telematico non è stato creato.")
-                           + aCapo + QStringLiteral("Il codice ora proposto è ") + TestoFornitura(esito.nuovoNumero)
+            // A return that the list leaves out may hold the number since
+            // long before: it is named, with what keeps it out of the list.
+            QString causa = QStringLiteral(" è stato assegnato nel frattempo a un'altra fornitura da un'altra "
+                                           "postazione");
+            for (const auto &[v, n] : archiviate.fuoriElenco)
+                if (n == richiesta.numeroFornitura && !scritte.contains(v.codice.toCaseFolded())) {
+                    causa = QStringLiteral(" è registrato nell'archivio per la dichiarazione ") + nomeDichiarazione(v)
+                        + QStringLiteral(", che non compare nell'elenco perché ")
+                        + (v.recordB.trimmed().isEmpty()
+                               ? QStringLiteral("il suo frontespizio non è archiviato (aprirla e salvarla per "
+                                                "archiviarlo)")
+                               : QStringLiteral("non contiene la dichiarazione annuale"));
+                    break;
+                }
+            fv::MsgBox(QStringLiteral("Il codice fornitura ") + testoNumero + causa
+                           + QStringLiteral(": il file telematico non è stato creato.") + aCapo
+                           + QStringLiteral("Il codice ora proposto è ") + TestoFornitura(esito.nuovoNumero)
                            + QStringLiteral(": confermare per creare la fornitura con questo codice."),
                        fv::vbExclamation, TitoloFileTelematico);
             return esito;

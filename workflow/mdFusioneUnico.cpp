@@ -261,6 +261,19 @@ bool conRigheDichiarazione(const QString &codice, const QString &condizione, con
     return true;
 }
 
+// The highest module that the return's stored rows fill, at least 1.
+int moduliPresenti(const QString &codice)
+{
+    try {
+        const QVariant n = DatabaseRegistrato(ChiaveDbIva)
+                               .Valore(QStringLiteral("SELECT MAX(Modulo) FROM ")
+                                       + TabellaDelCodice(QStringLiteral("Dichiarazione0"), codice));
+        return std::clamp(n.toInt(), 1, 255);
+    } catch (const fv::FvError &) {
+        return 1;
+    }
+}
+
 std::optional<DatiFusione> datiDichiarazione(const VoceCatalogo &voce)
 {
     const QString codice = voce.codice.trimmed();
@@ -269,11 +282,13 @@ std::optional<DatiFusione> datiDichiarazione(const VoceCatalogo &voce)
         Recordset &rs = Tabella(ChiaveDichiarazione);
         const QString valore = rs.Eof() ? QString() : rs.Campo(QStringLiteral("Valore")).toString();
         const std::optional<fv::Currency> n = fv::italiano::parseAmount(valore);
-        if (!n || n->fraction() != 0 || n->units() < 1 || n->units() > 999)
-            errore(QStringLiteral("La dichiarazione %1 non indica un numero di moduli valido (\"%2\"): aprirla, "
-                                  "controllare il numero dei moduli e salvarla.")
-                       .arg(codice, valore));
-        dati.numeroModuli = AllineaDestra(QString::number(n->units()), 3, QStringLiteral("0"));
+        // Without a sound number of modules (an import that did not carry
+        // it) the return is read as the program reads it: the modules its
+        // rows fill, one when they are all of the first.
+        const int moduli = n && n->fraction() == 0 && n->units() >= 1 && n->units() <= 999
+            ? int(n->units())
+            : moduliPresenti(codice);
+        dati.numeroModuli = AllineaDestra(QString::number(moduli), 3, QStringLiteral("0"));
     });
     conRigheDichiarazione(codice, QStringLiteral("NomeCampo LIKE 'V%' AND NOT NomeCampo LIKE 'VX%'"), [&] {
         dati.recordD = CreaRecordD(voce.codiceFiscale.trimmed(), false, true);

@@ -129,7 +129,7 @@ ContenutoStampa ContenutoStampaDichiarazione()
         if (riga->Eof())
             return esito; // not stored: nothing to print
         voce.codice = riga->Campo(0).toString();
-        voce.denominazione = riga->Campo(1).toString();
+        voce.denominazione = riga->Campo(1).toString().trimmed();
         campiCompilati = riga->Campo(2).toInt();
         voce.recordB = TestoDiValore(riga->Campo(3));
     } catch (const fv::FvError &e) {

@@ -111,8 +111,9 @@ void frmApriDichiarazione::caricaElenco()
                 const QVariant lire = rs->Campo(0);
                 riga << new QStandardItem(!lire.isNull() && lire.toBool() ? QStringLiteral("L.")
                                                                            : QStringLiteral("€"));
+                // Names stored with a trailing blank are shown without it.
                 for (int c = 1; c < 4; ++c)
-                    riga << new QStandardItem(rs->Campo(c).toString());
+                    riga << new QStandardItem(rs->Campo(c).toString().trimmed());
                 modello_.appendRow(riga);
             }
         } catch (const fv::FvError &) {

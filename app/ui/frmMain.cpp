@@ -542,18 +542,32 @@ void frmMain::AttivaOpzione(int chiave, bool abilita)
     if (chiave != 0)
         return;
     abilita_ = abilita;
-
-    for (const auto &[a, regola] : std::as_const(regoleVoci_))
-        if (!a->isSeparator() && regola != Abilitazione::Propria)
-            a->setEnabled(Abilitato(regola, abilita));
+    applicaRegole();
 
     const QSet<QString> segni = PagineConSegno(abilita);
     for (const QString &k : ChiaviPagine())
         ImpostaSegnoMenu(k, segni.contains(k));
 
-    for (const auto &[a, regola] : std::as_const(regolePulsanti_))
-        a->setEnabled(Abilitato(regola, abilita));
     barre_[1]->setVisible(abilita);
+}
+
+void frmMain::applicaRegole()
+{
+    for (const auto &[a, regola] : std::as_const(regoleVoci_))
+        if (!a->isSeparator() && regola != Abilitazione::Propria)
+            a->setEnabled(Abilitato(regola, abilita_));
+    for (const auto &[a, regola] : std::as_const(regolePulsanti_))
+        a->setEnabled(Abilitato(regola, abilita_));
+}
+
+void frmMain::changeEvent(QEvent *e)
+{
+    QMainWindow::changeEvent(e);
+    // A window that disabled this one while it was open enables it again
+    // when it closes, and every submenu then enables the item that opens it,
+    // whatever the state: the state's rules are applied once more.
+    if (e->type() == QEvent::EnabledChange && isEnabled())
+        applicaRegole();
 }
 
 // ---------------------------------------------------------------- dispatcher

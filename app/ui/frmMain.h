@@ -85,8 +85,12 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;
+    void changeEvent(QEvent *e) override;
 
 private:
+    // Enables the menu items and toolbar buttons by their rules for the
+    // current state.
+    void applicaRegole();
     void registraVoce(QAction *a, const QString &chiave, int immagine, bool abilitata);
     void creaMenu();
     void creaBarre();

@@ -1898,7 +1898,12 @@ void fvExplorerBar::CaricamentoHost()
         return;
     caricato_ = true;
     QWidget *attiva = QApplication::activeWindow();
-    if (attiva && attiva != objForm_ && attiva != objForm_->window()) {
+    // A host opened by a command of a host just closed may find no window
+    // active yet (or the closed one still named): the window it belongs to
+    // is the one it is shown over.
+    if (!attiva || !attiva->isVisible() || attiva == objForm_ || attiva == objForm_->window())
+        attiva = objForm_->parentWidget() ? objForm_->parentWidget()->window() : nullptr;
+    if (attiva && attiva != objForm_ && attiva != objForm_->window() && attiva->isVisible()) {
         finestraPrecedente_ = attiva;
         attiva->setEnabled(false);
     }

@@ -304,7 +304,7 @@ void frmConfigurazioneRete::VaiAlPasso(int16_t nNuovo, int nDirezione)
         return;
     switch (nNuovo) {
     case 0:
-        if (nDirezione == 0 && !cPercorsoPrecedente.isEmpty() && cPercorsoPrecedente != u"/") {
+        if (nDirezione == 0 && !cPercorsoPrecedente.isEmpty()) {
             const QString tipo =
                 RadiceDiscoFisso(cPercorsoPrecedente, fonte.unita) ? QStringLiteral("locale") : QStringLiteral("condivisa");
             lblStep[0]->setText(lblStep[0]->text() + QStringLiteral("\n\nNOTA. Attualmente i dati sono memorizzati "

@@ -6,8 +6,8 @@
 // nothing: the caller reads cNuovoPercorso once the modal display ends.
 //
 // Before showing it the caller sets cPercorsoPrecedente (the root of the
-// current data folder, a mount point with "/"; "/" or "" when there is no
-// data folder yet) and cCartellaArchivi (the data folder below the place
+// current data folder, a mount point with "/", "/" itself for the root file
+// system; "" when there is no data folder yet) and cCartellaArchivi (the data folder below the place
 // chosen, "ARCHIVI.FV/Dicor2016"). The answer is the place chosen followed
 // by cCartellaArchivi and "/": the mount point, or the home folder when the
 // file system chosen is the one that holds it. Annulla, Esc and the close

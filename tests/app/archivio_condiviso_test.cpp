@@ -279,7 +279,7 @@ TEST_F(ArchivioCondiviso, ThreeInstallationsSavingAtOnceLoseNothing)
     EXPECT_EQ(valore("SELECT count(*) FROM Catalogo"), QString::number(salvate.size()));
     for (const QString &codice : salvate) {
         SCOPED_TRACE(codice.toStdString());
-        EXPECT_EQ(valore("SELECT Denominazione FROM Catalogo WHERE Codice = ?", {codice}), "Ditta " + codice + " ");
+        EXPECT_EQ(valore("SELECT Denominazione FROM Catalogo WHERE Codice = ?", {codice}), "Ditta " + codice);
         EXPECT_EQ(valore("SELECT group_concat(NomeCampo || '=' || Valore, ',') FROM (SELECT * FROM " +
                          TabellaDelCodice("Dichiarazione0", codice) +
                          " WHERE NomeCampo IN ('B2', 'B14', 'VE025002', 'VT001002') ORDER BY NomeCampo)")
@@ -311,7 +311,7 @@ TEST_F(ArchivioCondiviso, TwoInstallationsCreatingTheSameCode)
 
     apriIva();
     EXPECT_EQ(valore("SELECT count(*) FROM Catalogo"), "1");
-    EXPECT_EQ(valore("SELECT Denominazione FROM Catalogo WHERE Codice = 'DOPPIO'"), "Prima DOPPIO ");
+    EXPECT_EQ(valore("SELECT Denominazione FROM Catalogo WHERE Codice = 'DOPPIO'"), "Prima DOPPIO");
     EXPECT_EQ(valore("SELECT Valore FROM " + TabellaDelCodice("Dichiarazione0", "DOPPIO") + " WHERE NomeCampo = 'B14'"),
               "Prima DOPPIO");
 }

@@ -256,7 +256,7 @@ TEST_F(ArchivioSshfs, DueMontaggiDiUnaCartellaNonPerdonoNulla)
         SCOPED_TRACE(codice.toStdString());
         const QString ve = risalvate.contains(codice) ? "2500" : "1500";
         EXPECT_EQ(db.Valore("SELECT Denominazione FROM Catalogo WHERE Codice = ?", {codice}).toString(),
-                  "Ditta " + codice + " ");
+                  "Ditta " + codice);
         EXPECT_EQ(db.Valore("SELECT group_concat(NomeCampo || '=' || Valore, ',') FROM (SELECT * FROM " +
                             TabellaDelCodice("Dichiarazione0", codice) +
                             " WHERE NomeCampo IN ('B2', 'B14', 'VE025002') ORDER BY NomeCampo)")

@@ -100,7 +100,7 @@ TEST_F(DeclarationSave, WritesEveryCollectionAsItalianTextRows)
 
     EXPECT_EQ(contaCatalogo(), 1);
     EXPECT_EQ(catalogo("CodiceFiscale").toString(), "RSSMRA80A01H501U");
-    EXPECT_EQ(catalogo("Denominazione").toString(), "Rossi Srl ");
+    EXPECT_EQ(catalogo("Denominazione").toString(), "Rossi Srl");
     EXPECT_EQ(catalogo("ChiaveAnagrafica").toString(), "ROSSISRL");
     EXPECT_EQ(catalogo("CampiCompilati").toInt(), 15);
     EXPECT_EQ(catalogo("InvioComunicazione").toInt(), 1);
@@ -207,10 +207,10 @@ TEST_F(DeclarationSave, CatalogueRowDescribesTheTaxpayer)
         int campi;
     } casi[] = {
         {"long name", {{"B14", QString(70, 'A')}, {"B29", "1"}}, {}, nullptr, nullptr, nullptr, false, 1},
-        {"no name", {{"B29", "1"}}, {}, " ", "", nullptr, false, 1},
+        {"no name", {{"B29", "1"}}, {}, "", "", nullptr, false, 1},
         {"person from the communication", {}, {{"B10", "Verdi"}, {"B11", "Anna"}, {"B2", "VRDNNA"}},
-         "Verdi Anna ", "VERDIANNA", "VRDNNA", false, 0},
-        {"intermediary", {{"B14", "Alfa & C."}}, {{"B40", "X"}}, "Alfa & C. ", "ALFAC", nullptr, true, 0},
+         "Verdi Anna", "VERDIANNA", "VRDNNA", false, 0},
+        {"intermediary", {{"B14", "Alfa & C."}}, {{"B40", "X"}}, "Alfa & C.", "ALFAC", nullptr, true, 0},
     };
     for (const auto &c : casi) {
         InizializzaDati();
@@ -219,7 +219,8 @@ TEST_F(DeclarationSave, CatalogueRowDescribesTheTaxpayer)
         for (const auto &[k, v] : c.ivc)
             AggiungiDato(collIVC, k, v);
         ASSERT_TRUE(SalvaDichiarazione()) << c.nome;
-        const QString den = c.denominazione ? QString(c.denominazione) : QString(59, 'A') + " ";
+        // The name as the lists show it: no blank after it.
+        const QString den = c.denominazione ? QString(c.denominazione) : QString(59, 'A');
         EXPECT_EQ(catalogo("Denominazione").toString(), den) << c.nome;
         EXPECT_EQ(catalogo("ChiaveAnagrafica").toString(), c.chiave ? QString(c.chiave) : QString(59, 'A')) << c.nome;
         if (c.cf) {
@@ -270,7 +271,7 @@ TEST_F(DeclarationSave, AFailedSaveRollsBackAndKeepsTheStoredReturn)
             EXPECT_FALSE(TabellaAperta(k)) << c.nome << " " << k;
         EXPECT_EQ(righe("Dichiarazione0"), dichiarazione) << c.nome;
         EXPECT_EQ(righe("Comunicazione0"), comunicazione) << c.nome;
-        EXPECT_EQ(catalogo("Denominazione").toString(), "Rossi Srl ") << c.nome;
+        EXPECT_EQ(catalogo("Denominazione").toString(), "Rossi Srl") << c.nome;
         EXPECT_EQ(catalogo("RecordB").toString(), recordB) << c.nome;
         SetUp(); // back to a sound template, record B and file
         compila();
@@ -292,7 +293,7 @@ TEST_F(DeclarationSave, ATableThatCannotBeMadeAgainFailsTheSave)
     EXPECT_EQ(ui.pending(), 0);
     EXPECT_EQ(LivelloTransazione(), 0);
     EXPECT_EQ(righe("Dichiarazione0"), dichiarazione);
-    EXPECT_EQ(catalogo("Denominazione").toString(), "Rossi Srl ");
+    EXPECT_EQ(catalogo("Denominazione").toString(), "Rossi Srl");
 }
 
 TEST_F(DeclarationSave, AFailedSaveInsideACallersTransactionUndoesOnlyItsOwnWork)
@@ -426,7 +427,7 @@ TEST_F(DeclarationSave, SaveAsNeverOverwritesACodeItCouldNotLookUp)
     EXPECT_EQ(risposte.pending(), 0);
     EXPECT_EQ(CodiceCorrente, "ROSSI     ");
     EXPECT_EQ(righe("Dichiarazione0", "BIANCHI"), bianchi);
-    EXPECT_EQ(catalogo("Denominazione", "BIANCHI").toString(), "Bianchi Spa ");
+    EXPECT_EQ(catalogo("Denominazione", "BIANCHI").toString(), "Bianchi Spa");
     EXPECT_TRUE(finestra.recenti.isEmpty());
 }
 

@@ -260,6 +260,34 @@ TEST_F(FinestraMain, AperturaEChiusuraCambianoLoStato)
     EXPECT_TRUE(abilitata("MRUList1"));
 }
 
+// A window shown over the main window disables it while it is open and
+// enables it when it closes: the menus and buttons then follow the state of
+// the return as before, submenus included.
+TEST_F(FinestraMain, DopoUnaFinestraCheLaDisabilitavaIMenuSeguonoLoStato)
+{
+    const auto stato = [this] {
+        std::map<QString, bool> abilitazioni;
+        for (const QAction *a : finestra->findChildren<QAction *>())
+            if (!a->property("chiave").toString().isEmpty())
+                abilitazioni[a->property("chiave").toString() + u'/' + a->text()] = a->isEnabled();
+        return abilitazioni;
+    };
+    for (const bool aperta : {false, true}) {
+        SCOPED_TRACE(aperta ? "dichiarazione aperta" : "nessuna dichiarazione");
+        if (aperta)
+            apri("ROSSI01");
+        else
+            esegui("Chiudi");
+        const auto prima = stato();
+        ASSERT_FALSE(prima.empty());
+        finestra->setEnabled(false);
+        finestra->setEnabled(true);
+        EXPECT_EQ(stato(), prima);
+        EXPECT_EQ(abilitata("Elimina"), aperta);
+        EXPECT_EQ(abilitata("ConfigurazioneRete"), !aperta);
+    }
+}
+
 TEST_F(FinestraMain, SegniDellePagineSeguonoIDati)
 {
     apri("ROSSI01");

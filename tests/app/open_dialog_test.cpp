@@ -106,6 +106,16 @@ TEST_F(DialogoApri, ListsTheCatalogueBySortKeyPaddedToFourteenRows)
     EXPECT_EQ(CodiceCorrente, QString(10, u' '));
 }
 
+// Names are stored without a blank after them, and a name stored with one by
+// an earlier save is shown without it too.
+TEST_F(DialogoApri, NamesShowWithoutATrailingBlank)
+{
+    DatabaseRegistrato("dbIVA").Execute("UPDATE Catalogo SET Denominazione = 'Zeta Spa ' WHERE Codice = 'ZETA'");
+    frmApriDichiarazione d;
+    mostra(d);
+    EXPECT_EQ(colonna(d, 3).mid(0, 3), (QStringList{"Alfa Srl", "Bianchi", "Zeta Spa"}));
+}
+
 TEST_F(DialogoApri, EnterOkAndDoubleClickOpenTheChosenReturnEscapeOpensNothing)
 {
     enum Modo { Invio, Ok, DoppioClic, Esc };

@@ -133,7 +133,8 @@ TEST_P(DataFolderSearch, FindsTheFolderInOrder)
     const QString attesa = h(QString::fromUtf8(c.attesa));
     if (attesa.isEmpty()) {
         ASSERT_EQ(servizi.wizard.size(), 1);
-        EXPECT_EQ(servizi.wizard[0].first, QStringLiteral("/"));
+        // No data folder yet: no root (an empty text, never "/").
+        EXPECT_EQ(servizi.wizard[0].first, QString());
         EXPECT_EQ(servizi.wizard[0].second, QStringLiteral("ARCHIVI.FV/Dicor2016"));
         // Cancelled at start-up: the program ends and nothing is written.
         EXPECT_EQ(servizi.terminazioni, 1);

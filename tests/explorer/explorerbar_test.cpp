@@ -399,6 +399,45 @@ TEST_F(ExplorerBarTest, ComandoDelMenuDopoLaChiusura)
     ImpostaFinestreProgramma(nullptr);
 }
 
+// A page command that opens another host over the main window (the support
+// window from the remote-assistance page): the main window is disabled while
+// that host is open, as when the same host is opened from the menu, whether
+// or not the window system has made a window active again in between.
+TEST_F(ExplorerBarTest, IlHostApertoDaUnComandoDelMenuDisabilitaLaFinestraPrincipale)
+{
+    for (const bool nessunaAttiva : {false, true}) {
+        SCOPED_TRACE(nessunaAttiva ? "nessuna finestra attiva" : "finestra principale attiva");
+        QWidget principale;
+        principale.show();
+        QApplication::setActiveWindow(&principale);
+        std::unique_ptr<HostProva> assistenza;
+        bool disabilitataDurante = false;
+        auto finestre = std::make_unique<FinestreFinte>();
+        finestre->esegui = [&](const QString &) {
+            if (nessunaAttiva)
+                QApplication::setActiveWindow(nullptr);
+            assistenza = std::make_unique<HostProva>(&registro, 1);
+            assistenza->setParent(&principale, Qt::Window);
+            new BarProva(assistenza.get());
+            assistenza->show();
+            disabilitataDurante = !principale.isEnabled();
+        };
+        ImpostaFinestreProgramma(finestre.get());
+
+        avvia();
+        EXPECT_FALSE(principale.isEnabled());
+        pagina->Assegna(QStringLiteral("#MNU:ServizioAssistenza"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return assistenza != nullptr; }, 10000));
+        EXPECT_TRUE(disabilitataDurante);
+        EXPECT_FALSE(principale.isEnabled());
+        assistenza->close();
+        EXPECT_TRUE(principale.isEnabled());
+        assistenza.reset();
+        host.reset();
+        ImpostaFinestreProgramma(nullptr);
+    }
+}
+
 TEST_F(ExplorerBarTest, ComandoDelMenuConLaSchedaModificata)
 {
     auto finestre = std::make_unique<FinestreFinte>();

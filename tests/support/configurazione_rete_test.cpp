@@ -28,7 +28,7 @@ protected:
     fvtest::ScriptedInteraction ui;
     std::unique_ptr<frmConfigurazioneRete> w;
 
-    void apri(const QString &precedente = QStringLiteral("/"))
+    void apri(const QString &precedente = QString())
     {
         w = std::make_unique<frmConfigurazioneRete>();
         w->fonte = pc.fonte();
@@ -342,8 +342,11 @@ TEST_F(ConfigurazioneRete, LaNotaSullaCartellaAttualeAlPrimoPasso)
         QString precedente;
         QString nota;
     } casi[] = {
-        {"/", ""},
-        {"", ""},
+        {"", ""}, // no data folder yet
+        // A data folder on the root file system.
+        {"/",
+         "\n\nNOTA. Attualmente i dati sono memorizzati nella cartella ARCHIVI.FV/Dicor2016 posizionata nell'unità "
+         "locale /."},
         {pc.t + "/casa/",
          "\n\nNOTA. Attualmente i dati sono memorizzati nella cartella ARCHIVI.FV/Dicor2016 posizionata nell'unità "
          "locale "

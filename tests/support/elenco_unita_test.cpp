@@ -131,7 +131,7 @@ protected:
 
 TEST_F(ElencoUnitaTest, UnitaLocaliConTipoFiguraDimensioniEtichettaESerie)
 {
-    const ElencoUnita elenco = ElencaUnitaLocali(pc.fonte(), "/");
+    const ElencoUnita elenco = ElencaUnitaLocali(pc.fonte(), "");
     EXPECT_EQ(elenco.intestazioni, (QStringList{"Unità", "Etichetta", "Dimensioni", "Utilizzato", "Disponibile",
                                                 "Tipo", "File System", "Numero di serie"}));
     EXPECT_EQ(elenco.allineaDestra, (QList<bool>{false, false, true, true, true, false, false, false}));
@@ -180,7 +180,7 @@ TEST_F(ElencoUnitaTest, UnitaLocaliConTipoFiguraDimensioniEtichettaESerie)
 
 TEST_F(ElencoUnitaTest, LaCartellaDatiStaNellaHomeSulFileSystemCheLaContiene)
 {
-    const ElencoUnita elenco = ElencaUnitaLocali(pc.fonte(), "/");
+    const ElencoUnita elenco = ElencaUnitaLocali(pc.fonte(), "");
     EXPECT_EQ(voce(elenco, pc.t + "/casa")->base, pc.t + "/casa/utente/");
     EXPECT_EQ(voce(elenco, pc.t + "/archivio")->base, pc.t + "/archivio/");
     EXPECT_EQ(voce(elenco, "/")->base, "/");
@@ -193,8 +193,8 @@ TEST_F(ElencoUnitaTest, PreselezioneDellUnitaAttualeAltrimentiDiQuellaDellaHome)
         QString precedente;
         QString preselezionata;
     } casi[] = {
-        {"/", t + "/casa"},      // no data folder yet
-        {"", t + "/casa"},
+        {"", t + "/casa"}, // no data folder yet
+        {"/", "/"},        // a data folder on the root file system
         {t + "/archivio/", t + "/archivio"},
         {t + "/usb/", t + "/usb"},
         {t + "/non-montata/", t + "/casa"},

@@ -206,10 +206,10 @@ TEST_F(FileTelematico, UnCodiceAssegnatoNelFrattempoNonSiRipete)
                   QStringLiteral("007"));
     // The list showed 007 as the highest and proposed 008; meanwhile another
     // installation stored 008 and 009.
-    dichiarazione(QStringLiteral("ALTRA1"), cfVerdi, recordB(cfVerdi, cfIntermediario), fvtest::RigheArchiviate{},
-                  QStringLiteral("008"));
-    dichiarazione(QStringLiteral("ALTRA2"), cfVerdi, recordB(cfVerdi, cfIntermediario), fvtest::RigheArchiviate{},
-                  QStringLiteral("009"));
+    dichiarazione(QStringLiteral("ALTRA1"), cfVerdi, recordB(cfVerdi, cfIntermediario),
+                  fvtest::RigheArchiviate{{"VA001004", "1", 1}}, QStringLiteral("008"));
+    dichiarazione(QStringLiteral("ALTRA2"), cfVerdi, recordB(cfVerdi, cfIntermediario),
+                  fvtest::RigheArchiviate{{"VA001004", "2", 1}}, QStringLiteral("009"));
     {
         fvtest::ScriptedInteraction domande;
         domande.answer(fv::vbOK, "Il codice fornitura 008 è stato assegnato nel frattempo");
@@ -227,6 +227,39 @@ TEST_F(FileTelematico, UnCodiceAssegnatoNelFrattempoNonSiRipete)
     EXPECT_EQ(CreaFileTelematico(richiesta({"ROSSI"}, 7, false, {7})).stato, EsitoFile::Scritto);
     EXPECT_EQ(fornitura("ROSSI"), "007");
     EXPECT_EQ(fornitura("BIANCHI"), "007");
+}
+
+// A number held by a return that the list of annual returns leaves out: the
+// message names that return and what keeps it out, not another installation.
+TEST_F(FileTelematico, UnCodiceDiUnaDichiarazioneFuoriElencoDiceCosaNonVa)
+{
+    dichiarazioniAttese();
+    const struct {
+        const char *codice;
+        QString recordB;
+        fvtest::RigheArchiviate righe;
+        const char *motivo;
+    } casi[] = {
+        {"SENZAB", QStringLiteral("   "), {{"VA001004", "1", 1}}, "il suo frontespizio non è archiviato"},
+        {"SOLOIVC", recordB(cfVerdi, cfIntermediario), {}, "non contiene la dichiarazione annuale"},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.codice);
+        DatabaseRegistrato(ChiaveDbIva).Execute(QStringLiteral("DELETE FROM Catalogo WHERE Codice IN ('SENZAB', 'SOLOIVC')"));
+        dichiarazione(QString::fromLatin1(c.codice), cfVerdi, c.recordB, c.righe, QStringLiteral("001"));
+        fvtest::ScriptedInteraction domande;
+        domande.answer(fv::vbOK, "Il codice fornitura 001 è registrato nell'archivio per la dichiarazione "
+                                     + QString::fromLatin1(c.codice) + " - DITTA " + c.codice + " (" + cfVerdi
+                                     + "), che non compare nell'elenco perché " + QString::fromUtf8(c.motivo));
+        const EsitoFile esito = CreaFileTelematico(richiesta({"ROSSI", "VERDI"}, 1));
+        EXPECT_EQ(esito.stato, EsitoFile::Occupato);
+        EXPECT_EQ(esito.nuovoNumero, 2);
+        ASSERT_EQ(domande.asked().size(), 1);
+        EXPECT_FALSE(domande.asked()[0].text.contains("nel frattempo"));
+        EXPECT_TRUE(domande.asked()[0].text.contains("Il codice ora proposto è 002"));
+        EXPECT_TRUE(fileNellaCartella().isEmpty());
+        EXPECT_EQ(fornitura("ROSSI"), "");
+    }
 }
 
 TEST_F(FileTelematico, UnArchivioOccupatoDaUnAltraPostazioneNonLasciaNulla)

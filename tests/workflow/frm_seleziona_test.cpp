@@ -262,6 +262,51 @@ TEST_F(FinestraSeleziona, ComunicazioniEStampa)
     EXPECT_EQ(fornitura("ROSSI"), "");
 }
 
+// A new archive, where no return has been saved yet, has no catalogue: every
+// list opens empty and without a message.
+TEST_F(FinestraSeleziona, UnArchivioNuovoDaUnElencoVuotoSenzaMessaggi)
+{
+    DatabaseRegistrato(ChiaveDbIva).Execute(QStringLiteral("DROP TABLE Catalogo"));
+    const struct {
+        bool stampa;
+        bool comunicazione;
+    } casi[] = {{false, true}, {false, false}, {true, true}, {true, false}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(testing::Message() << "stampa " << c.stampa << " comunicazione " << c.comunicazione);
+        fvtest::ScriptedInteraction domande;
+        frmSeleziona w;
+        w.IsStampa = c.stampa;
+        w.IsComunicazione = c.comunicazione;
+        w.show();
+        EXPECT_TRUE(domande.asked().isEmpty());
+        EXPECT_TRUE(w.isEnabled());
+        for (int r = 0; r < w.flxElenco()->rowCount(); ++r) {
+            const QTableWidgetItem *codice = w.flxElenco()->item(r, frmSeleziona::ColCodice);
+            EXPECT_TRUE(!codice || codice->text().isEmpty()) << r;
+        }
+        w.cmdButton_ButtonClick(FVButton::OK);
+        EXPECT_TRUE(domande.asked().isEmpty());
+        EXPECT_TRUE(w.FileScritto().isEmpty());
+    }
+}
+
+// A name stored with a blank after it by an earlier save shows without it:
+// no double blank before the fiscal code.
+TEST_F(FinestraSeleziona, UnNomeArchiviatoConUnoSpazioFinaleSiMostraSenza)
+{
+    dichiarazione(QStringLiteral("MARIO"), cfRossi, recordB(cfRossi, cfIntermediario),
+                  fvtest::RigheArchiviate{{"VA001004", "8", 1}}, {}, std::nullopt, false, {},
+                  QStringLiteral("ROSSI MARIO "));
+    for (const bool comunicazione : {false, true}) {
+        SCOPED_TRACE(comunicazione);
+        frmSeleziona w;
+        w.IsComunicazione = comunicazione;
+        w.show();
+        EXPECT_EQ(w.flxElenco()->item(riga(w, "MARIO"), frmSeleziona::ColDenominazione)->text(),
+                  "ROSSI MARIO (" + cfRossi + ")");
+    }
+}
+
 TEST_F(FinestraSeleziona, AnnullaEscEOkSenzaSelezioneNonScrivonoNulla)
 {
     programmaScritto(0);

@@ -431,26 +431,51 @@ TEST_F(FusioneDalDatabase, LaCopiaPortaIRecordDSenzaIlQuadroVX)
     EXPECT_FALSE(TabellaAperta(ChiaveDichiarazione));
 }
 
-TEST_F(FusioneDalDatabase, SenzaPosizioniONumeroDiModuliNienteCopia)
+TEST_F(FusioneDalDatabase, SenzaPosizioniNienteCopia)
 {
     dichiarazione(QStringLiteral("ROSSI"), cf1, {}, {{"VA002001", "461000", 1}});
     scriviUnico(fileUnico);
-    {
-        scriviPosizioni("NumeroModuli=\r\nIndicatore=\r\n");
-        fvtest::ScriptedInteraction domande;
-        domande.answer(fv::vbOK, "La fusione non può essere eseguita: le colonne del record B");
-        EXPECT_TRUE(EseguiFusioneUnico(unico, {voce("ROSSI")}).isEmpty());
-    }
-    {
-        // A return without its number of modules stops the merge.
-        scriviPosizioni("NumeroModuli=40\r\nIndicatore=45\r\n");
-        fvtest::ScriptedInteraction domande;
-        domande.answer(fv::vbOK, "La dichiarazione ROSSI non indica un numero di moduli valido");
-        EXPECT_TRUE(EseguiFusioneUnico(unico, {voce("ROSSI")}).isEmpty());
-        EXPECT_EQ(domande.asked().at(0).style, fv::vbCritical);
-    }
+    scriviPosizioni("NumeroModuli=\r\nIndicatore=\r\n");
+    fvtest::ScriptedInteraction domande;
+    domande.answer(fv::vbOK, "La fusione non può essere eseguita: le colonne del record B");
+    EXPECT_TRUE(EseguiFusioneUnico(unico, {voce("ROSSI")}).isEmpty());
     EXPECT_FALSE(QFile::exists(copia()));
     EXPECT_TRUE(QDir(CartellaFusioneUnico()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A return without a sound number of modules (an import that did not carry
+// it) is merged all the same, with the modules its rows fill.
+TEST_F(FusioneDalDatabase, SenzaNumeroDiModuliValidoContanoIModuliDeiDati)
+{
+    const struct {
+        const char *caso;
+        QList<std::tuple<QString, QString, int>> righe;
+        QByteArray moduli;
+    } casi[] = {
+        {"senza B29", {{"VA002001", "461000", 1}}, "001"},
+        {"B29 non numerico", {{"B29", "AB", 1}, {"VA002001", "461000", 1}}, "001"},
+        {"B29 zero", {{"B29", "0", 1}, {"VA002001", "461000", 1}}, "001"},
+        {"senza B29, dati nel modulo 2", {{"VA002001", "461000", 1}, {"VE001001", "1225", 2}}, "002"},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        DatabaseRegistrato(ChiaveDbIva).Execute(QStringLiteral("DELETE FROM Catalogo"));
+        DatabaseRegistrato(ChiaveDbIva).Execute(QStringLiteral("DROP TABLE IF EXISTS ")
+                                                + IdentificatoreSql(NomeTabellaDelCodice(QStringLiteral("Dichiarazione0"),
+                                                                                         QStringLiteral("ROSSI"))));
+        QFile::remove(copia());
+        dichiarazione(QStringLiteral("ROSSI"), cf1, {}, c.righe);
+        scriviUnico(fileUnico);
+        fvtest::ScriptedInteraction domande;
+        domande.answer(fv::vbOK, "Fusione dichiarazioni iva effettuata con successo.");
+        ASSERT_EQ(EseguiFusioneUnico(unico, {voce("ROSSI")}), copia());
+        QList<RigaPagina> dati;
+        for (const auto &[campo, valore, modulo] : c.righe)
+            if (campo.startsWith(u'V'))
+                dati.append({campo, valore, modulo});
+        EXPECT_TRUE(leggi(copia()).startsWith(recordA() + conModuli(record('B', cf1, "B1"), c.moduli)
+                                              + recordD(cf1, dati)));
+    }
 }
 
 TEST_F(FusioneDalDatabase, UnaCopiaPrecedenteSiSostituisceSoloDopoLaDomanda)

@@ -17,7 +17,7 @@ struct Riga {
     const char *fornitura;
     const char *fornituraIVC = "";
     bool invio = false;
-    int campi = 0;
+    int campi = 1; // page rows of the annual return at its last save
 };
 
 QList<VoceCatalogo> catalogo(const QList<Riga> &righe)
@@ -55,7 +55,8 @@ TEST(SelezioneFornitura, StatiIniziali)
         {"SENZA", senzaIntermediario, "", "", true},
         {"VUOTA", QStringLiteral("   "), ""}, // no record B: not an annual return to send
         {"SEGNATA", conIntermediario, "XXX", "XXX", true},
-        {"COMUNICA", senzaIntermediario, "", "", true},
+        // Only the communication: the annual return holds no page row.
+        {"COMUNICA", senzaIntermediario, "", "", true, 0},
     });
     const struct {
         bool stampa;
@@ -63,9 +64,9 @@ TEST(SelezioneFornitura, StatiIniziali)
         const char *stati;
         const char *forniture;
     } casi[] = {
-        {false, false, "SI NO NO* SI NO*", ",004,,,"},
+        {false, false, "SI NO NO* SI", ",004,,"},
         {false, true, "NO* NO SI NO* SI SI", ",002,,,,"},
-        {true, false, "SI SI SI SI SI", ",004,,,"},
+        {true, false, "SI SI SI SI", ",004,,"},
         {true, true, "SI SI SI SI SI SI", ",002,,,,"},
     };
     for (const auto &c : casi) {
@@ -133,11 +134,11 @@ TEST(SelezioneFornitura, PesoDellaSelezione)
 {
     ElencoSelezione e;
     e.PreparaFornitura(catalogo({{"A", conIntermediario, "", "", false, 120},
-                                 {"B", conIntermediario, "", "", false, 0},
+                                 {"B", conIntermediario, "", "", false, 1},
                                  {"C", conIntermediario, "001", "", false, 50},
                                  {"D", senzaIntermediario, "", "", false, 9}}),
                        false, false);
-    EXPECT_EQ(e.PesoSelezione(), 121 + 1);
+    EXPECT_EQ(e.PesoSelezione(), 121 + 2);
     e.ApplicaMenu(EscludiTutte);
     EXPECT_EQ(e.PesoSelezione(), 0);
     e.SceltaSingola(3);

@@ -112,6 +112,8 @@ TEST(Sendrix, ControlloDellaFornitura)
         EXPECT_EQ(e.uscita, c.uscita);
         EXPECT_TRUE(e.uscitaStandard.contains(QString::fromUtf8(c.motivo))) << e.uscitaStandard.toStdString();
         EXPECT_TRUE(e.uscitaStandard.endsWith(c.uscita == 0 ? "CORRETTO\n" : "RIFIUTATO\n"));
+        // The verdict says where the file lies, not only its name.
+        EXPECT_TRUE(e.uscitaStandard.contains(QFileInfo(percorso).absolutePath())) << e.uscitaStandard.toStdString();
     }
 }
 

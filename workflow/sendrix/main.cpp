@@ -85,8 +85,13 @@ Esito controlla(const QString &percorso)
 {
     Esito esito;
     QByteArray contenuto;
-    if (leggiEControlla(percorso, false, contenuto, esito))
+    if (leggiEControlla(percorso, false, contenuto, esito)) {
         esito.codice = EsitoCorretto;
+        // Where the file lies, so that the user finds it to send it.
+        const QFileInfo info(percorso);
+        esito.testo += QStringLiteral("\nIl file %1 si trova nella cartella %2.")
+                           .arg(info.fileName(), QDir::toNativeSeparators(info.absolutePath()));
+    }
     return esito;
 }
 
@@ -211,7 +216,7 @@ int main(int argc, char *argv[])
     QMessageBox finestra(esito.codice == EsitoCorretto ? QMessageBox::Information : QMessageBox::Critical,
                          perStampa ? QStringLiteral("Sendrix - stampa") : QStringLiteral("Sendrix - controllo fornitura"),
                          esito.testo, QMessageBox::Ok);
-    finestra.setInformativeText(QFileInfo(percorso).fileName());
+    finestra.setInformativeText(QDir::toNativeSeparators(QFileInfo(percorso).absoluteFilePath()));
     finestra.exec();
     return esito.codice;
 }
