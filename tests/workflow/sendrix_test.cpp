@@ -454,7 +454,7 @@ TEST(Sendrix, IlPdfNonSovrascriveMaiIlFileDiStampa)
 }
 
 // 100 returns with every field filled print in flat memory: the peak of the
-// companion's resident memory stays low and about where it is for 10.
+// companion's resident memory stays low and about where it is for one.
 TEST(Sendrix, CentoDichiarazioniCompleteInMemoriaPiatta)
 {
     const QByteArray completa = fileStampa(righeComplete(), testataCompleta());
@@ -469,7 +469,7 @@ TEST(Sendrix, CentoDichiarazioniCompleteInMemoriaPiatta)
     QTemporaryDir cartella;
     ASSERT_TRUE(cartella.isValid());
     long picco[2] = {0, 0};
-    const int quante[2] = {10, 100};
+    const int quante[2] = {1, 100};
     for (int k = 0; k < 2; ++k) {
         const QString percorso = cartella.filePath(QStringLiteral("DICOR%1.DAT").arg(quante[k]));
         ASSERT_TRUE(scrivi(percorso, file(quante[k])));
@@ -479,7 +479,7 @@ TEST(Sendrix, CentoDichiarazioniCompleteInMemoriaPiatta)
         EXPECT_TRUE(QFileInfo::exists(cartella.filePath(QStringLiteral("DICOR%1.pdf").arg(quante[k]))));
     }
     EXPECT_LE(picco[1], 300 * 1024) << picco[1] << " kB";
-    EXPECT_LE(picco[1] - picco[0], 40 * 1024) << picco[0] << " kB for 10, " << picco[1] << " kB for 100";
+    EXPECT_LE(picco[1] - picco[0], 40 * 1024) << picco[0] << " kB for 1, " << picco[1] << " kB for 100";
 }
 
 TEST(StampaFornitura, IlPdfScrittoEUnaStampaFattaAncheSenzaStampanteNeVisualizzatore)
