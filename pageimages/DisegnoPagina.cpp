@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -31,6 +32,64 @@ QFont Carattere(int pixel, bool grassetto = false, bool corsivo = false)
     return f;
 }
 
+// What a text becomes to fit its place: the font's pixel size and, for a
+// single line, the text cut with an ellipsis when even the smallest size is
+// too wide.
+struct Adattamento {
+    int pixel = 0;
+    QString mostrato;
+};
+
+struct ChiaveAdattamento {
+    QString testo;
+    int larghezza = 0;
+    int altezza = 0; // 0 for a single line
+    int pixel = 0;
+    bool grassetto = false;
+    bool corsivo = false;
+    int flag = 0;
+    bool operator==(const ChiaveAdattamento &) const = default;
+};
+
+size_t qHash(const ChiaveAdattamento &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.testo, k.larghezza, k.altezza, k.pixel, k.grassetto, k.corsivo, k.flag);
+}
+
+// A line of text inside a width: the font made smaller (down to 6 pixels)
+// until it fits, then the text cut with an ellipsis.
+Adattamento AdattaRiga(const QString &testo, int larghezza, QFont font)
+{
+    int pixel = font.pixelSize();
+    while (pixel > 6 && QFontMetrics(font).horizontalAdvance(testo) > larghezza)
+        font.setPixelSize(--pixel);
+    return {pixel, QFontMetrics(font).elidedText(testo, Qt::ElideRight, larghezza)};
+}
+
+// Text that may wrap inside r: the font made smaller until it fits.
+int AdattaACapo(const QString &testo, const QRect &r, int flag, QFont font)
+{
+    int pixel = font.pixelSize();
+    while (pixel > 6 && QFontMetrics(font).boundingRect(r, flag, testo).height() > r.height())
+        font.setPixelSize(--pixel);
+    return pixel;
+}
+
+// The printed texts of the pages are few and the same on every drawing: each
+// is fitted once. Values change with every return and are fitted as drawn.
+Adattamento AdattaTestoDellaPagina(const QString &testo, const QRect &r, const QFont &font, int flag, bool aCapo)
+{
+    thread_local QHash<ChiaveAdattamento, Adattamento> fatti;
+    ChiaveAdattamento chiave{testo, r.width(), aCapo ? r.height() : 0, font.pixelSize(), font.bold(),
+                             font.italic(), flag};
+    if (const auto it = fatti.constFind(chiave); it != fatti.cend())
+        return *it;
+    const Adattamento a = aCapo ? Adattamento{AdattaACapo(testo, r, flag, font), testo}
+                                : AdattaRiga(testo, r.width(), font);
+    fatti.insert(std::move(chiave), a);
+    return a;
+}
+
 // Writes a line of text inside r, making the font smaller (down to 6 pixels)
 // until it fits, then cutting it with an ellipsis.
 void TestoAdattato(QPainter &p, const QRect &r, const QString &testo, QFont font,
@@ -38,13 +97,10 @@ void TestoAdattato(QPainter &p, const QRect &r, const QString &testo, QFont font
 {
     if (testo.isEmpty() || r.width() <= 2)
         return;
-    int pixel = font.pixelSize();
-    while (pixel > 6 && QFontMetrics(font).horizontalAdvance(testo) > r.width()) {
-        font.setPixelSize(--pixel);
-    }
+    const Adattamento a = AdattaTestoDellaPagina(testo, r, font, 0, false);
+    font.setPixelSize(a.pixel);
     p.setFont(font);
-    const QString mostrato = QFontMetrics(font).elidedText(testo, Qt::ElideRight, r.width());
-    p.drawText(r, int(allinea) | Qt::TextSingleLine, mostrato);
+    p.drawText(r, int(allinea) | Qt::TextSingleLine, a.mostrato);
 }
 
 // Writes text that may wrap over several lines inside r, making the font
@@ -55,11 +111,7 @@ void TestoACapo(QPainter &p, const QRect &r, const QString &testo, QFont font,
     if (testo.isEmpty() || r.width() <= 2)
         return;
     const int flag = int(allinea) | Qt::TextWordWrap;
-    int pixel = font.pixelSize();
-    while (pixel > 6
-           && QFontMetrics(font).boundingRect(r, flag, testo).height() > r.height()) {
-        font.setPixelSize(--pixel);
-    }
+    font.setPixelSize(AdattaTestoDellaPagina(testo, r, font, flag, true).pixel);
     p.setFont(font);
     p.drawText(r, flag, testo);
 }
@@ -234,35 +286,96 @@ void DisegnaCampo(QPainter &p, const CampoPagina &c)
     }
 }
 
+// The part of the page a box draws on: the box, its ",00" and its caption.
+QRect EstensioneCampo(const CampoPagina &c)
+{
+    QRect r = c.rect;
+    if (c.formato == FormatoCampo::Importo)
+        r.setRight(r.right() + 17);
+    return c.rectDidascalia.isEmpty() ? r : r.united(c.rectDidascalia);
+}
+
+// The value of a box in the ink of a hand-filled form.
+const QColor kValore(0x10, 0x1E, 0x6E);
+
 } // namespace
 
-QImage DisegnaPagina(const PageLayout &layout)
+void DisegnaPagina(QPainter &p, const PageLayout &layout, const QRect &area)
 {
-    QImage immagine(layout.dimensione, QImage::Format_RGB32);
-    immagine.fill(kCarta);
-    QPainter p(&immagine);
-    p.setRenderHint(QPainter::TextAntialiasing, true);
+    const QRect pagina(QPoint(0, 0), layout.dimensione);
+    const QRect zona = area.isEmpty() ? pagina : area.intersected(pagina);
+    const auto visibile = [&](const QRect &r) { return zona.intersects(r); };
 
-    DisegnaIntestazione(p, layout);
+    p.fillRect(zona, kCarta);
+    if (visibile(layout.intestazione))
+        DisegnaIntestazione(p, layout);
     // Bands and frames first, so that lines and boxes lie over them.
     for (const auto &e : layout.elementi)
-        if (e.tipo == ElementoPagina::Tipo::Sezione)
+        if (e.tipo == ElementoPagina::Tipo::Sezione && visibile(e.rect))
             DisegnaElemento(p, e);
     bool alterno = false;
     for (const auto &rigo : layout.righi) {
-        DisegnaRigo(p, layout, rigo, alterno && !rigo.codice.isEmpty());
+        if (visibile(rigo.rect) || (!rigo.rectEtichetta.isEmpty() && visibile(rigo.rectEtichetta)))
+            DisegnaRigo(p, layout, rigo, alterno && !rigo.codice.isEmpty());
         if (!rigo.codice.isEmpty())
             alterno = !alterno;
     }
     for (const auto &e : layout.elementi)
-        if (e.tipo != ElementoPagina::Tipo::Sezione)
+        if (e.tipo != ElementoPagina::Tipo::Sezione && visibile(e.rect))
             DisegnaElemento(p, e);
     for (const auto &c : layout.campi)
-        DisegnaCampo(p, c);
+        if (visibile(EstensioneCampo(c)))
+            DisegnaCampo(p, c);
     p.setPen(QPen(kTinta, 1));
     p.setBrush(Qt::NoBrush);
-    p.drawRect(immagine.rect().adjusted(0, 0, -1, -1));
+    p.drawRect(pagina.adjusted(0, 0, -1, -1));
+}
+
+QImage DisegnaPagina(const PageLayout &layout)
+{
+    QImage immagine(layout.dimensione, QImage::Format_RGB32);
+    QPainter p(&immagine);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    DisegnaPagina(p, layout);
     return immagine;
+}
+
+void DisegnaValore(QPainter &p, const CampoPagina &campo, const QString &testo)
+{
+    if (testo.isEmpty())
+        return;
+    const QRect r = campo.rect;
+    p.setPen(kValore);
+    if (campo.tipo == TipoControllo::CheckBox || campo.tipo == TipoControllo::OptionButton) {
+        QFont f = Carattere(qMax(7, qMin(12, r.height() - 2)), true);
+        p.setFont(f);
+        p.drawText(r, Qt::AlignCenter, QStringLiteral("X"));
+        return;
+    }
+    // Inside the border, as the input field shows it; a value too long for
+    // its box gets a smaller font before it is cut.
+    const QRect interno = r.adjusted(3, 0, -3, 0);
+    if (interno.width() <= 2)
+        return;
+    QFont f = Carattere(qMin(11, r.height() - 3));
+    const Adattamento a = AdattaRiga(testo, interno.width(), f);
+    f.setPixelSize(a.pixel);
+    p.setFont(f);
+    p.drawText(interno, int(campo.allineamento()) | Qt::TextSingleLine, a.mostrato);
+}
+
+void DisegnaSegno(QPainter &p, const QRectF &r)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x1E, 0x7B, 0x34), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath segno;
+    segno.moveTo(r.x() + r.width() * 0.28, r.y() + r.height() * 0.52);
+    segno.lineTo(r.x() + r.width() * 0.45, r.y() + r.height() * 0.82);
+    segno.lineTo(r.x() + r.width() * 0.74, r.y() + r.height() * 0.18);
+    p.drawPath(segno);
+    p.restore();
 }
 
 QImage DisegnaCopertina()

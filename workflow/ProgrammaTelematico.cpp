@@ -48,6 +48,11 @@ bool EseguiProgrammaTelematico(const QStringList &argomenti, const QString &tito
         fv::MsgBox(QStringLiteral("Impossibile avviare il programma ") + programma + u'.', fv::vbCritical, titolo);
         return false;
     }
+    // The companion shows its own outcome in its window, refused (1) and
+    // failed (2) alike: that one word is enough. Only an end it could not
+    // tell itself is told here.
+    if (codice == EsitoRifiutatoProgrammaTelematico || codice == EsitoErroreProgrammaTelematico)
+        return false;
     if (codice != 0) {
         fv::MsgBox(QStringLiteral("Il programma ") + programma
                        + (codice < 0 ? QStringLiteral(" si è interrotto in modo anomalo.")

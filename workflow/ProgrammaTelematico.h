@@ -25,10 +25,15 @@ extern const QDateTime EdizioneMinimaProgrammaStampa;
 // to install it (title "Stampa modello IVA") and the answer is false.
 bool VerificaProgrammaStampa();
 
+// The companion's exit codes that it has already told the user about in
+// its own window: the file refused, the work failed.
+inline constexpr int EsitoRifiutatoProgrammaTelematico = 1;
+inline constexpr int EsitoErroreProgrammaTelematico = 2;
+
 // Runs the companion program with `argomenti` and waits until it ends. A
-// program that cannot be started, or that ends with an error, is reported
-// to the user (title `titolo`); the answer is true only when it ran and
-// ended without one.
+// program that cannot be started, that breaks off or that ends with a code
+// of its own other than those above is reported to the user (title
+// `titolo`); the answer is true only when it ran and ended with 0.
 bool EseguiProgrammaTelematico(const QStringList &argomenti, const QString &titolo);
 
 } // namespace dicor

@@ -1,12 +1,12 @@
 #include "pages/ui/frmQuadroVL.h"
 
+#include "pageimages/DisegnoPagina.h"
 #include "pageimages/LayoutPagina.h"
 #include "pages/LiquidazioneVL.h"
 #include "platform/FvError.h"
 
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 #include <iterator>
@@ -31,14 +31,7 @@ QPixmap ImmagineSegno(QSize dimensione)
     QPixmap immagine(dimensione);
     immagine.fill(Qt::transparent);
     QPainter p(&immagine);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x1E, 0x7B, 0x34), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    const qreal w = dimensione.width(), h = dimensione.height();
-    QPainterPath segno;
-    segno.moveTo(w * 0.28, h * 0.52);
-    segno.lineTo(w * 0.45, h * 0.82);
-    segno.lineTo(w * 0.74, h * 0.18);
-    p.drawPath(segno);
+    DisegnaSegno(p, QRectF(QPointF(0, 0), QSizeF(dimensione)));
     return immagine;
 }
 

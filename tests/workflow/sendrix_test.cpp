@@ -1,7 +1,9 @@
 // The companion program as the user's scripts run it: sendrix --batch on a
 // sound supply file and on files that are damaged in the ways that matter,
-// and its print of a print file, read back from its PDF.
+// and its print of a print file, read back from its PDF page by page.
+#include "classlib/cInifile.h"
 #include "platform/Cp1252.h"
+#include "workflow/sendrix/StampaFornitura.h"
 #include "workflow/TracciatiRecord.h"
 #include "workflow/mdTelematico.h"
 #include <QDir>
@@ -11,7 +13,14 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char **environ;
 
 namespace {
 
@@ -74,6 +83,160 @@ QByteArray fileStampa(const QList<std::tuple<QString, QString, int>> &righe, con
         + CreaRecordZ(0, 0));
 }
 
+QByteArray fvtestLeggi(const QString &percorso)
+{
+    QFile f(percorso);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every page field of the type file with a value of its kind, in module 1.
+QList<std::tuple<QString, QString, int>> righeComplete()
+{
+    cInifile tipi;
+    tipi.setPath(dicor::PercorsoFileTracciati(dicor::NomeFileTipiD));
+    tipi.setSection(QStringLiteral("RecordD"));
+    QList<std::tuple<QString, QString, int>> righe;
+    for (const auto &[codice, voce] : tipi.SectionEntries()) {
+        const QString tipo = voce.section(u';', 1, 1).trimmed();
+        QString valore = QStringLiteral("1234567");
+        if (codice == u"V1000001")
+            valore = QStringLiteral(" VAVBVCVDVEVFVJVHVKVLVTVXVO");
+        else if (tipo == u"CB")
+            valore = QStringLiteral("1");
+        else if (tipo == u"CF")
+            valore = QStringLiteral("RSSMRA80A01H501U");
+        else if (tipo == u"PI")
+            valore = QStringLiteral("01234567890");
+        else if (tipo == u"DA")
+            valore = QStringLiteral("2015");
+        else if (tipo == u"NP")
+            valore = QStringLiteral("10");
+        else if (tipo == u"AN")
+            valore = QStringLiteral("DESCRIZIONE DI UNA RIGA DI PROVA");
+        righe.append({codice.toUpper(), valore, 1});
+    }
+    return righe;
+}
+
+// Every element of the annual return's record B with a value of its kind.
+dicor::CampiIntestazione testataCompleta()
+{
+    cInifile tracciato;
+    tracciato.setPath(dicor::PercorsoFileTracciati(dicor::NomeFileTracciatiB));
+    tracciato.setSection(QStringLiteral("RecordTipoB"));
+    QHash<QString, QString> elementi;
+    for (const auto &[chiave, voce] : tracciato.SectionEntries())
+        elementi.insert(chiave, voce);
+    dicor::CampiIntestazione campi;
+    for (int n = 2;; ++n) {
+        const QStringList voce = elementi.value(QString::number(n)).split(u',');
+        if (voce.size() < 3)
+            break;
+        const QString nome = voce[0].trimmed(), tipo = voce[2].trimmed();
+        const int larghezza = voce[1].trimmed().toInt();
+        if (nome.startsWith(QLatin1String("Spazio")) || nome == u"CarattereControllo" || nome == u"FineRiga")
+            continue;
+        QVariant valore = QStringLiteral("PROVA");
+        if (tipo == u"CB")
+            valore = 1;
+        else if (tipo == u"CF")
+            valore = QStringLiteral("RSSMRA80A01H501U");
+        else if (tipo == u"NU")
+            valore = QStringLiteral("1");
+        else if (tipo == u"DT")
+            valore = QStringLiteral("01/01/2000");
+        else if (tipo == u"PI")
+            valore = QStringLiteral("01234567890");
+        else if (tipo == u"PR")
+            valore = QStringLiteral("RM");
+        else if (larghezza == 1)
+            valore = QStringLiteral("M");
+        campi.append({QStringLiteral("B%1").arg(n), valore});
+    }
+    return campi;
+}
+
+// Runs the companion and measures the peak of its resident memory.
+struct EsitoMisurato {
+    int uscita = -1;
+    long piccoKb = 0;
+};
+
+EsitoMisurato eseguiMisurando(const QStringList &argomenti)
+{
+    QList<QByteArray> parole{QByteArray(DICOR_SENDRIX)};
+    for (const QString &a : argomenti)
+        parole.append(QFile::encodeName(a));
+    std::vector<char *> argv;
+    for (QByteArray &p : parole)
+        argv.push_back(p.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t azioni;
+    posix_spawn_file_actions_init(&azioni);
+    posix_spawn_file_actions_addopen(&azioni, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&azioni, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int avvio = posix_spawn(&pid, argv[0], &azioni, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&azioni);
+    if (avvio != 0)
+        return {};
+    int stato = 0;
+    rusage uso{};
+    if (wait4(pid, &stato, 0, &uso) != pid)
+        return {};
+    return {WIFEXITED(stato) ? WEXITSTATUS(stato) : -1, uso.ru_maxrss};
+}
+
+// The text of every page of a PDF, as laid out (pdftotext).
+QStringList pagineDelPdf(const QString &pdf)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty()) {
+        ADD_FAILURE() << "pdftotext (poppler-utils) is needed";
+        return {};
+    }
+    QProcess lettura;
+    lettura.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!lettura.waitForFinished(60000) || lettura.exitCode() != 0) {
+        ADD_FAILURE() << "pdftotext failed on " << pdf.toStdString();
+        return {};
+    }
+    // Ligatures ("ﬁ") read as their letters.
+    QStringList pagine = QString::fromUtf8(lettura.readAllStandardOutput())
+                             .normalized(QString::NormalizationForm_KC)
+                             .split(u'\f');
+    if (!pagine.isEmpty() && pagine.last().trimmed().isEmpty())
+        pagine.removeLast();
+    return pagine;
+}
+
+// True when `valore`, as a whole word, stands on the line of `etichetta` to
+// its right, or on the next line under it (a caption above its box).
+bool valoreAccanto(const QString &pagina, const QString &etichetta, const QString &valore)
+{
+    const QRegularExpression cercaEtichetta(QStringLiteral("(?<![\\w.,/-])") + QRegularExpression::escape(etichetta)
+                                            + QStringLiteral("(?![\\w.,/-])"));
+    const QRegularExpression cercaValore(QStringLiteral("(?<![\\w.,/-])") + QRegularExpression::escape(valore)
+                                         + QStringLiteral("(?![\\w.,/-])"));
+    const QStringList righe = pagina.split(u'\n');
+    for (qsizetype i = 0; i < righe.size(); ++i) {
+        for (auto e = cercaEtichetta.globalMatch(righe[i]); e.hasNext();) {
+            const QRegularExpressionMatch m = e.next();
+            for (auto v = cercaValore.globalMatch(righe[i], m.capturedEnd()); v.hasNext();) {
+                v.next();
+                return true;
+            }
+            if (i + 1 < righe.size())
+                for (auto v = cercaValore.globalMatch(righe[i + 1]); v.hasNext();) {
+                    const QRegularExpressionMatch n = v.next();
+                    if (n.capturedStart() >= m.capturedStart() - 4 && n.capturedStart() <= m.capturedEnd() + 4)
+                        return true;
+                }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 TEST(Sendrix, ControlloDellaFornitura)
@@ -134,16 +297,16 @@ TEST(Sendrix, VersioneEArgomentiErrati)
 
 TEST(Sendrix, StampaInPdfDiUnaDichiarazioneDiDueModuli)
 {
-    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    ASSERT_FALSE(pdftotext.isEmpty()) << "pdftotext (poppler-utils) is needed";
-    // Two modules; amounts, a box, a long text over three slots, a list.
+    // Two modules; amounts, a box, a long text over three slots, the list of
+    // the pages with data.
     const QByteArray contenuto = fileStampa(
-        {{"V1000001", " VAVEVL", 1},
+        {{"V1000001", " VAVBVEVL", 1},
          {"VA001004", "1234567", 1},
-         {"VA002001", "COMMERCIO ALL'INGROSSO DI TESSUTI", 1},
          {"VA003001", "1", 1},
+         {"VB001003", "COMMERCIO ALL'INGROSSO DI TESSUTI", 1},
          {"VE001001", "-2500", 1},
          {"VL001001", "98765", 1},
+         {"V1000001", "VAVE", 2},
          {"VA001004", "4321", 2},
          {"VE025002", "1000000", 2}},
         {{"B2", "RSSMRA80A01H501U"}, {"B12", "ROSSI"}, {"B13", "MARIO"}, {"B29", "2"}, {"B23", "01/01/1980"}});
@@ -154,22 +317,50 @@ TEST(Sendrix, StampaInPdfDiUnaDichiarazioneDiDueModuli)
 
     const Esito e = esegui({QStringLiteral("--batch"), QStringLiteral("/PRINT:") + percorso});
     ASSERT_EQ(e.uscita, 0) << e.uscitaStandard.toStdString();
-    EXPECT_TRUE(e.uscitaStandard.endsWith("CORRETTO\n"));
-    const QString pdf = cartella.filePath(QStringLiteral("stampe di prova/DICOR2016.pdf"));
-    ASSERT_TRUE(QFileInfo::exists(pdf));
+    EXPECT_TRUE(e.uscitaStandard.contains("Stampa di 1 dichiarazioni (7 pagine)")) << e.uscitaStandard.toStdString();
+    const QStringList pagine = pagineDelPdf(cartella.filePath(QStringLiteral("stampe di prova/DICOR2016.pdf")));
 
-    QProcess lettura;
-    lettura.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(lettura.waitForFinished(60000));
-    const QString testo = QString::fromUtf8(lettura.readAllStandardOutput())
-                              .replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
-    // The fiscal code, the name, the labels of the layouts and every value
-    // in the Italian format.
-    for (const char *atteso : {"RSSMRA80A01H501U", "ROSSI MARIO", "Cognome", "Numero moduli", "01/01/1980",
-                               "Modulo 1", "Modulo 2", "Quadro VA", "Quadro VE", "Quadro VL", "VAVEVL", "VA1.4",
-                               "1.234.567", "COMMERCIO ALL'INGROSSO DI TESSUTI", "VA3.1", "-2.500", "98.765",
-                               "4.321", "1.000.000"})
-        EXPECT_TRUE(testo.contains(QString::fromUtf8(atteso))) << atteso << "\n" << testo.toStdString();
+    // The pages that hold data, module by module in the order of the form:
+    // no Attestazioni, nothing of module 2 but its own pages.
+    const QStringList attese = {"Frontespizio - Dati anagrafici", "Quadro VA - Modulo 1", "Quadro VB - Modulo 1",
+                                "Quadro VE - Modulo 1",           "Quadro VL - Modulo 1", "Quadro VA - Modulo 2",
+                                "Quadro VE - Modulo 2"};
+    ASSERT_EQ(pagine.size(), attese.size());
+    for (qsizetype i = 0; i < pagine.size(); ++i) {
+        SCOPED_TRACE(pagine[i].toStdString());
+        EXPECT_TRUE(pagine[i].contains(attese[i]));
+        // Every page names the taxpayer and its place in the print.
+        EXPECT_TRUE(pagine[i].contains("Codice fiscale RSSMRA80A01H501U - ROSSI MARIO"));
+        EXPECT_TRUE(pagine[i].contains(QStringLiteral("pagina %1 di 7").arg(i + 1)));
+    }
+
+    // Each value in the Italian format beside the label of its box: on the
+    // line of the label, or under a caption printed above the box.
+    const struct {
+        int pagina;
+        const char *etichetta;
+        const char *valore;
+    } valori[] = {
+        {0, "Cognome", "ROSSI"},
+        {0, "Nome", "MARIO"},
+        {0, "Data di nascita", "01/01/1980"},
+        {0, "Numero moduli IVA", "2"},
+        {1, "Credito trasferito", "1.234.567"},
+        {1, "VA3", "X"},
+        {2, "VB1", "COMMERCIO ALL'INGROSSO DI TESSUTI"},
+        {3, "VE1", "-2.500"},
+        {4, "VL1", "98.765"},
+        {5, "Credito trasferito", "4.321"},
+        {6, "VE25", "1.000.000"},
+    };
+    for (const auto &v : valori) {
+        SCOPED_TRACE(std::string(v.etichetta) + " " + v.valore);
+        EXPECT_TRUE(valoreAccanto(pagine[v.pagina], QString::fromUtf8(v.etichetta), QString::fromUtf8(v.valore)))
+            << pagine[v.pagina].toStdString();
+    }
+    // A module's values stay on its own pages.
+    EXPECT_FALSE(pagine[1].contains("4.321"));
+    EXPECT_FALSE(pagine[5].contains("1.234.567"));
 }
 
 TEST(Sendrix, StampaDiFileBuoniEGuasti)
@@ -202,4 +393,134 @@ TEST(Sendrix, StampaDiFileBuoniEGuasti)
     EXPECT_EQ(esegui({QStringLiteral("--batch"), percorso}).uscita, 1);
     EXPECT_EQ(esegui({QStringLiteral("--batch"), QStringLiteral("/PRINT:")}).uscita, 2);
     EXPECT_EQ(esegui({QStringLiteral("--batch"), QStringLiteral("/PRINT:") + cartella.filePath("manca.DAT")}).uscita, 2);
+}
+
+TEST(Sendrix, StampaDelleComunicazioniSenzaQuelleVuote)
+{
+    using namespace dicor;
+    const QString tracciati = PercorsoFileTracciati(NomeFileTracciatiB);
+    // A client whose communication holds only what the annual return gave
+    // it, and one with a communication.
+    const QString vuota = CreaRecordB({{"B2", "VRDLGU70B02F205X"}, {"B12", "2015"}}, true, tracciati);
+    const QString piena = CreaRecordB(
+        {{"B2", "RSSMRA80A01H501U"}, {"B10", "ROSSI"}, {"B11", "MARIO"}, {"B12", "2015"}, {"B21", "150000"}}, true,
+        tracciati);
+    const QString a = CreaRecordA(QStringLiteral("IVC10"));
+    const QString z = CreaRecordZ(0, 0);
+    const struct {
+        const char *caso;
+        QString file;
+        int uscita;
+        const char *motivo;
+        int pagine;
+    } casi[] = {
+        {"una vuota e una piena", a + vuota + piena + z, 0, "1 comunicazioni senza dati non sono state stampate", 1},
+        {"solo vuote", a + vuota + vuota + z, 1, "Nessuna delle comunicazioni", 0},
+    };
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    const QString percorso = cartella.filePath(QStringLiteral("DICOR2016.DAT"));
+    const QString pdf = cartella.filePath(QStringLiteral("DICOR2016.pdf"));
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        QFile::remove(pdf);
+        ASSERT_TRUE(scrivi(percorso, fv::cp1252::encode(c.file)));
+        const Esito e = esegui({QStringLiteral("--batch"), QStringLiteral("/PRINT:") + percorso});
+        EXPECT_EQ(e.uscita, c.uscita);
+        EXPECT_TRUE(e.uscitaStandard.contains(QString::fromUtf8(c.motivo))) << e.uscitaStandard.toStdString();
+        if (c.pagine == 0) {
+            EXPECT_FALSE(QFileInfo::exists(pdf));
+            continue;
+        }
+        const QStringList pagine = pagineDelPdf(pdf);
+        ASSERT_EQ(pagine.size(), c.pagine);
+        EXPECT_TRUE(pagine[0].contains("Codice fiscale RSSMRA80A01H501U - ROSSI MARIO"));
+        EXPECT_TRUE(pagine[0].contains("150.000"));
+        EXPECT_FALSE(pagine[0].contains("VRDLGU70B02F205X"));
+    }
+}
+
+TEST(Sendrix, IlPdfNonSovrascriveMaiIlFileDiStampa)
+{
+    const QByteArray contenuto = fileStampa({{"VE001001", "2500", 1}}, {{"B2", "RSSMRA80A01H501U"}, {"B29", "1"}});
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    const QString percorso = cartella.filePath(QStringLiteral("stampa.pdf"));
+    ASSERT_TRUE(scrivi(percorso, contenuto));
+    const Esito e = esegui({QStringLiteral("--batch"), QStringLiteral("/PRINT:") + percorso});
+    EXPECT_EQ(e.uscita, 0) << e.uscitaStandard.toStdString();
+    const QString pdf = cartella.filePath(QStringLiteral("stampa_stampa.pdf"));
+    EXPECT_TRUE(e.uscitaStandard.contains(pdf)) << e.uscitaStandard.toStdString();
+    EXPECT_EQ(QFile(percorso).open(QIODevice::ReadOnly) ? fvtestLeggi(percorso) : QByteArray(), contenuto);
+    EXPECT_EQ(pagineDelPdf(pdf).size(), 2);
+}
+
+// 100 returns with every field filled print in flat memory: the peak of the
+// companion's resident memory stays low and about where it is for one.
+TEST(Sendrix, CentoDichiarazioniCompleteInMemoriaPiatta)
+{
+    const QByteArray completa = fileStampa(righeComplete(), testataCompleta());
+    // The return's records between A and Z, repeated.
+    const QByteArray dichiarazione = completa.mid(1900, completa.size() - 2 * 1900);
+    const auto file = [&](int quante) {
+        QByteArray f = completa.left(1900);
+        for (int i = 0; i < quante; ++i)
+            f += dichiarazione;
+        return f + completa.right(1900);
+    };
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    long picco[2] = {0, 0};
+    const int quante[2] = {1, 100};
+    for (int k = 0; k < 2; ++k) {
+        const QString percorso = cartella.filePath(QStringLiteral("DICOR%1.DAT").arg(quante[k]));
+        ASSERT_TRUE(scrivi(percorso, file(quante[k])));
+        const EsitoMisurato e = eseguiMisurando({"--batch", "/PRINT:" + percorso});
+        ASSERT_EQ(e.uscita, 0);
+        picco[k] = e.piccoKb;
+        EXPECT_TRUE(QFileInfo::exists(cartella.filePath(QStringLiteral("DICOR%1.pdf").arg(quante[k]))));
+    }
+    EXPECT_LE(picco[1], 300 * 1024) << picco[1] << " kB";
+    EXPECT_LE(picco[1] - picco[0], 40 * 1024) << picco[0] << " kB for 1, " << picco[1] << " kB for 100";
+}
+
+TEST(StampaFornitura, IlPdfScrittoEUnaStampaFattaAncheSenzaStampanteNeVisualizzatore)
+{
+    const QString pdf = QStringLiteral("/cartella/DICOR2016.pdf");
+    const struct {
+        const char *caso;
+        std::optional<bool> stampante; // none: no printer
+        bool visualizzatore;
+        bool riuscita;
+        const char *messaggio; // none: nothing to tell
+    } casi[] = {
+        {"stampata", true, false, true, nullptr},
+        {"stampante in errore", false, true, false, "Errore nell'invio della stampa alla stampante Ufficio"},
+        {"aperta nel visualizzatore", std::nullopt, true, true, nullptr},
+        {"nessuno la apre", std::nullopt, false, true, "La stampa è nel file /cartella/DICOR2016.pdf."},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        bool aperta = false;
+        sendrix::Consegna consegna;
+        consegna.stampa = [&](QString &nome) {
+            nome = QStringLiteral("Ufficio");
+            return c.stampante;
+        };
+        consegna.apri = [&](const QString &documento) {
+            EXPECT_EQ(documento, pdf);
+            aperta = true;
+            return c.visualizzatore;
+        };
+        const sendrix::EsitoConsegna e = sendrix::ConsegnaPdf(pdf, consegna);
+        EXPECT_EQ(e.riuscita, c.riuscita);
+        EXPECT_EQ(aperta, !c.stampante.has_value());
+        if (c.messaggio) {
+            EXPECT_TRUE(e.messaggio.contains(QString::fromUtf8(c.messaggio))) << e.messaggio.toStdString();
+            // Whatever happened, the message says where the print is.
+            EXPECT_TRUE(e.messaggio.contains(pdf));
+        } else {
+            EXPECT_TRUE(e.messaggio.isEmpty()) << e.messaggio.toStdString();
+        }
+    }
 }

@@ -191,6 +191,24 @@ TEST_F(Stampa, ErroreDelProgrammaSegnalato)
     EXPECT_EQ(argomentiRicevuti().size(), 1);
 }
 
+TEST_F(Stampa, EsitoDelProgrammaDettoUnaVolta)
+{
+    // The companion shows its own refusal (1) and failure (2) in its window:
+    // the program adds no second message (an end the companion could not
+    // tell itself is told, above).
+    dichiarazioniAttese();
+    ASSERT_TRUE(ApriDichiarazione(QStringLiteral("ROSSI"), true));
+    for (const int uscita : {0, 1, 2}) {
+        SCOPED_TRACE(uscita);
+        QFile::remove(registro);
+        programmaScritto(uscita);
+        fvtest::ScriptedInteraction domande;
+        StampaDichiarazioneCorrente();
+        EXPECT_TRUE(domande.asked().isEmpty());
+        EXPECT_EQ(argomentiRicevuti().size(), 1);
+    }
+}
+
 TEST_F(Stampa, EdizioneDelProgrammaDallaDataDelFile)
 {
     const QDate giorno(2006, 5, 31);

@@ -1,15 +1,20 @@
 #include "workflow/sendrix/StampaFornitura.h"
 #include "classlib/cInifile.h"
+#include "pageimages/DisegnoPagina.h"
+#include "pageimages/LayoutPagina.h"
 #include "platform/Cp1252.h"
+#include "platform/FvError.h"
 #include "platform/ItalianText.h"
 #include "workflow/sendrix/ControlloFornitura.h"
-#include <QDate>
+#include <QFileInfo>
 #include <QFont>
+#include <QIODevice>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPdfWriter>
-#include <QRegularExpression>
-#include <QTextDocument>
+#include <QSet>
+#include <algorithm>
 
 namespace sendrix {
 
@@ -23,42 +28,23 @@ constexpr int caselle = 75;
 constexpr int larghezzaCasella = 24;
 constexpr int larghezzaCodice = 8;
 
-// Elements of record B that hold no data of the return.
+// Elements of the communication's record B that name the taxpayer and the
+// year: a communication holding nothing else has no page to print.
+constexpr int elementiIdentitaComunicazione[] = {2, 9, 10, 11, 12};
+
+// The sheet: A4 upright, margins of 10 mm, the heading over the page. Sizes
+// in millimetres.
+constexpr double margine = 10;
+constexpr double altezzaIntestazione = 12;
+constexpr double inizioPagina = 15; // from the top of the printable area
+// A page up to this much taller than the room left for it is made smaller
+// rather than cut.
+constexpr double tolleranzaAltezza = 1.1;
+
 bool elementoTecnico(const QString &nome)
 {
     return nome.isEmpty() || nome == u"TipoRecord" || nome == u"CarattereControllo" || nome == u"FineRiga"
         || nome.startsWith(QLatin1String("Spazio"));
-}
-
-// "CodiceFiscaleSoggetto1" -> "Codice fiscale soggetto 1"; "CD1TotaleOperazioniAttive" ->
-// "CD1 totale operazioni attive"; "PartitaIva" -> "Partita IVA".
-QString etichetta(const QString &nome)
-{
-    static const QRegularExpression parole(QStringLiteral("[A-Z]{2,}[0-9]*(?![a-z])|[A-Z]?[a-z]+|[0-9]+"));
-    QStringList uscita;
-    for (auto it = parole.globalMatch(nome); it.hasNext();) {
-        QString p = it.next().captured();
-        if (p == u"Iva" || p == u"Caf")
-            p = p.toUpper();
-        else if (!uscita.isEmpty() && p.size() > 1 && p[1].isLower())
-            p = p.toLower();
-        uscita.append(p);
-    }
-    return uscita.join(u' ');
-}
-
-QString data(const QString &cifre)
-{
-    const QDate d = QDate::fromString(cifre, QStringLiteral("ddMMyyyy"));
-    return d.isValid() ? fv::italiano::formatDate(d) : cifre;
-}
-
-QString importo(const QString &testo)
-{
-    const std::optional<fv::Currency> a = fv::italiano::parseAmount(testo);
-    if (!a)
-        return testo;
-    return fv::italiano::formatAmount(*a, a->fraction() != 0 ? 2 : 0);
 }
 
 bool soloZeri(const QString &t)
@@ -73,83 +59,189 @@ QString valoreElemento(const QString &campo, const QString &tipo)
     if (t.isEmpty())
         return {};
     if (tipo == u"CB")
-        return soloZeri(t) ? QString() : t == u"1" ? QStringLiteral("X") : t;
-    if (tipo == u"NU" || tipo == u"DA" || tipo == u"PI" || tipo == u"DT") {
+        return t == u"1" ? t : QString();
+    if (tipo == u"NU" || tipo == u"DA" || tipo == u"PI" || tipo == u"DT" || tipo == u"NN") {
         if (soloZeri(t))
             return {};
-        if (tipo == u"DT" && t.size() == 8)
-            return data(t);
         if (tipo == u"NU") {
             QString n = t;
-            while (n.startsWith(u'0'))
+            while (n.size() > 1 && n.startsWith(u'0'))
                 n.remove(0, 1);
             return n;
         }
+    }
+    return t;
+}
+
+// The number and the letter after it of a frontispiece box ("B24m" is 24 and
+// 'm'); 0 for a page's box.
+int elementoDelCampo(const QString &codice, QChar &suffisso)
+{
+    suffisso = QChar();
+    if (codice.size() < 2 || codice[0].toUpper() != u'B' || !codice[1].isDigit())
+        return 0;
+    qsizetype fine = codice.size();
+    if (codice.back().isLetter()) {
+        suffisso = codice.back().toLower();
+        --fine;
+    }
+    bool ok = false;
+    const int n = codice.mid(1, fine - 1).toInt(&ok);
+    return ok ? n : 0;
+}
+
+// A value in its box, as the page editor's input field shows it.
+QString testoNellaCasella(const dicor::CampoPagina &campo, const QString &valore)
+{
+    using namespace dicor;
+    const QString t = valore.trimmed();
+    if (t.isEmpty())
+        return {};
+    if (campo.tipo == TipoControllo::CheckBox || campo.tipo == TipoControllo::OptionButton)
+        return t == u"1" || t.compare(u"X", Qt::CaseInsensitive) == 0 ? QStringLiteral("X") : QString();
+    if (campo.tipo != TipoControllo::TextBox && campo.tipo != TipoControllo::ComboBox)
+        return t;
+    if (campo.stile == StileCampo::Valuta || campo.formato == FormatoCampo::Importo) {
+        if (const std::optional<fv::Currency> a = fv::italiano::parseAmount(t)) {
+            const int decimali = std::clamp(campo.decimali, 0, 4);
+            try {
+                return fv::italiano::formatAmount(a->rounded(decimali), decimali);
+            } catch (const fv::FvError &) {
+                return t;
+            }
+        }
         return t;
     }
-    if (tipo == u"NN")
-        return importo(t);
+    if (campo.stile == StileCampo::Data || campo.formato == FormatoCampo::Data) {
+        const std::optional<QDate> d = fv::italiano::parseDate(t);
+        return d ? fv::italiano::formatDate(*d) : t;
+    }
+    if (campo.stile == StileCampo::Numeri && campo.decimali > 0) {
+        if (const std::optional<fv::Currency> a = fv::italiano::parseAmount(t)) {
+            const int decimali = std::min(campo.decimali, 4);
+            try {
+                return fv::italiano::formatAmount(a->roundedHalfUp(decimali), decimali, false);
+            } catch (const fv::FvError &) {
+                return t;
+            }
+        }
+    }
     return t;
 }
 
-// A page value as it reads, by its type and description.
-QString valoreCampo(const QString &valore, const Tracciati::CampoD &campo)
+// The page id of the pages of the return ("QuadroVE" for "VE").
+const QString prefissoQuadro = QStringLiteral("Quadro");
+
+bool paginaDeiQuadri(const dicor::PageLayout &l)
 {
-    const QString t = valore.trimmed();
-    if (campo.tipo == u"CB")
-        return t == u"1" ? QStringLiteral("X") : t;
-    if (campo.tipo == u"NU" && campo.descrizione.startsWith(QLatin1String("importo")))
-        return importo(t);
-    if (campo.tipo == u"DT" && t.size() == 8)
-        return data(t);
-    return t;
+    return l.nome.startsWith(prefissoQuadro);
 }
 
-QString nomeQuadro(const QString &codice)
+// The parts of a page that go on sheets of their own, `altezza` pixels of
+// the page at most each: cut only where no line, box or band of the page
+// lies across. The whole page when it fits, or nearly.
+QList<QRect> partiDellaPagina(const dicor::PageLayout &l, int altezza)
 {
-    return codice.left(2).toUpper();
-}
-
-void aggiungiCampo(DichiarazioneStampata &d, int modulo, const QString &codice, const QString &valore)
-{
-    if (d.moduli.isEmpty() || d.moduli.last().numero != modulo)
-        d.moduli.append(ModuloStampato{modulo, {}});
-    QList<QuadroStampato> &quadri = d.moduli.last().quadri;
-    const QString quadro = nomeQuadro(codice);
-    auto it = std::find_if(quadri.begin(), quadri.end(), [&](const QuadroStampato &q) { return q.nome == quadro; });
-    if (it == quadri.end()) {
-        quadri.append(QuadroStampato{quadro, {}});
-        it = quadri.end() - 1;
+    const QRect pagina(QPoint(0, 0), l.dimensione);
+    if (l.dimensione.height() <= altezza * tolleranzaAltezza)
+        return {pagina};
+    // Every band [top, bottom) that a cut must not cross.
+    QList<std::pair<int, int>> occupate;
+    const auto occupa = [&](const QRect &r) {
+        if (!r.isEmpty())
+            occupate.append({r.top(), r.top() + r.height()});
+    };
+    occupa(l.intestazione);
+    for (const auto &e : l.elementi)
+        occupa(e.rect);
+    for (const auto &r : l.righi) {
+        occupa(r.rect);
+        occupa(r.rectEtichetta);
     }
-    it->voci.append(VoceStampata{codice, {}, {}, valore});
+    for (const auto &c : l.campi) {
+        occupa(c.rect);
+        occupa(c.rectDidascalia);
+    }
+    const auto libero = [&](int y) {
+        return std::none_of(occupate.cbegin(), occupate.cend(),
+                            [y](const std::pair<int, int> &b) { return b.first < y && y < b.second; });
+    };
+    QList<QRect> parti;
+    int inizio = 0;
+    while (inizio < pagina.height()) {
+        int fine = std::min(pagina.height(), inizio + altezza);
+        if (fine < pagina.height()) {
+            int taglio = fine;
+            while (taglio > inizio + altezza / 2 && !libero(taglio))
+                --taglio;
+            if (taglio > inizio + altezza / 2)
+                fine = taglio;
+        }
+        parti.append(QRect(0, inizio, pagina.width(), fine - inizio));
+        inizio = fine;
+    }
+    return parti;
 }
 
-void leggiRecordD(DichiarazioneStampata &d, const QString &r)
+// The size of the printable area of a sheet, in millimetres.
+constexpr double larghezzaUtile = 210 - 2 * margine;
+constexpr double altezzaUtile = 297 - 2 * margine;
+
+// The parts of a page on the sheets of the print; worked out once a page.
+const QList<QRect> &partiSuiFogli(const dicor::PageLayout &l)
 {
-    const int modulo = r.mid(colonnaModulo, 8).toInt();
-    for (int k = 0; k < caselle; ++k) {
-        const QString casella = r.mid(primaCasella + k * larghezzaCasella, larghezzaCasella);
-        const QString codice = casella.left(larghezzaCodice).trimmed();
-        if (codice.isEmpty())
-            continue;
-        const QString valore = casella.mid(larghezzaCodice);
-        // A long value goes on in the next slots, each beginning with "+".
-        VoceStampata *ultima = d.moduli.isEmpty() || d.moduli.last().numero != modulo
-                                       || d.moduli.last().quadri.isEmpty()
-                                   ? nullptr
-                                   : &d.moduli.last().quadri.last().voci.last();
-        if (ultima && ultima->codice == codice && valore.startsWith(u'+'))
-            ultima->valore += valore.mid(1);
-        else
-            aggiungiCampo(d, modulo, codice, valore);
+    thread_local QHash<const dicor::PageLayout *, QList<QRect>> fatte;
+    auto it = fatte.find(&l);
+    if (it == fatte.end()) {
+        const double millimetriPerPixel = larghezzaUtile / l.dimensione.width();
+        const int altezza = int((altezzaUtile - inizioPagina) / millimetriPerPixel);
+        it = fatte.insert(&l, partiDellaPagina(l, altezza));
     }
+    return *it;
+}
+
+void aggiungiPagina(QList<FoglioStampa> &fogli, const dicor::PageLayout &l, int modulo)
+{
+    const QList<QRect> &parti = partiSuiFogli(l);
+    for (qsizetype i = 0; i < parti.size(); ++i)
+        fogli.append(FoglioStampa{&l, modulo, parti[i], i > 0});
+}
+
+bool conValori(const DichiarazioneStampata &d, const dicor::PageLayout &l, int modulo)
+{
+    return std::any_of(l.campi.cbegin(), l.campi.cend(),
+                       [&](const dicor::CampoPagina &c) { return !d.testoCasella(c, modulo).isEmpty(); });
+}
+
+// What the heading names: the page and its module.
+QString nomeDelFoglio(const FoglioStampa &f)
+{
+    const QString &id = f.pagina->nome;
+    QString nome;
+    if (id.startsWith(prefissoQuadro))
+        nome = QStringLiteral("Quadro %1 - Modulo %2").arg(id.mid(prefissoQuadro.size())).arg(f.modulo);
+    else if (id == u"DatiAnagrafici")
+        nome = QStringLiteral("Frontespizio - Dati anagrafici");
+    else if (id == u"Attestazioni")
+        nome = QStringLiteral("Frontespizio - Attestazioni");
+    else
+        nome = QStringLiteral("Comunicazione annuale dati IVA");
+    return f.segue ? nome + QStringLiteral(" (segue)") : nome;
+}
+
+QFont carattere(double pixel, bool grassetto)
+{
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(std::max(1, int(pixel)));
+    f.setBold(grassetto);
+    return f;
 }
 
 void leggiRecordB(DichiarazioneStampata &d, const QString &r, const Tracciati &tracciati)
 {
     int posizione = 0;
     int numero = 0;
-    QHash<QString, QString> perNome;
+    QString denominazione, cognome, nome;
     for (const Tracciati::Elemento &e : tracciati.elementiB(d.comunicazione)) {
         ++numero;
         const QString campo = r.mid(posizione, e.larghezza);
@@ -157,59 +249,35 @@ void leggiRecordB(DichiarazioneStampata &d, const QString &r, const Tracciati &t
         if (elementoTecnico(e.nome))
             continue;
         const QString valore = valoreElemento(campo, e.tipo);
-        perNome.insert(e.nome, valore);
-        if (!valore.isEmpty())
-            d.frontespizio.append(VoceStampata{QStringLiteral("B%1").arg(numero), {}, etichetta(e.nome), valore});
+        if (valore.isEmpty())
+            continue;
+        d.elementiB.insert(numero, valore);
+        if (e.nome == u"Denominazione")
+            denominazione = valore;
+        else if (e.nome == u"Cognome")
+            cognome = valore;
+        else if (e.nome == u"Nome")
+            nome = valore;
     }
     // The fiscal code stands at columns 2-17 in every layout.
     d.codiceFiscale = r.mid(1, 16).trimmed();
-    d.nome = perNome.value(QStringLiteral("Denominazione"));
-    if (d.nome.isEmpty())
-        d.nome = (perNome.value(QStringLiteral("Cognome")) + u' ' + perNome.value(QStringLiteral("Nome"))).trimmed();
-}
-
-QString cella(const QString &testo, const char *stile = nullptr)
-{
-    return QStringLiteral("<td%1>%2</td>")
-        .arg(stile ? QStringLiteral(" style=\"%1\"").arg(QString::fromLatin1(stile)) : QString(),
-             testo.toHtmlEscaped());
-}
-
-QString tabella(const QList<VoceStampata> &voci, bool conRiferimento)
-{
-    QString h = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">"
-                               "<tr><th align=\"left\">Codice</th>");
-    if (conRiferimento)
-        h += QStringLiteral("<th align=\"left\">Rigo</th>");
-    h += QStringLiteral("<th align=\"left\">Descrizione</th><th align=\"right\">Valore</th></tr>");
-    for (const VoceStampata &v : voci) {
-        h += QStringLiteral("<tr>") + cella(v.codice);
-        if (conRiferimento)
-            h += cella(v.riferimento);
-        h += cella(v.descrizione) + QStringLiteral("<td align=\"right\">") + v.valore.toHtmlEscaped()
-            + QStringLiteral("</td></tr>");
-    }
-    return h + QStringLiteral("</table>");
+    d.nome = !denominazione.isEmpty() ? denominazione : (cognome + u' ' + nome).trimmed();
 }
 
 } // namespace
 
 Tracciati::Tracciati(const QString &cartella)
 {
-    // Each section in one reading of its file; keys without regard to case.
-    const auto leggiSezione = [](const QString &percorso, const QString &sezione) {
-        cInifile ini;
-        ini.setPath(percorso);
-        ini.setSection(sezione);
-        QHash<QString, QString> perChiave;
-        for (const auto &[chiave, valore] : ini.SectionEntries())
-            perChiave.insert(chiave.toCaseFolded(), valore);
-        return perChiave;
-    };
     const QString fileTracciati = cartella + QStringLiteral("Dicor2016.INI");
     const char *sezioni[] = {"RecordTipoB", "RecordTipoIVC"};
     for (int s = 0; s < 2; ++s) {
-        const QHash<QString, QString> tracciato = leggiSezione(fileTracciati, QString::fromLatin1(sezioni[s]));
+        // The section in one reading of its file; keys without regard to case.
+        cInifile ini;
+        ini.setPath(fileTracciati);
+        ini.setSection(QString::fromLatin1(sezioni[s]));
+        QHash<QString, QString> tracciato;
+        for (const auto &[chiave, valore] : ini.SectionEntries())
+            tracciato.insert(chiave.toCaseFolded(), valore);
         QList<Elemento> elementi;
         int totale = 0;
         for (int n = 1;; ++n) {
@@ -223,12 +291,11 @@ Tracciati::Tracciati(const QString &cartella)
             elementi.append({voci[0].trimmed(), larghezza, voci[2].trimmed().toUpper()});
             totale += larghezza;
         }
-        // A layout that does not fill a record would put every label on the
+        // A layout that does not fill a record would put every value on the
         // wrong columns.
         if (totale == LunghezzaRecord)
             elementiB_[s] = elementi;
     }
-    tipiD_ = leggiSezione(cartella + QStringLiteral("Dicor2016.INF"), QStringLiteral("RecordD"));
 }
 
 const QList<Tracciati::Elemento> &Tracciati::elementiB(bool comunicazione) const
@@ -236,95 +303,271 @@ const QList<Tracciati::Elemento> &Tracciati::elementiB(bool comunicazione) const
     return elementiB_[comunicazione ? 1 : 0];
 }
 
-Tracciati::CampoD Tracciati::campoD(const QString &codice) const
+QString DichiarazioneStampata::testoCasella(const dicor::CampoPagina &campo, int modulo) const
 {
-    const QStringList voci = tipiD_.value(codice.toCaseFolded()).split(u';');
-    CampoD c;
-    c.riferimento = voci.value(0).trimmed();
-    c.tipo = voci.value(1).trimmed().toUpper();
-    c.descrizione = voci.value(2).trimmed();
-    return c;
+    QChar suffisso;
+    const int elemento = elementoDelCampo(campo.codice, suffisso);
+    if (elemento > 0) {
+        const QString valore = elementiB.value(elemento);
+        // Sex is one element, "M" or "F", that two boxes show; a telephone
+        // number is one element that the page parts into prefix and number:
+        // the record no longer tells where, so the number box shows it whole.
+        if (suffisso == u'm' || suffisso == u'f')
+            return valore.compare(QString(suffisso), Qt::CaseInsensitive) == 0 ? QStringLiteral("X") : QString();
+        if (suffisso == u'p')
+            return {};
+        return testoNellaCasella(campo, valore);
+    }
+    for (const Modulo &m : moduli)
+        if (m.numero == modulo)
+            return testoNellaCasella(campo, m.valori.value(campo.codice.toUpper()));
+    return {};
 }
 
-QList<DichiarazioneStampata> LeggiStampa(const QByteArray &file, const Tracciati &tracciati)
+DisegnoFogli::DisegnoFogli(QPainter &p, const QSize &area, double pixelPerMm)
+    : p_(p), area_(area), pixelPerMm_(pixelPerMm), titolo_(carattere(3.2 * pixelPerMm, true)),
+      testo_(carattere(3.0 * pixelPerMm, false))
 {
-    QList<DichiarazioneStampata> dichiarazioni;
-    bool comunicazione = false;
-    for (qsizetype inizio = 0; inizio + LunghezzaRecord <= file.size(); inizio += LunghezzaRecord) {
-        const QString r = fv::cp1252::decode(file.mid(inizio, LunghezzaRecord));
-        switch (r[0].unicode()) {
-        case 'A':
-            comunicazione = r.mid(15, 3) == u"IVC";
+}
+
+int DisegnoFogli::mm(double millimetri) const
+{
+    return int(millimetri * pixelPerMm_);
+}
+
+void DisegnoFogli::disegna(const DichiarazioneStampata &d, const FoglioStampa &f, int numero, int totale)
+{
+    intestazione(d, f, numero, totale);
+    pagina(d, f);
+}
+
+void DisegnoFogli::intestazione(const DichiarazioneStampata &d, const FoglioStampa &f, int numero, int totale)
+{
+    const int larghezza = area_.width();
+    const int riga = mm(5.5);
+    const QRect prima(0, 0, larghezza, riga);
+    const QRect seconda(0, riga, larghezza, riga);
+    p_.setPen(Qt::black);
+    p_.setFont(titolo_);
+    p_.drawText(prima, Qt::AlignLeft | Qt::AlignVCenter,
+                d.comunicazione ? QStringLiteral("Comunicazione annuale dati IVA 2016 - anno d'imposta 2015")
+                                : QStringLiteral("Dichiarazione IVA 2016 - periodo d'imposta 2015"));
+    p_.drawText(prima, Qt::AlignRight | Qt::AlignVCenter, nomeDelFoglio(f));
+    p_.setFont(testo_);
+    p_.drawText(seconda, Qt::AlignLeft | Qt::AlignVCenter,
+                d.nome.isEmpty() ? QStringLiteral("Codice fiscale %1").arg(d.codiceFiscale)
+                                 : QStringLiteral("Codice fiscale %1 - %2").arg(d.codiceFiscale, d.nome));
+    p_.drawText(seconda, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("pagina %1 di %2").arg(numero).arg(totale));
+    p_.setPen(QPen(Qt::black, mm(0.2)));
+    p_.drawLine(0, mm(altezzaIntestazione), larghezza, mm(altezzaIntestazione));
+}
+
+void DisegnoFogli::pagina(const DichiarazioneStampata &d, const FoglioStampa &f)
+{
+    const dicor::PageLayout &l = *f.pagina;
+    const QRect &parte = f.parte;
+    const double cima = mm(inizioPagina);
+    const double scala =
+        std::min(double(area_.width()) / parte.width(), (area_.height() - cima) / double(parte.height()));
+    p_.save();
+    p_.translate((area_.width() - parte.width() * scala) / 2, cima);
+    p_.scale(scala, scala);
+    p_.translate(0, -parte.top());
+    const bool intera = parte == QRect(QPoint(0, 0), l.dimensione);
+    if (!intera)
+        p_.setClipRect(parte);
+    dicor::DisegnaPagina(p_, l, intera ? QRect() : parte);
+    for (const dicor::CampoPagina &c : l.campi)
+        if (intera || parte.intersects(c.rect))
+            dicor::DisegnaValore(p_, c, d.testoCasella(c, f.modulo));
+    // The marks of the pages that hold data, from the module's list.
+    const QList<const dicor::ElementoPagina *> segni = l.segni();
+    if (!segni.isEmpty()) {
+        const auto m = std::find_if(d.moduli.cbegin(), d.moduli.cend(),
+                                    [&](const DichiarazioneStampata::Modulo &x) { return x.numero == f.modulo; });
+        const QString elenco = m == d.moduli.cend() ? QString() : m->valori.value(QStringLiteral("V1000001"));
+        for (const dicor::ElementoPagina *e : segni)
+            if (elenco.contains(e->testo, Qt::CaseSensitive))
+                dicor::DisegnaSegno(p_, e->rect);
+    }
+    p_.restore();
+}
+
+LettoreStampa::LettoreStampa(QIODevice &file, const Tracciati &tracciati) : file_(file), tracciati_(tracciati) {}
+
+bool LettoreStampa::prossima(DichiarazioneStampata &d)
+{
+    d = DichiarazioneStampata{};
+    while (recordB_.isEmpty()) {
+        const QByteArray r = file_.read(LunghezzaRecord);
+        if (r.size() < LunghezzaRecord)
+            return false;
+        if (r[0] == 'A')
+            comunicazione_ = r.mid(15, 3) == "IVC";
+        else if (r[0] == 'B')
+            recordB_ = r;
+    }
+    d.comunicazione = comunicazione_;
+    leggiRecordB(d, fv::cp1252::decode(recordB_), tracciati_);
+    recordB_.clear();
+
+    // The D records up to the next return; a long value goes on in the next
+    // slots, each beginning with "+", also in the next record.
+    DichiarazioneStampata::Modulo *modulo = nullptr;
+    QString *ultimo = nullptr;
+    QString codiceUltimo;
+    for (;;) {
+        const QByteArray byte = file_.read(LunghezzaRecord);
+        if (byte.size() < LunghezzaRecord || byte[0] == 'Z')
             break;
-        case 'B':
-            dichiarazioni.append(DichiarazioneStampata{});
-            dichiarazioni.last().comunicazione = comunicazione;
-            leggiRecordB(dichiarazioni.last(), r, tracciati);
-            break;
-        case 'D':
-            if (!dichiarazioni.isEmpty())
-                leggiRecordD(dichiarazioni.last(), r);
-            break;
-        default:
+        if (byte[0] == 'B') {
+            recordB_ = byte;
             break;
         }
-    }
-    for (DichiarazioneStampata &d : dichiarazioni)
-        for (ModuloStampato &m : d.moduli)
-            for (QuadroStampato &q : m.quadri)
-                for (VoceStampata &v : q.voci) {
-                    const Tracciati::CampoD campo = tracciati.campoD(v.codice);
-                    v.riferimento = campo.riferimento;
-                    v.descrizione = campo.descrizione;
-                    v.valore = valoreCampo(v.valore, campo);
-                }
-    return dichiarazioni;
-}
-
-QString HtmlStampa(const QList<DichiarazioneStampata> &dichiarazioni)
-{
-    QString h = QStringLiteral("<html><body>");
-    bool prima = true;
-    for (const DichiarazioneStampata &d : dichiarazioni) {
-        h += QStringLiteral("<h2%1>%2</h2>")
-                 .arg(prima ? QString() : QStringLiteral(" style=\"page-break-before: always\""),
-                      d.comunicazione ? QStringLiteral("Comunicazione annuale dati IVA - anno 2015")
-                                      : QStringLiteral("Dichiarazione IVA 2016 - periodo d'imposta 2015"));
-        prima = false;
-        h += QStringLiteral("<p><b>Codice fiscale:</b> ") + d.codiceFiscale.toHtmlEscaped()
-            + QStringLiteral("<br/><b>Contribuente:</b> ") + d.nome.toHtmlEscaped() + QStringLiteral("</p>");
-        h += QStringLiteral("<h3>Frontespizio</h3>") + tabella(d.frontespizio, false);
-        for (const ModuloStampato &m : d.moduli) {
-            h += QStringLiteral("<h3>Modulo %1</h3>").arg(m.numero);
-            for (const QuadroStampato &q : m.quadri) {
-                h += QStringLiteral("<h4>%1</h4>")
-                         .arg(q.nome == u"V1" ? QStringLiteral("Quadri compilati")
-                                              : QStringLiteral("Quadro ") + q.nome.toHtmlEscaped());
-                h += tabella(q.voci, true);
+        if (byte[0] != 'D')
+            continue;
+        const QString r = fv::cp1252::decode(byte);
+        const int numero = r.mid(colonnaModulo, 8).toInt();
+        if (!modulo || modulo->numero != numero) {
+            auto it = std::find_if(d.moduli.begin(), d.moduli.end(),
+                                   [numero](const DichiarazioneStampata::Modulo &m) { return m.numero == numero; });
+            if (it == d.moduli.end()) {
+                d.moduli.append(DichiarazioneStampata::Modulo{numero, {}});
+                it = d.moduli.end() - 1;
             }
+            modulo = &*it;
+            ultimo = nullptr;
+        }
+        for (int k = 0; k < caselle; ++k) {
+            const qsizetype inizio = primaCasella + k * larghezzaCasella;
+            const QString codice = r.mid(inizio, larghezzaCodice).trimmed().toUpper();
+            if (codice.isEmpty())
+                continue;
+            const QString valore = r.mid(inizio + larghezzaCodice, larghezzaCasella - larghezzaCodice);
+            if (ultimo && codice == codiceUltimo && valore.startsWith(u'+')) {
+                ultimo->append(QStringView(valore).mid(1));
+                continue;
+            }
+            ultimo = &modulo->valori[codice];
+            *ultimo = valore;
+            codiceUltimo = codice;
         }
     }
-    return h + QStringLiteral("</body></html>");
+    std::sort(d.moduli.begin(), d.moduli.end(),
+              [](const DichiarazioneStampata::Modulo &a, const DichiarazioneStampata::Modulo &b) {
+                  return a.numero < b.numero;
+              });
+    return true;
 }
 
-void DisegnaStampa(const QList<DichiarazioneStampata> &dichiarazioni, QPagedPaintDevice &pagine)
+QList<FoglioStampa> FogliDichiarazione(const DichiarazioneStampata &d)
 {
-    QTextDocument documento;
-    QFont carattere(QStringLiteral("DejaVu Sans"));
-    carattere.setPointSizeF(9);
-    documento.setDefaultFont(carattere);
-    documento.setHtml(HtmlStampa(dichiarazioni));
-    documento.print(&pagine);
+    QList<FoglioStampa> fogli;
+    if (d.comunicazione) {
+        const bool conDati = std::any_of(d.elementiB.keyBegin(), d.elementiB.keyEnd(), [](int n) {
+            return std::find(std::begin(elementiIdentitaComunicazione), std::end(elementiIdentitaComunicazione), n)
+                == std::end(elementiIdentitaComunicazione);
+        });
+        if (const dicor::PageLayout *l = dicor::LayoutPagina(QStringLiteral("ModelloCAD")); l && conDati)
+            aggiungiPagina(fogli, *l, 1);
+        return fogli;
+    }
+    for (const char *id : {"DatiAnagrafici", "Attestazioni"})
+        if (const dicor::PageLayout *l = dicor::LayoutPagina(QString::fromLatin1(id)); l && conValori(d, *l, 1))
+            aggiungiPagina(fogli, *l, 1);
+    for (const DichiarazioneStampata::Modulo &m : d.moduli) {
+        // The pages that hold values in this module, by their letters.
+        QSet<QStringView> lettere;
+        for (auto it = m.valori.keyBegin(); it != m.valori.keyEnd(); ++it)
+            lettere.insert(QStringView(*it).left(2));
+        for (const dicor::PageLayout *l : dicor::LayoutPagine())
+            if (paginaDeiQuadri(*l) && lettere.contains(QStringView(l->nome).mid(prefissoQuadro.size())))
+                aggiungiPagina(fogli, *l, m.numero);
+    }
+    return fogli;
 }
 
-void ScriviPdf(const QList<DichiarazioneStampata> &dichiarazioni, QIODevice &uscita)
+RiepilogoStampa ContaStampa(QIODevice &file, const Tracciati &tracciati)
+{
+    RiepilogoStampa r;
+    LettoreStampa lettore(file, tracciati);
+    DichiarazioneStampata d;
+    while (lettore.prossima(d)) {
+        const qsizetype fogli = FogliDichiarazione(d).size();
+        if (fogli == 0) {
+            ++r.escluse;
+            continue;
+        }
+        ++r.dichiarazioni;
+        r.fogli += int(fogli);
+    }
+    return r;
+}
+
+bool DisegnaStampa(QIODevice &file, const Tracciati &tracciati, QPagedPaintDevice &pagine,
+                   const RiepilogoStampa &riepilogo, const AvanzamentoStampa &avanzamento)
+{
+    QPainter p;
+    if (!p.begin(&pagine))
+        return false;
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    const int dpi = pagine.logicalDpiX();
+    DisegnoFogli foglio(p, pagine.pageLayout().paintRectPixels(dpi).size(), dpi / 25.4);
+    LettoreStampa lettore(file, tracciati);
+    DichiarazioneStampata d;
+    int numero = 0;
+    bool riuscita = true;
+    while (riuscita && lettore.prossima(d)) {
+        for (const FoglioStampa &f : FogliDichiarazione(d)) {
+            if (numero > 0 && !pagine.newPage()) {
+                riuscita = false;
+                break;
+            }
+            ++numero;
+            foglio.disegna(d, f, numero, riepilogo.fogli);
+            if (avanzamento)
+                avanzamento(numero, riepilogo.fogli);
+        }
+    }
+    return p.end() && riuscita;
+}
+
+bool ScriviPdf(QIODevice &file, const Tracciati &tracciati, QIODevice &uscita, const RiepilogoStampa &riepilogo,
+               const AvanzamentoStampa &avanzamento)
 {
     QPdfWriter pdf(&uscita);
     pdf.setCreator(QStringLiteral("Sendrix"));
     pdf.setTitle(QStringLiteral("Stampa dichiarazioni IVA"));
-    pdf.setPageSize(QPageSize(QPageSize::A4));
-    pdf.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-    DisegnaStampa(dichiarazioni, pdf);
+    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                  QMarginsF(margine, margine, margine, margine), QPageLayout::Millimeter));
+    return DisegnaStampa(file, tracciati, pdf, riepilogo, avanzamento);
+}
+
+QString PercorsoPdf(const QString &fileStampa)
+{
+    const QFileInfo info(fileStampa);
+    const QString cartella = info.absolutePath() + u'/';
+    const QString pdf = cartella + info.completeBaseName() + QStringLiteral(".pdf");
+    const QFileInfo uscita(pdf);
+    const bool stessoFile = uscita.absoluteFilePath() == info.absoluteFilePath()
+        || (uscita.exists() && uscita.canonicalFilePath() == info.canonicalFilePath());
+    return stessoFile ? cartella + info.completeBaseName() + QStringLiteral("_stampa.pdf") : pdf;
+}
+
+EsitoConsegna ConsegnaPdf(const QString &pdf, const Consegna &consegna)
+{
+    QString stampante;
+    if (const std::optional<bool> stampata = consegna.stampa ? consegna.stampa(stampante) : std::nullopt) {
+        if (*stampata)
+            return {};
+        return {false, QStringLiteral("Errore nell'invio della stampa alla stampante %1.\nLa stampa è nel file %2.")
+                           .arg(stampante, pdf)};
+    }
+    if (consegna.apri && consegna.apri(pdf))
+        return {};
+    return {true, QStringLiteral("La stampa è nel file %1.\nNon c'è una stampante predefinita né un programma "
+                                 "per aprire i file PDF: aprire il file con un lettore PDF per stamparlo.")
+                      .arg(pdf)};
 }
 
 } // namespace sendrix

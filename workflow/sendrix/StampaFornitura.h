@@ -1,22 +1,38 @@
 #pragma once
-// The readable print of a print file: for every return its frontispiece
-// (the elements of record B, named by the record layout of Dicor2016.INI)
-// and, module by module, each page's fields of the D records with their
-// codes and descriptions (Dicor2016.INF), values in the Italian format; laid
-// out as a paged document and written as PDF or sent to a printer.
+// The print of a print file: every return as the printed form. Each page of
+// the form that holds data (the frontispiece's Dati anagrafici and
+// Attestazioni, module by module the pages of the return, the page of the
+// communication) is drawn with the page pictures and layouts of the page
+// editors, each value in its box as the editor shows it. Every sheet carries
+// the taxpayer's fiscal code and name, the page and its module and "pagina n
+// di m" of the whole print.
+//
+// The print streams: the file is read twice, one return at a time, first to
+// count the sheets and then to draw them one by one onto the printer or the
+// PDF writer; nothing of a return is kept once its sheets are drawn, so the
+// memory does not grow with the number of returns.
+#include <QFont>
 #include <QHash>
 #include <QList>
+#include <QRect>
 #include <QString>
+#include <functional>
+#include <optional>
 
-class QByteArray;
 class QIODevice;
 class QPagedPaintDevice;
+class QPainter;
+
+namespace dicor {
+struct CampoPagina;
+struct PageLayout;
+} // namespace dicor
 
 namespace sendrix {
 
-// The record layouts, read from the folder of the record-type files. A file
-// or entry that is missing leaves the labels empty: the print then shows
-// the codes alone.
+// The layouts of record B, read from the folder of the record-type files. A
+// file or an entry that is missing leaves the frontispiece unread: the print
+// then shows the pages of the return alone.
 class Tracciati {
 public:
     explicit Tracciati(const QString &cartella);
@@ -31,55 +47,120 @@ public:
     // a whole record.
     const QList<Elemento> &elementiB(bool comunicazione) const;
 
-    struct CampoD {
-        QString riferimento; // "VA1.4"
-        QString tipo;        // "NU"
-        QString descrizione; // "importo"
-    };
-    CampoD campoD(const QString &codice) const;
-
 private:
     QList<Elemento> elementiB_[2];
-    // The entries of the page fields by code (case-folded).
-    QHash<QString, QString> tipiD_;
 };
 
-struct VoceStampata {
-    QString codice;      // "B29", "VA001004"
-    QString riferimento; // "VA1.4" (D fields)
-    QString descrizione;
-    QString valore;      // in the Italian format
-};
-
-struct QuadroStampato {
-    QString nome; // "VA"; "V1" for the list of the pages with data
-    QList<VoceStampata> voci;
-};
-
-struct ModuloStampato {
-    int numero = 1;
-    QList<QuadroStampato> quadri;
-};
-
+// One return of a print file, as read.
 struct DichiarazioneStampata {
     bool comunicazione = false;
     QString codiceFiscale;
-    QString nome;
-    QList<VoceStampata> frontespizio;
-    QList<ModuloStampato> moduli;
+    QString nome; // denomination, or surname and name
+    // The elements of record B that hold data, by number ("B25" is 25), as
+    // they read: without padding, zeros of an empty number or date dropped.
+    QHash<int, QString> elementiB;
+    struct Modulo {
+        int numero = 1;
+        QHash<QString, QString> valori; // field code (upper case) -> value as stored
+    };
+    // The page values of the D records, by module in the order of the file.
+    QList<Modulo> moduli;
+
+    // The text of a box of a page of module `modulo` as the page editor
+    // shows it; empty when the box is not filled. "X" for a ticked box.
+    QString testoCasella(const dicor::CampoPagina &campo, int modulo) const;
 };
 
-// The returns of a print file that has passed ControllaFornitura.
-QList<DichiarazioneStampata> LeggiStampa(const QByteArray &file, const Tracciati &tracciati);
+// Reads the returns of a print file that has passed ControllaFornitura, one
+// at a time, from the device's current position.
+class LettoreStampa {
+public:
+    LettoreStampa(QIODevice &file, const Tracciati &tracciati);
+    // The next return; false at the end of the file.
+    bool prossima(DichiarazioneStampata &d);
 
-// The print as a document (HTML for QTextDocument).
-QString HtmlStampa(const QList<DichiarazioneStampata> &dichiarazioni);
+private:
+    QIODevice &file_;
+    const Tracciati &tracciati_;
+    bool comunicazione_ = false;
+    QByteArray recordB_; // the next return's record B, already read
+};
 
-// Lays the print out on `pagine` (a PDF writer or a printer).
-void DisegnaStampa(const QList<DichiarazioneStampata> &dichiarazioni, QPagedPaintDevice &pagine);
+// One sheet of the print: a page of the form of one module, or the part
+// `parte` (in the layout's pixels) of a page too tall for one sheet.
+struct FoglioStampa {
+    const dicor::PageLayout *pagina = nullptr;
+    int modulo = 1;
+    QRect parte;
+    bool segue = false; // a further part of the page
+};
 
-// Writes the print as PDF into `uscita` (open for writing; its own error
-// state tells whether every byte went out).
-void ScriviPdf(const QList<DichiarazioneStampata> &dichiarazioni, QIODevice &uscita);
+// The sheets of a return in the order of the form; none for a communication
+// that holds nothing beyond the taxpayer's name and fiscal code.
+QList<FoglioStampa> FogliDichiarazione(const DichiarazioneStampata &d);
+
+// Draws sheets of the print with a painter whose device has the print's
+// page layout: `area` the printable area in the device's pixels (the
+// painter's origin at its top-left corner), `pixelPerMm` its resolution.
+class DisegnoFogli {
+public:
+    DisegnoFogli(QPainter &p, const QSize &area, double pixelPerMm);
+    // The sheet `numero` of `totale`: the heading, the page and its values.
+    void disegna(const DichiarazioneStampata &d, const FoglioStampa &f, int numero, int totale);
+
+private:
+    int mm(double millimetri) const;
+    void intestazione(const DichiarazioneStampata &d, const FoglioStampa &f, int numero, int totale);
+    void pagina(const DichiarazioneStampata &d, const FoglioStampa &f);
+
+    QPainter &p_;
+    QSize area_;
+    double pixelPerMm_ = 1;
+    QFont titolo_;
+    QFont testo_;
+};
+
+struct RiepilogoStampa {
+    int dichiarazioni = 0; // printed
+    int escluse = 0;       // communications without data, left out
+    int fogli = 0;
+};
+
+// The first reading: what the print will hold.
+RiepilogoStampa ContaStampa(QIODevice &file, const Tracciati &tracciati);
+
+// Called after every sheet: sheets drawn, sheets in all.
+using AvanzamentoStampa = std::function<void(int fatti, int totale)>;
+
+// Draws the print of `file` (from its current position) onto `pagine`, a
+// printer or a PDF writer, given what ContaStampa found. False when the
+// device could not take a page.
+bool DisegnaStampa(QIODevice &file, const Tracciati &tracciati, QPagedPaintDevice &pagine,
+                   const RiepilogoStampa &riepilogo, const AvanzamentoStampa &avanzamento = {});
+
+// Writes the print of `file` as PDF into `uscita` (open for writing; its own
+// error state tells whether every byte went out).
+bool ScriviPdf(QIODevice &file, const Tracciati &tracciati, QIODevice &uscita, const RiepilogoStampa &riepilogo,
+               const AvanzamentoStampa &avanzamento = {});
+
+// Where the PDF of the print of `fileStampa` is written: beside it, with its
+// name and ".pdf"; never the print file itself (a print file named ".pdf").
+QString PercorsoPdf(const QString &fileStampa);
+
+// How a written PDF reaches the user: on the default printer when there is
+// one, else opened in the desktop's viewer. With neither the print is still
+// made: the PDF is there, and the message says where.
+struct Consegna {
+    // Sends the print to the default printer: no value when there is no
+    // printer, else whether it took the print; `stampante` its name.
+    std::function<std::optional<bool>(QString &stampante)> stampa;
+    // Opens the PDF in the desktop's viewer; false when nothing opened it.
+    std::function<bool(const QString &pdf)> apri;
+};
+struct EsitoConsegna {
+    bool riuscita = true;
+    QString messaggio; // empty when there is nothing to tell
+};
+EsitoConsegna ConsegnaPdf(const QString &pdf, const Consegna &consegna);
 
 } // namespace sendrix

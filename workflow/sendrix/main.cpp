@@ -3,33 +3,42 @@
 //
 //   sendrix FILE                   shows the outcome of the check in a window
 //   sendrix --batch FILE           writes it on standard output
-//   sendrix /PRINT:FILE            makes the readable print of FILE (a PDF
-//                                  beside it), then prints it on the default
-//                                  printer when one is configured, else
-//                                  opens it with the desktop's viewer
-//   sendrix --batch /PRINT:FILE    only writes the PDF beside FILE
+//   sendrix /PRINT:FILE            prints the returns of FILE as the form (a
+//                                  PDF beside it, never over FILE itself),
+//                                  then prints it on the default printer
+//                                  when one is configured, else opens it
+//                                  with the desktop's viewer; with neither,
+//                                  it says where the PDF is
+//   sendrix --batch /PRINT:FILE    only writes the PDF beside FILE, with the
+//                                  progress of a long print on standard error
 //   sendrix --version              writes the version
 //
-// Exit status: 0 the file is sound (and printed), 1 the file is refused,
-// 2 the file cannot be read or the print written, or the command line is
-// wrong. With --batch the outcome is followed by a line holding CORRETTO,
+// Exit status: 0 the file is sound (and printed, also when the print stays
+// in its PDF), 1 the file is refused or holds nothing to print, 2 the file
+// cannot be read, the print cannot be written or the printer refused it, or
+// the command line is wrong. Without --batch every outcome but a print that
+// reached the printer or the viewer is shown in a window. With --batch the outcome is followed by a line holding CORRETTO,
 // RIFIUTATO or ERRORE.
 #include "platform/Places.h"
 #include "workflow/sendrix/ControlloFornitura.h"
 #include "workflow/sendrix/StampaFornitura.h"
 #include <QApplication>
-#include <QBuffer>
+#include <QElapsedTimer>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProgressDialog>
 #include <QSaveFile>
 #include <QUrl>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -52,24 +61,21 @@ struct Esito {
     QString testo;
 };
 
-// Reads the whole file and checks its records (a print file also with
-// both counts 0); false, with the reason, when it cannot be read or is
-// refused.
-bool leggiEControlla(const QString &percorso, bool perStampa, QByteArray &contenuto, Esito &esito)
+// Opens the file and checks its records (a print file also with both
+// counts 0); false, with the reason, when it cannot be read or is refused.
+// The file is left open at its start.
+bool apriEControlla(QFile &file, bool perStampa, Esito &esito)
 {
-    QFile file(percorso);
+    const QString percorso = file.fileName();
     if (!QFileInfo(percorso).isFile() || !file.open(QIODevice::ReadOnly)) {
         esito.testo = QStringLiteral("Impossibile leggere il file %1.").arg(percorso);
         return false;
     }
-    contenuto = file.readAll();
+    const sendrix::EsitoControllo controllo = sendrix::ControllaFornitura(file, perStampa);
     if (file.error() != QFileDevice::NoError) {
         esito.testo = QStringLiteral("Errore nella lettura del file %1: %2").arg(percorso, file.errorString());
         return false;
     }
-    QBuffer buffer(&contenuto);
-    buffer.open(QIODevice::ReadOnly);
-    const sendrix::EsitoControllo controllo = sendrix::ControllaFornitura(buffer, perStampa);
     if (!controllo.valido) {
         esito.codice = EsitoRifiutato;
         esito.testo = (perStampa ? QStringLiteral("Il file %1 non è un file di stampa valido.\n%2")
@@ -78,14 +84,14 @@ bool leggiEControlla(const QString &percorso, bool perStampa, QByteArray &conten
         return false;
     }
     esito.testo = controllo.messaggio;
-    return true;
+    return file.seek(0);
 }
 
 Esito controlla(const QString &percorso)
 {
     Esito esito;
-    QByteArray contenuto;
-    if (leggiEControlla(percorso, false, contenuto, esito)) {
+    QFile file(percorso);
+    if (apriEControlla(file, false, esito)) {
         esito.codice = EsitoCorretto;
         // Where the file lies, so that the user finds it to send it.
         const QFileInfo info(percorso);
@@ -95,55 +101,112 @@ Esito controlla(const QString &percorso)
     return esito;
 }
 
+// Shows how far a long print has gone: a progress window, or with --batch a
+// line on standard error every few seconds.
+class Avanzamento {
+public:
+    explicit Avanzamento(bool finestra) : finestra_(finestra) { orologio_.start(); }
+
+    void passo(int fatti, int totale, const QString &cosa)
+    {
+        if (finestra_) {
+            if (!dialogo_) {
+                dialogo_ = std::make_unique<QProgressDialog>();
+                dialogo_->setWindowTitle(QStringLiteral("Sendrix - stampa"));
+                dialogo_->setCancelButton(nullptr);
+                dialogo_->setMinimumDuration(500);
+                dialogo_->setAutoClose(false);
+                dialogo_->setAutoReset(false);
+            }
+            dialogo_->setLabelText(cosa);
+            dialogo_->setMaximum(totale);
+            dialogo_->setValue(fatti);
+            if (orologio_.elapsed() >= ultimo_ + 100) {
+                ultimo_ = orologio_.elapsed();
+                QCoreApplication::processEvents();
+            }
+            return;
+        }
+        if (fatti < totale && orologio_.elapsed() < ultimo_ + 2000)
+            return;
+        ultimo_ = orologio_.elapsed();
+        stampa(stderr, QStringLiteral("%1: pagina %2 di %3").arg(cosa).arg(fatti).arg(totale));
+    }
+
+    void fine() { dialogo_.reset(); }
+
+private:
+    const bool finestra_;
+    QElapsedTimer orologio_;
+    qint64 ultimo_ = 0;
+    std::unique_ptr<QProgressDialog> dialogo_;
+};
+
 // The print of the file: the PDF beside it; with `suCarta` it also goes to
 // the default printer when one is configured, or opens in the viewer.
 Esito stampaFile(const QString &percorso, bool suCarta)
 {
     Esito esito;
-    QByteArray contenuto;
-    if (!leggiEControlla(percorso, true, contenuto, esito))
+    QFile file(percorso);
+    if (!apriEControlla(file, true, esito))
         return esito;
     const sendrix::Tracciati tracciati(fv::places::programDir());
-    const QList<sendrix::DichiarazioneStampata> dichiarazioni = sendrix::LeggiStampa(contenuto, tracciati);
-    if (dichiarazioni.isEmpty()) {
+    const sendrix::RiepilogoStampa riepilogo = sendrix::ContaStampa(file, tracciati);
+    if (riepilogo.fogli == 0) {
         esito.codice = EsitoRifiutato;
-        esito.testo = QStringLiteral("Il file %1 non contiene dichiarazioni da stampare.").arg(percorso);
+        esito.testo = riepilogo.escluse > 0
+            ? QStringLiteral("Nessuna delle comunicazioni del file %1 contiene dati da stampare.").arg(percorso)
+            : QStringLiteral("Il file %1 non contiene dichiarazioni da stampare.").arg(percorso);
         return esito;
     }
 
-    const QFileInfo info(percorso);
-    const QString pdf = info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral(".pdf");
-    QSaveFile file(pdf);
-    if (!file.open(QIODevice::WriteOnly)) {
-        esito.testo = QStringLiteral("Impossibile creare il file %1: %2").arg(pdf, file.errorString());
+    Avanzamento avanzamento(suCarta);
+    const QString pdf = sendrix::PercorsoPdf(percorso);
+    QSaveFile uscita(pdf);
+    if (!uscita.open(QIODevice::WriteOnly)) {
+        esito.testo = QStringLiteral("Impossibile creare il file %1: %2").arg(pdf, uscita.errorString());
         return esito;
     }
-    sendrix::ScriviPdf(dichiarazioni, file);
-    if (!file.commit()) {
-        esito.testo = QStringLiteral("Errore nella scrittura del file %1: %2").arg(pdf, file.errorString());
+    const QString preparazione = QStringLiteral("Preparazione della stampa");
+    if (!file.seek(0)
+        || !sendrix::ScriviPdf(file, tracciati, uscita, riepilogo,
+                               [&](int fatti, int totale) { avanzamento.passo(fatti, totale, preparazione); })
+        || !uscita.commit()) {
+        esito.testo = QStringLiteral("Errore nella scrittura del file %1: %2").arg(pdf, uscita.errorString());
         return esito;
     }
     esito.codice = EsitoCorretto;
-    esito.testo = QStringLiteral("Stampa di %1 dichiarazioni nel file %2.").arg(dichiarazioni.size()).arg(pdf);
+    esito.testo = QStringLiteral("Stampa di %1 dichiarazioni (%2 pagine) nel file %3.")
+                      .arg(riepilogo.dichiarazioni)
+                      .arg(riepilogo.fogli)
+                      .arg(pdf);
+    if (riepilogo.escluse > 0)
+        esito.testo += QStringLiteral("\n%1 comunicazioni senza dati non sono state stampate.").arg(riepilogo.escluse);
     if (!suCarta)
         return esito;
 
-    const QPrinterInfo stampante = QPrinterInfo::defaultPrinter();
-    if (!stampante.isNull()) {
+    sendrix::Consegna consegna;
+    consegna.stampa = [&](QString &nome) -> std::optional<bool> {
+        const QPrinterInfo stampante = QPrinterInfo::defaultPrinter();
+        if (stampante.isNull())
+            return std::nullopt;
+        nome = stampante.printerName();
         QPrinter printer(stampante, QPrinter::HighResolution);
-        printer.setDocName(info.fileName());
-        sendrix::DisegnaStampa(dichiarazioni, printer);
-        if (printer.printerState() == QPrinter::Error) {
-            esito.codice = EsitoErrore;
-            esito.testo = QStringLiteral("Errore nell'invio della stampa alla stampante %1.\nLa stampa è nel file %2.")
-                              .arg(stampante.printerName(), pdf);
-        }
-        return esito;
-    }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(pdf))) {
+        printer.setDocName(QFileInfo(percorso).fileName());
+        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                                          QPageLayout::Millimeter));
+        const QString invio = QStringLiteral("Invio alla stampante %1").arg(nome);
+        const bool disegnata = file.seek(0)
+            && sendrix::DisegnaStampa(file, tracciati, printer, riepilogo,
+                                      [&](int fatti, int totale) { avanzamento.passo(fatti, totale, invio); });
+        return disegnata && printer.printerState() != QPrinter::Error;
+    };
+    consegna.apri = [](const QString &documento) { return QDesktopServices::openUrl(QUrl::fromLocalFile(documento)); };
+    const sendrix::EsitoConsegna consegnata = sendrix::ConsegnaPdf(pdf, consegna);
+    avanzamento.fine();
+    if (!consegnata.riuscita)
         esito.codice = EsitoErrore;
-        esito.testo = QStringLiteral("Nessun programma per aprire il file %1.").arg(pdf);
-    }
+    esito.testo = consegnata.messaggio;
     return esito;
 }
 
@@ -210,7 +273,9 @@ int main(int argc, char *argv[])
                                                         : QStringLiteral("ERRORE"));
         return esito.codice;
     }
-    if (perStampa && esito.codice == EsitoCorretto)
+    // A print that went to the printer or the viewer needs no word; one
+    // that stays in its PDF says where it is.
+    if (perStampa && esito.codice == EsitoCorretto && esito.testo.isEmpty())
         return esito.codice;
 
     QMessageBox finestra(esito.codice == EsitoCorretto ? QMessageBox::Information : QMessageBox::Critical,
