@@ -14,6 +14,14 @@
 #include <QWebEngineView>
 #include <unistd.h>
 
+// The engine's own set-up, which it runs by itself when the program links it
+// and is started before the application object: the drawing context that
+// the engine shares with the application. Loaded later, the engine needs it
+// run before its first page (the engine's core library exports it).
+namespace QtWebEngineCore {
+void initialize();
+}
+
 namespace dicor {
 
 namespace {
@@ -120,6 +128,8 @@ public:
                                     AscoltoMotoreWeb ascolto) override
     {
         PreparaMotore();
+        static const bool avviato = (QtWebEngineCore::initialize(), true);
+        Q_UNUSED(avviato);
         return std::make_unique<PaginaEngine>(contenitore, scriptCreazione, std::move(ascolto));
     }
 };
