@@ -1,20 +1,29 @@
-// Start-up with data folders holding 10, 2,000 and 10,000 full returns: the
-// time from starting the process to a usable main window (the start-up has
-// run and the event loop turns with the window shown), and the peak memory
-// once a return is open with a page editor on it. Each start is a process of
-// its own (this program, started again as a child, offscreen, in a temporary
-// home whose settings point to the data folder); the figures are medians.
+// Start-up with data folders holding 10 and 10,000 full returns (or the
+// sizes given): the time from the exec of the program (build/bin/Dicor2016,
+// the very file the user starts) to the first turn of its event loop, its
+// start-up done and its main window shown, beside the same time for a bare Qt
+// Widgets window (finestra_nuda) started the same way in the same run; and
+// the peak memory once a return is open with page VF on it; and the first
+// and the later openings of the open dialog and of the supply selection
+// list, right after the start-up (each in a process of its own). Every start is a
+// process of its own, in a temporary home whose settings point to the data
+// folder; the starts of the program and of the bare window alternate, and
+// the figures are medians. The platform is QT_QPA_PLATFORM's (offscreen when
+// not set), so the same run measures under an X server too:
 //
-//   build-rel/bin/avvio_bench [avvii per archivio, 9 if not given]
+//   build-rel/bin/avvio_bench [avvii, 9 if not given] [dichiarazioni ...]
+//   xvfb-run -a env QT_QPA_PLATFORM=xcb build-rel/bin/avvio_bench
 #include "bench/ArchivioBench.h"
 #include "app/ComandiPrincipali.h"
 #include "app/mdApriDichiarazione.h"
 #include "app/mdGenerale.h"
 #include "app/ui/AvvioProgramma.h"
+#include "app/ui/frmApriDichiarazione.h"
 #include "classlib/ProgramSettings.h"
 #include "pages/ui/ApriPagina.h"
 #include "platform/ui/QtInteraction.h"
 #include "workflow/mdTelematico.h"
+#include "workflow/ui/frmSeleziona.h"
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <ctime>
 
 using namespace dicor;
 using namespace benchdicor;
@@ -40,11 +50,25 @@ double piccoMemoriaMb()
     return 0;
 }
 
-// The child: the program's start-up, then a return and one of its pages.
-int figlio(int argc, char **argv, const QString &codiceAperto)
+// Opens a list window, lets it show and paint, closes it: its time in ms.
+template <typename Finestra, typename Prepara>
+double aperturaElenco(Prepara &&prepara)
 {
-    QElapsedTimer orologio;
-    orologio.start();
+    return misura([&] {
+        Finestra f;
+        prepara(f);
+        f.show();
+        QCoreApplication::processEvents();
+        f.hide();
+    });
+}
+
+// The child. `cosa`: "memoria" (a return and one of its pages open, then
+// the peak memory) or "apri"/"seleziona" (the open dialog or the supply
+// selection list: its first opening, then later ones), each right after the
+// start-up, at the first turn of the event loop.
+int figlio(int argc, char **argv, const QString &codiceAperto, const QString &cosa)
+{
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dicor2016"));
     RegistraServiziWorkflow();
@@ -56,8 +80,20 @@ int figlio(int argc, char **argv, const QString &codiceAperto)
     if (!Main(finestre, {}))
         return 3;
     QTimer::singleShot(0, &app, [&] {
-        std::printf("pronto %.2f\n", double(orologio.nsecsElapsed()) / 1e6);
-        std::fflush(stdout);
+        if (cosa == u"apri" || cosa == u"seleziona") {
+            const auto apertura = [&] {
+                if (cosa == u"apri")
+                    return aperturaElenco<frmApriDichiarazione>([](frmApriDichiarazione &) {});
+                return aperturaElenco<frmSeleziona>([](frmSeleziona &f) { f.IsStampa = false; });
+            };
+            const double prima = apertura();
+            std::vector<double> dopo;
+            for (int i = 0; i < 3; ++i)
+                dopo.push_back(apertura());
+            std::printf("elenco %.1f %.1f %.1f\n", prima, mediana(dopo), piccoMemoriaMb());
+            std::fflush(stdout);
+            std::_Exit(0);
+        }
         if (!ApriDichiarazione(codiceAperto, true))
             std::exit(4);
         EseguiComando(QStringLiteral("QuadroVF"), 0);
@@ -70,28 +106,60 @@ int figlio(int argc, char **argv, const QString &codiceAperto)
     return app.exec();
 }
 
+qint64 orologioMonotono()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+// Starts `programma` with the library in front of its event loop and answers
+// the milliseconds from its exec to its first event-loop turn; -1 when it did
+// not get there.
+double avvioDaEsterno(const QString &programma, const QString &libreriaPronto)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_PRELOAD"), libreriaPronto);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    const qint64 inizio = orologioMonotono();
+    p.start(programma, {});
+    double ms = -1;
+    while (ms < 0 && (p.waitForReadyRead(60000) || p.canReadLine())) {
+        while (p.canReadLine()) {
+            const QByteArray riga = p.readLine().trimmed();
+            if (riga.startsWith("pronto "))
+                ms = double(riga.mid(7).toLongLong() - inizio) / 1e6;
+        }
+    }
+    if (!p.waitForFinished(10000))
+        p.kill();
+    return ms;
+}
+
 struct Avvio {
-    double processo_ms = -1; // from starting the process
-    double interno_ms = -1;  // from the child's main
     double memoria_mb = -1;
+    double primo_ms = -1; // a list window's first opening
+    double dopo_ms = -1;  // its later openings
 };
 
-Avvio avvia(const QString &programma, const QString &codiceAperto)
+Avvio avvia(const QString &programma, const QString &codiceAperto, const QString &cosa = QStringLiteral("memoria"))
 {
     Avvio a;
     QProcess p;
     p.setProcessChannelMode(QProcess::SeparateChannels);
-    QElapsedTimer t;
-    t.start();
-    p.start(programma, {QStringLiteral("--figlio"), codiceAperto});
+    p.start(programma, {QStringLiteral("--figlio"), codiceAperto, cosa});
     while (p.waitForReadyRead(30000) || p.canReadLine()) {
         while (p.canReadLine()) {
             const QByteArray riga = p.readLine().trimmed();
-            if (riga.startsWith("pronto ")) {
-                a.processo_ms = double(t.nsecsElapsed()) / 1e6;
-                a.interno_ms = riga.mid(7).toDouble();
-            } else if (riga.startsWith("memoria ")) {
+            if (riga.startsWith("memoria ")) {
                 a.memoria_mb = riga.mid(8).toDouble();
+            } else if (riga.startsWith("elenco ")) {
+                const QList<QByteArray> v = riga.mid(7).split(' ');
+                a.primo_ms = v.value(0).toDouble();
+                a.dopo_ms = v.value(1).toDouble();
+                a.memoria_mb = v.value(2).toDouble();
             }
         }
         if (a.memoria_mb >= 0)
@@ -107,12 +175,19 @@ Avvio avvia(const QString &programma, const QString &codiceAperto)
 int main(int argc, char **argv)
 {
     impostaModelli(argv[0]);
-    if (argc >= 3 && QByteArray(argv[1]) == "--figlio")
-        return figlio(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (argc >= 4 && QByteArray(argv[1]) == "--figlio")
+        return figlio(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
 
     const int avvii = argc >= 2 ? std::max(1, atoi(argv[1])) : 9;
+    std::vector<int> archivi;
+    for (int i = 2; i < argc; ++i)
+        archivi.push_back(std::max(1, atoi(argv[i])));
+    if (archivi.empty())
+        archivi = {10, 10000};
     QTemporaryDir casa;
     const QString radice = casa.path();
+    const QByteArray piattaforma = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ? QByteArray("offscreen")
+                                                                                   : qgetenv("QT_QPA_PLATFORM");
     const std::pair<const char *, QString> ambiente[] = {
         {"HOME", radice + "/home"},
         {"DICOR_HOME", radice + "/home"},
@@ -122,7 +197,7 @@ int main(int argc, char **argv)
         {"DICOR_CONFIG_DIR", radice + "/config/Dicor2016"},
         {"DICOR_DATA_DIR", radice + "/data/Dicor2016"},
         {"DICOR_TMP_DIR", radice + "/runtime/tmp"},
-        {"QT_QPA_PLATFORM", QStringLiteral("offscreen")},
+        {"QT_QPA_PLATFORM", QString::fromLocal8Bit(piattaforma)},
     };
     for (const auto &[nome, valore] : ambiente) {
         if (valore.startsWith(radice)) {
@@ -132,24 +207,49 @@ int main(int argc, char **argv)
         }
         qputenv(nome, valore.toLocal8Bit());
     }
-    const QString programma = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath();
-    std::printf("%-10s %14s %14s %12s\n", "archivio", "avvio_ms", "interno_ms", "picco_MB");
-    for (int n : {10, 2000, 10000}) {
-        const QString cartella = cartellaArchivio(n);
-        fvsettings::writeString(QStringLiteral("ArchiviPath"), cartella);
-        avvia(programma, codice(0)); // the first start writes the settings of the installation
-        std::vector<double> processo, interno, memoria;
+    const QString questo = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath();
+    const QString cartella = QFileInfo(questo).absolutePath() + u'/';
+    const QString programma = cartella + QStringLiteral("Dicor2016");
+    const QString nuda = cartella + QStringLiteral("finestra_nuda");
+    const QString pronto = cartella + QStringLiteral("libavvio_pronto.so");
+    for (const QString &f : {programma, nuda, pronto})
+        if (!QFileInfo(f).isFile()) {
+            std::fprintf(stderr, "%s non trovato\n", qPrintable(f));
+            return 1;
+        }
+    std::printf("piattaforma %s, %d avvii per archivio (mediane)\n", piattaforma.constData(), avvii);
+    std::printf("%-10s %9s %16s %9s %9s %11s %11s %14s %14s\n", "archivio", "avvio_ms", "finestra_nuda_ms",
+                "rapporto", "picco_MB", "apri_primo", "apri_dopo", "seleziona_primo", "seleziona_dopo");
+    for (int n : archivi) {
+        const QString dati = cartellaArchivio(n);
+        fvsettings::writeString(QStringLiteral("ArchiviPath"), dati);
+        avvia(questo, codice(0)); // the first start writes the settings of the installation
+        avvioDaEsterno(programma, pronto);
+        avvioDaEsterno(nuda, pronto);
+        std::vector<double> tempi, minimi, memoria;
         for (int i = 0; i < avvii; ++i) {
-            const Avvio a = avvia(programma, codice(n / 2));
-            if (a.processo_ms < 0) {
+            const double t = avvioDaEsterno(programma, pronto);
+            const double m = avvioDaEsterno(nuda, pronto);
+            if (t < 0 || m < 0) {
                 std::fprintf(stderr, "avvio non riuscito (%d dichiarazioni)\n", n);
                 return 1;
             }
-            processo.push_back(a.processo_ms);
-            interno.push_back(a.interno_ms);
-            memoria.push_back(a.memoria_mb);
+            tempi.push_back(t);
+            minimi.push_back(m);
         }
-        std::printf("%-10d %14.1f %14.1f %12.1f\n", n, mediana(processo), mediana(interno), mediana(memoria));
+        std::vector<double> apriPrimo, apriDopo, selPrimo, selDopo;
+        for (int i = 0; i < std::max(1, avvii / 3); ++i) {
+            memoria.push_back(avvia(questo, codice(n / 2)).memoria_mb);
+            const Avvio apri = avvia(questo, codice(0), QStringLiteral("apri"));
+            apriPrimo.push_back(apri.primo_ms);
+            apriDopo.push_back(apri.dopo_ms);
+            const Avvio sel = avvia(questo, codice(0), QStringLiteral("seleziona"));
+            selPrimo.push_back(sel.primo_ms);
+            selDopo.push_back(sel.dopo_ms);
+        }
+        const double t = mediana(tempi), m = mediana(minimi);
+        std::printf("%-10d %9.1f %16.1f %9.2f %9.1f %11.1f %11.1f %14.1f %14.1f\n", n, t, m, m > 0 ? t / m : 0,
+                    mediana(memoria), mediana(apriPrimo), mediana(apriDopo), mediana(selPrimo), mediana(selDopo));
         std::fflush(stdout);
     }
     return 0;

@@ -14,13 +14,34 @@ QString VoceCatalogo::valuta() const
     return inLire ? QStringLiteral("L.") : QStringLiteral("€");
 }
 
-std::optional<QList<VoceCatalogo>> LeggiCatalogo(OrdineCatalogo ordine)
+QString VoceCatalogo::intermediarioRecordB() const
+{
+    if (sintesiB)
+        return sintesiB->intermediario.trimmed();
+    return recordB.mid(1723, 16).trimmed();
+}
+
+bool VoceCatalogo::haRecordB() const
+{
+    if (sintesiB)
+        return sintesiB->presente;
+    return !recordB.trimmed().isEmpty();
+}
+
+std::optional<QList<VoceCatalogo>> LeggiCatalogo(OrdineCatalogo ordine, RecordBCatalogo recordB)
 {
     if (!DatabaseAperto(ChiaveDbIva))
         return std::nullopt;
+    const bool intero = recordB == RecordBCatalogo::Intero;
+    // Without the whole record: whether it holds more than white space (as
+    // QString::trimmed sees it for these characters) and the intermediary.
+    const QString colonneB = intero
+        ? QStringLiteral("RecordB, NULL")
+        : QStringLiteral("trim(coalesce(RecordB, ''), ' ' || char(9, 10, 11, 12, 13)) <> '', "
+                         "substr(RecordB, 1724, 16)");
     const QString sql = QStringLiteral("SELECT ModelloInLire, Codice, Denominazione, CodiceFiscale, CodiceFornitura, "
-                                       "CodiceFornituraIVC, CampiCompilati, RecordB, InvioComunicazione "
-                                       "FROM Catalogo ORDER BY ")
+                                       "CodiceFornituraIVC, CampiCompilati, ")
+        + colonneB + QStringLiteral(", InvioComunicazione FROM Catalogo ORDER BY ")
         + (ordine == OrdineCatalogo::CodiceFiscale ? QStringLiteral("CodiceFiscale, Codice")
                                                    : QStringLiteral("ChiaveAnagrafica, Codice"));
     try {
@@ -43,8 +64,11 @@ std::optional<QList<VoceCatalogo>> LeggiCatalogo(OrdineCatalogo ordine)
             v.codiceFornitura = rs->Campo(4).toString();
             v.codiceFornituraIVC = rs->Campo(5).toString();
             v.campiCompilati = rs->Campo(6).toInt();
-            v.recordB = rs->Campo(7).toString();
-            const QVariant invio = rs->Campo(8);
+            if (intero)
+                v.recordB = rs->Campo(7).toString();
+            else
+                v.sintesiB = VoceCatalogo::SintesiRecordB{rs->Campo(7).toBool(), rs->Campo(8).toString()};
+            const QVariant invio = rs->Campo(9);
             v.invioComunicazione = !invio.isNull() && invio.toBool();
             voci.append(std::move(v));
         }
@@ -94,14 +118,14 @@ int ProssimaFornitura(std::optional<int> piuAlto, const QList<int> &usati)
 
 bool HaDichiarazioneAnnuale(const VoceCatalogo &voce)
 {
-    return !voce.recordB.trimmed().isEmpty() && voce.campiCompilati > 0;
+    return voce.haRecordB() && voce.campiCompilati > 0;
 }
 
 bool HaDatiIntermediario(const VoceCatalogo &voce, bool comunicazione)
 {
     if (comunicazione)
         return voce.invioComunicazione;
-    return !voce.recordB.mid(1723, 16).trimmed().isEmpty();
+    return !voce.intermediarioRecordB().isEmpty();
 }
 
 void ElencoSelezione::Aggiungi(const VoceCatalogo &voce, const QString &stato)

@@ -24,9 +24,20 @@ struct VoceCatalogo {
     QString codiceFornitura;
     QString codiceFornituraIVC;
     int campiCompilati = 0;
+    // The stored record B (1,900 characters); empty when the row was read
+    // without it, and then `sintesiB` says what the lists need of it.
     QString recordB;
     bool invioComunicazione = false;
+    struct SintesiRecordB {
+        bool presente = false;    // it holds more than blanks
+        QString intermediario;    // characters 1724 to 1739 (the intermediary's fiscal code)
+    };
+    std::optional<SintesiRecordB> sintesiB;
 
+    // Whether record B holds more than blanks.
+    bool haRecordB() const;
+    // The intermediary's fiscal code in record B, blanks trimmed.
+    QString intermediarioRecordB() const;
     // Name and fiscal code as the lists show them: "NAME (FISCALCODE)".
     QString ragioneSociale() const;
     // "L." for a return kept in lire, else "€".
@@ -35,9 +46,14 @@ struct VoceCatalogo {
 
 enum class OrdineCatalogo { ChiaveAnagrafica, CodiceFiscale };
 
+// Whether the rows carry record B in full, or only what the lists need of it
+// (the writer of the file reads it again for the returns it writes).
+enum class RecordBCatalogo { Intero, Sintesi };
+
 // Every catalogue row of the declaration database ("dbIVA"), in the given
 // order; nullopt when the catalogue cannot be read.
-std::optional<QList<VoceCatalogo>> LeggiCatalogo(OrdineCatalogo ordine);
+std::optional<QList<VoceCatalogo>> LeggiCatalogo(OrdineCatalogo ordine,
+                                                 RecordBCatalogo recordB = RecordBCatalogo::Intero);
 
 // A fiscal code as the lists compare it: without blanks around, upper case.
 QString ChiaveCodiceFiscale(const QString &codiceFiscale);

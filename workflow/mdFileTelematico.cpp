@@ -65,6 +65,13 @@ QString recordBArchiviato(const QString &archiviato)
         + QStringLiteral("A\r\n");
 }
 
+// The record B stored in the catalogue row of `codice` (for a row read
+// without it); empty when the row has none.
+QString recordBDelCatalogo(Database &db, const QString &codice)
+{
+    return TestoDiValore(db.Valore(QStringLiteral("SELECT RecordB FROM Catalogo WHERE Codice = ?"), {codice}));
+}
+
 // The page rows of a stored annual return in the order of its D records:
 // those whose code begins with "V" (or "v"), by module, then by the bytes of
 // the code, rows of one module and code in the order they were stored; the
@@ -285,7 +292,7 @@ ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &v
                 byte = codifica(CreaRecordB(campi, true, fileTracciati));
                 AvanzaProgresso();
             } else {
-                byte = codifica(recordBArchiviato(voce.recordB));
+                byte = codifica(recordBArchiviato(voce.sintesiB ? recordBDelCatalogo(db, voce.codice) : voce.recordB));
                 AvanzaProgresso();
                 const std::span<const RigaPaginaUtf8> righePagina = pagine.righe();
                 byte.reserve(byte.size() + (qsizetype(righePagina.size()) / 50 + 2) * LunghezzaRecord);

@@ -56,6 +56,10 @@ void componiProgramma()
 
 int main(int argc, char *argv[])
 {
+    // The browser engine of the menu pages is loaded later, on first use: it
+    // shares its drawing contexts with the application's, which must know
+    // before it starts.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dicor2016"));
     // Qt's own texts (standard dialogs, the edit menu of every field) in Italian.

@@ -1,16 +1,10 @@
 #include "explorer/ui/PaginaMenuWeb.h"
 
 #include "explorer/ProtocolloPagina.h"
+#include "explorer/ui/CaricaMotoreWeb.h"
 
 #include <QFileInfo>
 #include <QUrl>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
-#include <unistd.h>
 
 namespace dicor {
 
@@ -48,80 +42,42 @@ QString Elemento(const QString &id)
 
 } // namespace
 
-class PaginaMenuWeb::Pagina : public QWebEnginePage {
-public:
-    Pagina(QWebEngineProfile *profilo, PaginaMenuWeb *proprietario)
-        : QWebEnginePage(profilo, nullptr), proprietario_(proprietario) {}
-
-protected:
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &messaggio, int,
-                                  const QString &) override
-    {
-        if (messaggio.startsWith(kMarcaTitolo))
-            emit proprietario_->TitoloAssegnato(messaggio.mid(kMarcaTitolo.size()));
-    }
-
-    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override
-    {
-        return url.isLocalFile() || url.scheme() == u"about";
-    }
-
-private:
-    PaginaMenuWeb *proprietario_;
-};
-
-void PaginaMenuWeb::PreparaMotore()
-{
-    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-}
-
 PaginaMenuWeb::PaginaMenuWeb(QWidget *contenitore, QObject *parent) : PaginaMenu(parent)
 {
-    PreparaMotore();
-    profilo_ = new QWebEngineProfile(this); // without a name: nothing is kept on disk
-    profilo_->setHttpCacheType(QWebEngineProfile::NoCache);
-    profilo_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    pagina_ = new Pagina(profilo_, this);
-    auto *impostazioni = pagina_->settings();
-    impostazioni->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    impostazioni->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    impostazioni->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-
-    QWebEngineScript titolo;
-    titolo.setName(QStringLiteral("DicorTitolo"));
-    titolo.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    titolo.setWorldId(QWebEngineScript::MainWorld);
-    titolo.setRunsOnSubFrames(false);
-    titolo.setSourceCode(ScriptTitolo());
-    pagina_->scripts().insert(titolo);
-
-    connect(pagina_, &QWebEnginePage::loadFinished, this, &PaginaMenuWeb::Completato);
-
-    vista_ = new QWebEngineView(contenitore);
-    vista_->setPage(pagina_);
-    vista_->setContextMenuPolicy(Qt::NoContextMenu);
-    vista_->setAcceptDrops(false);
+    QString errore;
+    FabbricaMotoreWeb *fabbrica = FabbricaWeb(&errore);
+    if (!fabbrica) {
+        qWarning("Motore delle pagine non disponibile: %s", qUtf8Printable(errore));
+        return;
+    }
+    QPointer<PaginaMenuWeb> io(this);
+    AscoltoMotoreWeb ascolto;
+    ascolto.console = [io](const QString &riga) {
+        if (io && riga.startsWith(kMarcaTitolo))
+            emit io->TitoloAssegnato(riga.mid(kMarcaTitolo.size()));
+    };
+    ascolto.caricato = [io](bool ok) {
+        if (io)
+            io->Completato(ok);
+    };
+    motore_ = fabbrica->Crea(contenitore, ScriptTitolo(), std::move(ascolto));
 }
 
-PaginaMenuWeb::~PaginaMenuWeb()
-{
-    // The page goes before its profile.
-    if (vista_)
-        vista_->setPage(nullptr);
-    delete pagina_;
-    pagina_ = nullptr;
-    delete profilo_;
-}
+PaginaMenuWeb::~PaginaMenuWeb() = default;
 
 QWidget *PaginaMenuWeb::Vista()
 {
-    return vista_;
+    return motore_ ? motore_->Vista() : nullptr;
 }
 
 void PaginaMenuWeb::Carica(const QString &percorso)
 {
-    pagina_->load(QUrl::fromLocalFile(QFileInfo(percorso).absoluteFilePath()));
+    if (!motore_) {
+        // Without the engine the loading fails, as for a page that cannot be read.
+        QMetaObject::invokeMethod(this, [this] { Completato(false); }, Qt::QueuedConnection);
+        return;
+    }
+    motore_->Carica(QUrl::fromLocalFile(QFileInfo(percorso).absoluteFilePath()));
 }
 
 void PaginaMenuWeb::Completato(bool ok)
@@ -131,7 +87,7 @@ void PaginaMenuWeb::Completato(bool ok)
         return;
     }
     QPointer<PaginaMenuWeb> io(this);
-    pagina_->runJavaScript(QString::fromLatin1(kScriptElementi), [io](const QVariant &v) {
+    EseguiScript(QString::fromLatin1(kScriptElementi), [io](const QVariant &v) {
         if (!io)
             return;
         const QVariantMap mappa = v.toMap();
@@ -146,10 +102,8 @@ void PaginaMenuWeb::Completato(bool ok)
 
 void PaginaMenuWeb::EseguiScript(const QString &script, std::function<void(const QVariant &)> risultato)
 {
-    if (risultato)
-        pagina_->runJavaScript(script, [risultato](const QVariant &v) { risultato(v); });
-    else
-        pagina_->runJavaScript(script);
+    if (motore_)
+        motore_->EseguiScript(script, std::move(risultato));
 }
 
 void PaginaMenuWeb::InviaMessaggio(const QString &messaggio)

@@ -1,5 +1,6 @@
 #pragma once
-// The menu page in a browser engine (QtWebEngine). Every assignment of the
+// The menu page in the browser engine (explorer/ui/MotoreWeb.h, loaded on
+// first use). Every assignment of the
 // document title reaches TitoloAssegnato, also a repeated one: a script put
 // into every document at its creation wraps the title's setter and reports
 // each assignment on the console channel. When a document has loaded, one
@@ -8,17 +9,18 @@
 //
 // The page runs in a private profile that keeps nothing on disk; it may
 // only navigate to local files (menu items that open web addresses do so
-// through the "#WEB:" command, outside the page).
+// through the "#WEB:" command, outside the page). When the engine cannot be
+// loaded the page has no view and its loading fails.
 #include "explorer/PaginaMenu.h"
 
 #include <QPointer>
 #include <QVariant>
 #include <functional>
-
-class QWebEngineProfile;
-class QWebEngineView;
+#include <memory>
 
 namespace dicor {
+
+class MotoreWeb;
 
 class PaginaMenuWeb : public PaginaMenu {
     Q_OBJECT
@@ -43,16 +45,8 @@ public:
     // Runs a script in the page; `risultato` receives its value.
     void EseguiScript(const QString &script, std::function<void(const QVariant &)> risultato = {});
 
-    // Before the first page of the process: a process run as the system
-    // administrator cannot use the engine's sandbox, which is then switched
-    // off (as the engine demands); for everyone else it stays on.
-    static void PreparaMotore();
-
 private:
-    class Pagina;
-    QWebEngineProfile *profilo_ = nullptr;
-    Pagina *pagina_ = nullptr;
-    QPointer<QWebEngineView> vista_;
+    std::unique_ptr<MotoreWeb> motore_;
 
     void Completato(bool ok);
 };

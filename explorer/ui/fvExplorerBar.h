@@ -20,6 +20,13 @@
 // While the host is loaded the window active before it is disabled; it is
 // enabled again when the host closes, before a main-window command asked
 // by the page ("#MNU:") runs.
+//
+// The sources, by concern: fvExplorerBar.cpp (the frame: parts, layout,
+// keys, command buttons, the host's life), fvExplorerBarPagina.cpp (the
+// menu page and its commands), fvExplorerBarViste.cpp (views, cards and
+// sub-cards), fvExplorerBarRecord.cpp (the record cycle on the cards),
+// fvExplorerBarElenco.cpp (the record list) and fvExplorerBarRicerche.cpp
+// (field look-ups and validation).
 #include "explorer/ConfigurazionePagina.h"
 #include "explorer/ProtocolloPagina.h"
 #include "explorer/QueryElenco.h"

@@ -209,3 +209,22 @@ TEST_F(AvvioProgramma, SecondoAvvioPassaLaManoAlPrimo)
 }
 
 } // namespace
+
+// The browser engine of the menu pages (with the Qt Quick and positioning
+// modules it brings) is not among the libraries the program loads at start:
+// it comes as a module of its own when a window with a menu page opens.
+TEST(ProgrammaEseguibile, NonCaricaIlMotoreWebAllAvvio)
+{
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {QFileInfo(QStringLiteral(DICOR_PROGRAMMA)).absoluteFilePath()});
+    if (!ldd.waitForStarted(10000))
+        GTEST_SKIP() << "ldd non disponibile";
+    ASSERT_TRUE(ldd.waitForFinished(30000));
+    const QString librerie = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+    ASSERT_TRUE(librerie.contains(QLatin1String("libQt6Widgets"))) << librerie.toStdString();
+    for (const char *vietata : {"WebEngine", "libQt6Quick", "libQt6Qml", "libQt6Positioning"})
+        EXPECT_FALSE(librerie.contains(QLatin1String(vietata))) << vietata;
+    // The module lies beside the program.
+    EXPECT_TRUE(QFileInfo::exists(QFileInfo(QStringLiteral(DICOR_PROGRAMMA)).absolutePath()
+                                  + QStringLiteral("/libDicor2016Web.so")));
+}

@@ -10,6 +10,7 @@
 #include "workflow/mdTelematico.h"
 #include <QBuffer>
 #include <QSaveFile>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -373,4 +374,66 @@ TEST(NomeFileTelematico, PerTipoENumero)
     EXPECT_EQ(NomeFileTelematico(false, false, 1), "IVA16001.FV");
     EXPECT_EQ(NomeFileTelematico(false, true, 42), "IVC16042.FV");
     EXPECT_EQ(NomeFileTelematico(true, true, 42), "DICOR2016.DAT");
+}
+
+// The selection list reads the catalogue without record B: what it needs of
+// it (whether it holds anything, the intermediary) is the same as from the
+// whole record, and the file written from such rows carries the stored
+// record B all the same.
+TEST_F(FileTelematico, CatalogoSenzaRecordBDiceQuantoIlRecordIntero)
+{
+    const struct {
+        const char *codice;
+        std::optional<QString> recordB; // nullopt: NULL in the catalogue
+        bool presente;
+        const char *intermediario;
+    } casi[] = {
+        {"PIENO", recordB(cfRossi, cfIntermediario), true, "NTRMDR70C03L219K"},
+        {"SENZAINT", recordB(cfRossi, {}), true, ""},
+        {"NULLO", std::nullopt, false, ""},
+        {"VUOTO", QString(), false, ""},
+        {"BIANCHI", QStringLiteral(" \t\r\n ").repeated(10), false, ""},
+        {"CORTO", QStringLiteral("B") + cfRossi, true, ""},
+        {"TAGLIATO", (QStringLiteral("B") + cfRossi).leftJustified(1723, u' ') + QStringLiteral("  NTRM"), true, "NTRM"},
+    };
+    Database &db = DatabaseRegistrato(ChiaveDbIva);
+    for (const auto &c : casi) {
+        dichiarazione(QString::fromLatin1(c.codice), cfRossi, c.recordB.value_or(QString()),
+                      fvtest::RigheArchiviate{{"VA001004", "1", 1}});
+        if (!c.recordB)
+            db.Execute(QStringLiteral("UPDATE Catalogo SET RecordB = NULL WHERE Codice = ?"),
+                       {QString::fromLatin1(c.codice)});
+    }
+    const auto intero = LeggiCatalogo(OrdineCatalogo::ChiaveAnagrafica, RecordBCatalogo::Intero);
+    const auto sintesi = LeggiCatalogo(OrdineCatalogo::ChiaveAnagrafica, RecordBCatalogo::Sintesi);
+    ASSERT_TRUE(intero && sintesi);
+    ASSERT_EQ(intero->size(), std::size(casi));
+    ASSERT_EQ(sintesi->size(), std::size(casi));
+    for (qsizetype i = 0; i < sintesi->size(); ++i) {
+        const VoceCatalogo &s = sintesi->at(i);
+        const VoceCatalogo &t = intero->at(i);
+        SCOPED_TRACE(s.codice.toStdString());
+        ASSERT_EQ(s.codice, t.codice);
+        EXPECT_TRUE(s.recordB.isEmpty());
+        const auto caso = std::find_if(std::begin(casi), std::end(casi),
+                                       [&](const auto &c) { return s.codice == QLatin1String(c.codice); });
+        ASSERT_NE(caso, std::end(casi));
+        EXPECT_EQ(s.haRecordB(), caso->presente);
+        EXPECT_EQ(t.haRecordB(), caso->presente);
+        EXPECT_EQ(s.intermediarioRecordB(), QLatin1String(caso->intermediario));
+        EXPECT_EQ(t.intermediarioRecordB(), QLatin1String(caso->intermediario));
+        EXPECT_EQ(HaDatiIntermediario(s, false), HaDatiIntermediario(t, false));
+    }
+
+    // The file from rows without record B equals the file from whole rows.
+    const auto scrivi = [](const QList<VoceCatalogo> &voci) {
+        QByteArray scritto;
+        QBuffer buffer(&scritto);
+        buffer.open(QIODevice::WriteOnly);
+        ScriviRecordFile(buffer, voci, false);
+        return scritto;
+    };
+    const QByteArray daIntere = scrivi(*intero);
+    EXPECT_TRUE(daIntere.contains(fv::cp1252::encode(recordB(cfRossi, cfIntermediario).left(1897))));
+    EXPECT_EQ(scrivi(*sintesi), daIntere);
 }

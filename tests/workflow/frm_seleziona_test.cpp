@@ -147,6 +147,16 @@ TEST_F(FinestraSeleziona, FornituraDiDichiarazioniDallElencoAlProgrammaTelematic
     EXPECT_EQ(fornitura("NERI"), "XXX");
 }
 
+// The list keeps no record B text of its rows: it shows none.
+TEST_F(FinestraSeleziona, LElencoNonTieneIRecordB)
+{
+    frmSeleziona w;
+    w.show();
+    ASSERT_EQ(w.elenco().Conta(), 5);
+    for (int r = 0; r < w.elenco().Conta(); ++r)
+        EXPECT_TRUE(w.elenco().Riga(r).voce.recordB.isEmpty()) << w.elenco().Riga(r).voce.codice.toStdString();
+}
+
 TEST_F(FinestraSeleziona, UnaDichiarazioneSenzaIntermediarioVaDaSola)
 {
     programmaScritto(0);

@@ -142,7 +142,9 @@ void frmSeleziona::Attiva()
     }
     flxElenco_->horizontalHeader()->setSectionResizeMode(ColDenominazione, QHeaderView::Stretch);
 
-    const std::optional<QList<VoceCatalogo>> catalogo = LeggiCatalogo(OrdineCatalogo::ChiaveAnagrafica);
+    // The list shows no record B: only what it needs of it is read.
+    const std::optional<QList<VoceCatalogo>> catalogo =
+        LeggiCatalogo(OrdineCatalogo::ChiaveAnagrafica, RecordBCatalogo::Sintesi);
     elenco_.PreparaFornitura(catalogo.value_or(QList<VoceCatalogo>{}), IsStampa, IsComunicazione);
     const int righe = elenco_.Conta();
     flxElenco_->setRowCount(righe + 1 < righeMinime ? righeConVuote - 1 : righe);
