@@ -84,7 +84,7 @@ int main(int argc, char *argv[])
             QThread::msleep(20);
         AggiungiDato(collIVA, QStringLiteral("B2"), QStringLiteral("RSSMRA80A01H501U"));
         AggiungiDato(collIVA, QStringLiteral("B14"), nome + u' ' + CodiceDichiarazione());
-        AggiungiDato(collVE(1), QStringLiteral("VE025002"), QStringLiteral("1500"));
+        AggiungiDato(collVE(1), QStringLiteral("VE024002"), QStringLiteral("1500"));
         SalvaDichiarazione(); // the page's confirmation
     };
 
