@@ -10,11 +10,18 @@
 //   sendrix --batch /PRINT:FILE    only writes the PDF beside FILE
 //   sendrix --version              writes the version
 //
-// Exit status: 0 the file is sound (and printed), 1 the file is refused,
-// 2 the file cannot be read or the print written, or the command line is
-// wrong. With --batch the outcome is followed by a line holding CORRETTO,
-// RIFIUTATO or ERRORE.
+// The check of a supply looks at the records' structure, then at the
+// content of every annual return: a computed box that disagrees with its
+// sources, or a typed value beyond its bound, refuses the file. The print
+// never refuses a file for its content: it prints what it is given.
+//
+// Exit status: 0 the file is sound (and printed), 1 the file is refused for
+// its structure, 2 the file cannot be read or the print written, or the
+// command line is wrong, 3 the file is refused for its content. With
+// --batch the outcome is followed by a line holding CORRETTO, RIFIUTATO or
+// ERRORE.
 #include "platform/Places.h"
+#include "workflow/sendrix/ControlloContenuto.h"
 #include "workflow/sendrix/ControlloFornitura.h"
 #include "workflow/sendrix/StampaFornitura.h"
 #include <QApplication>
@@ -36,6 +43,7 @@ namespace {
 constexpr int EsitoCorretto = 0;
 constexpr int EsitoRifiutato = 1;
 constexpr int EsitoErrore = 2;
+constexpr int EsitoContenutoNonCoerente = 3;
 
 const char *const uso = "uso: sendrix [--batch] FILE\n       sendrix [--batch] /PRINT:FILE\n       sendrix --version\n";
 const QLatin1String opzioneStampa("/PRINT:");
@@ -85,8 +93,31 @@ Esito controlla(const QString &percorso)
 {
     Esito esito;
     QByteArray contenuto;
-    if (leggiEControlla(percorso, false, contenuto, esito))
-        esito.codice = EsitoCorretto;
+    if (!leggiEControlla(percorso, false, contenuto, esito))
+        return esito;
+    // The module count of every return, where the layout of record B puts it.
+    sendrix::ColonneModuli colonne;
+    int colonna = 0;
+    const sendrix::Tracciati tracciati(fv::places::programDir());
+    for (const sendrix::Tracciati::Elemento &e : tracciati.elementiB(false)) {
+        if (e.nome == u"NumeroModuli") {
+            colonne = {colonna, e.larghezza};
+            break;
+        }
+        colonna += e.larghezza;
+    }
+    const sendrix::EsitoContenuto contenutoDichiarazioni = sendrix::ControllaContenuto(contenuto, colonne);
+    if (!contenutoDichiarazioni.valido()) {
+        esito.codice = EsitoContenutoNonCoerente;
+        esito.testo = QStringLiteral("Il file %1 non è una fornitura telematica valida: in %2 dichiarazioni su %3 "
+                                     "alcuni valori non concordano con i dati da cui derivano.\n%4")
+                          .arg(percorso)
+                          .arg(contenutoDichiarazioni.incoerenti)
+                          .arg(contenutoDichiarazioni.dichiarazioni)
+                          .arg(contenutoDichiarazioni.rilievi.join(u'\n'));
+        return esito;
+    }
+    esito.codice = EsitoCorretto;
     return esito;
 }
 
@@ -200,9 +231,10 @@ int main(int argc, char *argv[])
     if (batch) {
         // The outcome, then a last line with one word for scripts.
         stampa(stdout, esito.testo);
-        stampa(stdout, esito.codice == EsitoCorretto    ? QStringLiteral("CORRETTO")
-                       : esito.codice == EsitoRifiutato ? QStringLiteral("RIFIUTATO")
-                                                        : QStringLiteral("ERRORE"));
+        stampa(stdout, esito.codice == EsitoCorretto ? QStringLiteral("CORRETTO")
+                       : esito.codice == EsitoRifiutato || esito.codice == EsitoContenutoNonCoerente
+                           ? QStringLiteral("RIFIUTATO")
+                           : QStringLiteral("ERRORE"));
         return esito.codice;
     }
     if (perStampa && esito.codice == EsitoCorretto)
