@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <QVarLengthArray>
 #include <unordered_map>
 
 namespace dicor {
@@ -65,14 +66,25 @@ void righiAliquota(CalcoloPagina &p, const char *pagina, int primo, std::initial
     }
 }
 
+// The text of a code written in the source, made once: the chain runs for
+// every return of a supply.
+const QString &testoCodice(const char *codice)
+{
+    thread_local std::unordered_map<const char *, QString> fatti;
+    auto it = fatti.find(codice);
+    if (it == fatti.end())
+        it = fatti.emplace(codice, QString::fromLatin1(codice)).first;
+    return it->second;
+}
+
 Currency importo(const ValoriCalcolo &v, const char *codice, int modulo = 1)
 {
-    return v.Importo(QString::fromLatin1(codice), modulo);
+    return v.Importo(testoCodice(codice), modulo);
 }
 
 void imposta(ValoriCalcolo &v, const char *codice, int modulo, Currency valore)
 {
-    v.Imposta(QString::fromLatin1(codice), modulo, valore);
+    v.Imposta(testoCodice(codice), modulo, valore);
 }
 
 // An empty box is never beyond its bound: the page checks only what is typed.
@@ -86,31 +98,46 @@ void oltreLimite(Rilievi *rilievi, const QString &campo, int modulo, Currency va
 
 void calcolaVF(ValoriCalcolo &v, int modulo, int, Rilievi *)
 {
-    auto imp = [&](int rigo, int col) { return v.Importo(codice("VF", rigo, col), modulo); };
-    auto spuntata = [&](int rigo, int col) { return v.Pieno(codice("VF", rigo, col), modulo); };
+    // The codes the calculation reads, made once.
+    struct Codici {
+        QString metodo[8], vf034[8], vf023002 = c("VF023002"), vf031002 = c("VF031002"), vf032001 = c("VF032001"),
+                           vf033001 = c("VF033001"), vf035001 = c("VF035001"), vf036001 = c("VF036001"),
+                           vf052002 = c("VF052002"), vf053002 = c("VF053002"), vf055002 = c("VF055002"),
+                           vf056002 = c("VF056002"), ve040001 = c("VE040001"), ve033001 = c("VE033001"),
+                           ve025002 = c("VE025002"), vf034009 = c("VF034009"), vf037001 = c("VF037001"),
+                           vf057002 = c("VF057002");
+        Codici()
+        {
+            for (int i = 0; i < 8; ++i) {
+                metodo[i] = codice("VF", 30, i + 1);
+                vf034[i] = codice("VF", 34, i + 1);
+            }
+        }
+    };
+    static const Codici k;
     DatiCalcoloVF d;
-    for (int i = 0; i < 8; ++i) {
-        d.metodo[size_t(i)] = spuntata(30, i + 1);
-        d.vf034[size_t(i)] = imp(34, i + 1);
+    for (size_t i = 0; i < 8; ++i) {
+        d.metodo[i] = v.Pieno(k.metodo[i], modulo);
+        d.vf034[i] = v.Importo(k.vf034[i], modulo);
     }
-    d.vf023002 = imp(23, 2);
-    d.vf031002 = imp(31, 2);
-    d.vf032001 = spuntata(32, 1);
-    d.vf033001 = spuntata(33, 1);
-    d.vf035001 = imp(35, 1);
-    d.vf036001 = imp(36, 1);
-    d.vf052002 = imp(52, 2);
-    d.vf053002 = spuntata(53, 2);
-    d.vf055002 = imp(55, 2);
-    d.vf056002 = imp(56, 2);
+    d.vf023002 = v.Importo(k.vf023002, modulo);
+    d.vf031002 = v.Importo(k.vf031002, modulo);
+    d.vf032001 = v.Pieno(k.vf032001, modulo);
+    d.vf033001 = v.Pieno(k.vf033001, modulo);
+    d.vf035001 = v.Importo(k.vf035001, modulo);
+    d.vf036001 = v.Importo(k.vf036001, modulo);
+    d.vf052002 = v.Importo(k.vf052002, modulo);
+    d.vf053002 = v.Pieno(k.vf053002, modulo);
+    d.vf055002 = v.Importo(k.vf055002, modulo);
+    d.vf056002 = v.Importo(k.vf056002, modulo);
     // Page VE of the same module.
-    d.ve040001 = importo(v, "VE040001", modulo);
-    d.ve033001 = importo(v, "VE033001", modulo);
-    d.ve025002 = importo(v, "VE025002", modulo);
+    d.ve040001 = v.Importo(k.ve040001, modulo);
+    d.ve033001 = v.Importo(k.ve033001, modulo);
+    d.ve025002 = v.Importo(k.ve025002, modulo);
     const RisultatoCalcoloVF r = CalcolaQuadroVF(d);
-    imposta(v, "VF034009", modulo, Currency::fromUnits(r.vf034009));
-    imposta(v, "VF037001", modulo, r.vf037001);
-    imposta(v, "VF057002", modulo, r.vf057002);
+    v.Imposta(k.vf034009, modulo, Currency::fromUnits(r.vf034009));
+    v.Imposta(k.vf037001, modulo, r.vf037001);
+    v.Imposta(k.vf057002, modulo, r.vf057002);
 }
 
 void calcolaVD(ValoriCalcolo &v, int modulo, int, Rilievi *rilievi)
@@ -155,12 +182,12 @@ void calcolaVL(ValoriCalcolo &v, int modulo, int moduli, Rilievi *rilievi)
     in.moduloCorrente = 1;
     for (const char *k : CampiLiquidazione)
         if (const Currency a = importo(v, k, 1); !a.isZero())
-            in.schermo[c(k)] = a;
+            in.schermo[testoCodice(k)] = a;
     for (int i = 1; i <= in.moduli; ++i) {
         ImportiVL m;
         for (const char *k : {"VL003001", "VL004001"})
             if (const Currency a = importo(v, k, i); !a.isZero())
-                m[c(k)] = a;
+                m[testoCodice(k)] = a;
         in.memorizzati.push_back(std::move(m));
     }
     const EsitoLiquidazione esito = CalcolaLiquidazione(in);
@@ -297,13 +324,13 @@ public:
 
     Currency Importo(const QString &codice, int modulo) const override
     {
-        const auto it = scritti_.find({codice, modulo});
-        return it == scritti_.end() ? base_.Importo(codice, modulo) : it->second;
+        const TabellaImporti::Voce *v = scritta(codice, modulo);
+        return v ? v->importo : base_.Importo(codice, modulo);
     }
     bool Pieno(const QString &codice, int modulo) const override
     {
-        const auto it = scritti_.find({codice, modulo});
-        return it == scritti_.end() ? base_.Pieno(codice, modulo) : !it->second.isZero();
+        const TabellaImporti::Voce *v = scritta(codice, modulo);
+        return v ? !v->importo.isZero() : base_.Pieno(codice, modulo);
     }
     bool QuadroVuoto(const QString &lettere, int modulo) const override
     {
@@ -313,32 +340,37 @@ public:
     }
     void Imposta(const QString &codice, int modulo, Currency valore) override
     {
-        const auto [it, nuovo] = scritti_.try_emplace({codice, modulo}, valore);
-        if (nuovo)
-            ordine_.push_back(it->first);
-        else
-            it->second = valore;
+        const std::optional<uint64_t> k = ChiaveCodice(codice);
+        if (!k)
+            return;
+        TabellaImporti::Voce &v = scritti_.Metti(*k, modulo);
+        if (!v.pieno) {
+            v.pieno = true;
+            ordine_.push_back({codice, modulo});
+        }
+        v.importo = valore;
     }
 
     // The boxes written with a value other than the stored one.
     void Differenze(Rilievi &rilievi) const
     {
-        for (const auto &k : ordine_) {
-            const Currency memorizzato = base_.Importo(k.first, k.second);
-            const Currency atteso = scritti_.at(k);
+        for (const auto &[codice, modulo] : ordine_) {
+            const Currency memorizzato = base_.Importo(codice, modulo);
+            const Currency atteso = scritta(codice, modulo)->importo;
             if (memorizzato != atteso)
-                rilievi.push_back({Discordanza::Calcolato, k.second, k.first, memorizzato, atteso});
+                rilievi.push_back({Discordanza::Calcolato, modulo, codice, memorizzato, atteso});
         }
     }
 
 private:
-    using Chiave = std::pair<QString, int>;
-    struct Hash {
-        size_t operator()(const Chiave &k) const noexcept { return qHash(k.first) ^ size_t(k.second) * 0x9E3779B9u; }
-    };
+    const TabellaImporti::Voce *scritta(const QString &codice, int modulo) const
+    {
+        const std::optional<uint64_t> k = ChiaveCodice(codice);
+        return k ? scritti_.Trova(*k, modulo) : nullptr;
+    }
     const ValoriCalcolo &base_;
-    std::unordered_map<Chiave, Currency, Hash> scritti_;
-    std::vector<Chiave> ordine_;
+    TabellaImporti scritti_;
+    std::vector<std::pair<QString, int>> ordine_;
 };
 
 // The code's bytes, upper case, in a whole number; nullopt for a code of
@@ -365,11 +397,6 @@ std::optional<uint64_t> chiaveCodice(const Car *dati, qsizetype n)
         k = (k << 8) | ch;
     }
     return k;
-}
-
-std::optional<uint64_t> chiaveCodice(const QString &codice)
-{
-    return chiaveCodice(reinterpret_cast<const char16_t *>(codice.utf16()), codice.size());
 }
 
 // A stored value as an amount: whole numbers straight from their digits,
@@ -434,17 +461,28 @@ Currency ImpostaAliquota(Currency imponibile, Currency aliquota)
 
 void CalcolaPagina(const CalcoloPagina &pagina, ValoriCalcolo &valori, int modulo, int moduli, Rilievi *rilievi)
 {
-    std::unordered_map<QString, Currency> daiRighi;
+    // What the rate lines give their totals (a page has a few totals).
+    QVarLengthArray<std::pair<const QString *, Currency>, 8> daiRighi;
+    const auto aggiungi = [&daiRighi](const QString &totale, Currency importo) {
+        for (auto &[k, v] : daiRighi)
+            if (*k == totale) {
+                v += importo;
+                return;
+            }
+        daiRighi.append({&totale, importo});
+    };
     for (const RigoAliquotaCalcolo &r : pagina.aliquote) {
         const Currency imponibile = valori.Importo(r.imponibile, modulo);
         const Currency tassa = ImpostaAliquota(imponibile, r.aliquota);
         valori.Imposta(r.imposta, modulo, tassa);
-        daiRighi[r.totaleImponibile] += imponibile;
-        daiRighi[r.totaleImposta] += tassa;
+        aggiungi(r.totaleImponibile, imponibile);
+        aggiungi(r.totaleImposta, tassa);
     }
     for (const SommaCalcolo &s : pagina.somme) {
-        const auto it = daiRighi.find(s.totale);
-        Currency totale = it == daiRighi.end() ? Currency() : it->second;
+        Currency totale;
+        for (const auto &[k, v] : daiRighi)
+            if (*k == s.totale)
+                totale = v;
         for (const QString &k : s.piu)
             totale += valori.Importo(k, modulo);
         for (const QString &k : s.meno)
@@ -555,71 +593,129 @@ QString Discordanza::Testo() const
     return QStringLiteral("importi fuori dai limiti: i valori calcolati non possono essere verificati");
 }
 
+// ------------------------------------------------------------ TabellaImporti
+
+size_t TabellaImporti::posizione(uint64_t codice, int modulo) const
+{
+    uint64_t h = codice * 0x9E3779B97F4A7C15ULL ^ uint64_t(uint32_t(modulo)) * 0xC2B2AE3D27D4EB4FULL;
+    h ^= h >> 29;
+    return size_t(h) & (voci_.size() - 1);
+}
+
+const TabellaImporti::Voce *TabellaImporti::Trova(uint64_t codice, int modulo) const
+{
+    if (voci_.empty())
+        return nullptr;
+    for (size_t i = posizione(codice, modulo);; i = (i + 1) & (voci_.size() - 1)) {
+        const Voce &v = voci_[i];
+        if (!v.usata)
+            return nullptr;
+        if (v.codice == codice && v.modulo == modulo)
+            return &v;
+    }
+}
+
+void TabellaImporti::cresci()
+{
+    std::vector<Voce> vecchie(voci_.empty() ? 512 : voci_.size() * 2);
+    vecchie.swap(voci_);
+    usate_ = 0;
+    for (const Voce &v : vecchie)
+        if (v.usata)
+            Metti(v.codice, v.modulo) = v;
+}
+
+TabellaImporti::Voce &TabellaImporti::Metti(uint64_t codice, int modulo)
+{
+    // Never more than half full.
+    if (voci_.empty() || (usate_ + 1) * 2 > voci_.size())
+        cresci();
+    for (size_t i = posizione(codice, modulo);; i = (i + 1) & (voci_.size() - 1)) {
+        Voce &v = voci_[i];
+        if (!v.usata) {
+            v = Voce{codice, modulo, true, false, Currency()};
+            ++usate_;
+            return v;
+        }
+        if (v.codice == codice && v.modulo == modulo)
+            return v;
+    }
+}
+
+void TabellaImporti::Svuota()
+{
+    if (usate_ == 0)
+        return;
+    std::fill(voci_.begin(), voci_.end(), Voce{});
+    usate_ = 0;
+}
+
+std::optional<uint64_t> ChiaveCodice(QStringView codice)
+{
+    return chiaveCodice(reinterpret_cast<const char16_t *>(codice.utf16()), codice.size());
+}
+
 // ------------------------------------------------------------ ValoriInMemoria
 
-size_t ValoriInMemoria::HashChiave::operator()(const Chiave &k) const noexcept
+void ValoriInMemoria::metti(uint64_t codice, int modulo, Currency importo, bool pieno)
 {
-    uint64_t h = k.codice * 0x9E3779B97F4A7C15ULL ^ uint64_t(uint32_t(k.modulo)) * 0xC2B2AE3D27D4EB4FULL;
-    return size_t(h ^ (h >> 29));
-}
-
-const ValoriInMemoria::Voce *ValoriInMemoria::trova(const QString &codice, int modulo) const
-{
-    const std::optional<uint64_t> k = chiaveCodice(codice);
-    if (!k)
-        return nullptr;
-    const auto it = voci_.find({*k, modulo});
-    return it == voci_.end() ? nullptr : &it->second;
-}
-
-void ValoriInMemoria::metti(uint64_t codice, int modulo, Voce voce)
-{
-    if (!voce.pieno) {
-        voci_.erase({codice, modulo});
+    if (!pieno) {
+        // An empty box needs no slot; one it had stays, emptied.
+        if (const TabellaImporti::Voce *v = voci_.Trova(codice, modulo); v && v->pieno) {
+            TabellaImporti::Voce &w = voci_.Metti(codice, modulo);
+            w.pieno = false;
+            w.importo = Currency();
+        }
         return;
     }
-    voci_[{codice, modulo}] = voce;
+    TabellaImporti::Voce &v = voci_.Metti(codice, modulo);
+    v.pieno = true;
+    v.importo = importo;
     moduloMassimo_ = std::max(moduloMassimo_, modulo);
 }
 
 Currency ValoriInMemoria::Importo(const QString &codice, int modulo) const
 {
-    const Voce *v = trova(codice, modulo);
+    const std::optional<uint64_t> k = ChiaveCodice(codice);
+    const TabellaImporti::Voce *v = k ? voci_.Trova(*k, modulo) : nullptr;
     return v ? v->importo : Currency();
 }
 
 bool ValoriInMemoria::Pieno(const QString &codice, int modulo) const
 {
-    return trova(codice, modulo) != nullptr;
+    const std::optional<uint64_t> k = ChiaveCodice(codice);
+    const TabellaImporti::Voce *v = k ? voci_.Trova(*k, modulo) : nullptr;
+    return v && v->pieno;
 }
 
 bool ValoriInMemoria::QuadroVuoto(const QString &lettere, int modulo) const
 {
-    const std::optional<uint64_t> k = chiaveCodice(lettere);
+    const std::optional<uint64_t> k = ChiaveCodice(lettere);
     if (!k || lettere.size() != 2)
         return true;
     // The letters stand in the first two of the code's eight bytes.
-    for (const auto &[chiave, voce] : voci_)
-        if (chiave.modulo == modulo && (chiave.codice >> 48) == *k && (chiave.codice >> 56) != 0)
-            return false;
-    return true;
+    bool vuoto = true;
+    voci_.PerOgni([&](const TabellaImporti::Voce &v) {
+        if (v.pieno && v.modulo == modulo && (v.codice >> 48) == *k && (v.codice >> 56) != 0)
+            vuoto = false;
+    });
+    return vuoto;
 }
 
 void ValoriInMemoria::Imposta(const QString &codice, int modulo, Currency valore)
 {
-    if (const std::optional<uint64_t> k = chiaveCodice(codice))
-        metti(*k, modulo, {valore, !valore.isZero()});
+    if (const std::optional<uint64_t> k = ChiaveCodice(codice))
+        metti(*k, modulo, valore, !valore.isZero());
 }
 
 void ValoriInMemoria::ImpostaTesto(QStringView codice, int modulo, QStringView testo)
 {
-    const std::optional<uint64_t> k = chiaveCodice(reinterpret_cast<const char16_t *>(codice.utf16()), codice.size());
+    const std::optional<uint64_t> k = ChiaveCodice(codice);
     if (!k)
         return;
     const std::optional<Currency> a =
         leggiImporto(reinterpret_cast<const char16_t *>(testo.utf16()), testo.size(), [&] { return testo.toString(); });
-    const bool pieno = !testo.trimmed().isEmpty();
-    metti(*k, modulo, {a.value_or(Currency()), pieno});
+    metti(*k, modulo, a.value_or(Currency()), !testo.trimmed().isEmpty());
 }
 
 void ValoriInMemoria::ImpostaTesto(QByteArrayView codice, int modulo, QByteArrayView testo)
@@ -629,13 +725,12 @@ void ValoriInMemoria::ImpostaTesto(QByteArrayView codice, int modulo, QByteArray
         return;
     const std::optional<Currency> a =
         leggiImporto(testo.data(), testo.size(), [&] { return QString::fromUtf8(testo); });
-    const bool pieno = !testo.trimmed().isEmpty();
-    metti(*k, modulo, {a.value_or(Currency()), pieno});
+    metti(*k, modulo, a.value_or(Currency()), !testo.trimmed().isEmpty());
 }
 
 void ValoriInMemoria::Svuota()
 {
-    voci_.clear();
+    voci_.Svuota();
     moduloMassimo_ = 0;
 }
 

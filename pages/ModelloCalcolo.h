@@ -27,7 +27,7 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <unordered_map>
+#include <optional>
 #include <vector>
 
 namespace dicor {
@@ -133,6 +133,43 @@ struct Discordanza {
 // order the chain meets them. Empty for a consistent return.
 Rilievi ControllaValori(const ValoriCalcolo &valori, int moduli);
 
+// A table of amounts by code and module, open-addressed in one block of
+// memory that is kept from one return to the next: the checks of a supply
+// fill and empty it once per return. Codes are packed in a whole number
+// (up to 8 ASCII characters, upper case).
+class TabellaImporti {
+public:
+    struct Voce {
+        uint64_t codice = 0;
+        int modulo = 0;
+        bool usata = false;
+        bool pieno = false;
+        fv::Currency importo;
+    };
+    // The slot of a code and module; nullptr when never set.
+    const Voce *Trova(uint64_t codice, int modulo) const;
+    // The slot of a code and module, made when missing.
+    Voce &Metti(uint64_t codice, int modulo);
+    void Svuota();
+    template <typename F>
+    void PerOgni(F &&f) const
+    {
+        for (const Voce &v : voci_)
+            if (v.usata)
+                f(v);
+    }
+
+private:
+    size_t posizione(uint64_t codice, int modulo) const;
+    void cresci();
+    std::vector<Voce> voci_;
+    size_t usate_ = 0;
+};
+
+// The code packed as TabellaImporti takes it; nullopt for a code longer than
+// 8 characters or not in ASCII.
+std::optional<uint64_t> ChiaveCodice(QStringView codice);
+
 // The values of one return held by the model itself: a compact table for
 // the checks of stored rows and of supply files.
 class ValoriInMemoria : public ValoriCalcolo {
@@ -152,21 +189,8 @@ public:
     int ModuloMassimo() const { return moduloMassimo_; }
 
 private:
-    struct Chiave {
-        uint64_t codice = 0; // the code's bytes, upper case
-        int modulo = 0;
-        bool operator==(const Chiave &) const = default;
-    };
-    struct HashChiave {
-        size_t operator()(const Chiave &c) const noexcept;
-    };
-    struct Voce {
-        fv::Currency importo;
-        bool pieno = false;
-    };
-    const Voce *trova(const QString &codice, int modulo) const;
-    void metti(uint64_t codice, int modulo, Voce voce);
-    std::unordered_map<Chiave, Voce, HashChiave> voci_;
+    void metti(uint64_t codice, int modulo, fv::Currency importo, bool pieno);
+    TabellaImporti voci_;
     int moduloMassimo_ = 0;
 };
 
