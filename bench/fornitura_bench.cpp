@@ -16,6 +16,7 @@
 #include "workflow/mdFileTelematico.h"
 #include <QFile>
 #include <QTemporaryDir>
+#include <ctime>
 #include <benchmark/benchmark.h>
 
 using namespace dicor;
@@ -86,15 +87,31 @@ void BM_ControlloFornitura(benchmark::State &state)
         if (c.recordB != voci.size())
             std::abort();
     };
-    std::vector<double> tempi, minimi;
+    // Beside the wall time, the thread's processor time: on a machine that
+    // runs other work at once it is the steadier measure of what the check
+    // adds.
+    const auto cpu = [](auto &&opera) {
+        timespec a{}, b{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+        opera();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+        return double(b.tv_sec - a.tv_sec) * 1000 + double(b.tv_nsec - a.tv_nsec) / 1e6;
+    };
+    std::vector<double> tempi, minimi, cpuCon, cpuSenza;
     for (auto _ : state) {
-        minimi.push_back(misura([&] { scrivi(false); }));
-        const double t = misura([&] { scrivi(true); });
+        double c = 0;
+        minimi.push_back(misura([&] { c = cpu([&] { scrivi(false); }); }));
+        cpuSenza.push_back(c);
+        const double t = misura([&] { c = cpu([&] { scrivi(true); }); });
+        cpuCon.push_back(c);
         tempi.push_back(t);
         state.SetIterationTime(t / 1000);
     }
     riporta(state, tempi, minimi);
     state.counters["dichiarazioni"] = double(voci.size());
+    state.counters["cpu_ms"] = mediana(cpuCon);
+    state.counters["cpu_minimo_ms"] = mediana(cpuSenza);
+    state.counters["cpu_rapporto"] = mediana(cpuSenza) > 0 ? mediana(cpuCon) / mediana(cpuSenza) : 0;
 }
 BENCHMARK(BM_ControlloFornitura)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(5);
 

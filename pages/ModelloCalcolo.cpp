@@ -320,12 +320,25 @@ const CalcoloPagina &pagina(const char *chiave)
 // The values as stored, with the chain's writes laid over them.
 class Sovrapposti : public ValoriCalcolo {
 public:
-    explicit Sovrapposti(const ValoriCalcolo &base) : base_(base) {}
+    explicit Sovrapposti(const ValoriCalcolo &base)
+        : base_(base), memoria_(dynamic_cast<const ValoriInMemoria *>(&base))
+    {
+        scritti_.Riserva(512);
+        ordine_.reserve(512);
+    }
 
     Currency Importo(const QString &codice, int modulo) const override
     {
-        const TabellaImporti::Voce *v = scritta(codice, modulo);
-        return v ? v->importo : base_.Importo(codice, modulo);
+        const std::optional<uint64_t> k = ChiaveCodice(codice);
+        if (!k)
+            return base_.Importo(codice, modulo);
+        if (const TabellaImporti::Voce *v = scritti_.Trova(*k, modulo))
+            return v->importo;
+        if (memoria_) {
+            const TabellaImporti::Voce *v = memoria_->Trova(*k, modulo);
+            return v ? v->importo : Currency();
+        }
+        return base_.Importo(codice, modulo);
     }
     bool Pieno(const QString &codice, int modulo) const override
     {
@@ -369,6 +382,7 @@ private:
         return k ? scritti_.Trova(*k, modulo) : nullptr;
     }
     const ValoriCalcolo &base_;
+    const ValoriInMemoria *memoria_;
     TabellaImporti scritti_;
     std::vector<std::pair<QString, int>> ordine_;
 };
@@ -640,6 +654,17 @@ TabellaImporti::Voce &TabellaImporti::Metti(uint64_t codice, int modulo)
         if (v.codice == codice && v.modulo == modulo)
             return v;
     }
+}
+
+void TabellaImporti::Riserva(size_t n)
+{
+    if (usate_ != 0)
+        return;
+    size_t capacita = 512;
+    while (capacita < n * 2)
+        capacita *= 2;
+    if (voci_.size() < capacita)
+        voci_.assign(capacita, Voce{});
 }
 
 void TabellaImporti::Svuota()

@@ -150,6 +150,8 @@ public:
     const Voce *Trova(uint64_t codice, int modulo) const;
     // The slot of a code and module, made when missing.
     Voce &Metti(uint64_t codice, int modulo);
+    // Room for `n` codes without growing (on an empty table).
+    void Riserva(size_t n);
     void Svuota();
     template <typename F>
     void PerOgni(F &&f) const
@@ -187,6 +189,8 @@ public:
     void Svuota();
     // The highest module holding a box; 0 when none.
     int ModuloMassimo() const { return moduloMassimo_; }
+    // The slot of a packed code, nullptr when never set.
+    const TabellaImporti::Voce *Trova(uint64_t codice, int modulo) const { return voci_.Trova(codice, modulo); }
 
 private:
     void metti(uint64_t codice, int modulo, fv::Currency importo, bool pieno);
