@@ -2,7 +2,11 @@
 // The page rows of a full annual return: every field code of the type file
 // beside the program with a value of its kind in module 1, and the fields of
 // the pages with modules (VA, VE, VF, VJ, VL) again in every further module.
+// The computed boxes hold what the calculation model gives and the typed
+// values keep within their bounds, as a saved return does.
 #include "classlib/cInifile.h"
+#include "pages/ModelloCalcolo.h"
+#include "platform/ItalianText.h"
 #include "workflow/TracciatiRecord.h"
 #include "workflow/mdTelematico.h"
 #include <QList>
@@ -40,7 +44,32 @@ inline QList<dicor::RigaPagina> righeDichiarazioneCompleta(int moduli)
             r.modulo = m;
             righe.append(r);
         }
-    return righe;
+
+    // As a save leaves it: computed boxes worked out, typed values brought
+    // within the bounds that the results give them.
+    dicor::ValoriInMemoria valori;
+    for (const dicor::RigaPagina &r : righe)
+        valori.ImpostaTesto(QStringView(r.nomeCampo), r.modulo, QStringView(r.valore));
+    for (int giro = 0; giro < 8; ++giro) {
+        dicor::RicalcolaValori(valori, moduli);
+        const dicor::Rilievi rilievi = dicor::ControllaValori(valori, moduli);
+        if (rilievi.empty())
+            break;
+        for (const dicor::Discordanza &d : rilievi)
+            if (d.tipo == dicor::Discordanza::FuoriLimite)
+                valori.Imposta(d.campo, d.modulo, std::max(d.atteso, fv::Currency()));
+    }
+    QList<dicor::RigaPagina> coerenti;
+    for (dicor::RigaPagina r : righe) {
+        if (!valori.Pieno(r.nomeCampo, r.modulo))
+            continue;
+        const std::optional<fv::Currency> scritto = fv::italiano::parseAmount(r.valore);
+        const fv::Currency calcolato = valori.Importo(r.nomeCampo, r.modulo);
+        if (scritto && *scritto != calcolato)
+            r.valore = fv::italiano::amountText(calcolato);
+        coerenti.append(r);
+    }
+    return coerenti;
 }
 
 } // namespace benchdicor

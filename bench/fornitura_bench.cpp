@@ -5,7 +5,10 @@
 // and written to a file (ScriviRecordFile), beside the floor: a plain read of
 // the same rows with the same query, nothing built. BM_FileFornitura: the whole
 // CreaFileTelematico (records, the file put in place, the supply number
-// stored in every catalogue row). The counters give the medians and ratios.
+// stored in every catalogue row). BM_ControlloFornitura: the same records
+// written with the content check of every return (the calculation model over
+// its stored rows) beside the floor of writing them without it; its ratio is
+// what the check adds. The counters give the medians and ratios.
 //
 //   build-rel/bin/fornitura_bench --benchmark_counters_tabular=true
 #include "bench/ArchivioBench.h"
@@ -13,6 +16,7 @@
 #include "workflow/mdFileTelematico.h"
 #include <QFile>
 #include <QTemporaryDir>
+#include <ctime>
 #include <benchmark/benchmark.h>
 
 using namespace dicor;
@@ -68,6 +72,48 @@ void BM_RecordFornitura(benchmark::State &state)
 }
 BENCHMARK(BM_RecordFornitura)->Arg(10)->Arg(2000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->MinTime(5);
+
+void BM_ControlloFornitura(benchmark::State &state)
+{
+    const QList<VoceCatalogo> voci = vociFornitura(int(state.range(0)));
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(QStringLiteral("fornitura.fv"));
+    const auto scrivi = [&](bool controllo) {
+        QFile file(percorso);
+        if (!file.open(QIODevice::WriteOnly))
+            std::abort();
+        const ConteggioRecord c = ScriviRecordFile(file, voci, false, false, {}, controllo);
+        // Every return of the archive is consistent: the check leaves none out.
+        if (c.recordB != voci.size())
+            std::abort();
+    };
+    // Beside the wall time, the thread's processor time: on a machine that
+    // runs other work at once it is the steadier measure of what the check
+    // adds.
+    const auto cpu = [](auto &&opera) {
+        timespec a{}, b{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+        opera();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+        return double(b.tv_sec - a.tv_sec) * 1000 + double(b.tv_nsec - a.tv_nsec) / 1e6;
+    };
+    std::vector<double> tempi, minimi, cpuCon, cpuSenza;
+    for (auto _ : state) {
+        double c = 0;
+        minimi.push_back(misura([&] { c = cpu([&] { scrivi(false); }); }));
+        cpuSenza.push_back(c);
+        const double t = misura([&] { c = cpu([&] { scrivi(true); }); });
+        cpuCon.push_back(c);
+        tempi.push_back(t);
+        state.SetIterationTime(t / 1000);
+    }
+    riporta(state, tempi, minimi);
+    state.counters["dichiarazioni"] = double(voci.size());
+    state.counters["cpu_ms"] = mediana(cpuCon);
+    state.counters["cpu_minimo_ms"] = mediana(cpuSenza);
+    state.counters["cpu_rapporto"] = mediana(cpuSenza) > 0 ? mediana(cpuCon) / mediana(cpuSenza) : 0;
+}
+BENCHMARK(BM_ControlloFornitura)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(5);
 
 void BM_FileFornitura(benchmark::State &state)
 {

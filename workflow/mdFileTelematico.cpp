@@ -10,6 +10,8 @@
 #include "platform/Places.h"
 #include "workflow/TracciatiRecord.h"
 #include "workflow/mdTelematico.h"
+#include "pages/ModelloCalcolo.h"
+#include "platform/ItalianText.h"
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -85,6 +87,7 @@ public:
         testo_.resize(0);
         righe_.clear();
         viste_.clear();
+        moduli_.clear();
         if (!leggiComeArchiviate(db, tabella)) {
             testo_.resize(0);
             righe_.clear();
@@ -96,6 +99,17 @@ public:
     }
 
     std::span<const RigaPaginaUtf8> righe() const { return viste_; }
+
+    // The modules the save computes: the count "B29" when it is a whole
+    // number 1..255 (rounded, ties to even); 0 (nothing computed) otherwise.
+    int moduli() const
+    {
+        const std::optional<fv::Currency> n = fv::italiano::parseAmount(QString::fromUtf8(moduli_).trimmed());
+        if (!n)
+            return 0;
+        const fv::Currency r = n->rounded(0);
+        return r < fv::Currency() || r > fv::Currency::fromUnits(255) ? 0 : int(r.units());
+    }
 
 private:
     struct Riga {
@@ -140,6 +154,11 @@ private:
             if (lettura->Tipo(0) != Lettura::ColonnaTesto)
                 continue;
             const QByteArrayView codice = lettura->Utf8(0);
+            if (codice.compare("B29", Qt::CaseInsensitive) == 0) {
+                moduli_ = lettura->Tipo(1) == Lettura::ColonnaTesto ? lettura->Utf8(1).toByteArray()
+                                                                   : TestoDiValore(lettura->Campo(1)).toUtf8();
+                continue;
+            }
             if (codice.isEmpty() || (codice[0] != 'V' && codice[0] != 'v'))
                 continue;
             const std::optional<qint64> modulo = lettura->Intero(2);
@@ -169,12 +188,28 @@ private:
         while (lettura->Avanza())
             aggiungi(lettura->Campo(0).toString().toUtf8(), TestoDiValore(lettura->Campo(1)).toUtf8(),
                      lettura->Campo(2).toInt());
+        moduli_ = TestoDiValore(db.Valore(QStringLiteral("SELECT Valore FROM ") + IdentificatoreSql(tabella)
+                                          + QStringLiteral(" WHERE NomeCampo = 'B29'"))).toUtf8();
     }
 
     QByteArray testo_;
+    QByteArray moduli_;
     std::vector<Riga> righe_;
     std::vector<RigaPaginaUtf8> viste_;
 };
+
+// The findings of the content check of one return, as the list of the
+// returns left out shows them: at most a few, and how many more there are.
+QString testoRilievi(const VoceCatalogo &voce, const Rilievi &rilievi)
+{
+    constexpr size_t mostrati = 5;
+    QStringList righe;
+    for (size_t i = 0; i < rilievi.size() && i < mostrati; ++i)
+        righe << QStringLiteral("   ") + rilievi[i].Testo();
+    if (rilievi.size() > mostrati)
+        righe << QStringLiteral("   ... e altre %1 caselle").arg(rilievi.size() - mostrati);
+    return nomeDichiarazione(voce) + aCapo + righe.join(aCapo);
+}
 
 // The message that closes a write that failed.
 void segnalaErrore(const QString &testo)
@@ -244,13 +279,14 @@ QString PercorsoFileTelematico(bool stampa, bool comunicazione, int numeroFornit
 }
 
 ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &voci, bool comunicazione,
-                                 bool saltaMancanti, const std::function<void()> &passo)
+                                 bool saltaMancanti, const std::function<void()> &passo, bool controllaContenuto)
 {
     Database &db = DatabaseRegistrato(ChiaveDbIva);
     const QString famiglia = comunicazione ? QStringLiteral("Comunicazione0") : QStringLiteral("Dichiarazione0");
     const QString fileTracciati = PercorsoFileTracciati(NomeFileTracciatiB);
     TipiRecordD tipiD(PercorsoFileTracciati(NomeFileTipiD));
     RighePagina pagine;
+    ValoriInMemoria valori;
 
     ConteggioRecord conteggio;
     scrivi(uscita, codifica(CreaRecordA(comunicazione ? QStringLiteral("IVC10") : QStringLiteral("IVA16"))));
@@ -276,6 +312,20 @@ ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &v
             if (passo)
                 passo();
             continue;
+        }
+
+        // The stored computed boxes must agree with what they come from.
+        if (!comunicazione && controllaContenuto) {
+            valori.Svuota();
+            for (const RigaPaginaUtf8 &r : pagine.righe())
+                valori.ImpostaTesto(r.nomeCampo, r.modulo, r.valore);
+            const Rilievi rilievi = ControllaValori(valori, pagine.moduli());
+            if (!rilievi.empty()) {
+                conteggio.incoerenti.append(testoRilievi(voce, rilievi));
+                if (passo)
+                    passo();
+                continue;
+            }
         }
 
         QByteArray byte;
@@ -397,6 +447,27 @@ EsitoFile CreaFileTelematico(const RichiestaFile &richiesta, const std::function
                                       "inseriti nel file telematico:")
                            + aCapo + aCapo + elenco + aCapo + aCapo
                            + QStringLiteral("Creare ugualmente il file con le altre dichiarazioni?"),
+                       fv::vbYesNo | fv::vbExclamation | fv::vbDefaultButton2, TitoloFileTelematico)
+            != fv::vbYes) {
+            file.cancelWriting();
+            esito.stato = EsitoFile::Rinunciato;
+            return esito;
+        }
+    }
+
+    if (!conteggio.incoerenti.isEmpty()) {
+        const QString elenco = conteggio.incoerenti.join(aCapo + aCapo);
+        const QString testa = QStringLiteral("Nelle seguenti dichiarazioni alcuni valori calcolati non concordano con "
+                                             "i dati da cui derivano, o alcuni valori superano il loro limite "
+                                             "(aprire e confermare i quadri indicati):");
+        if (conteggio.scritte.isEmpty()) {
+            file.cancelWriting();
+            segnalaErrore(testa + aCapo + aCapo + elenco);
+            return esito;
+        }
+        if (fv::MsgBox(testa + aCapo + aCapo + elenco + aCapo + aCapo
+                           + QStringLiteral("Creare il file senza queste dichiarazioni? (No: il file non viene "
+                                            "creato)"),
                        fv::vbYesNo | fv::vbExclamation | fv::vbDefaultButton2, TitoloFileTelematico)
             != fv::vbYes) {
             file.cancelWriting();

@@ -43,6 +43,10 @@ struct ConteggioRecord {
     // The returns left out because their stored values cannot be read, as
     // "CODE - NAME (FISCAL CODE)".
     QStringList escluse;
+    // The annual returns left out by the content check: the name as above,
+    // then on further lines the boxes whose stored value differs from its
+    // recomputation or goes beyond its bound.
+    QStringList incoerenti;
 };
 
 // Writes the records of the returns `voci` (annual returns, or communications
@@ -54,9 +58,13 @@ struct ConteggioRecord {
 // and a write error raise fv::FvError naming the return; what was written to
 // `uscita` is then to be thrown away. `passo` runs after each return, and the
 // main window's progress bar advances by one per B record and per stored page
-// row (the rows of a return at once, when its records are made).
+// row (the rows of a return at once, when its records are made). With
+// `controllaContenuto` an annual return whose stored values fail the content
+// check of the calculation model (pages/ModelloCalcolo.h) is left out and
+// named in `incoerenti`.
 ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &voci, bool comunicazione,
-                                 bool saltaMancanti = false, const std::function<void()> &passo = {});
+                                 bool saltaMancanti = false, const std::function<void()> &passo = {},
+                                 bool controllaContenuto = true);
 
 // One request to write a file.
 struct RichiestaFile {
@@ -85,8 +93,9 @@ struct EsitoFile {
 
 // The whole writing of a supply or print file with every question and
 // message: an existing supply file is replaced only when the user agrees;
-// for communications the open return is closed first; returns left out are
-// named and the user chooses whether to go on without them; the supply
+// for communications the open return is closed first; returns left out
+// (unreadable, or failing the content check) are named and the user chooses
+// whether to go on without them or to write nothing; the supply
 // numbers are stored as told above. `attesa` is called with true before the
 // records are written and with false afterwards, before any message.
 EsitoFile CreaFileTelematico(const RichiestaFile &richiesta, const std::function<void(bool)> &attesa = {});

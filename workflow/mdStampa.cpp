@@ -154,6 +154,11 @@ ContenutoStampa ContenutoStampaDichiarazione()
         if (!conteggio.escluse.isEmpty())
             esito.errore = QStringLiteral("I dati della dichiarazione ") + conteggio.escluse.join(QStringLiteral(", "))
                 + QStringLiteral(" non possono essere letti.");
+        else if (!conteggio.incoerenti.isEmpty())
+            esito.errore = QStringLiteral("Alcuni valori calcolati della dichiarazione non concordano con i dati da "
+                                          "cui derivano, o alcuni valori superano il loro limite (aprire e "
+                                          "confermare i quadri indicati):\r\n")
+                + conteggio.incoerenti.join(QStringLiteral("\r\n"));
     } catch (const fv::FvError &e) {
         esito.errore = e.description();
     }

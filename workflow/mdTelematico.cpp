@@ -1,6 +1,6 @@
 #include "workflow/mdTelematico.h"
 #include "app/fvGestioneStringhe.h"
-#include "app/mdComunicazione.h"
+#include "pages/SaldoComunicazione.h"
 #include "platform/Cp1252.h"
 #include "platform/FvError.h"
 #include "platform/ItalianText.h"

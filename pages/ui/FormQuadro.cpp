@@ -1,4 +1,5 @@
 #include "pages/ui/FormQuadro.h"
+#include "pages/ModelloCalcolo.h"
 
 #include "app/CatalogoPagine.h"
 #include "pageimages/LayoutPagina.h"
@@ -447,6 +448,39 @@ void FormQuadro::RigoAliquota(FVControls *imponibile, FVControls *imposta, doubl
     imponibile->AggiungiFormula(FvSOMMA, imposta, aliquota);
     imponibile->AggiungiFormula(FvSOMMA, totaleImponibile);
     imposta->AggiungiFormula(FvSOMMA, totaleImposta);
+}
+
+void FormQuadro::RigoAliquota(FVControls *imponibile, FVControls *imposta, fv::Currency aliquota,
+                              FVControls *totaleImponibile, FVControls *totaleImposta)
+{
+    if (!imponibile || !imposta)
+        return;
+    imponibile->AggiungiFormula(FvSOMMA, imposta, aliquota);
+    if (totaleImponibile)
+        imponibile->AggiungiFormula(FvSOMMA, totaleImponibile);
+    if (totaleImposta)
+        imposta->AggiungiFormula(FvSOMMA, totaleImposta);
+}
+
+void FormQuadro::FormuleDalModello()
+{
+    const CalcoloPagina *pagina = CalcoloDellaPagina(paginaId_);
+    if (!pagina)
+        return;
+    for (const RigoAliquotaCalcolo &r : pagina->aliquote)
+        RigoAliquota(Campo(r.imponibile), Campo(r.imposta), r.aliquota, Campo(r.totaleImponibile),
+                     Campo(r.totaleImposta));
+    for (const SommaCalcolo &s : pagina->somme) {
+        FVControls *totale = Campo(s.totale);
+        if (!totale)
+            continue;
+        for (const QString &k : s.piu)
+            if (FVControls *f = Campo(k))
+                f->AggiungiFormula(FvSOMMA, totale);
+        for (const QString &k : s.meno)
+            if (FVControls *f = Campo(k))
+                f->AggiungiFormula(FvSOTTRAI, totale);
+    }
 }
 
 void FormQuadro::SoloVisualizzato(FVControls *campo)

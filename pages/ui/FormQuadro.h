@@ -166,6 +166,12 @@ protected:
     // `totaleImposta`.
     static void RigoAliquota(FVControls *imponibile, FVControls *imposta, double aliquota,
                              FVControls *totaleImponibile, FVControls *totaleImposta);
+    static void RigoAliquota(FVControls *imponibile, FVControls *imposta, fv::Currency aliquota,
+                             FVControls *totaleImponibile, FVControls *totaleImposta);
+    // Binds the rate lines and the totals that the calculation model
+    // describes for this page (pages/ModelloCalcolo.h), among the fields
+    // bound so far; a box the page does not bind is left out.
+    void FormuleDalModello();
     // A field that the page only shows (a value another page gives it, a
     // result of the page): disabled and bold, as a total is, and left
     // disabled by the fields it depends on. Nothing happens for nullptr.

@@ -1,6 +1,6 @@
 #include "pages/ui/frmComunicazione.h"
 
-#include "app/mdComunicazione.h"
+#include "pages/SaldoComunicazione.h"
 #include "pageimages/LayoutPagina.h"
 #include "platform/Twips.h"
 

@@ -12,13 +12,9 @@ void frmQuadroVC::InizializzaControlli()
 {
     // The months, then their totals, then VC14: totals after their months,
     // so that loading shows the sums of the stored months.
-    const auto mesi = CollegaRighi(QStringLiteral("VC"), 1, 12);
-    const QList<FVControls *> totali = CollegaRighi(QStringLiteral("VC"), 13, 13).value(0);
+    CollegaRighi(QStringLiteral("VC"), 1, 13);
     const QList<FVControls *> vc14 = CollegaRighi(QStringLiteral("VC"), 14, 14).value(0);
-
-    for (const QList<FVControls *> &mese : mesi)
-        for (qsizetype colonna = 0; colonna < mese.size() && colonna < totali.size(); ++colonna)
-            mese[colonna]->AggiungiFormula(FvSOMMA, totali[colonna]);
+    FormuleDalModello();
 
     // The two methods exclude each other.
     if (vc14.size() == 3) {

@@ -15,28 +15,19 @@ void frmQuadroVD::InizializzaControlli()
     // VD55 first: at confirmation its bound is checked before anything else.
     // Every total comes after its sources, so that loading shows the sums of
     // the stored lines.
-    FVControls *vd55 = Collega(QStringLiteral("VD055001"));
-    const auto cessionarie = CollegaRighi(QStringLiteral("VD"), 2, 21);
-    const auto cedenti = CollegaRighi(QStringLiteral("VD"), 31, 50);
-    FVControls *vd51 = Collega(QStringLiteral("VD051001"));
-    FVControls *vd52 = Collega(QStringLiteral("VD052001"));
-    FVControls *vd53 = Collega(QStringLiteral("VD053001"));
-    FVControls *vd54 = Collega(QStringLiteral("VD054001"));
+    Collega(QStringLiteral("VD055001"));
+    CollegaRighi(QStringLiteral("VD"), 2, 21);
+    CollegaRighi(QStringLiteral("VD"), 31, 50);
+    Collega(QStringLiteral("VD051001"));
+    Collega(QStringLiteral("VD052001"));
+    Collega(QStringLiteral("VD053001"));
+    Collega(QStringLiteral("VD054001"));
     FVControls *vd56 = Collega(QStringLiteral("VD056001"));
-    FVControls *vd1 = Collega(QStringLiteral("VD001001"));
+    Collega(QStringLiteral("VD001001"));
 
-    // Each line: fiscal code, amount; the amounts make the section's total.
-    const std::pair<const QList<QList<FVControls *>> &, FVControls *> sezioni[] = {{cessionarie, vd1},
-                                                                                   {cedenti, vd51}};
-    for (const auto &[righi, totale] : sezioni)
-        for (const QList<FVControls *> &rigo : righi)
-            if (rigo.size() == 2)
-                rigo[1]->AggiungiFormula(FvSOMMA, totale);
-    vd51->AggiungiFormula(FvSOMMA, vd53);
-    vd52->AggiungiFormula(FvSOMMA, vd53);
-    vd53->AggiungiFormula(FvSOMMA, vd56);
-    vd54->AggiungiFormula(FvSOTTRAI, vd56);
-    vd55->AggiungiFormula(FvSOTTRAI, vd56);
+    // Each line: fiscal code, amount; the amounts make the section's total,
+    // the totals VD53 and VD56, as the calculation model describes them.
+    FormuleDalModello();
 
     // Every change of VD53, VD54 or VD55 reaches VD56: its changes keep the
     // bound current, from the first clearing of the load on.

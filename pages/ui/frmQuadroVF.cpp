@@ -16,12 +16,6 @@ QString codiceVF(int rigo, int colonna)
     return QStringLiteral("VF%1%2").arg(rigo, 3, 10, QLatin1Char('0')).arg(colonna, 3, 10, QLatin1Char('0'));
 }
 
-// Percentages of the purchase lines VF1-VF11 and of the agricultural lines
-// VF39-VF47.
-constexpr double AliquoteAcquisti[] = {2, 4, 7, 7.3, 7.5, 8.3, 8.5, 8.8, 10, 12.3, 22};
-constexpr double AliquoteAgricole[] = {2, 4, 7, 7.3, 7.5, 8.3, 8.5, 8.8, 12.3};
-constexpr int PrimoRigoAgricolo = 39;
-
 } // namespace
 
 frmQuadroVF::frmQuadroVF()
@@ -50,26 +44,11 @@ void frmQuadroVF::InizializzaControlli()
         return l;
     };
 
-    // Section 1: the tax of each rate line, the totals.
-    FVControls *vf21imponibile = f(21, 1);
-    for (int r = 1; r <= int(std::size(AliquoteAcquisti)); ++r)
-        RigoAliquota(f(r, 1), f(r, 2), AliquoteAcquisti[r - 1], vf21imponibile, f(21, 2));
-    for (FVControls *c : righi(12, 19, 1))
-        c->AggiungiFormula(FvSOMMA, vf21imponibile);
-    f(20, 1)->AggiungiFormula(FvSOTTRAI, vf21imponibile);
+    // Sections 1 and 3-B: the tax of each rate line and the totals, as the
+    // calculation model describes them.
+    FormuleDalModello();
     f(15, 1)->SeVuotoAzzera({f(15, 2)});
     f(19, 1)->SeVuotoAzzera({f(19, 2)});
-    f(21, 2)->AggiungiFormula(FvSOMMA, f(23, 2));
-    f(22, 2)->AggiungiFormula(FvSOMMA, f(23, 2));
-
-    // Section 3-B: agricultural operations by compensation percentage.
-    for (int i = 0; i < int(std::size(AliquoteAgricole)); ++i) {
-        const int r = PrimoRigoAgricolo + i;
-        RigoAliquota(f(r, 1), f(r, 2), AliquoteAgricole[i], f(49, 1), f(49, 2));
-    }
-    f(48, 2)->AggiungiFormula(FvSOMMA, f(49, 2));
-    for (FVControls *c : {f(49, 2), f(50, 2), f(51, 2)})
-        c->AggiungiFormula(FvSOMMA, f(52, 2));
 
     // Section 2: one method at most. Each of the first seven also clears
     // the occasional agricultural operations of VF55.

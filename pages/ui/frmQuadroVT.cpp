@@ -25,27 +25,11 @@ void frmQuadroVT::InizializzaControlli()
         if (FVControls *f = Collega(codice, FvTextBoxVALUTA))
             f->Decimali(0);
 
-    auto f = [this](const QString &codice) { return Campo(codice); };
-    FVControls *vt1 = f(QStringLiteral("VT001001"));
-    FVControls *vt2 = f(QStringLiteral("VT001002"));
-    FVControls *vt3 = f(QStringLiteral("VT001003"));
-    FVControls *vt4 = f(QStringLiteral("VT001004"));
-    FVControls *vt5 = f(QStringLiteral("VT001005"));
-    FVControls *vt6 = f(QStringLiteral("VT001006"));
-    if (!vt1 || !vt2 || !vt3 || !vt4 || !vt5 || !vt6)
-        return;
-    vt1->AggiungiFormula(FvSOMMA, vt5);
-    vt2->AggiungiFormula(FvSOMMA, vt6);
-    vt3->AggiungiFormula(FvSOTTRAI, vt5);
-    vt4->AggiungiFormula(FvSOTTRAI, vt6);
-    for (const QString &codice : imponibili)
-        if (FVControls *regione = f(codice))
-            regione->AggiungiFormula(FvSOMMA, vt3);
-    for (const QString &codice : imposte)
-        if (FVControls *regione = f(codice))
-            regione->AggiungiFormula(FvSOMMA, vt4);
-    SoloVisualizzato(vt1);
-    SoloVisualizzato(vt2);
+    // VT1.3 to VT1.6 as the calculation model describes them; VT1.1 and
+    // VT1.2 come from page VE.
+    FormuleDalModello();
+    SoloVisualizzato(Campo(QStringLiteral("VT001001")));
+    SoloVisualizzato(Campo(QStringLiteral("VT001002")));
 }
 
 void frmQuadroVT::DopoCaricamento()

@@ -50,11 +50,7 @@ void frmQuadroVX::InizializzaControlli()
     }
 
     auto f = [this](const char *codice) { return Campo(QString::fromLatin1(codice)); };
-    FVControls *vx5 = f("VX005001");
-    if (FVControls *vx2 = f("VX002001"); vx2 && vx5)
-        vx2->AggiungiFormula(FvSOMMA, vx5);
-    if (FVControls *vx4 = f("VX004001"); vx4 && vx5)
-        vx4->AggiungiFormula(FvSOTTRAI, vx5);
+    FormuleDalModello();
     SoloVisualizzato(f("VX001001"));
     SoloVisualizzato(f("VX002001"));
 }

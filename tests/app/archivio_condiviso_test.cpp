@@ -38,7 +38,7 @@ protected:
                 primaDellaConferma();
             AggiungiDato(collIVA, "B2", kCf);
             AggiungiDato(collIVA, "B14", QStringLiteral("Rossi Srl"));
-            AggiungiDato(collVE(1), "VE025002", QStringLiteral("1500"));
+            AggiungiDato(collVE(1), "VE024002", QStringLiteral("1500"));
             SalvaDichiarazione();
         };
     }

@@ -46,9 +46,11 @@ protected:
         AggiungiDato(collIVC, "B40", QStringLiteral("01234567890"));
         AggiungiDato(collVA(1), "VA002001", QStringLiteral("  011100 "));
         AggiungiDato(collVA(1), "VA010001", 1); // check box
-        AggiungiDato(collVE(1), "VE025002", euro("1500"));
-        AggiungiDato(collVE(2), "VE025002", euro("12.5"));
-        AggiungiDato(collVF(2), "VF057002", euro("32.5"));
+        // The save works out VE25 from VE24, VF23 and VF57 from VF22 and
+        // every value passing between pages.
+        AggiungiDato(collVE(1), "VE024002", euro("1500"));
+        AggiungiDato(collVE(2), "VE024002", euro("12.5"));
+        AggiungiDato(collVF(2), "VF022002", euro("32.5"));
         AggiungiDato(collVO, "VO001001", QDate(2015, 12, 31));
     }
 
@@ -86,14 +88,17 @@ TEST_F(DeclarationSave, WritesEveryCollectionAsItalianTextRows)
     // then the pages of module 2.
     EXPECT_EQ(righe("Dichiarazione0"), (QStringList{
                                            "B2=RSSMRA80A01H501U@1", "B14=Rossi Srl@1", "B29=2@1",
+                                           "VX001001=1480,5@1",
                                            "VT001002=1512,5@1", "VT001006=1512,5@1",
                                            "VA002001=011100@1", "VA010001=1@1",
-                                           "VE025002=1500@1",
-                                           "VL001001=1500@1", "VL003001=1500@1",
-                                           "V1000001=VAVEVLVTVO@1",
+                                           "VE024002=1500@1", "VE025002=1500@1",
+                                           "VL001001=1500@1", "VL003001=1500@1", "VL032001=1480,5@1",
+                                           "VL038001=1480,5@1",
+                                           "V1000001=VAVEVLVTVXVO@1",
                                            "VO001001=31/12/2015@1",
-                                           "VE025002=12,5@2", "VF057002=32,5@2",
-                                           "VL001001=12,5@2", "VL002001=32,5@2", "VL004001=20@2",
+                                           "VE024002=12,5@2", "VE025002=12,5@2",
+                                           "VF022002=32,5@2", "VF023002=32,5@2", "VF057002=32@2",
+                                           "VL001001=12,5@2", "VL002001=32@2", "VL004001=19,5@2",
                                            "V1000001=VEVFVL@2",
                                        }));
     EXPECT_EQ(righe("Comunicazione0"), (QStringList{"B40=01234567890@1", "B2=RSSMRA80A01H501U@1"}));
@@ -102,7 +107,7 @@ TEST_F(DeclarationSave, WritesEveryCollectionAsItalianTextRows)
     EXPECT_EQ(catalogo("CodiceFiscale").toString(), "RSSMRA80A01H501U");
     EXPECT_EQ(catalogo("Denominazione").toString(), "Rossi Srl");
     EXPECT_EQ(catalogo("ChiaveAnagrafica").toString(), "ROSSISRL");
-    EXPECT_EQ(catalogo("CampiCompilati").toInt(), 15);
+    EXPECT_EQ(catalogo("CampiCompilati").toInt(), 22);
     EXPECT_EQ(catalogo("InvioComunicazione").toInt(), 1);
     EXPECT_EQ(catalogo("RecordB").toString(), QString("BRSSMRA80A01H501U").leftJustified(1900, u' '));
     EXPECT_EQ(catalogo("ModelloInLire").toInt(), 0);
@@ -124,7 +129,7 @@ TEST_F(DeclarationSave, SavingTwiceGivesTheSameRowsAndClearedFieldsLeaveNone)
     EXPECT_FALSE(dopo.join(',').contains("VA010001"));
     EXPECT_FALSE(dopo.join(',').contains("VO001001"));
     EXPECT_EQ(dopo.size(), prima.size() - 2);
-    EXPECT_EQ(catalogo("CampiCompilati").toInt(), 13);
+    EXPECT_EQ(catalogo("CampiCompilati").toInt(), 20);
 }
 
 // Stored rows the model has no place for (a code of no page, no value, a
@@ -325,8 +330,8 @@ TEST_F(DeclarationSave, AnAmountBeyondRangeFailsTheSaveInsteadOfEndingTheProgram
     ASSERT_TRUE(SalvaDichiarazione());
     const QStringList prima = righe("Dichiarazione0");
     // Two modules whose taxes cannot be added up on page VT.
-    AggiungiDato(collVE(1), "VE025002", QStringLiteral("900000000000000"));
-    AggiungiDato(collVE(2), "VE025002", QStringLiteral("900000000000000"));
+    AggiungiDato(collVE(1), "VE024002", QStringLiteral("900000000000000"));
+    AggiungiDato(collVE(2), "VE024002", QStringLiteral("900000000000000"));
     ui.answer(fv::vbOK, "Errore nel salvataggio della dichiarazione 'ROSSI'");
     EXPECT_FALSE(SalvaDichiarazione());
     EXPECT_EQ(ui.pending(), 0);

@@ -64,7 +64,8 @@ protected:
         AggiungiDato(collIVA, "B29", moduli);
         RidimensionaModuli();
         AggiungiDato(collVA(1), "VA002001", QStringLiteral("011100"));
-        AggiungiDato(collVE(moduli), "VE025002", QStringLiteral("1500"));
+        // VE25 comes from VE24 at the save.
+        AggiungiDato(collVE(moduli), "VE024002", QStringLiteral("1500"));
         AggiungiDato(collVO, "VO001001", 1);
         AggiungiDato(collIVC, "B40", QStringLiteral("01234567890"));
         ASSERT_TRUE(SalvaDichiarazione());

@@ -35,14 +35,17 @@ protected:
 TEST_F(Recalculation, PageVtTotalsAddEveryModuleAndReplaceWhatWasTyped)
 {
     moduli(2);
-    AggiungiDato(collVE(1), "VE025002", euro(1000));
-    AggiungiDato(collVE(1), "VE023001", euro(5000));
-    AggiungiDato(collVE(2), "VE025002", euro(500));
-    AggiungiDato(collVE(2), "VE023001", euro(2500));
+    // VE23 = 5000 (tax 200) and VE25 = 1000 in module 1, VE23 = 2500 (tax
+    // 100) and VE25 = 500 in module 2, worked out from their lines.
+    AggiungiDato(collVE(1), "VE020001", euro(5000));
+    AggiungiDato(collVE(1), "VE024002", euro(800));
+    AggiungiDato(collVE(2), "VE020001", euro(2500));
+    AggiungiDato(collVE(2), "VE024002", euro(400));
     AggiungiDato(collVT, "VT001001", euro(9));
     AggiungiDato(collVT, "VT001002", euro(9));
-    AggiungiDato(collVT, "VT001003", euro(1000));
-    AggiungiDato(collVT, "VT001004", euro(100));
+    // Final consumers: 1000 with tax 100, from the regional lines.
+    AggiungiDato(collVT, "VT002001", euro(1000));
+    AggiungiDato(collVT, "VT002002", euro(100));
     RicalcolaDichiarazione();
     EXPECT_EQ(ValoreImporto(collVT, "VT001001"), eur(7500));
     EXPECT_EQ(ValoreImporto(collVT, "VT001002"), eur(1500));
@@ -61,9 +64,10 @@ TEST_F(Recalculation, PageVlBalancesTaxDueAndDeductible)
     for (const auto &c : casi) {
         InizializzaDati();
         moduli(1);
-        AggiungiDato(collVE(1), "VE025002", euro(c.ve25));
-        AggiungiDato(collVJ(1), "VJ020002", euro(c.vj20));
-        AggiungiDato(collVF(1), "VF057002", euro(c.vf57));
+        // VE25, VJ20 and VF57 from the lines of their pages.
+        AggiungiDato(collVE(1), "VE024002", euro(c.ve25));
+        AggiungiDato(collVJ(1), "VJ001002", euro(c.vj20));
+        AggiungiDato(collVF(1), "VF022002", euro(c.vf57));
         AggiungiDato(collVL(1), "VL003001", euro(77)); // stale values
         AggiungiDato(collVL(1), "VL004001", euro(77));
         RicalcolaDichiarazione();
@@ -83,6 +87,8 @@ TEST_F(Recalculation, PageVlBalancesTaxDueAndDeductible)
 
 TEST_F(Recalculation, PageVxTakesTheBalanceOfModuleOne)
 {
+    // Module 1's settlement gives VL38 (debt above credit) or VL39: the tax
+    // on sales (VE24) and the deductible tax (VF22) of module 1.
     struct Caso { int64_t vl38, vl39, vl40; std::optional<int64_t> vx1, vx2; } casi[] = {
         {100, 300, 0, std::nullopt, 200},
         {300, 100, 0, 200, std::nullopt},
@@ -92,8 +98,8 @@ TEST_F(Recalculation, PageVxTakesTheBalanceOfModuleOne)
     for (const auto &c : casi) {
         InizializzaDati();
         moduli(2);
-        AggiungiDato(collVL(1), "VL038001", euro(c.vl38));
-        AggiungiDato(collVL(1), "VL039001", euro(c.vl39));
+        AggiungiDato(collVE(1), "VE024002", euro(c.vl38));
+        AggiungiDato(collVF(1), "VF022002", euro(c.vl39));
         AggiungiDato(collVL(1), "VL040001", euro(c.vl40));
         AggiungiDato(collVL(2), "VL038001", euro(10000)); // other modules do not count
         AggiungiDato(collVX, "VX001001", euro(1));
@@ -114,18 +120,19 @@ TEST_F(Recalculation, PageListsNameThePagesHoldingData)
 {
     moduli(3);
     AggiungiDato(collVA(1), "VA002001", QStringLiteral("011100"));
-    AggiungiDato(collVE(1), "VE001001", euro(10));
-    AggiungiDato(collVE(2), "VE001001", euro(10));
+    AggiungiDato(collVE(1), "VE030002", euro(10));
+    AggiungiDato(collVE(2), "VE030002", euro(10));
     AggiungiDato(collV1(3), "V1000001", QStringLiteral("VA")); // stale
     RicalcolaDichiarazione();
     EXPECT_EQ(collV1(1).Valore("V1000001").toString(), " VAVE");
     EXPECT_EQ(collV1(2).Valore("V1000001").toString(), "VE");
     EXPECT_FALSE(collV1(3).Contiene("V1000001"));
 
-    // Tax on page VE feeds VL of its module and VT.
-    AggiungiDato(collVE(2), "VE025002", euro(10));
+    // Tax on page VE feeds VL of its module and VT, and module 1's
+    // settlement of every module gives its VL and VX.
+    AggiungiDato(collVE(2), "VE024002", euro(10));
     RicalcolaDichiarazione();
-    EXPECT_EQ(collV1(1).Valore("V1000001").toString(), " VAVEVT");
+    EXPECT_EQ(collV1(1).Valore("V1000001").toString(), " VAVEVLVTVX");
     EXPECT_EQ(collV1(2).Valore("V1000001").toString(), "VEVL");
     EXPECT_FALSE(collV1(3).Contiene("V1000001"));
 
@@ -142,7 +149,7 @@ TEST_F(Recalculation, FullListFollowsTheOfficialPageOrder)
     for (DatiQuadro *q : pagine)
         AggiungiDato(*q, "X", QStringLiteral("1"));
     AggiungiDato(collVK, "VK001001", QStringLiteral("01234567890"));
-    AggiungiDato(collVL(1), "VL038001", euro(5));
+    AggiungiDato(collVL(1), "VL040001", euro(5));
     RicalcolaDichiarazione();
     EXPECT_EQ(collV1(1).Valore("V1000001").toString(), " VBVCVDVHVKVLVXVO");
 }
@@ -164,7 +171,7 @@ TEST_F(Recalculation, TransferredCreditsNeedTheControllingCompany)
     for (int i = 1; i <= 2; ++i)
         AggiungiDato(collVL(i), "VL021001", euro(50));
     AggiungiDato(collVK, "VK001001", QStringLiteral("01234567890"));
-    AggiungiDato(collVD, "VD001001", euro(1));
+    AggiungiDato(collVD, "VD052001", euro(1));
     AggiungiDato(collVL(1), "VL035001", euro(50));
     RicalcolaDichiarazione();
     EXPECT_TRUE(collVL(1).Contiene("VL021001"));

@@ -359,8 +359,8 @@ TEST_F(QuadriVEVF, VFIlRisultatoDopoIlCaricamentoEDopoIlCambioModulo)
 {
     Moduli(3);
     // Each module reads page VE of its own: module 3 has none.
-    memorizza(collVE(1), {{"VE040001", 1000000}, {"VE033001", 200000}, {"VE025002", 999}});
-    memorizza(collVE(2), {{"VE025002", 1001}});
+    memorizza(collVE(1), {{"VE040001", 1000000}, {"VE033001", 200000}, {"VE024002", 999}, {"VE025002", 999}});
+    memorizza(collVE(2), {{"VE024002", 1001}, {"VE025002", 1001}});
     memorizza(collVF(1), {{"VF030003", 1}, {"VF001001", 10000}, {"VF021001", 10000}, {"VF023002", 200},
                           {"VF034009", 12}, {"VF037001", 1}, {"VF057002", 2}});
     memorizza(collVF(2), {{"VF030004", 1}, {"VF001001", 50}, {"VF057002", 7}});

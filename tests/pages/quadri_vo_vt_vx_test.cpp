@@ -274,7 +274,10 @@ TEST_F(QuadriVOVTVX, VTIlSalvataggioRicalcolaIlTotaleDalQuadroVEENonChiedeNulla)
 {
     UnModulo();
     AggiungiDato(collVT, "VT001001", 5); // from an older save
+    AggiungiDato(collVE(1), "VE022001", 2000);
+    AggiungiDato(collVE(1), "VE022002", 440);
     AggiungiDato(collVE(1), "VE023001", 2000);
+    AggiungiDato(collVE(1), "VE023002", 440);
     AggiungiDato(collVE(1), "VE025002", 440);
     frmQuadroVT pagina;
     Mostra(pagina);
@@ -394,8 +397,11 @@ TEST_F(QuadriVOVTVX, VXApplicaRicalcolaIlSaldoMaLaPaginaMostraQuelloCaricato)
 {
     UnModulo();
     AggiungiDato(collVX, "VX001001", 800); // from the last save
-    AggiungiDato(collVL(1), "VL038001", 100);
-    AggiungiDato(collVL(1), "VL039001", 5100);
+    // Module 1's settlement: a credit of 5000 from page VF.
+    AggiungiDato(collVF(1), "VF022002", 5000);
+    AggiungiDato(collVF(1), "VF023002", 5000);
+    AggiungiDato(collVF(1), "VF057002", 5000);
+    AggiungiDato(collVL(1), "VL039001", 5000);
     {
         frmQuadroVX pagina;
         Mostra(pagina);
@@ -406,7 +412,7 @@ TEST_F(QuadriVOVTVX, VXApplicaRicalcolaIlSaldoMaLaPaginaMostraQuelloCaricato)
         EXPECT_EQ(EuroDi(pagina, "VX001001"), 800);
         EXPECT_EQ(EuroDi(pagina, "VX002001"), 0);
         const std::map<QString, QString> attesi{
-            {"VX002001", "5000"}, {"VX004001", "2000"}, {"VX00408B", "1"}, {"VX005001", "-2000"}};
+            {"VX002001", "5000"}, {"VX004001", "2000"}, {"VX00408B", "1"}, {"VX005001", "3000"}};
         EXPECT_EQ(Memorizzati(collVX), attesi);
         pagina.ChiudiQuadro();
     }

@@ -106,6 +106,9 @@ TEST_F(QuadroVL, DigitareInUnRigoRicalcolaSubitoIRisultati)
 TEST_F(QuadroVL, UnMassimoSuperatoFermaLaConferma)
 {
     Moduli(1);
+    Memorizza(collVE(1), "VE024002", 1000);
+    Memorizza(collVE(1), "VE025002", 1000);
+    Memorizza(collVL(1), "VL001001", 1000);
     Memorizza(collVL(1), "VL003001", 1000);
     Memorizza(collVL(1), "VL022001", 300);
     Memorizza(collVL(1), "VL029001", 500);
@@ -253,9 +256,20 @@ TEST_F(QuadroVL, CioCheLaLiquidazioneScriveNelModulo1SiChiedeComeOgniModifica)
             collVL(i).Clear();
         // As the last save left them: module 1 due 1.000, module 2 a credit
         // of 400, and module 1's settlement in step with them.
+        for (int i = 1; i <= 3; ++i) {
+            collVE(i).Clear();
+            collVF(i).Clear();
+        }
+        Memorizza(collVE(1), "VE024002", 1000);
+        Memorizza(collVE(1), "VE025002", 1000);
+        Memorizza(collVF(2), "VF022002", 400);
+        Memorizza(collVF(2), "VF023002", 400);
+        Memorizza(collVF(2), "VF057002", 400);
+        Memorizza(collVL(1), "VL001001", 1000);
         Memorizza(collVL(1), "VL003001", 1000);
         Memorizza(collVL(1), "VL032001", 600);
         Memorizza(collVL(1), "VL038001", 600);
+        Memorizza(collVL(2), "VL002001", 400);
         Memorizza(collVL(2), "VL004001", 400);
         frmQuadroVL pagina;
         Mostra(pagina);
@@ -304,7 +318,10 @@ TEST_F(QuadroVL, DaiQuadriVEEVFAttraversoIlSalvataggioAiRisultatiDiVLEVX)
         AggiungiDato(collIVA, "B2", QStringLiteral("RSSMRA80A01H501U"));
         Moduli(1);
         // What pages VE and VF store.
+        Memorizza(collVE(1), "VE024002", k.ve25);
         Memorizza(collVE(1), "VE025002", k.ve25);
+        Memorizza(collVF(1), "VF022002", k.vf57);
+        Memorizza(collVF(1), "VF023002", k.vf57);
         Memorizza(collVF(1), "VF057002", k.vf57);
         ASSERT_TRUE(SalvaDichiarazione());
         EXPECT_EQ(Memorizzato(collVL(1), "VL001001"), k.ve25);

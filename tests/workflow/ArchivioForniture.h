@@ -83,9 +83,9 @@ protected:
                       RigheArchiviate{{"B2", cfRossi, 1},
                                       {"B29", "2", 1},
                                       {"V1000001", "VAVE", 1},
-                                      {"VE001001", "1225", 1},
+                                      {"VE030002", "1225", 1},
                                       {"VA001004", "461000", 1},
-                                      {"VE001001", "300", 2}});
+                                      {"VE030002", "300", 2}});
         dichiarazione(QStringLiteral("VERDI"), cfVerdi, recordB(cfVerdi, cfIntermediario, {}, 1800),
                       RigheArchiviate{{"B2", cfVerdi, 1}, {"VA002001", "DESCRIZIONE ATTIVITA", 1}});
     }

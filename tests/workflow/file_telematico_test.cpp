@@ -317,7 +317,7 @@ TEST_F(FileTelematico, RigheArchiviateInDisordineNelloStessoFile)
 {
     const QString lungo = QString::fromUtf8("CAFFÈ E PASTICCERIA DEL CORSO DA 1 € AL PEZZO");
     dichiarazione(QStringLiteral("ROSSI"), cfRossi, recordB(cfRossi, cfIntermediario, "XYZ"),
-                  fvtest::RigheArchiviate{{"VE001001", "300", 2},
+                  fvtest::RigheArchiviate{{"VE030002", "300", 2},
                                           {"B2", cfRossi, 1},
                                           {"VA004001", lungo, 1},
                                           {"va001004", "7", 1},
@@ -326,7 +326,7 @@ TEST_F(FileTelematico, RigheArchiviateInDisordineNelloStessoFile)
                                           {"V1000001", "VAVEVX", 1},
                                           {"VA001004", "5", 0},
                                           {"XA001001", "fuori dai quadri", 1},
-                                          {"VE001001", "1225", 1},
+                                          {"VE030002", "1225", 1},
                                           {"VA001004", "9", 7},
                                           {"B29", "2", 1}});
     dichiarazione(QStringLiteral("VERDI"), cfVerdi, recordB(cfVerdi, cfIntermediario, "XYZ"),

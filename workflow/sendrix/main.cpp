@@ -13,13 +13,20 @@
 //                                  progress of a long print on standard error
 //   sendrix --version              writes the version
 //
+// The check of a supply looks at the records' structure, then at the
+// content of every annual return: a computed box that disagrees with its
+// sources, or a typed value beyond its bound, refuses the file. The print
+// never refuses a file for its content: it prints what it is given.
+//
 // Exit status: 0 the file is sound (and printed, also when the print stays
-// in its PDF), 1 the file is refused or holds nothing to print, 2 the file
-// cannot be read, the print cannot be written or the printer refused it, or
-// the command line is wrong. Without --batch every outcome but a print that
-// reached the printer or the viewer is shown in a window. With --batch the outcome is followed by a line holding CORRETTO,
-// RIFIUTATO or ERRORE.
+// in its PDF), 1 the file is refused for its structure or holds nothing to
+// print, 2 the file cannot be read, the print cannot be written or the
+// printer refused it, or the command line is wrong, 3 the file is refused
+// for its content. Without --batch every outcome but a print that reached
+// the printer or the viewer is shown in a window. With --batch the outcome
+// is followed by a line holding CORRETTO, RIFIUTATO or ERRORE.
 #include "platform/Places.h"
+#include "workflow/sendrix/ControlloContenuto.h"
 #include "workflow/sendrix/ControlloFornitura.h"
 #include "workflow/sendrix/StampaFornitura.h"
 #include <QApplication>
@@ -45,6 +52,7 @@ namespace {
 constexpr int EsitoCorretto = 0;
 constexpr int EsitoRifiutato = 1;
 constexpr int EsitoErrore = 2;
+constexpr int EsitoContenutoNonCoerente = 3;
 
 const char *const uso = "uso: sendrix [--batch] FILE\n       sendrix [--batch] /PRINT:FILE\n       sendrix --version\n";
 const QLatin1String opzioneStampa("/PRINT:");
@@ -91,13 +99,41 @@ Esito controlla(const QString &percorso)
 {
     Esito esito;
     QFile file(percorso);
-    if (apriEControlla(file, false, esito)) {
-        esito.codice = EsitoCorretto;
-        // Where the file lies, so that the user finds it to send it.
-        const QFileInfo info(percorso);
-        esito.testo += QStringLiteral("\nIl file %1 si trova nella cartella %2.")
-                           .arg(info.fileName(), QDir::toNativeSeparators(info.absolutePath()));
+    if (!apriEControlla(file, false, esito))
+        return esito;
+    const QByteArray contenuto = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        esito.codice = EsitoErrore;
+        esito.testo = QStringLiteral("Errore nella lettura del file %1: %2").arg(percorso, file.errorString());
+        return esito;
     }
+    // The module count of every return, where the layout of record B puts it.
+    sendrix::ColonneModuli colonne;
+    int colonna = 0;
+    const sendrix::Tracciati tracciati(fv::places::programDir());
+    for (const sendrix::Tracciati::Elemento &e : tracciati.elementiB(false)) {
+        if (e.nome == u"NumeroModuli") {
+            colonne = {colonna, e.larghezza};
+            break;
+        }
+        colonna += e.larghezza;
+    }
+    const sendrix::EsitoContenuto contenutoDichiarazioni = sendrix::ControllaContenuto(contenuto, colonne);
+    if (!contenutoDichiarazioni.valido()) {
+        esito.codice = EsitoContenutoNonCoerente;
+        esito.testo = QStringLiteral("Il file %1 non è una fornitura telematica valida: in %2 dichiarazioni su %3 "
+                                     "alcuni valori non concordano con i dati da cui derivano.\n%4")
+                          .arg(percorso)
+                          .arg(contenutoDichiarazioni.incoerenti)
+                          .arg(contenutoDichiarazioni.dichiarazioni)
+                          .arg(contenutoDichiarazioni.rilievi.join(u'\n'));
+        return esito;
+    }
+    esito.codice = EsitoCorretto;
+    // Where the file lies, so that the user finds it to send it.
+    const QFileInfo info(percorso);
+    esito.testo += QStringLiteral("\nIl file %1 si trova nella cartella %2.")
+                       .arg(info.fileName(), QDir::toNativeSeparators(info.absolutePath()));
     return esito;
 }
 
@@ -268,9 +304,10 @@ int main(int argc, char *argv[])
     if (batch) {
         // The outcome, then a last line with one word for scripts.
         stampa(stdout, esito.testo);
-        stampa(stdout, esito.codice == EsitoCorretto    ? QStringLiteral("CORRETTO")
-                       : esito.codice == EsitoRifiutato ? QStringLiteral("RIFIUTATO")
-                                                        : QStringLiteral("ERRORE"));
+        stampa(stdout, esito.codice == EsitoCorretto ? QStringLiteral("CORRETTO")
+                       : esito.codice == EsitoRifiutato || esito.codice == EsitoContenutoNonCoerente
+                           ? QStringLiteral("RIFIUTATO")
+                           : QStringLiteral("ERRORE"));
         return esito.codice;
     }
     // A print that went to the printer or the viewer needs no word; one

@@ -11,7 +11,7 @@
 //                   keeps its record locks to itself (one installation at a time)
 //   riapri          the database is closed and opened again around each
 //                   declaration, as by a user who starts the program anew
-//   risalva         then every declaration saved is opened, its VE025002
+//   risalva         then every declaration saved is opened, its VE024002 (and so VE025002)
 //                   changed to 2500 and saved again
 // A question with Riprova and Annulla is answered Riprova: the user waits.
 // Lines written to the report, one per event:
@@ -117,7 +117,7 @@ int main(int argc, char *argv[])
             QThread::msleep(20);
         AggiungiDato(collIVA, QStringLiteral("B2"), QStringLiteral("RSSMRA80A01H501U"));
         AggiungiDato(collIVA, QStringLiteral("B14"), nome + u' ' + CodiceDichiarazione());
-        AggiungiDato(collVE(1), QStringLiteral("VE025002"), QStringLiteral("1500"));
+        AggiungiDato(collVE(1), QStringLiteral("VE024002"), QStringLiteral("1500"));
         SalvaDichiarazione(); // the page's confirmation
     };
 
@@ -148,7 +148,7 @@ int main(int argc, char *argv[])
                 return 1;
             bool ok = ApriDichiarazione(c, true);
             if (ok) {
-                AggiungiDato(collVE(1), QStringLiteral("VE025002"), QStringLiteral("2500"));
+                AggiungiDato(collVE(1), QStringLiteral("VE024002"), QStringLiteral("2500"));
                 ok = SalvaDichiarazione();
             }
             scrivi((ok ? QStringLiteral("risalvata ") : QStringLiteral("non risalvata ")) + c);

@@ -1,4 +1,4 @@
-#include "app/mdComunicazione.h"
+#include "pages/SaldoComunicazione.h"
 
 namespace dicor {
 

@@ -1,0 +1,201 @@
+#pragma once
+// The calculation model of the return: every computed box of every page,
+// described once. The sums and the rate lines of a page are data (which box
+// feeds which total, at which rate); what a page works out beyond them (the
+// deductible VAT of page VF, the excesses of page VK, the settlement of page
+// VL, the balance of the communication) goes through the page's own pure
+// function. Above the pages stands the chain of the whole return: the values
+// that pass from page to page (VL1 to VL4, VT1, VX1 and VX2) and the lines
+// that a save removes.
+//
+// Everything reads and writes through ValoriCalcolo, so that one model serves
+// the open declaration in memory, a page editor's fields, the stored rows of
+// a return and the D records of a supply file:
+//  - the page editors bind their formulas from the page's description;
+//  - every save (and so every import) recomputes the stored return with
+//    RicalcolaValori;
+//  - ControllaValori names every computed box whose stored value differs
+//    from its recomputation and every typed value beyond its bound.
+//
+// Values the user typed are never changed here, except the lines that the
+// save has always removed (VL10, VL21, VL30, VL35 and VL26 under their
+// conditions).
+#include "platform/Currency.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace dicor {
+
+// The values of one return (or one communication): amounts by field code
+// (upper case, "VE023001", "B35") and module (1 for a page without modules).
+class ValoriCalcolo {
+public:
+    virtual ~ValoriCalcolo() = default;
+    // The amount of a box; 0 when it is empty or not a number.
+    virtual fv::Currency Importo(const QString &codice, int modulo) const = 0;
+    // Whether a box holds anything (a ticked box, a text, an amount).
+    virtual bool Pieno(const QString &codice, int modulo) const = 0;
+    // Whether module `modulo` of the page of the letters "VD" holds no box.
+    virtual bool QuadroVuoto(const QString &lettere, int modulo) const = 0;
+    // Sets a computed box; 0 empties it.
+    virtual void Imposta(const QString &codice, int modulo, fv::Currency valore) = 0;
+};
+
+// A rate line: the tax is the taxable amount times the rate, rounded to
+// whole euros (halves to the even euro); both feed their totals.
+struct RigoAliquotaCalcolo {
+    QString imponibile;
+    QString imposta;
+    fv::Currency aliquota; // percent: 7.3 for 7,3 %
+    QString totaleImponibile;
+    QString totaleImposta;
+};
+
+// A total: the rate lines that name it, plus the boxes of `piu`, less those
+// of `meno`.
+struct SommaCalcolo {
+    QString totale;
+    QStringList piu;
+    QStringList meno;
+};
+
+// What a page's own calculation finds beyond the bounds of a typed value.
+struct Discordanza;
+using Rilievi = std::vector<Discordanza>;
+
+// One page of the model.
+struct CalcoloPagina {
+    QString chiave;   // the page's command key ("QuadroVE", "QuadroComunicazione")
+    QString lettere;  // "VE"; empty for the communication
+    bool conModuli = false;
+    QList<RigoAliquotaCalcolo> aliquote;
+    // In the order they are worked out: a total used by another comes first.
+    QList<SommaCalcolo> somme;
+    // The boxes the page's own calculation gives ("VF057002").
+    QStringList risultati;
+    // The boxes other pages give it, which the page only shows ("VL001001").
+    QStringList daAltriQuadri;
+    // The page's own calculation after its sums; may be empty. Bounds of
+    // typed values it finds broken go into `rilievi` when given.
+    // `moduli` is the return's module count.
+    void (*calcolo)(ValoriCalcolo &valori, int modulo, int moduli, Rilievi *rilievi) = nullptr;
+
+    // Every box the page computes itself: taxes, totals, results.
+    QStringList Calcolati() const;
+};
+
+// Every page that computes anything, in the order the chain works them out.
+const QList<CalcoloPagina> &ModelloCalcolo();
+// The page of a command key ("QuadroVE"); nullptr when it computes nothing.
+const CalcoloPagina *CalcoloDellaPagina(const QString &chiave);
+
+// The tax of a rate line.
+fv::Currency ImpostaAliquota(fv::Currency imponibile, fv::Currency aliquota);
+
+// Works out module `modulo` of one page of a return of `moduli` modules: its
+// rate lines, its totals, its own calculation. Raises fv::FvError
+// (ErrOverflow) for amounts beyond range.
+void CalcolaPagina(const CalcoloPagina &pagina, ValoriCalcolo &valori, int modulo, int moduli = 1,
+                   Rilievi *rilievi = nullptr);
+
+// The whole chain on a return of `moduli` modules (nothing for 0): every
+// page of every module, then the values that pass between pages, the lines
+// the save removes, module 1's settlement, pages VT and VX. Raises
+// fv::FvError (ErrOverflow) for amounts beyond range.
+void RicalcolaValori(ValoriCalcolo &valori, int moduli, Rilievi *rilievi = nullptr);
+// The communication's balance (B37, B38 from B35, B36).
+void RicalcolaComunicazione(ValoriCalcolo &valori);
+
+// One finding of the content check.
+struct Discordanza {
+    enum Tipo {
+        Calcolato,   // a computed box disagrees with its sources
+        FuoriLimite, // a typed value beyond its bound (atteso: the bound)
+        Incalcolabile, // amounts beyond range: nothing could be recomputed
+    } tipo = Calcolato;
+    int modulo = 1;
+    QString campo;
+    fv::Currency memorizzato;
+    fv::Currency atteso;
+
+    // "modulo 1, VF057002: 120 invece di 150" and the like.
+    QString Testo() const;
+};
+
+// The content check: every computed box of the return whose value differs
+// from what the chain gives, and every typed value beyond its bound, in the
+// order the chain meets them. Empty for a consistent return.
+Rilievi ControllaValori(const ValoriCalcolo &valori, int moduli);
+
+// A table of amounts by code and module, open-addressed in one block of
+// memory that is kept from one return to the next: the checks of a supply
+// fill and empty it once per return. Codes are packed in a whole number
+// (up to 8 ASCII characters, upper case).
+class TabellaImporti {
+public:
+    struct Voce {
+        uint64_t codice = 0;
+        int modulo = 0;
+        bool usata = false;
+        bool pieno = false;
+        fv::Currency importo;
+    };
+    // The slot of a code and module; nullptr when never set.
+    const Voce *Trova(uint64_t codice, int modulo) const;
+    // The slot of a code and module, made when missing.
+    Voce &Metti(uint64_t codice, int modulo);
+    // Room for `n` codes without growing (on an empty table).
+    void Riserva(size_t n);
+    void Svuota();
+    template <typename F>
+    void PerOgni(F &&f) const
+    {
+        for (const Voce &v : voci_)
+            if (v.usata)
+                f(v);
+    }
+
+private:
+    size_t posizione(uint64_t codice, int modulo) const;
+    void cresci();
+    std::vector<Voce> voci_;
+    size_t usate_ = 0;
+};
+
+// The code packed as TabellaImporti takes it; nullopt for a code longer than
+// 8 characters or not in ASCII.
+std::optional<uint64_t> ChiaveCodice(QStringView codice);
+
+// The values of one return held by the model itself: a compact table for
+// the checks of stored rows and of supply files.
+class ValoriInMemoria : public ValoriCalcolo {
+public:
+    fv::Currency Importo(const QString &codice, int modulo) const override;
+    bool Pieno(const QString &codice, int modulo) const override;
+    bool QuadroVuoto(const QString &lettere, int modulo) const override;
+    void Imposta(const QString &codice, int modulo, fv::Currency valore) override;
+
+    // A stored value as text (Italian format); an empty text leaves the box
+    // empty. Codes longer than 8 characters are ignored.
+    void ImpostaTesto(QStringView codice, int modulo, QStringView testo);
+    // The same for a code and a value in ASCII/UTF-8 bytes.
+    void ImpostaTesto(QByteArrayView codice, int modulo, QByteArrayView testo);
+    void Svuota();
+    // The highest module holding a box; 0 when none.
+    int ModuloMassimo() const { return moduloMassimo_; }
+    // The slot of a packed code, nullptr when never set.
+    const TabellaImporti::Voce *Trova(uint64_t codice, int modulo) const { return voci_.Trova(codice, modulo); }
+
+private:
+    void metti(uint64_t codice, int modulo, fv::Currency importo, bool pieno);
+    TabellaImporti voci_;
+    int moduloMassimo_ = 0;
+};
+
+} // namespace dicor

@@ -1,0 +1,258 @@
+// The content of what is sent: a return edited on page VE alone, or imported
+// from the accounting product, reaches the supply file with every total in
+// step with its sources; the writer leaves out (or stops at) a stored return
+// whose totals are stale, and the companion refuses a supply that carries
+// one, naming the box, while its print prints whatever it is given.
+#include "ArchivioForniture.h"
+#include "app/mdDatiDichiarazione.h"
+#include "app/ServiziEsterni.h"
+#include "app/mdSalvaDichiarazione.h"
+#include "common/ScriptedInteraction.h"
+#include "platform/Cp1252.h"
+#include "workflow/mdFileTelematico.h"
+#include "workflow/mdImportazione.h"
+#include "workflow/mdTelematico.h"
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace dicor;
+
+namespace {
+
+using Righe = QList<std::tuple<QString, QString, int>>;
+
+// One module, 1000 at 22 % on page VE and nothing else: every computed box
+// as the save leaves it.
+const Righe coerente{
+    {"VE022001", "1000", 1}, {"VE022002", "220", 1},  {"VE023001", "1000", 1}, {"VE023002", "220", 1},
+    {"VE025002", "220", 1},  {"VE050001", "1000", 1}, {"VL001001", "220", 1},  {"VL003001", "220", 1},
+    {"VL032001", "220", 1},  {"VL038001", "220", 1},  {"VT001001", "1000", 1}, {"VT001002", "220", 1},
+    {"VT001005", "1000", 1}, {"VT001006", "220", 1},  {"VX001001", "220", 1},
+};
+
+Righe conValore(Righe righe, const QString &codice, const QString &valore)
+{
+    for (auto &[c, v, m] : righe)
+        if (c == codice)
+            v = valore;
+    return righe;
+}
+
+struct Uscita {
+    int codice = -1;
+    QString testo;
+};
+
+Uscita sendrix(const QStringList &argomenti)
+{
+    QProcess p;
+    p.start(QStringLiteral(DICOR_SENDRIX), argomenti);
+    if (!p.waitForFinished(60000))
+        return {};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardOutput())};
+}
+
+// A supply file (or, with `stampa`, a print file) of one annual return of
+// one module with these page rows.
+QByteArray fileDi(const Righe &righe, bool stampa = false)
+{
+    const CampiIntestazione testata{{QStringLiteral("B2"), QStringLiteral("RSSMRA80A01H501U")},
+                                    {QStringLiteral("B29"), QStringLiteral("1")}};
+    qsizetype i = 0;
+    const FonteRighe fonte = [&](RigaPagina &r) {
+        if (i >= righe.size())
+            return false;
+        std::tie(r.nomeCampo, r.valore, r.modulo) = righe[i++];
+        return true;
+    };
+    const QString d = CreaRecordD(fonte, QStringLiteral("RSSMRA80A01H501U"), false, PercorsoFileTracciati(NomeFileTipiD));
+    return fv::cp1252::encode(CreaRecordA(QStringLiteral("IVA16"))
+                              + CreaRecordB(testata, false, PercorsoFileTracciati(NomeFileTracciatiB)) + d
+                              + (stampa ? CreaRecordZ(0, 0) : CreaRecordZ(1, int32_t(d.size() / LunghezzaRecord))));
+}
+
+bool scrivi(const QString &percorso, const QByteArray &contenuto)
+{
+    QFile f(percorso);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(contenuto) == contenuto.size();
+}
+
+} // namespace
+
+TEST(ContenutoFornitura, SendrixRifiutaUnTotaleNonAggiornatoENominaLaCasella)
+{
+    struct Caso {
+        const char *nome;
+        Righe righe;
+        int uscita;
+        const char *motivo;
+    } const casi[] = {
+        {"coerente", coerente, 0, "corretta: 1 dichiarazioni"},
+        {"VE22 cambiato senza ricalcolo", conValore(coerente, "VE022001", "2000"), 3,
+         "modulo 1, VE022002: 220 invece di 440"},
+        {"VX1 di un salvataggio precedente", conValore(coerente, "VX001001", "100"), 3,
+         "modulo 1, VX001001: 100 invece di 220"},
+        {"VL34 oltre VL32", coerente + Righe{{"VL034001", "500", 1}}, 3,
+         "modulo 1, VL034001: 500 oltre il limite di 220"},
+    };
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    const QString percorso = cartella.filePath(QStringLiteral("IVA16001.FV"));
+    for (const Caso &k : casi) {
+        SCOPED_TRACE(k.nome);
+        ASSERT_TRUE(scrivi(percorso, fileDi(k.righe)));
+        const Uscita u = sendrix({QStringLiteral("--batch"), percorso});
+        EXPECT_EQ(u.codice, k.uscita);
+        EXPECT_TRUE(u.testo.contains(QString::fromUtf8(k.motivo))) << u.testo.toStdString();
+        EXPECT_TRUE(u.testo.endsWith(k.uscita == 0 ? "CORRETTO\n" : "RIFIUTATO\n")) << u.testo.toStdString();
+    }
+
+    // The print prints what it is given.
+    const QString stampa = cartella.filePath(QStringLiteral("DICOR2016.DAT"));
+    ASSERT_TRUE(scrivi(stampa, fileDi(conValore(coerente, "VE022001", "2000"), true)));
+    const Uscita u = sendrix({QStringLiteral("--batch"), QStringLiteral("/PRINT:") + stampa});
+    EXPECT_EQ(u.codice, 0) << u.testo.toStdString();
+    EXPECT_TRUE(QFile::exists(cartella.filePath(QStringLiteral("DICOR2016.pdf"))));
+}
+
+namespace {
+
+class ContenutoArchiviato : public fvtest::ArchivioForniture {
+protected:
+    void SetUp() override
+    {
+        ArchivioForniture::SetUp();
+        RegistraServiziWorkflow();
+    }
+    void TearDown() override
+    {
+        ChiudiDichiarazione(true);
+        servizi() = ServiziEsterni{};
+        ArchivioForniture::TearDown();
+    }
+
+    // A stored return of one module with these page rows.
+    void archiviata(const QString &codice, const Righe &righe)
+    {
+        fvtest::RigheArchiviate r{{"B2", cfRossi, 1}, {"B29", "1", 1}};
+        for (const auto &[c, v, m] : righe)
+            r.append({c, v, m});
+        dichiarazione(codice, cfRossi, recordB(cfRossi, cfIntermediario), r);
+    }
+
+    RichiestaFile richiesta(const QStringList &codici, int numero)
+    {
+        RichiestaFile r;
+        r.numeroFornitura = numero;
+        r.fornitureNote = {numero};
+        for (const QString &c : codici)
+            r.voci.append(voce(c));
+        return r;
+    }
+
+    // The file is sound for the companion, and carries `attese` (code,
+    // value) in its D records.
+    static void controllaFile(const QString &percorso, const QList<std::pair<const char *, const char *>> &attese)
+    {
+        const Uscita u = sendrix({QStringLiteral("--batch"), percorso});
+        EXPECT_EQ(u.codice, 0) << u.testo.toStdString();
+        const QByteArray file = leggi(percorso);
+        for (const auto &[codice, valore] : attese)
+            EXPECT_TRUE(file.contains(QByteArray(codice) + QByteArray(valore).rightJustified(16, ' ')))
+                << codice << " " << valore;
+    }
+};
+
+} // namespace
+
+TEST_F(ContenutoArchiviato, LaFornituraLasciaFuoriOSiFermaAlleDichiarazioniNonCoerenti)
+{
+    archiviata(QStringLiteral("BUONA"), coerente);
+    archiviata(QStringLiteral("VECCHIA"), conValore(coerente, "VE022001", "2000"));
+    const QString file = cartellaFile + QStringLiteral("IVA16004.FV");
+    {
+        // Stop: nothing written, no number stored.
+        fvtest::ScriptedInteraction domande;
+        domande.answer(fv::vbNo, QStringLiteral("modulo 1, VE022002: 220 invece di 440"));
+        EXPECT_EQ(CreaFileTelematico(richiesta({"BUONA", "VECCHIA"}, 4)).stato, EsitoFile::Rinunciato);
+        ASSERT_EQ(domande.asked().size(), 1);
+        EXPECT_TRUE(domande.asked()[0].text.contains(QStringLiteral("VECCHIA - ")));
+        EXPECT_FALSE(domande.asked()[0].text.contains(QStringLiteral("BUONA - ")));
+    }
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(fornitura(QStringLiteral("BUONA")).isEmpty());
+    {
+        // Leave it out: the others are written.
+        fvtest::ScriptedInteraction domande;
+        domande.answer(fv::vbYes, QStringLiteral("VECCHIA - "));
+        const EsitoFile esito = CreaFileTelematico(richiesta({"BUONA", "VECCHIA"}, 4));
+        EXPECT_EQ(esito.stato, EsitoFile::Scritto);
+        EXPECT_EQ(esito.conteggio.recordB, 1);
+    }
+    controllaFile(file, {{"VX001001", "220"}});
+    EXPECT_EQ(fornitura(QStringLiteral("BUONA")), QStringLiteral("004"));
+    EXPECT_TRUE(fornitura(QStringLiteral("VECCHIA")).isEmpty());
+    {
+        // Only stale returns: nothing to write.
+        fvtest::ScriptedInteraction domande;
+        domande.answer(fv::vbOK, QStringLiteral("Il file telematico non è stato creato."));
+        EXPECT_EQ(CreaFileTelematico(richiesta({"VECCHIA"}, 5)).stato, EsitoFile::Errore);
+    }
+    EXPECT_FALSE(QFile::exists(cartellaFile + QStringLiteral("IVA16005.FV")));
+}
+
+// A change of page VE confirmed with OK, no other page opened: the save
+// works out VF57, VL and VX, and the supply carries them.
+TEST_F(ContenutoArchiviato, UnaModificaDiVEArrivaAllaFornituraConVF57VLEVX)
+{
+    fvtest::ScriptedInteraction domande;
+    InizializzaDati();
+    CodiceCorrente = QStringLiteral("NERI      ");
+    DichiarazioneNuova = true;
+    AggiungiDato(collIVA, QStringLiteral("B2"), cfRossi);
+    AggiungiDato(collIVA, QStringLiteral("B29"), 1);
+    RidimensionaModuli();
+    // Purchases on page VF: 100 of deductible tax, saved before.
+    AggiungiDato(collVF(1), QStringLiteral("VF022002"), QVariant::fromValue(fv::Currency::fromUnits(100)));
+    ASSERT_TRUE(SalvaDichiarazione());
+    // Page VE stores its own boxes and saves.
+    for (const auto &[codice, euro] : {std::pair{"VE022001", 1000}, {"VE022002", 220}, {"VE023001", 1000},
+                                       {"VE023002", 220}, {"VE025002", 220}, {"VE050001", 1000}})
+        AggiungiDato(collVE(1), QString::fromLatin1(codice), QVariant::fromValue(fv::Currency::fromUnits(euro)));
+    ASSERT_TRUE(SalvaDichiarazione());
+    ChiudiDichiarazione(true);
+
+    const EsitoFile esito = CreaFileTelematico(richiesta({"NERI"}, 9));
+    ASSERT_EQ(esito.stato, EsitoFile::Scritto);
+    controllaFile(esito.percorso, {{"VF057002", "100"}, {"VL001001", "220"}, {"VL002001", "100"},
+                                   {"VL003001", "120"}, {"VL038001", "120"}, {"VX001001", "120"},
+                                   {"VT001002", "220"}});
+}
+
+// A return imported from the accounting product stores every total.
+TEST_F(ContenutoArchiviato, UnaDichiarazioneImportataHaOgniTotale)
+{
+    fvtest::ScriptedInteraction domande;
+    const QString cartella = home.file(QStringLiteral("EXPORT/LUMORA/"));
+    QDir().mkpath(cartella);
+    const auto riga = [](const char *nome, const char *valore) {
+        return QString::fromLatin1(nome).leftJustified(9, u' ') + u'=' + QString::fromLatin1(valore);
+    };
+    QFile f(cartella + QStringLiteral("DM110IMP.DAT"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write((QStringList{riga("DA00002", "RSSMRA80A01H501U"), riga("DA00029", "1"), riga("VE022001", "1000"),
+                         riga("VF022002", "100")}
+                 .join(QStringLiteral("\r\n"))
+             + QStringLiteral("\r\n"))
+                .toLatin1());
+    f.close();
+    const EsitoImportazione esito = ImportaDichiarazioni(cartella, {});
+    ASSERT_EQ(esito.importati, 1) << esito.nonImportati.join(u',').toStdString();
+
+    const EsitoFile scritto = CreaFileTelematico(richiesta({"IMP"}, 11));
+    ASSERT_EQ(scritto.stato, EsitoFile::Scritto);
+    controllaFile(scritto.percorso, {{"VE022002", "220"}, {"VE023001", "1000"}, {"VE025002", "220"},
+                                     {"VF057002", "100"}, {"VL003001", "120"}, {"VX001001", "120"},
+                                     {"VT001001", "1000"}});
+}
