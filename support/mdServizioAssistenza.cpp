@@ -6,14 +6,18 @@
 #include "classlib/cZip.h"
 #include "platform/Cp1252.h"
 #include "platform/FvError.h"
+#include "platform/Places.h"
 #include "support/mStruttureMDB.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace dicor {
 
@@ -383,28 +387,47 @@ void RegistraRisposta(const RigaSupporto &riga)
 
 // ---- Declaration database ---------------------------------------------------------------
 
-RisultatoCopia CopiaDatabaseBloccato(const QString &origine, const QString &destinazione, int attesaMs)
+namespace {
+
+// Copies `origine` into the database file `destinazione` while holding the
+// write lock of `origine`. `nuovo`: the file is one this copy has just
+// created (opened as it is, never through a link) and is removed again when
+// the copy fails; otherwise whatever stands at `destinazione` is replaced.
+RisultatoCopia CopiaSottoBlocco(const QString &origine, const QString &destinazione, int attesaMs, bool nuovo)
 {
     if (!QFileInfo(origine).isFile())
         return {EsitoCopia::Mancante, QString()};
-    QFile::remove(destinazione);
+    if (!nuovo)
+        QFile::remove(destinazione);
+    const auto scarta = [&] {
+        if (nuovo)
+            QFile::remove(destinazione);
+    };
     // One connection holds the write lock, so that nobody can write while
     // the copy is taken; a second one reads the copy (a connection that holds
     // a write transaction cannot be the source of a copy).
     Connessione3 blocco;
     int rc = blocco.apri(origine, SQLITE_OPEN_READWRITE, attesaMs);
-    if (rc != SQLITE_OK)
+    if (rc != SQLITE_OK) {
+        scarta();
         return {EsitoCopia::Errore, blocco.errore()};
+    }
     rc = blocco.esegui("BEGIN IMMEDIATE");
-    if (occupato(rc))
+    if (occupato(rc)) {
+        scarta();
         return {EsitoCopia::Bloccato, QString()};
-    if (rc != SQLITE_OK)
+    }
+    if (rc != SQLITE_OK) {
+        scarta();
         return {EsitoCopia::Errore, blocco.errore()};
+    }
     Connessione3 da;
     rc = da.apri(origine, SQLITE_OPEN_READONLY, attesaMs);
     Connessione3 a;
     if (rc == SQLITE_OK)
-        rc = a.apri(destinazione, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, attesaMs);
+        rc = a.apri(destinazione,
+                    nuovo ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                    attesaMs);
     if (rc == SQLITE_OK)
         rc = CopiaConBackup(da.db, a.db);
     const QString errore = a.db ? a.errore() : da.errore();
@@ -417,6 +440,38 @@ RisultatoCopia CopiaDatabaseBloccato(const QString &origine, const QString &dest
     if (occupato(rc))
         return {EsitoCopia::Bloccato, QString()};
     return {EsitoCopia::Errore, errore};
+}
+
+} // namespace
+
+RisultatoCopia CopiaDatabaseBloccato(const QString &origine, const QString &destinazione, int attesaMs)
+{
+    return CopiaSottoBlocco(origine, destinazione, attesaMs, false);
+}
+
+QString NuovaCopiaSicurezza(const QString &cartella, const QString &base, const QDateTime &ora)
+{
+    const QString radice =
+        fv::places::withSlash(cartella) + base + u'_' + ora.toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    for (int n = 1; n <= 1000; ++n) {
+        const QString nome = radice + (n == 1 ? QString() : u'_' + QString::number(n)) + QStringLiteral(".bak");
+        // Created here or not at all: a name that is taken (a file, a link,
+        // anything) is never touched.
+        const int fd = ::open(QFile::encodeName(nome).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return nome;
+        }
+        if (errno != EEXIST)
+            return QString();
+    }
+    return QString();
+}
+
+RisultatoCopia CopiaDatabaseSuNuovoFile(const QString &origine, const QString &destinazione, int attesaMs)
+{
+    return CopiaSottoBlocco(origine, destinazione, attesaMs, true);
 }
 
 // ---- Request package ----------------------------------------------------------------------
@@ -487,10 +542,14 @@ EsitoAllegati ApplicaAllegati(const QString &cartellaRisposta, const QString &ca
         }
         // The database in place is kept first, as it is at this moment.
         if (QFileInfo(destinazione).size() > 0) {
-            const QString copia = cartellaDati + QFileInfo(*nome).completeBaseName() + u'_' +
-                                  QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) +
-                                  QStringLiteral(".bak");
-            const RisultatoCopia r = CopiaDatabaseBloccato(destinazione, copia, attesaMs);
+            const QString copia = NuovaCopiaSicurezza(cartellaDati, QFileInfo(*nome).completeBaseName(),
+                                                      QDateTime::currentDateTime());
+            if (copia.isEmpty()) {
+                esito.errore = QStringLiteral("La copia di sicurezza di %1 non può essere creata nella cartella %2.")
+                                   .arg(*nome, QDir::toNativeSeparators(cartellaDati));
+                return esito;
+            }
+            const RisultatoCopia r = CopiaDatabaseSuNuovoFile(destinazione, copia, attesaMs);
             if (r.esito == EsitoCopia::Bloccato) {
                 esito.errore = inUso;
                 return esito;

@@ -155,6 +155,15 @@ struct RisultatoCopia {
 // meanwhile. Bloccato: another installation is writing (the lock was not
 // obtained within `attesaMs`).
 RisultatoCopia CopiaDatabaseBloccato(const QString &origine, const QString &destinazione, int attesaMs = 2000);
+// A backup file of its own: `cartella` + `base` + "_yyyyMMdd_HHmmss" of `ora`
+// + ".bak", or, when that name is taken by anything, the same with "_2",
+// "_3", ... before ".bak". The file is created empty here, exclusively, so
+// that no other file is ever replaced; empty when none can be created.
+QString NuovaCopiaSicurezza(const QString &cartella, const QString &base, const QDateTime &ora);
+// The copy of CopiaDatabaseBloccato into `destinazione`, a file just made by
+// NuovaCopiaSicurezza: it is written as it is (never through a link) and is
+// removed again only when the copy fails.
+RisultatoCopia CopiaDatabaseSuNuovoFile(const QString &origine, const QString &destinazione, int attesaMs = 2000);
 
 // ---- Request package --------------------------------------------------------------
 
@@ -164,6 +173,13 @@ std::optional<QString> CreaPacchetto(const QString &cartella, const QStringList 
 QString NomePacchettoLocale();
 
 // ---- Data files of an answer ------------------------------------------------------
+
+// What an answer package may be: its size as downloaded, the bytes its
+// entries expand to and the number of its entries. An answer carries the
+// request file and, at most, a copy of the declaration database.
+constexpr qint64 MassimoPacchettoRisposta = qint64(256) * 1024 * 1024;
+constexpr qint64 MassimoEspansioneRisposta = qint64(512) * 1024 * 1024;
+constexpr int MassimoVociRisposta = 64;
 
 // The names an answer may bring into the data folder (compared without
 // regard to case) and the name each one takes there.
@@ -176,10 +192,10 @@ struct EsitoAllegati {
     QString copiaSicurezza; // the backup of the database replaced
 };
 // Copies the allowed files of `cartellaRisposta` into `cartellaDati`. The
-// declaration database is first backed up (beside it, with the time in its
-// name), then replaced through the database engine under its write lock, so
-// that the change is whole or nothing; a file that is not a database of the
-// program is refused.
+// declaration database is first backed up beside it, into a new file of its
+// own (NuovaCopiaSicurezza) that the program never removes, then replaced
+// through the database engine under its write lock, so that the change is
+// whole or nothing; a file that is not a database of the program is refused.
 EsitoAllegati ApplicaAllegati(const QString &cartellaRisposta, const QString &cartellaDati, int attesaMs = 2000);
 
 } // namespace dicor

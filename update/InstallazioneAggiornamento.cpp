@@ -2,6 +2,7 @@
 #include "classlib/cUnzip.h"
 #include "platform/FvError.h"
 #include "platform/Places.h"
+#include "platform/Versions.h"
 #include "update/FirmaAggiornamento.h"
 #include "update/PacchettoAggiornamento.h"
 #include <QDir>
@@ -77,6 +78,63 @@ bool AttendiFineProgramma(const QString &fileBlocco, int attesaMs, Blocco &blocc
     return true;
 }
 
+// Waits until the lock of the installation's folder `base` can be taken,
+// so that no other launcher works there meanwhile.
+bool BloccaCartella(const QString &base, int attesaMs, Blocco &blocco)
+{
+    blocco.fd = ::open(Nativo(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (blocco.fd < 0)
+        return false;
+    QElapsedTimer t;
+    t.start();
+    while (::flock(blocco.fd, LOCK_EX | LOCK_NB) != 0) {
+        if (t.elapsed() >= attesaMs)
+            return false;
+        QThread::msleep(100);
+    }
+    return true;
+}
+
+// True when `percorso` itself is a folder (a link to one is not).
+bool CartellaVera(const QString &percorso)
+{
+    struct stat st;
+    return ::lstat(Nativo(percorso).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// True when `percorso` is a symbolic link.
+bool Collegamento(const QString &percorso)
+{
+    struct stat st;
+    return ::lstat(Nativo(percorso).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The leftovers of a launcher that was killed half-way: its private
+// temporary folders, and in the installation's folder the hidden partial
+// version folders and the new links not yet renamed. Only entries of exactly
+// those forms are removed, never through a link.
+void RimuoviResti(const QString &base, const QString &nomeProgramma)
+{
+    const QString temporanea = fv::places::tempDir();
+    static const QRegularExpression privata(QStringLiteral("^rodizar-[A-Za-z0-9]{6}$"));
+    for (const QString &nome : QDir(temporanea).entryList({QStringLiteral("rodizar-*")},
+                                                           QDir::AllEntries | QDir::Hidden | QDir::System)) {
+        if (privata.match(nome).hasMatch() && CartellaVera(temporanea + nome))
+            QDir(temporanea + nome).removeRecursively();
+    }
+    const QString p = QRegularExpression::escape(nomeProgramma);
+    const QRegularExpression parziale(QStringLiteral("^\\.") + p + QStringLiteral("-[0-9.]+-[A-Za-z0-9]{6}$"));
+    const QRegularExpression nuovoLink(QStringLiteral("^\\.") + p + QStringLiteral("-link-[0-9a-f]{1,8}$"));
+    for (const QString &nome : QDir(base).entryList({u'.' + nomeProgramma + QStringLiteral("-*")},
+                                                     QDir::AllEntries | QDir::Hidden | QDir::System)) {
+        const QString percorso = base + nome;
+        if (parziale.match(nome).hasMatch() && CartellaVera(percorso))
+            QDir(percorso).removeRecursively();
+        else if (nuovoLink.match(nome).hasMatch() && Collegamento(percorso))
+            ::unlink(Nativo(percorso).constData());
+    }
+}
+
 void MettiDaParte(const QString &pacchetto)
 {
     for (const QString &f : {pacchetto, pacchetto + QStringLiteral(".sig")}) {
@@ -125,6 +183,7 @@ Parametri ParametriPredefiniti(const QString &nomeProgramma)
     const QString istanza = fv::places::instanceDir();
     if (!istanza.isEmpty())
         p.fileBlocco = istanza + QStringLiteral("FV-") + nomeProgramma + QStringLiteral(".EXEC");
+    p.versioneInstallata = QStringLiteral(DICOR_VERSIONE);
     return p;
 }
 
@@ -176,6 +235,10 @@ Esito Installa(const Parametri &p)
                                        "(manca il collegamento %2 alla versione in uso).")
                             .arg(p.cartellaInstallazione, p.nomeProgramma));
     const QString base = QFileInfo(collegamento).absolutePath() + u'/';
+    Blocco bloccoCartella;
+    if (!BloccaCartella(base, p.attesaMs, bloccoCartella))
+        return fallisci(QStringLiteral("la cartella %1 è occupata da un altro aggiornamento.").arg(base));
+    RimuoviResti(base, p.nomeProgramma);
 
     // What is checked is what is installed: a private copy.
     privata = NuovaCartella(fv::places::tempDir() + QStringLiteral("rodizar-XXXXXX"));
@@ -194,6 +257,9 @@ Esito Installa(const Parametri &p)
     static const QRegularExpression formaVersione(QStringLiteral("^[0-9]{1,5}(\\.[0-9]{1,5}){0,3}$"));
     if (!formaVersione.match(versione).hasMatch())
         return fallisci(QStringLiteral("il pacchetto %1 non indica la sua versione.").arg(p.pacchetto));
+    if (!fv::versioni::piuRecente(versione, p.versioneInstallata))
+        return fallisci(QStringLiteral("la versione %1 del pacchetto %2 non è più recente di quella installata (%3).")
+                            .arg(versione, p.pacchetto, p.versioneInstallata));
 
     provvisoria = NuovaCartella(base + u'.' + p.nomeProgramma + u'-' + versione + QStringLiteral("-XXXXXX"));
     if (provvisoria.isEmpty())

@@ -18,10 +18,15 @@
 //      hidden folder that is renamed into place only once complete;
 //   4. points the link at the new folder by renaming a new link over it, which
 //      is atomic: the link always names one whole version.
-// Any failure leaves the link, and so the running version, as it was; the
-// new folder and every temporary file are removed and the package is set
-// aside (<program>.msi.scartato) so that the program does not hand it over
-// again. The older version's folder stays for a manual return.
+// Only a version newer than the installed one is installed. Any failure
+// leaves the link, and so the running version, as it was; the new folder and
+// every temporary file are removed and the package is set aside
+// (<program>.msi.scartato) so that the program does not hand it over again.
+// The older version's folder stays for a manual return. What a launcher that
+// was killed half-way left behind (its private temporary folder, a hidden
+// partial version folder, a new link not yet renamed) is removed by the next
+// run, under a lock on the installation's folder that keeps two launchers
+// from working there at once.
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +38,8 @@ struct Parametri {
     QString cartellaInstallazione;
     // The installer package in the update folder.
     QString pacchetto;
+    // The installed version ("1.0.0"); a package must be newer.
+    QString versioneInstallata;
     // The program's instance lock file.
     QString fileBlocco;
     // How long the program is waited for.
@@ -54,7 +61,9 @@ struct Esito {
 QString NomeDaRigaComando(const QStringList &argomenti);
 
 // The usual parameters for `nomeProgramma`: the launcher's folder, the
-// package in the user's update folder, the program's single-instance lock.
+// package in the user's update folder, the program's single-instance lock,
+// and the launcher's own version as the installed one (the launcher is built
+// and installed with the program).
 Parametri ParametriPredefiniti(const QString &nomeProgramma);
 
 // The link that names the installation of `cartellaInstallazione`: the link

@@ -8,7 +8,9 @@
 #include "update/StatoAggiornamento.h"
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <cstdlib>
 
 namespace {
 
@@ -100,30 +102,72 @@ void RicercaPacchettiLocali::LeggiInfoPacchetto(const QString &cPercorso)
     const QString versione = pacchettoaggiornamento::VersioneDelBlocco(
         *blocco, MainUpdate::PercorsoTemporaneo() + QStringLiteral("Info.UPD"));
     const QString n = MainUpdate::VersioneConfrontabile(versione);
-    if (MainUpdate::VersionePiuRecente(n, cVersioneMigliore)) {
-        cPacchettoScelto = cPercorso;
-        cVersioneMigliore = n;
+    if (!MainUpdate::VersionePiuRecente(n, cVersioneMigliore))
+        return;
+    // Only a package the maker signed can be chosen: one that is not is
+    // passed over and can hide no other. Its whole content is read only now,
+    // when it would be the newest so far.
+    if (!firmaaggiornamento::FileFirmato(cPercorso)) {
+        if (!cPacchettiNonFirmati.contains(cPercorso))
+            cPacchettiNonFirmati << cPercorso;
+        return;
     }
+    cPacchettoScelto = cPercorso;
+    cVersioneMigliore = n;
 }
+
+namespace {
+
+// A copy of the regular file `da` (never through a link) into `a`.
+bool CopiaFile(const QString &da, const QString &a)
+{
+    const QFileInfo info(da);
+    return !info.isSymLink() && info.isFile() && QFile::copy(da, a);
+}
+
+} // namespace
 
 void RicercaPacchettiLocali::InstallaPacchettoLocale(bool modalitaInternet)
 {
     Mostra(QString());
     if (cPacchettoScelto.isEmpty()) {
-        if (!modalitaInternet)
-            fv::MsgBox(QStringLiteral("Non è stato trovato nessun nuovo aggiornamento!"), fv::vbInformation, kTitolo);
+        if (modalitaInternet)
+            return;
+        QString testo = QStringLiteral("Non è stato trovato nessun nuovo aggiornamento!");
+        for (const QString &p : std::as_const(cPacchettiNonFirmati))
+            testo += QStringLiteral("\n\nIl pacchetto %1 non è firmato dal produttore del programma (manca il file "
+                                    "%2 o non corrisponde) e non è stato considerato.")
+                         .arg(p, QFileInfo(p).fileName() + QStringLiteral(".sig"));
+        fv::MsgBox(testo, fv::vbInformation, kTitolo);
         return;
     }
     const StatoAggiornamento &s = statoAggiornamento();
-    if (!firmaaggiornamento::FileFirmato(cPacchettoScelto)) {
+    // The package and its signature are read once, into a private copy:
+    // what is verified is what is extracted, whatever happens to the
+    // original meanwhile.
+    QByteArray modello = QFile::encodeName(fv::places::tempDir() + QStringLiteral("pacchetto-XXXXXX"));
+    if (!::mkdtemp(modello.data())) {
+        fv::MsgBox(QStringLiteral("Impossibile creare una cartella temporanea: l'aggiornamento non è stato eseguito."),
+                   fv::vbCritical, kTitolo);
+        return;
+    }
+    struct Pulizia {
+        QString cartella;
+        ~Pulizia() { QDir(cartella).removeRecursively(); }
+    } pulizia{QFile::decodeName(modello) + u'/'};
+    const QString copia = pulizia.cartella + s.NomeProgramma + QStringLiteral("UPDATE.exe");
+    if (!CopiaFile(cPacchettoScelto + QStringLiteral(".sig"), copia + QStringLiteral(".sig"))
+        || !CopiaFile(cPacchettoScelto, copia) || !firmaaggiornamento::FileFirmato(copia)) {
         fv::MsgBox(QStringLiteral("Il pacchetto di aggiornamento\n%1\nnon è firmato dal produttore del programma "
                                   "(manca il file %2 o non corrisponde): l'aggiornamento non è stato eseguito.")
                        .arg(cPacchettoScelto, QFileInfo(cPacchettoScelto).fileName() + QStringLiteral(".sig")),
                    fv::vbCritical, kTitolo);
         return;
     }
+    if (CopiaVerificata)
+        CopiaVerificata(copia);
     pacchettoaggiornamento::RimuoviInstallatore(s.PathUpdate, s.NomeProgramma);
-    const QString errore = pacchettoaggiornamento::EstraiPacchetto(cPacchettoScelto, s.PathUpdate, s.NomeProgramma);
+    const QString errore = pacchettoaggiornamento::EstraiPacchetto(copia, s.PathUpdate, s.NomeProgramma);
     Attendi();
     if (!errore.isEmpty()) {
         fv::MsgBox(QStringLiteral("Errore nell'estrazione dell'aggiornamento da\n%1:\n%2\n"

@@ -6,8 +6,11 @@
 // whose names begin with "."; every file named <program>*UPDATE.exe (any
 // letter case) is examined, and the strictly newest package above the
 // installed version is chosen (among packages of one version, the first
-// met). The chosen package is installed only when it is signed: its
-// signature lies beside it as the package's name followed by ".sig".
+// met). Only a package signed by the maker can be chosen (its signature lies
+// beside it as the package's name followed by ".sig"): one that is not is
+// passed over, and named when nothing was found. The chosen package and its
+// signature are copied once into a private folder; that copy is verified
+// again and extracted, so that what is checked is what is installed.
 //
 //   RicercaPacchettiLocali r;             // from the component's state
 //   r.ParametriRicerca.cCartella = folder;
@@ -16,6 +19,7 @@
 //   if (r.AggiornaFile) ...
 #include "classlib/UnitaDisco.h"
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 
@@ -37,6 +41,8 @@ public:
 
     QString cPacchettoScelto;
     QString cVersioneMigliore;
+    // Newer packages passed over because the maker did not sign them.
+    QStringList cPacchettiNonFirmati;
     ParametriRicercaPacchetti ParametriRicerca;
     bool AggiornaFile = false;
 
@@ -45,6 +51,9 @@ public:
     std::function<void(const QString &)> MostraCartella;
     // Where the mounted drives are read (tests give fixture files).
     FonteUnita Unita;
+    // Called with the private copy once it is verified, right before it is
+    // extracted (tests step in here).
+    std::function<void(const QString &copia)> CopiaVerificata;
 
     // Every mounted floppy, optical or removable drive.
     void CercaSuUnitaRimovibili();

@@ -29,16 +29,24 @@ QString CartellaPrivata(const QString &cartella)
     return fv::places::withSlash(QFile::decodeName(modello));
 }
 
-// The entry of `cartella` whose name is `nome` in any letter case.
-QString Voce(const QString &cartella, const QString &nome)
+// The entries of `cartella` whose name is `nome` in any letter case.
+QStringList Voci(const QString &cartella, const QString &nome)
 {
-    const QStringList trovati =
-        QDir(cartella).entryList({nome}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    QStringList voci;
+    const QStringList trovati = QDir(cartella).entryList(
+        {nome}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &t : trovati) {
         if (t.compare(nome, Qt::CaseInsensitive) == 0)
-            return cartella + t;
+            voci << cartella + t;
     }
-    return {};
+    return voci;
+}
+
+// The first of them; empty when there is none.
+QString Voce(const QString &cartella, const QString &nome)
+{
+    const QStringList voci = Voci(cartella, nome);
+    return voci.isEmpty() ? QString() : voci.first();
 }
 
 } // namespace
@@ -136,16 +144,25 @@ QString EstraiPacchetto(const QString &archivio, const QString &cartellaAggiorna
         return e.description();
     }
 
-    const QString msi = Voce(privata, nomeProgramma + QStringLiteral(".msi"));
-    if (msi.isEmpty() && !AttendiFile(privata + nomeProgramma + QStringLiteral(".msi"), AttesaPacchettoMs))
-        return QStringLiteral("l'archivio non contiene %1.msi.").arg(nomeProgramma);
-    const QString installatore = msi.isEmpty() ? privata + nomeProgramma + QStringLiteral(".msi") : msi;
-    const QString firma = Voce(privata, nomeProgramma + QStringLiteral(".msi.sig"));
-    if (firma.isEmpty() || !firmaaggiornamento::FileFirmato(installatore, firma))
-        return QStringLiteral("%1.msi non è firmato dal produttore del programma.").arg(nomeProgramma);
+    // Exactly one installer package and one signature, in whatever letter
+    // case: a second spelling beside them could be taken for the verified one.
+    const QString nomeMsi = nomeProgramma + QStringLiteral(".msi");
+    const QStringList msi = Voci(privata, nomeMsi);
+    const QStringList firme = Voci(privata, nomeMsi + QStringLiteral(".sig"));
+    if (msi.isEmpty())
+        return QStringLiteral("l'archivio non contiene %1.").arg(nomeMsi);
+    if (msi.size() > 1 || firme.size() > 1)
+        return QStringLiteral("l'archivio contiene più file %1 o %1.sig, con nomi che differiscono solo per le "
+                              "maiuscole.")
+            .arg(nomeMsi);
+    const QString installatore = msi.first();
+    const QString firma = firme.isEmpty() ? QString() : firme.first();
+    if (firma.isEmpty() || !QFileInfo(installatore).isFile() || !firmaaggiornamento::FileFirmato(installatore, firma))
+        return QStringLiteral("%1 non è firmato dal produttore del programma.").arg(nomeMsi);
 
-    // Into the update folder: the installer package and its signature under
-    // their usual names, then the other entries.
+    // Into the update folder go the installer package and its signature,
+    // under their usual names, and nothing else of the archive: nothing
+    // unverified leaves the private folder.
     RimuoviInstallatore(cartella, nomeProgramma);
     const auto sposta = [](const QString &da, const QString &a) {
         QFile::remove(a);
@@ -155,14 +172,6 @@ QString EstraiPacchetto(const QString &archivio, const QString &cartellaAggiorna
         || !sposta(installatore, FileInstallatore(cartella, nomeProgramma))) {
         RimuoviInstallatore(cartella, nomeProgramma);
         return QStringLiteral("impossibile scrivere nella cartella %1.").arg(cartella);
-    }
-    const QFileInfoList altre =
-        QDir(privata).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &voce : altre) {
-        const QString destinazione = cartella + voce.fileName();
-        if (QFileInfo(destinazione).isDir() && !QFileInfo(destinazione).isSymLink())
-            continue; // a folder of the same name stays as it is
-        sposta(voce.filePath(), destinazione);
     }
     return {};
 }

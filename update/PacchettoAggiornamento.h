@@ -40,12 +40,13 @@ QString FileFirmaInstallatore(const QString &cartellaAggiornamento, const QStrin
 // Removes the installer package and its signature from the update folder.
 void RimuoviInstallatore(const QString &cartellaAggiornamento, const QString &nomeProgramma);
 
-// Extracts every entry of the update package `archivio` into the update
-// folder. The entries are first extracted into a private folder inside the
-// update folder; only when the archive was read whole, stayed inside that
-// folder and holds <program>.msi signed by its <program>.msi.sig are they
-// moved into the update folder. Otherwise nothing of the archive is left
-// behind. Empty when done, else the reason in Italian.
+// Extracts the installer package of the update package `archivio` into the
+// update folder. The archive is first extracted into a private folder inside
+// the update folder; only when it was read whole, stayed inside that folder
+// and holds one <program>.msi signed by its one <program>.msi.sig (a second
+// spelling of either name in another letter case refuses the archive) are
+// those two moved into the update folder, under their usual names. Nothing
+// else of the archive is kept. Empty when done, else the reason in Italian.
 QString EstraiPacchetto(const QString &archivio, const QString &cartellaAggiornamento,
                         const QString &nomeProgramma);
 

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 using namespace MainUpdate;
 
@@ -22,6 +23,12 @@ const QString kElenco = QStringLiteral("Update.lst");
 const QString kFirmaElenco = QStringLiteral("Update.lst.sig");
 const QString kScaricato = QStringLiteral("UPDATE.ZIP");
 const QString kTitoloAggiornamento = QStringLiteral("Aggiornamento automatico");
+
+// What each download may be at most: the version list (a short INI text),
+// its signature (one line); the package may be only the size the signed list
+// gives it.
+constexpr qint64 kMassimoElenco = 1024 * 1024;
+constexpr qint64 kMassimoFirma = 4 * 1024;
 
 QString Impostazione(const char *nome)
 {
@@ -139,11 +146,11 @@ void RicercaOnline::ScaricaElenco()
     QFile::remove(temp + kElenco);
     QFile::remove(temp + kFirmaElenco);
     try {
-        objFtp->DownloadFile(kElenco, temp + kElenco, true);
+        objFtp->DownloadFile(kElenco, temp + kElenco, true, kMassimoElenco);
         AttendiFtp();
         if (lFtpErrore)
             return;
-        objFtp->DownloadFile(kFirmaElenco, temp + kFirmaElenco, true);
+        objFtp->DownloadFile(kFirmaElenco, temp + kFirmaElenco, true, kMassimoFirma);
         AttendiFtp();
     } catch (const fv::FvError &) {
         lFtpErrore = true;
@@ -200,7 +207,8 @@ void RicercaOnline::ScaricaAggiornamento()
     vista_.ImpostaProgresso(0);
     vista_.AbilitaAnnulla(true);
     try {
-        objFtp->DownloadFile(s.NomeAggiornamento.toLower() + QStringLiteral("update.exe"), scaricato, true);
+        objFtp->DownloadFile(s.NomeAggiornamento.toLower() + QStringLiteral("update.exe"), scaricato, true,
+                             std::max<qint64>(nDimensione, 0));
         AttendiFtp();
     } catch (const fv::FvError &) {
         lFtpErrore = true;

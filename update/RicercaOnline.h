@@ -18,6 +18,10 @@
 // Version list (INI): [Versioni] and [Dimensioni] as before, and [Impronte]
 // with the package's SHA-256 under the same update name; the list is signed
 // by Update.lst.sig beside it (update/FirmaAggiornamento.h).
+//
+// No download takes more than it may be: the list at most 1 MiB, its
+// signature 4 KiB, the package exactly the size the list gives it; a larger
+// file is stopped there and leaves nothing behind.
 #include "platform/ftp/FVFtp.h"
 #include <QObject>
 #include <QString>

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimeZone>
+#include <algorithm>
 
 namespace fv {
 
@@ -19,6 +20,18 @@ QStringList righe(const QByteArray &dati)
             r.append(QString::fromUtf8(t));
     }
     return r;
+}
+
+// A name a file can be taken by: not empty, no folder part, no control
+// character (a stray carriage return or NUL in a listing).
+bool nomeLeggibile(const QString &nome)
+{
+    if (nome.isEmpty() || nome.contains(u'/'))
+        return false;
+    for (QChar c : nome)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
+    return true;
 }
 
 // "YYYYMMDDHHMMSS[.sss]" in coordinated universal time.
@@ -60,11 +73,11 @@ std::vector<FtpFile> LeggiElencoMlsd(const QByteArray &dati)
             if (chiave == QLatin1String("type"))
                 file = valore.compare(QLatin1String("file"), Qt::CaseInsensitive) == 0;
             else if (chiave == QLatin1String("size"))
-                f.Size = valore.toLongLong(&dimensione);
+                f.Size = std::max<qint64>(valore.toLongLong(&dimensione), 0);
             else if (chiave == QLatin1String("modify"))
                 f.Date = dataMlsd(valore);
         }
-        if (file && !f.Name.contains(u'/'))
+        if (file && nomeLeggibile(f.Name))
             voci.push_back(std::move(f));
     }
     return voci;
@@ -115,7 +128,7 @@ std::vector<FtpFile> LeggiElencoList(const QByteArray &dati, const QDateTime &ad
         } else {
             continue;
         }
-        if (!f.Name.isEmpty() && !f.Name.contains(u'/'))
+        if (nomeLeggibile(f.Name))
             voci.push_back(std::move(f));
     }
     return voci;

@@ -1,7 +1,9 @@
 #pragma once
 // Reading the listings an FTP server sends: the machine-readable one (MLSD)
 // and the classic one (LIST) in its Unix and DOS forms. Only files are kept;
-// folders, links and lines that cannot be read are left out.
+// folders, links, names with a folder part or a control character and lines
+// that cannot be read are left out. A size that
+// cannot be read, or is negative, counts as 0.
 #include "platform/ftp/FVFtp.h"
 #include <QByteArray>
 #include <QDateTime>

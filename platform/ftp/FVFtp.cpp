@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QUrl>
+#include <algorithm>
 #include <chrono>
 #include <curl/curl.h>
 #include <mutex>
@@ -18,6 +19,8 @@ namespace fv {
 namespace {
 
 const QString kSorgente = QStringLiteral("FVFtp");
+
+static_assert(FtpEsitoOltreMassimo == CURLE_FILESIZE_EXCEEDED);
 
 // A listing larger than this is refused rather than held in memory.
 constexpr qsizetype kMassimoElenco = 32 * 1024 * 1024;
@@ -207,6 +210,7 @@ struct FVFtp::Lavoro {
     QString nome, nuovoNome;   // remote names
     QString locale;            // local path
     bool sovrascrivi = true;
+    qint64 massimo = MassimoScaricamento;
     int32_t modo = 0;
 
     // Worker state.
@@ -215,6 +219,8 @@ struct FVFtp::Lavoro {
     std::chrono::steady_clock::time_point ultimoProgresso{};
     QByteArray dati;
     bool datiTroppi = false;
+    qint64 scritti = 0;
+    bool oltreMassimo = false;
     QSaveFile *destinazione = nullptr;
     QFile *sorgente = nullptr;
     char erroreCurl[CURL_ERROR_SIZE] = {};
@@ -338,7 +344,15 @@ struct FVFtp::Lavoro {
     {
         auto *l = static_cast<Lavoro *>(utente);
         if (l->destinazione) {
-            return l->destinazione->write(dati, static_cast<qint64>(n)) == static_cast<qint64>(n) ? n : 0;
+            // Nothing beyond the cap reaches the disk.
+            if (static_cast<qint64>(n) > l->massimo - l->scritti) {
+                l->oltreMassimo = true;
+                return 0;
+            }
+            if (l->destinazione->write(dati, static_cast<qint64>(n)) != static_cast<qint64>(n))
+                return 0;
+            l->scritti += static_cast<qint64>(n);
+            return n;
         }
         if (l->dati.size() + static_cast<qsizetype>(n) > kMassimoElenco) {
             l->datiTroppi = true;
@@ -529,8 +543,17 @@ struct FVFtp::Lavoro {
                 return fallisce(CURLE_WRITE_ERROR);
             destinazione = &file;
             preparaManiglia(urlFile(nome));
+            // A size the server announces beyond the cap stops it at once (0
+            // means no cap to libcurl: the writer alone keeps that one).
+            if (massimo > 0)
+                curl_easy_setopt(maniglia->curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(massimo));
             CURLcode rc = esegui();
             destinazione = nullptr;
+            if (oltreMassimo || rc == CURLE_FILESIZE_EXCEEDED) {
+                file.cancelWriting();
+                return fallisce(CURLE_FILESIZE_EXCEEDED,
+                                QStringLiteral("Il file remoto supera la dimensione ammessa di %1 byte").arg(massimo));
+            }
             if (rc == CURLE_OK) {
                 inviaProgresso(file.size(), true);
                 if (!file.commit())
@@ -796,12 +819,14 @@ void FVFtp::EnumFiles()
     avvia(Operazione::Elenco, std::make_shared<Lavoro>());
 }
 
-void FVFtp::DownloadFile(const QString &nomeRemoto, const QString &percorsoLocale, bool sovrascrivi)
+void FVFtp::DownloadFile(const QString &nomeRemoto, const QString &percorsoLocale, bool sovrascrivi,
+                         qint64 massimoByte)
 {
     auto l = std::make_shared<Lavoro>();
     l->nome = nomeRemoto;
     l->locale = percorsoLocale;
     l->sovrascrivi = sovrascrivi;
+    l->massimo = std::max<qint64>(massimoByte, 0);
     avvia(Operazione::Scarica, l);
 }
 

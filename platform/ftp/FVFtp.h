@@ -113,6 +113,12 @@ private:
     std::vector<FtpFile> voci_;
 };
 
+// The largest file a download takes when its caller names no smaller cap.
+constexpr qint64 MassimoScaricamento = qint64(1) << 30;
+// The status of a download stopped at its cap (libcurl's
+// CURLE_FILESIZE_EXCEEDED).
+constexpr int32_t FtpEsitoOltreMassimo = 63;
+
 // Number of the error raised when an operation is started while another one
 // runs, or QuitSession while busy.
 constexpr int32_t ErrFtpOccupato = -2147221504 + 12001;
@@ -150,8 +156,12 @@ public:
     void EnumFiles();
     // The file appears at `percorsoLocale` only once it is whole; a failed or
     // aborted download leaves what was there before. Without `sovrascrivi`
-    // an existing local file fails the download.
-    void DownloadFile(const QString &nomeRemoto, const QString &percorsoLocale, bool sovrascrivi = true);
+    // an existing local file fails the download. A remote file larger than
+    // `massimoByte` fails it (status FtpEsitoOltreMassimo): the transfer
+    // stops at that size, or before it starts when the server announces a
+    // larger one.
+    void DownloadFile(const QString &nomeRemoto, const QString &percorsoLocale, bool sovrascrivi = true,
+                      qint64 massimoByte = MassimoScaricamento);
     // `modo` 0 stores the file (replacing a remote one of that name), 1
     // appends to the remote file.
     void UploadFile(const QString &percorsoLocale, const QString &nomeRemoto, int32_t modo = 0);

@@ -35,6 +35,7 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace dicor {
 
@@ -931,8 +932,11 @@ void frmServizioAssistenza::ScaricaMessaggi()
             }
             if (!nostro)
                 continue;
-            voci.insert(voci.begin(), EntrataRisposta{f.Name, f.Date, f.Size});
-            nByteTotali += f.Size;
+            // A listed size counts up to what an answer may be: a server
+            // cannot make the total overflow.
+            const qint64 dimensione = std::clamp<qint64>(f.Size, 0, massimoPacchettoRisposta);
+            voci.insert(voci.begin(), EntrataRisposta{f.Name, f.Date, dimensione});
+            nByteTotali += dimensione;
         }
     }
     const int n = static_cast<int>(voci.size());
@@ -965,11 +969,16 @@ bool frmServizioAssistenza::RiceviPacchetto(const EntrataRisposta &voce, int i, 
     etcUserInfo->setText(QStringLiteral("Ricezione %1 di %2 messaggi in corso...").arg(i).arg(n));
     nInizioTrasferimento += nPausa_;
     const QString locale = PercorsoTemporaneo() + voce.nome;
-    objFtp->DownloadFile(voce.nome, locale, true);
+    objFtp->DownloadFile(voce.nome, locale, true, massimoPacchettoRisposta);
     Avviata(QStringLiteral("DownloadFile"));
-    if (!AttendiFtp())
+    if (!AttendiFtp()) {
+        if (objFtp && objFtp->UltimoEsito() == fv::FtpEsitoOltreMassimo)
+            return interrotta(QStringLiteral("il messaggio ") + voce.nome +
+                              QStringLiteral(" supera la dimensione ammessa per una risposta (%1 MB).")
+                                  .arg(massimoPacchettoRisposta / (1024 * 1024)));
         return interrotta(QStringLiteral("il messaggio ") + voce.nome + QStringLiteral(" non può essere scaricato (") +
                           ultimoErroreFtp_ + u')');
+    }
     const double segno = SecondiDaMezzanotte(QTime::currentTime());
     nBarraBase += voce.dimensione;
 
@@ -977,16 +986,21 @@ bool frmServizioAssistenza::RiceviPacchetto(const EntrataRisposta &voce, int i, 
     // allowed data files.
     const QString cartella = CartellaLavoro();
     SvuotaCartella(cartella);
+    // An answer expands within what an answer may hold.
     cUnzip unzip;
+    unzip.setMaxTotalSize(massimoEspansioneRisposta);
+    unzip.setMaxEntryCount(MassimoVociRisposta);
     unzip.setZipFile(locale);
     if (unzip.Directory() != 0)
         return interrotta(QStringLiteral("il messaggio ") + voce.nome + QStringLiteral(" non è leggibile (") +
                           unzip.ErrorDescription() + u')');
     unzip.setUnzipFolder(cartella);
     try {
-        if (!unzip.Unzip())
+        if (!unzip.Unzip()) {
+            SvuotaCartella(cartella);
             return interrotta(QStringLiteral("il messaggio ") + voce.nome + QStringLiteral(" non è leggibile (") +
                               unzip.ErrorDescription() + u')');
+        }
     } catch (const fv::FvError &e) {
         SvuotaCartella(cartella);
         return interrotta(QStringLiteral("il messaggio ") + voce.nome + QStringLiteral(" non è valido (") +

@@ -81,6 +81,9 @@ public:
     // How long the lock test and the copy of answered data wait for the
     // database, in milliseconds.
     int attesaBloccoMs = 2000;
+    // What an answer package may be (tests set smaller limits).
+    qint64 massimoPacchettoRisposta = MassimoPacchettoRisposta;
+    qint64 massimoEspansioneRisposta = MassimoEspansioneRisposta;
     // Called whenever an FTP operation is started (tests step in here).
     std::function<void(const QString &operazione)> osservaFtp;
 

@@ -1,6 +1,7 @@
 // Reading the listings of FTP servers.
 #include "platform/ftp/ElencoFtp.h"
 #include <QTimeZone>
+#include <random>
 #include <gtest/gtest.h>
 
 using namespace fv;
@@ -63,6 +64,50 @@ TEST(ElencoList, UnixAndDosLines)
         EXPECT_EQ(voci[0].Name, QString::fromUtf8(c.nome)) << c.riga;
         EXPECT_EQ(voci[0].Size, c.dimensione) << c.riga;
         EXPECT_EQ(voci[0].Date, c.data) << c.riga;
+    }
+}
+
+
+// Whatever a server sends as a listing, both readers end, keep only plain
+// file names with sizes that are not negative, and never take more entries
+// than lines.
+TEST(ElencoFuzz, ListingsOfAnyBytesAreReadSafely)
+{
+    const QByteArray semi[] = {
+        "modify=20160301123456;perm=radfwMT;size=1234;type=file;unique=fe00g; Dicor2016-1.FVB\r\n"
+        "modify=20160301000000;perm=el;type=dir;unique=1; cartella\r\n"
+        "size=-3;type=file; negativo.FVB\r\n",
+        "-rw-r--r--   1 ftp      ftp          1234 Mar  1 12:34 Dicor2016-1.FVB\r\n"
+        "drwxr-xr-x   2 ftp      ftp          4096 Feb 29  2016 cartella\r\n"
+        "03-01-16  12:34PM                 1234 Dicor2016-2.FVB\r\n"
+        "03-01-16  12:34PM       <DIR>          sotto\r\n",
+    };
+    const char alfabeto[] = "-=;: ./\r\n0123456789abcdefmodifysizetypeFILEdirAMPM<DIR>\xE8\xFF\x00";
+    std::mt19937 caso(20160315);
+    const QDateTime adesso(QDate(2016, 3, 10), QTime(12, 0));
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray dati = semi[i % 2];
+        const int modifiche = 1 + static_cast<int>(caso() % 12);
+        for (int m = 0; m < modifiche; ++m) {
+            const int dove = static_cast<int>(caso() % static_cast<unsigned>(dati.size() + 1));
+            const char c = alfabeto[caso() % (sizeof alfabeto - 1)];
+            switch (caso() % 4) {
+            case 0: dati.insert(dove, c); break;
+            case 1: if (dove < dati.size()) dati[dove] = c; break;
+            case 2: dati.remove(dove, static_cast<int>(caso() % 8)); break;
+            default: dati.insert(dove, QByteArray(static_cast<int>(caso() % 40), c)); break;
+            }
+        }
+        const qsizetype righe = dati.count('\n') + 1;
+        for (const auto &voci : {LeggiElencoMlsd(dati), LeggiElencoList(dati, adesso)}) {
+            EXPECT_LE(static_cast<qsizetype>(voci.size()), righe) << i;
+            for (const FtpFile &f : voci) {
+                EXPECT_FALSE(f.Name.isEmpty()) << i;
+                EXPECT_FALSE(f.Name.contains(u'/')) << i;
+                EXPECT_FALSE(f.Name.contains(u'\n') || f.Name.contains(u'\r')) << i;
+                EXPECT_GE(f.Size, 0) << i << " " << f.Name.toStdString();
+            }
+        }
     }
 }
 

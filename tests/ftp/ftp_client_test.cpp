@@ -366,6 +366,56 @@ TEST_F(SessioneFtp, FailedOperationsReportTheirStatusAndLeaveLocalFilesAlone)
     EXPECT_EQ(contenutoLocale().size(), 100);
 }
 
+// A download takes at most the size its caller allows: a larger remote file
+// fails it, the transfer stops there and nothing of it stays on disk.
+TEST_F(SessioneFtp, DownloadsStopAtTheirCap)
+{
+    const QString esistente = percorsoLocale(QStringLiteral("esistente.txt"));
+    struct Caso {
+        const char *descrizione;
+        qsizetype dimensione;
+        qint64 massimo;
+        bool riesce;
+    };
+    const Caso casi[] = {
+        {"exactly the cap", 1000, 1000, true},
+        {"one byte over the cap", 1001, 1000, false},
+        {"an empty file under a zero cap", 0, 0, true},
+        {"one byte under a zero cap", 1, 0, false},
+        {"a large file far over a small cap", 8 * 1024 * 1024, 64 * 1024, false},
+    };
+    for (const Caso &c : casi) {
+        {
+            QFile f(esistente);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("dati di prima");
+        }
+        const QByteArray dati = server.scrivi(QStringLiteral("remoto.bin"), c.dimensione);
+        registro.progressi.clear();
+        ftp.DownloadFile(QStringLiteral("remoto.bin"), esistente, true, c.massimo);
+        const int32_t esito = AttendiFtp(ftp);
+        QFile f(esistente);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.descrizione;
+        if (c.riesce) {
+            EXPECT_EQ(esito, 0) << c.descrizione << ": " << qPrintable(ftp.UltimoErrore());
+            EXPECT_EQ(f.readAll(), dati) << c.descrizione;
+        } else {
+            EXPECT_EQ(esito, CURLE_FILESIZE_EXCEEDED) << c.descrizione << ": " << qPrintable(ftp.UltimoErrore());
+            EXPECT_TRUE(ftp.UltimoErrore().contains(QString::number(c.massimo))) << qPrintable(ftp.UltimoErrore());
+            EXPECT_EQ(f.readAll(), QByteArray("dati di prima")) << c.descrizione;
+            for (qint64 p : registro.progressi)
+                EXPECT_LT(p, c.massimo + 1024 * 1024) << c.descrizione;
+        }
+        f.close();
+        EXPECT_EQ(QDir(locale.path()).entryList(QDir::Files), QStringList{QStringLiteral("esistente.txt")})
+            << c.descrizione;
+    }
+    // The session goes on after a download stopped at its cap.
+    ftp.DownloadFile(QStringLiteral("remoto.bin"), esistente, true);
+    EXPECT_EQ(AttendiFtp(ftp), 0) << qPrintable(ftp.UltimoErrore());
+    EXPECT_EQ(QFileInfo(esistente).size(), 8 * 1024 * 1024);
+}
+
 TEST_F(SessioneFtp, NamesWithBlanksAndPercentSignsTravelUnchanged)
 {
     QDir(server.radice()).mkpath(QStringLiteral("cartella con spazi %20"));

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QRandomGenerator>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -598,6 +599,63 @@ TEST_F(FinestraAssistenza, UnPacchettoCheEsceDallaCartellaFermaLaRicezione)
     QDirIterator it(a.casa.path(), {QStringLiteral("fuori.txt")}, QDir::Files, QDirIterator::Subdirectories);
     EXPECT_FALSE(it.hasNext());
     EXPECT_TRUE(w->fvExplorerBar1->Enabled());
+}
+
+// An answer is taken only up to what an answer may be: a package larger than
+// that stops its download, one that expands beyond it is not unpacked; the
+// reception stops with the reason, records nothing and leaves the answer on
+// the server.
+TEST_F(FinestraAssistenza, UnaRispostaOltreILimitiFermaLaRicezione)
+{
+    const QString p = QStringLiteral("20160310-1111111");
+    const QString nome = "Dicor2016-" + p + ".FVB";
+    QByteArray casuale(300 * 1024, '\0');
+    for (char &c : casuale)
+        c = static_cast<char>(QRandomGenerator::global()->generate());
+    const QByteArray richiesta("OGGETTO:\r\n\r\nDESCRIZIONE:\r\nx");
+    const struct {
+        const char *caso;
+        QList<Voce> voci;
+        const char *messaggio;
+    } casi[] = {
+        {"pacchetto troppo grande", {{QStringLiteral("RICHIESTA.TMP"), richiesta}, {QStringLiteral("ModelloDicor.mdb"), casuale}},
+         "supera la dimensione ammessa per una risposta"},
+        {"espansione troppo grande",
+         {{QStringLiteral("RICHIESTA.TMP"), richiesta}, {QStringLiteral("ModelloDicor.mdb"), QByteArray(4 * 1024 * 1024, '\0')}},
+         "oltre il limite"},
+        {"troppe voci",
+         [&] {
+             QList<Voce> v{{QStringLiteral("RICHIESTA.TMP"), richiesta}};
+             for (int i = 0; i < MassimoVociRisposta; ++i)
+                 v.append({QStringLiteral("voce%1.txt").arg(i), QByteArray("x")});
+             return v;
+         }(),
+         "oltre il limite"},
+    };
+    a.Riga("Dicor2016", p, "I", "A", "2016-03-10 09:00:00", "Stampa");
+    apri();
+    w->massimoPacchettoRisposta = 64 * 1024;
+    w->massimoEspansioneRisposta = 1024 * 1024;
+    for (const auto &c : casi) {
+        ScriviZip(remota(QStringLiteral("RICEZIONE")) + nome, c.voci, QDateTime(QDate(2016, 3, 20), QTime(8, 0)));
+        domande.answer(fv::vbOK, QStringLiteral("ricercare risposte"));
+        domande.answer(fv::vbYes, QStringLiteral("1 nuovo messaggio"));
+        domande.answer(fv::vbOK, QString::fromUtf8(c.messaggio));
+        w->CliccaLink(15);
+        EXPECT_EQ(domande.pending(), 0) << c.caso << ": " << domande.messages().join(u'|').toStdString();
+        EXPECT_EQ(a.Righe().size(), 1u) << c.caso;
+        EXPECT_EQ(fileRemoti(QStringLiteral("RICEZIONE")), QStringList({nome})) << c.caso;
+        EXPECT_EQ(assistenzatest::SegnoDatabase(a.dati + FileDatabaseDichiarazioni), "ORIGINALE") << c.caso;
+        QDirIterator it(fv::places::tempDir(), QDir::Files, QDirIterator::Subdirectories);
+        QStringList restati;
+        while (it.hasNext()) {
+            const QString f = it.next();
+            if (f.contains(QStringLiteral("/Dicor2016/")) || f.endsWith(QStringLiteral(".mdb"), Qt::CaseInsensitive))
+                restati << f;
+        }
+        EXPECT_TRUE(restati.isEmpty()) << c.caso << ": " << restati.join(u' ').toStdString();
+        EXPECT_TRUE(w->fvExplorerBar1->Enabled()) << c.caso;
+    }
 }
 
 TEST_F(FinestraAssistenza, ConnessioneFallitaFermaLaRicezione)

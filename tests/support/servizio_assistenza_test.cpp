@@ -4,15 +4,34 @@
 #include "AmbienteAssistenza.h"
 #include "common/ScriptedInteraction.h"
 #include "support/mdServizioAssistenza.h"
+#include "classlib/cUnzip.h"
+#include "platform/Cp1252.h"
+#include "platform/FvError.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <random>
+#include <unistd.h>
+#include <zip.h>
 
 using namespace dicor;
 using assistenzatest::Ambiente;
 
 namespace {
+
+void scriviFile(const QString &file, const QByteArray &dati)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << file.toStdString();
+    f.write(dati);
+}
+
+QByteArray leggiFile(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 const QLocale kC = QLocale::c();
 const QLocale kIt(QLocale::Italian, QLocale::Italy);
@@ -318,6 +337,48 @@ TEST_F(Archivio, AllegatiSoloDallElencoConCopiaDiSicurezza)
     EXPECT_FALSE(QFileInfo::exists(a.dati + QStringLiteral("MODELLODICOR.MDB")));
 }
 
+// Two answers applied within one second, and names already taken by other
+// files or links: every backup is a new file of its own, and nothing that
+// stood there before is replaced or removed.
+TEST_F(Archivio, OgniCopiaDiSicurezzaEUnFileNuovoENessunaVieneRimossa)
+{
+    const QString risposta = a.casa.path() + QStringLiteral("risposta/");
+    QDir().mkpath(risposta);
+    const QString fuori = a.casa.path() + QStringLiteral("fuori.txt");
+    scriviFile(fuori, "FUORI");
+    // The names of this second and the next ones are taken beforehand.
+    const QDateTime adesso = QDateTime::currentDateTime();
+    QStringList presi;
+    for (int s = 0; s < 4; ++s) {
+        const QString t = adesso.addSecs(s).toString(QStringLiteral("yyyyMMdd_HHmmss"));
+        presi << a.dati + QStringLiteral("ModelloDicor_") + t + QStringLiteral(".bak");
+        scriviFile(presi.last(), "PRESO");
+        ASSERT_EQ(::symlink(QFile::encodeName(fuori).constData(),
+                            QFile::encodeName(a.dati + QStringLiteral("ModelloDicor_") + t + QStringLiteral("_2.bak"))
+                                .constData()),
+                  0);
+    }
+
+    QStringList copie;
+    for (const char *segno : {"NUOVO", "NUOVISSIMO"}) {
+        assistenzatest::CreaDatabaseDichiarazioni(risposta + QStringLiteral("ModelloDicor.mdb"), QString::fromLatin1(segno));
+        const EsitoAllegati esito = ApplicaAllegati(risposta, a.dati, 200);
+        ASSERT_TRUE(esito.errore.isEmpty()) << esito.errore.toStdString();
+        EXPECT_EQ(assistenzatest::SegnoDatabase(a.dati + FileDatabaseDichiarazioni), QString::fromLatin1(segno));
+        copie << esito.copiaSicurezza;
+    }
+    ASSERT_EQ(copie.size(), 2);
+    EXPECT_NE(copie[0], copie[1]);
+    EXPECT_FALSE(presi.contains(copie[0]));
+    EXPECT_FALSE(presi.contains(copie[1]));
+    EXPECT_TRUE(copie[0].endsWith(QStringLiteral("_3.bak"))) << copie[0].toStdString();
+    EXPECT_EQ(assistenzatest::SegnoDatabase(copie[0]), "ORIGINALE");
+    EXPECT_EQ(assistenzatest::SegnoDatabase(copie[1]), "NUOVO");
+    for (const QString &p : presi)
+        EXPECT_EQ(leggiFile(p), QByteArray("PRESO")) << p.toStdString();
+    EXPECT_EQ(leggiFile(fuori), QByteArray("FUORI"));
+}
+
 TEST_F(Archivio, AllegatiRifiutatiOBloccatiNonToccanoIDati)
 {
     const QString risposta = a.casa.path() + QStringLiteral("risposta/");
@@ -341,6 +402,74 @@ TEST_F(Archivio, AllegatiRifiutatiOBloccatiNonToccanoIDati)
     EXPECT_TRUE(esito.errore.contains(QStringLiteral("in uso"))) << esito.errore.toStdString();
     EXPECT_TRUE(esito.copiati.isEmpty());
     EXPECT_EQ(assistenzatest::SegnoDatabase(a.dati + FileDatabaseDichiarazioni), "ORIGINALE");
+}
+
+// Answer packages altered at random, read as the reception reads them
+// (within an answer's limits), then their text and data files: nothing
+// fails badly, nothing lands outside the unpack folder, and the data folder
+// holds the original database or the one the answer brought, whole.
+TEST_F(Archivio, RisposteAlterateACasoNonDanneggianoIDati)
+{
+    const QString lavoro = a.casa.path() + QStringLiteral("lavoro/");
+    const QString spacchettate = lavoro + QStringLiteral("Dicor2016/");
+    const QString pacchetto = lavoro + QStringLiteral("Dicor2016-1.FVB");
+    QDir().mkpath(spacchettate);
+    const QString nuovo = lavoro + QStringLiteral("nuovo.mdb");
+    assistenzatest::CreaDatabaseDichiarazioni(nuovo, QStringLiteral("NUOVO"));
+    {
+        int err = 0;
+        zip_t *z = zip_open(QFile::encodeName(pacchetto).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        ASSERT_NE(z, nullptr);
+        static const char richiesta[] = "OGGETTO:\r\n\r\nDESCRIZIONE:\r\nCorretto.";
+        zip_file_add(z, "RICHIESTA.TMP", zip_source_buffer(z, richiesta, sizeof richiesta - 1, 0), 0);
+        zip_file_add(z, "ModelloDicor.mdb", zip_source_file(z, QFile::encodeName(nuovo).constData(), 0, -1), 0);
+        ASSERT_EQ(zip_close(z), 0);
+    }
+    const QByteArray buono = leggiFile(pacchetto);
+    std::mt19937 caso(20160310);
+    for (int i = 0; i < 1000; ++i) {
+        QByteArray dati = buono;
+        const int modifiche = 1 + static_cast<int>(caso() % 4);
+        for (int m = 0; m < modifiche; ++m) {
+            const int dove = static_cast<int>(caso() % static_cast<unsigned>(dati.size()));
+            switch (caso() % 3) {
+            case 0: dati[dove] = static_cast<char>(caso()); break;
+            case 1: dati.truncate(std::max(dove, 1)); break;
+            default: dati.insert(dove, QByteArray(static_cast<int>(caso() % 32), static_cast<char>(caso()))); break;
+            }
+        }
+        scriviFile(pacchetto, dati);
+        QDir(spacchettate).removeRecursively();
+        QDir().mkpath(spacchettate);
+        cUnzip unzip;
+        unzip.setMaxTotalSize(MassimoEspansioneRisposta);
+        unzip.setMaxEntryCount(MassimoVociRisposta);
+        unzip.setZipFile(pacchetto);
+        bool letto = unzip.Directory() == 0;
+        if (letto) {
+            unzip.setUnzipFolder(spacchettate);
+            try {
+                letto = unzip.Unzip();
+            } catch (const fv::FvError &) {
+                letto = false;
+            }
+        }
+        if (!letto)
+            continue;
+        const QByteArray testo = leggiFile(spacchettate + QStringLiteral("RICHIESTA.TMP"));
+        EXPECT_LE(DescrizioneRisposta(fv::cp1252::decode(testo)).size(), testo.size()) << i;
+        QFile::remove(spacchettate + QStringLiteral("RICHIESTA.TMP"));
+        const EsitoAllegati esito = ApplicaAllegati(spacchettate, a.dati, 200);
+        const QString segno = assistenzatest::SegnoDatabase(a.dati + FileDatabaseDichiarazioni);
+        EXPECT_TRUE(segno == u"ORIGINALE" || segno == u"NUOVO") << i << ": " << segno.toStdString();
+        if (!esito.copiati.isEmpty())
+            EXPECT_EQ(segno, u"NUOVO") << i;
+    }
+    // Nothing was written anywhere but the unpack folder and the data folder.
+    EXPECT_EQ(QDir(lavoro).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("Dicor2016"), QStringLiteral("Dicor2016-1.FVB"), QStringLiteral("nuovo.mdb")}));
+    for (const QString &f : QDir(a.dati).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_TRUE(f == u"ModelloDicor.mdb" || (f.startsWith(u"ModelloDicor_") && f.endsWith(u".bak"))) << f.toStdString();
 }
 
 TEST_F(Archivio, ImpostazioniMancantiONonComplete)

@@ -57,6 +57,7 @@ protected:
         parametri.nomeProgramma = QStringLiteral("Dicor2016");
         parametri.cartellaInstallazione = vecchia;
         parametri.pacchetto = aggiornamenti + QStringLiteral("Dicor2016.msi");
+        parametri.versioneInstallata = QStringLiteral("1.0.0");
         parametri.fileBlocco = ParametriPredefiniti(QStringLiteral("Dicor2016")).fileBlocco;
         ASSERT_FALSE(parametri.fileBlocco.isEmpty());
         parametri.attesaMs = 10000;
@@ -161,6 +162,8 @@ TEST_F(Lanciatore, RifiutaCioCheNonEVerificatoOUtilizzabileELasciaLaVersioneInUs
          },
          "non indica la sua versione"},
         {"nessun pacchetto", [] {}, "non esiste"},
+        {"la versione installata", [&] { preparaPacchetto("1.0.0"); }, "non è più recente di quella installata (1.0.0)"},
+        {"una versione più vecchia", [&] { preparaPacchetto("0.9.12"); }, "non è più recente"},
     };
     for (const auto &c : casi) {
         QDir(aggiornamenti).removeRecursively();
@@ -174,6 +177,46 @@ TEST_F(Lanciatore, RifiutaCioCheNonEVerificatoOUtilizzabileELasciaLaVersioneInUs
         // The package is set aside, so that the program does not hand it
         // over again.
         EXPECT_FALSE(QFile::exists(parametri.pacchetto)) << c.caso;
+    }
+}
+
+// A launcher killed half-way left its private copy, a hidden partial
+// version folder and a new link behind: the next run removes exactly those,
+// whether it installs or refuses, and nothing that only looks like them.
+TEST_F(Lanciatore, IRestiDiUnLanciatoreInterrottoSonoRimossiDallaCorsaSuccessiva)
+{
+    const QString temp = fv::places::tempDir();
+    const QString fuori = home.path() + QStringLiteral("fuori/");
+    zipfixture::scriviFile(fuori + QStringLiteral("dati.txt"), "intatto");
+    const QStringList resti{base + QStringLiteral(".Dicor2016-1.2.0-aB3dE9"), base + QStringLiteral(".Dicor2016-1.1.0-Zz0000"),
+                            temp + QStringLiteral("rodizar-Qw12Er")};
+    for (const QString &r : resti)
+        zipfixture::scriviFile(r + QStringLiteral("/Dicor2016.msi"), "mezzo");
+    const QString linkResto = base + QStringLiteral(".Dicor2016-link-1a2b3c4d");
+    ASSERT_EQ(::symlink("Dicor2016-1.0.0", QFile::encodeName(linkResto).constData()), 0);
+    // Lookalikes that stay: a link in the form of a partial folder (never
+    // followed), a real version folder, other hidden entries.
+    const QStringList restano{QStringLiteral(".Dicor2016-1.3.0-Ab12Cd"), QStringLiteral("Dicor2016-0.9.0"),
+                              QStringLiteral(".Dicor2016-note"), QStringLiteral(".config")};
+    ASSERT_EQ(::symlink(QFile::encodeName(fuori).constData(), QFile::encodeName(base + restano[0]).constData()), 0);
+    for (int i = 1; i < restano.size(); ++i)
+        zipfixture::scriviFile(base + restano[i] + QStringLiteral("/x"), "x");
+    zipfixture::scriviFile(temp + QStringLiteral("rodizar.log"), "x");
+
+    for (const char *versione : {"0.9.0", "1.2.0"}) {
+        preparaPacchetto(versione);
+        const Esito esito = Installa(parametri);
+        EXPECT_EQ(esito.installato, QByteArray(versione) == "1.2.0") << versione << esito.errore.toStdString();
+        for (const QString &r : resti)
+            EXPECT_FALSE(QFileInfo::exists(r)) << versione << " " << r.toStdString();
+        EXPECT_FALSE(QFileInfo(linkResto).isSymLink()) << versione;
+        for (const QString &r : restano)
+            EXPECT_TRUE(QFileInfo(base + r).exists()) << versione << " " << r.toStdString();
+        EXPECT_EQ(zipfixture::leggiFile(fuori + QStringLiteral("dati.txt")), QByteArray("intatto"));
+        EXPECT_TRUE(QFileInfo::exists(temp + QStringLiteral("rodizar.log")));
+        for (const QString &r : resti)
+            zipfixture::scriviFile(r + QStringLiteral("/Dicor2016.msi"), "mezzo");
+        ::symlink("Dicor2016-1.0.0", QFile::encodeName(linkResto).constData());
     }
 }
 

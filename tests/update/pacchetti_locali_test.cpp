@@ -4,10 +4,12 @@
 #include "PacchettiProva.h"
 #include "common/DischiDiProva.h"
 #include "common/ScriptedInteraction.h"
+#include "platform/Places.h"
 #include "update/PacchettiLocali.h"
 #include "update/PacchettoAggiornamento.h"
 #include <QDir>
 #include <QFile>
+#include <random>
 #include <unistd.h>
 
 namespace {
@@ -18,7 +20,14 @@ using zipfixture::scriviFile;
 
 class PacchettiLocali : public ConfigurazioneFixture {
 protected:
+    FirmaDiProva firma;
     QString radice;
+    // A package file signed by the maker's (test) key.
+    void scriviPacchetto(const QString &percorso, const QByteArray &dati)
+    {
+        scriviFile(percorso, dati);
+        firma.firmaFile(percorso);
+    }
     void SetUp() override
     {
         ConfigurazioneFixture::SetUp();
@@ -88,7 +97,7 @@ TEST_F(PacchettiLocali, LaVisitaSceglieIlPiuNuovoStrettamenteSopraLaVersioneInst
         QDir(radice).removeRecursively();
         QDir().mkpath(radice);
         for (const File &f : c.file)
-            scriviFile(radice + QLatin1String(f.percorso), f.contenuto);
+            scriviPacchetto(radice + QLatin1String(f.percorso), f.contenuto);
         EXPECT_EQ(scelto(), QLatin1String(c.atteso)) << c.caso;
     }
 }
@@ -97,8 +106,8 @@ TEST_F(PacchettiLocali, ICollegamentiSimboliciNonSonoSeguiti)
 {
     const QByteArray corpo(100, 'z');
     const QString altrove = home.path() + QStringLiteral("altrove/");
-    scriviFile(altrove + QStringLiteral("Dicor2016UPDATE.exe"), corpo + blocco("6.0.0"));
-    scriviFile(radice + QStringLiteral("a/Dicor2016UPDATE.exe"), corpo + blocco("2.0.0"));
+    scriviPacchetto(altrove + QStringLiteral("Dicor2016UPDATE.exe"), corpo + blocco("6.0.0"));
+    scriviPacchetto(radice + QStringLiteral("a/Dicor2016UPDATE.exe"), corpo + blocco("2.0.0"));
     // A loop back to the root, a link to a folder elsewhere and a link to a
     // package elsewhere.
     ASSERT_EQ(::symlink(QFile::encodeName(radice).constData(), QFile::encodeName(radice + "a/giro").constData()), 0);
@@ -125,7 +134,6 @@ TEST_F(PacchettiLocali, UnaCartellaMancanteNonDaNulla)
 
 class InstallazioneLocale : public PacchettiLocali {
 protected:
-    FirmaDiProva firma;
     QString locale; // a package on the "CD"
     QByteArray msi;
 
@@ -234,6 +242,164 @@ TEST_F(InstallazioneLocale, PacchettiNonVerificatiORottiSonoRifiutatiSenzaLascia
     }
 }
 
+// Packages that are not signed, or signed with another key, are passed over
+// however new they claim to be: they cannot hide a signed one beside them.
+TEST_F(InstallazioneLocale, SiSceglieSoloTraIPacchettiFirmati)
+{
+    const QByteArray corpo(100, 'z');
+    scriviFile(radice + QStringLiteral("Dicor2016_1UPDATE.exe"), corpo + blocco("3.0.0"));
+    scriviFile(radice + QStringLiteral("Dicor2016_3UPDATE.exe"), corpo + blocco("4.0.0"));
+    scriviFile(radice + QStringLiteral("Dicor2016_3UPDATE.exe.sig"), QByteArray(64, 'A').toBase64());
+    pacchetto(locale, msi, firma.firma(msi), "2.0.0");
+    firma.firmaFile(locale);
+    scriviFile(radice + QStringLiteral("Dicor2016_4UPDATE.exe"), corpo + blocco("5.0.0"));
+    firma.firmaFile(radice + QStringLiteral("Dicor2016_4UPDATE.exe"));
+    scriviFile(radice + QStringLiteral("Dicor2016_4UPDATE.exe"), corpo + blocco("6.0.0"));
+
+    RicercaPacchettiLocali r;
+    r.ParametriRicerca.cCartella = radice;
+    r.CercaPacchetti(r.ParametriRicerca);
+    EXPECT_EQ(r.cPacchettoScelto, locale);
+    EXPECT_EQ(r.cVersioneMigliore, QStringLiteral("000200000000"));
+    EXPECT_EQ(r.cPacchettiNonFirmati,
+              (QStringList{radice + QStringLiteral("Dicor2016_1UPDATE.exe"), radice + QStringLiteral("Dicor2016_3UPDATE.exe"),
+                           radice + QStringLiteral("Dicor2016_4UPDATE.exe")}));
+    fvtest::ScriptedInteraction dialogo;
+    r.InstallaPacchettoLocale(false);
+    EXPECT_TRUE(r.AggiornaFile);
+    EXPECT_TRUE(dialogo.asked().isEmpty());
+    EXPECT_EQ(zipfixture::leggiFile(cartella + QStringLiteral("Dicor2016.msi")), msi);
+
+    // Only unsigned ones: nothing is found, and they are named.
+    QFile::remove(locale);
+    fvtest::ScriptedInteraction niente;
+    niente.answer(fv::vbOK, QStringLiteral("Non è stato trovato nessun nuovo aggiornamento!"));
+    EXPECT_FALSE(installa());
+    ASSERT_EQ(niente.asked().size(), 1);
+    EXPECT_TRUE(niente.asked()[0].text.contains(QStringLiteral("Dicor2016_1UPDATE.exe non è firmato")))
+        << niente.asked()[0].text.toStdString();
+}
+
+// Only the verified installer package and its signature reach the update
+// folder: the archive's other entries stay behind, and a second spelling of
+// either name refuses the archive.
+TEST_F(InstallazioneLocale, NellaCartellaAggiornamentiVaSoloLInstallatoreVerificato)
+{
+    const std::string m = msi.toStdString();
+    const std::string f = firma.firma(msi).toStdString();
+    const struct {
+        const char *caso;
+        std::vector<zipfixture::Voce> voci;
+        bool riesce;
+    } casi[] = {
+        {"altre voci del pacchetto",
+         {zipfixture::file("Dicor2016.msi", m), zipfixture::file("Dicor2016.msi.sig", f),
+          zipfixture::file("LEGGIMI.txt", "leggimi"), zipfixture::file("lib/altro.so", "altro")},
+         true},
+        {"installatore in un'altra grafia accanto",
+         {zipfixture::file("Dicor2016.msi", m), zipfixture::file("Dicor2016.msi.sig", f),
+          zipfixture::file("dicor2016.MSI", "non verificato")},
+         false},
+        {"firma in un'altra grafia accanto",
+         {zipfixture::file("DICOR2016.MSI", m), zipfixture::file("Dicor2016.msi.sig", f),
+          zipfixture::file("dicor2016.msi.SIG", "altra")},
+         false},
+    };
+    for (const auto &c : casi) {
+        QDir(cartella).removeRecursively();
+        QDir().mkpath(cartella);
+        archivio(locale, c.voci, blocco("2.0.0"));
+        firma.firmaFile(locale);
+        fvtest::ScriptedInteraction dialogo;
+        if (!c.riesce)
+            dialogo.answer(fv::vbOK, QStringLiteral("differiscono solo per le maiuscole"));
+        EXPECT_EQ(installa(), c.riesce) << c.caso;
+        EXPECT_EQ(dialogo.pending(), 0) << c.caso;
+        EXPECT_EQ(cartellaAggiornamenti(),
+                  c.riesce ? (QStringList{QStringLiteral("Dicor2016.msi"), QStringLiteral("Dicor2016.msi.sig")})
+                           : QStringList())
+            << c.caso << ": " << cartellaAggiornamenti().join(u' ').toStdString();
+        if (c.riesce) {
+            EXPECT_EQ(zipfixture::leggiFile(cartella + QStringLiteral("Dicor2016.msi")), msi) << c.caso;
+        }
+    }
+}
+
+// The package is read once: once its private copy is verified, replacing the
+// original changes nothing of what is installed.
+TEST_F(InstallazioneLocale, SiEstraeLaCopiaVerificataNonLOriginale)
+{
+    pacchetto(locale, msi, firma.firma(msi), "2.0.0");
+    firma.firmaFile(locale);
+    // An older installer package that the maker did sign, in a package that
+    // nobody signed.
+    const QByteArray vecchio = installatore(home.path() + QStringLiteral("vecchio.msi"), "0.9.0");
+    RicercaPacchettiLocali r;
+    r.ParametriRicerca.cCartella = radice;
+    r.CercaPacchetti(r.ParametriRicerca);
+    ASSERT_EQ(r.cPacchettoScelto, locale);
+    int chiamate = 0;
+    r.CopiaVerificata = [&](const QString &copia) {
+        ++chiamate;
+        EXPECT_NE(copia, locale);
+        pacchetto(locale, vecchio, firma.firma(vecchio), "2.0.0");
+    };
+    fvtest::ScriptedInteraction dialogo;
+    r.InstallaPacchettoLocale(false);
+    EXPECT_EQ(chiamate, 1);
+    EXPECT_TRUE(r.AggiornaFile);
+    EXPECT_EQ(zipfixture::leggiFile(cartella + QStringLiteral("Dicor2016.msi")), msi);
+    EXPECT_TRUE(QDir(fv::places::tempDir()).entryList({QStringLiteral("pacchetto-*")}, QDir::AllEntries).isEmpty());
+}
+
+// Packages altered at random: reading their block and extracting them never
+// fails badly, and the update folder ends with the verified installer
+// package and its signature, or with nothing.
+TEST_F(InstallazioneLocale, PacchettiAlteratiACasoNonPortanoNullaDiNonVerificato)
+{
+    const QByteArray buono = archivio(locale,
+                                      {zipfixture::file("Dicor2016.msi", msi.toStdString()),
+                                       zipfixture::file("Dicor2016.msi.sig", firma.firma(msi).toStdString()),
+                                       zipfixture::file("LEGGIMI.txt", "leggimi")},
+                                      blocco("2.0.0"));
+    const QString info = home.path() + QStringLiteral("Info.UPD");
+    std::mt19937 caso(20160315);
+    int estratti = 0;
+    for (int i = 0; i < 1000; ++i) {
+        QByteArray dati = buono;
+        const int modifiche = 1 + static_cast<int>(caso() % 6);
+        for (int m = 0; m < modifiche; ++m) {
+            const int dove = static_cast<int>(caso() % static_cast<unsigned>(dati.size()));
+            switch (caso() % 4) {
+            case 0: dati[dove] = static_cast<char>(caso()); break;
+            case 1: dati.truncate(dove); break;
+            case 2: dati.insert(dove, QByteArray(static_cast<int>(caso() % 64), static_cast<char>(caso()))); break;
+            default: dati.remove(dove, static_cast<int>(caso() % 64)); break;
+            }
+            if (dati.isEmpty())
+                dati = "x";
+        }
+        scriviFile(locale, dati);
+        if (const auto b = pacchettoaggiornamento::BloccoInformazioni(locale)) {
+            EXPECT_TRUE(b->startsWith(QStringLiteral("[Informazioni]"))) << i;
+            EXPECT_LE(b->size(), pacchettoaggiornamento::MassimoBlocco) << i;
+            EXPECT_LE(pacchettoaggiornamento::VersioneDelBlocco(*b, info).size(), 254) << i;
+        }
+        const QString errore = pacchettoaggiornamento::EstraiPacchetto(locale, cartella, QStringLiteral("Dicor2016"));
+        const QStringList voci = cartellaAggiornamenti();
+        if (errore.isEmpty()) {
+            ++estratti;
+            EXPECT_EQ(voci, (QStringList{QStringLiteral("Dicor2016.msi"), QStringLiteral("Dicor2016.msi.sig")})) << i;
+            EXPECT_EQ(zipfixture::leggiFile(cartella + QStringLiteral("Dicor2016.msi")), msi) << i;
+            pacchettoaggiornamento::RimuoviInstallatore(cartella, QStringLiteral("Dicor2016"));
+        } else {
+            EXPECT_TRUE(voci.isEmpty()) << i << ": " << voci.join(u' ').toStdString();
+        }
+    }
+    // Some alterations (in the trailing block, say) leave the archive whole.
+    EXPECT_GT(estratti, 0);
+}
+
 TEST_F(InstallazioneLocale, NessunPacchettoNuovoLoDiceTranneInModalitaInternet)
 {
     {
@@ -276,10 +442,10 @@ TEST_F(PacchettiLocali, LeUnitaRimovibiliSonoCercateIDischiFissiMai)
                "32 22 2:0 / " + tb + "/floppy rw - vfat /dev/fd0 rw\n"
                "33 22 8:0 / " + tb + "/fisso rw - ext4 /dev/sda rw\n");
     const QByteArray corpo(100, 'z');
-    scriviFile(t + QStringLiteral("/usb/Dicor2016UPDATE.exe"), corpo + blocco("2.0.0"));
-    scriviFile(t + QStringLiteral("/cdrom/agg/Dicor2016UPDATE.exe"), corpo + blocco("3.0.0"));
-    scriviFile(t + QStringLiteral("/floppy/Dicor2016UPDATE.exe"), corpo + blocco("1.5.0"));
-    scriviFile(t + QStringLiteral("/fisso/Dicor2016UPDATE.exe"), corpo + blocco("9.0.0"));
+    scriviPacchetto(t + QStringLiteral("/usb/Dicor2016UPDATE.exe"), corpo + blocco("2.0.0"));
+    scriviPacchetto(t + QStringLiteral("/cdrom/agg/Dicor2016UPDATE.exe"), corpo + blocco("3.0.0"));
+    scriviPacchetto(t + QStringLiteral("/floppy/Dicor2016UPDATE.exe"), corpo + blocco("1.5.0"));
+    scriviPacchetto(t + QStringLiteral("/fisso/Dicor2016UPDATE.exe"), corpo + blocco("9.0.0"));
 
     RicercaPacchettiLocali r;
     r.Unita.fileMontaggi = t + QStringLiteral("/mountinfo");

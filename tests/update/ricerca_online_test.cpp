@@ -198,6 +198,56 @@ TEST_F(RicercaOnlineTest, PacchettiCheNonCorrispondonoSonoRifiutatiSenzaEstrarre
     }
 }
 
+// A hostile server cannot fill the disk: the list, its signature and the
+// package are each downloaded only up to what they may be, and a download
+// stopped at its cap leaves nothing behind.
+TEST_F(RicercaOnlineTest, OgniScaricamentoSiFermaAlSuoLimite)
+{
+    const QString temp = MainUpdate::PercorsoTemporaneo();
+    const QByteArray zavorra(4 * 1024 * 1024, 'z');
+    const struct {
+        const char *caso;
+        std::function<void()> prepara;
+        bool offerta;
+        const char *messaggio;
+        const char *fileLocale;
+    } casi[] = {
+        {"pacchetto più grande di quanto dice l'elenco",
+         [&] {
+             pubblicaElenco("1.2.0");
+             zipfixture::scriviFile(remota + QStringLiteral("dicor2016update.exe"), pacchettoServer + zavorra);
+         },
+         true, "Errore nell'operazione di download dell'aggiornamento", "UPDATE.ZIP"},
+        {"elenco enorme",
+         [&] {
+             pubblicaElenco("1.2.0");
+             zipfixture::scriviFile(remota + QStringLiteral("Update.lst"), "[Versioni]\r\nDicor2016=1.2.0\r\n" + zavorra);
+         },
+         false, "ATTENZIONE!", "Update.lst"},
+        {"firma enorme",
+         [&] {
+             pubblicaElenco("1.2.0");
+             zipfixture::scriviFile(remota + QStringLiteral("Update.lst.sig"), zavorra);
+         },
+         false, "ATTENZIONE!", "Update.lst.sig"},
+    };
+    for (const auto &c : casi) {
+        zipfixture::scriviFile(remota + QStringLiteral("dicor2016update.exe"), pacchettoServer);
+        c.prepara();
+        fvtest::ScriptedInteraction dialogo;
+        if (c.offerta)
+            dialogo.answer(fv::vbYes, QStringLiteral("E' disponibile"));
+        dialogo.answer(fv::vbOK, QString::fromUtf8(c.messaggio));
+        Vista vista;
+        EXPECT_FALSE(cerca(vista)) << c.caso;
+        EXPECT_EQ(dialogo.pending(), 0) << c.caso << ": " << dialogo.messages().join(u'|').toStdString();
+        EXPECT_FALSE(QFile::exists(temp + QLatin1String(c.fileLocale))) << c.caso;
+        EXPECT_TRUE(cartellaAggiornamenti().isEmpty()) << c.caso;
+        for (qint64 p : vista.progressi)
+            EXPECT_LE(p, pacchettoServer.size()) << c.caso;
+    }
+}
+
 TEST_F(RicercaOnlineTest, VersioneAttualeEPacchettoMancante)
 {
     // The installed version: a message only when the caller wants one.
