@@ -866,9 +866,21 @@ public:
                 b.insert(pos, b.mid(qsizetype(rng_() % quint64(b.size() + 1)), qsizetype(rng_() % 64)));
                 break;
             case 6:
-            case 7:
                 b.insert(pos, speciali[rng_() % std::size(speciali)]);
                 break;
+            case 7: {
+                // A value replaced whole, after the first operator found.
+                qsizetype op = pos;
+                while (op < b.size() && b[op] != '=' && b[op] != '+' && b[op] != '-')
+                    ++op;
+                if (op >= b.size())
+                    break;
+                qsizetype fine = op + 1;
+                while (fine < b.size() && b[fine] != '|' && b[fine] != '\r' && b[fine] != '\n')
+                    ++fine;
+                b.replace(op + 1, fine - op - 1, speciali[rng_() % 3]);
+                break;
+            }
             case 8:
                 b.replace("\r\n", "\r");
                 break;
