@@ -3,8 +3,14 @@
 #include "platform/ItalianText.h"
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 #include <thread>
 #include <unordered_map>
 
@@ -369,11 +375,54 @@ std::shared_ptr<Connessione> apriConnessione(const QString &file, int flags)
 
 } // namespace
 
+namespace {
+
+// Makes the new database `file` appear whole, marked as the program's: it is
+// prepared under a name of its own beside it and then takes its name in one
+// step, which fails when another installation gave its own file that name
+// first (that one is then used). So no installation ever finds the file half
+// made. False when the file system can do neither step (the file is then
+// made in its place).
+bool creaIntero(const QString &file)
+{
+    const QFileInfo fi(file);
+    const QString provvisorio = fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + u'.'
+                                + QString::number(QRandomGenerator::system()->generate64(), 16)
+                                + QStringLiteral(".nuovo");
+    const QByteArray da = QFile::encodeName(provvisorio);
+    const QByteArray a = QFile::encodeName(fi.absoluteFilePath());
+    try {
+        auto conn = apriConnessione(provvisorio, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        const QByteArray sql = "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA application_id="
+                               + QByteArray::number(IdApplicazioneProgramma) + ';';
+        const int rc = sqlite3_exec(conn->db, sql.constData(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            sollevaSqlite(conn->db, rc);
+        conn->chiudi();
+    } catch (...) {
+        ::unlink(da.constData());
+        throw;
+    }
+    if (::link(da.constData(), a.constData()) == 0 || errno == EEXIST) {
+        ::unlink(da.constData());
+        return true;
+    }
+    if (::renameat2(AT_FDCWD, da.constData(), AT_FDCWD, a.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    const bool altrui = errno == EEXIST;
+    ::unlink(da.constData());
+    return altrui;
+}
+
+} // namespace
+
 std::unique_ptr<Database> Database::Apri(const QString &file, bool crea, bool solaLettura)
 {
-    const bool esiste = QFileInfo::exists(file);
+    bool esiste = QFileInfo::exists(file);
     if (!esiste && (!crea || solaLettura))
         solleva(ErrDbImpossibileAprire, QStringLiteral("Il file '%1' non esiste.").arg(file));
+    if (!esiste)
+        esiste = creaIntero(file);
     int flags = solaLettura ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (!esiste)
         flags |= SQLITE_OPEN_CREATE;
@@ -466,6 +515,11 @@ void Database::Close()
 void Database::ImpostaAttesaPredefinita(int millisecondi)
 {
     attesaBloccoMs = millisecondi;
+}
+
+int Database::AttesaPredefinita()
+{
+    return attesaBloccoMs;
 }
 
 void Database::ImpostaAttesaBlocco(int millisecondi)

@@ -122,6 +122,7 @@ public:
     void ImpostaAttesaBlocco(int millisecondi);
     // The same for the databases opened from now on.
     static void ImpostaAttesaPredefinita(int millisecondi);
+    static int AttesaPredefinita();
 
     // Runs one statement; answers the number of rows changed.
     int Execute(const QString &sql, const QVariantList &parametri = {});

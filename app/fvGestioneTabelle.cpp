@@ -2,9 +2,11 @@
 #include "app/BloccoArchivio.h"
 #include "platform/Interaction.h"
 #include "platform/Places.h"
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -273,6 +275,27 @@ Identita identitaFile(const QString &file)
     return Identita::Programma;
 }
 
+// Longest wait for another installation that is making the empty file found
+// its database (never longer than a wait for a locked file).
+constexpr int kAttesaCreazioneMs = 5000;
+
+// An empty file may be the database another installation is making at this
+// moment in a shared folder: it is given time to finish before the user is
+// asked what to do with it. A file that stays empty is left to the question.
+void attendiCreazioneAltrui(const QString &file)
+{
+    QDeadlineTimer scadenza(std::min(kAttesaCreazioneMs, Database::AttesaPredefinita()));
+    while (!scadenza.hasExpired()) {
+        QThread::msleep(50);
+        try {
+            if (identitaFile(file) != Identita::Vuoto)
+                return;
+        } catch (const fv::FvError &) {
+            // Half written as yet.
+        }
+    }
+}
+
 } // namespace
 
 QString Percorsi(int indice, const QString &nuovoValore)
@@ -340,7 +363,12 @@ bool ApriDatabase(int indice, const QString &nome, const QString &chiave, const 
         }
         esisteva = QFileInfo::exists(file);
         bool inizializza = false;
-        if (esisteva && identitaFile(file) == Identita::Vuoto) {
+        Identita identita = esisteva ? identitaFile(file) : Identita::Programma;
+        if (identita == Identita::Vuoto && crea) {
+            attendiCreazioneAltrui(file);
+            identita = identitaFile(file);
+        }
+        if (identita == Identita::Vuoto) {
             // An empty file becomes the program's only when the user says so.
             const QString domanda = QStringLiteral("Il file '%1' è vuoto.\r\nPrepararlo come nuovo archivio delle "
                                                    "dichiarazioni?")

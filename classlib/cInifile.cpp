@@ -292,19 +292,15 @@ QString cInifile::INISection() const
     return fitList(list);
 }
 
-QList<std::pair<QString, QString>> cInifile::SectionEntries() const
+namespace {
+
+QList<std::pair<QString, QString>> entriesOf(const IniText &ini, std::pair<qsizetype, qsizetype> sec)
 {
     QList<std::pair<QString, QString>> entries;
-    IniText ini;
-    if (readIni(path_, ini) != Read::Ok)
-        return entries;
-    const auto sec = ini.section(section_);
-    if (!sec)
-        return entries;
     QSet<QString> seen;
     QString name;
     QString value;
-    for (qsizetype i = sec->first; i < sec->second; ++i) {
+    for (qsizetype i = sec.first; i < sec.second; ++i) {
         if (IniText::kind(ini.lines[i], &name, &value) != IniText::Entry)
             continue;
         const QString folded = name.toCaseFolded();
@@ -314,6 +310,33 @@ QList<std::pair<QString, QString>> cInifile::SectionEntries() const
         entries.append({name, value.left(kValueBuffer - 1)});
     }
     return entries;
+}
+
+} // namespace
+
+QList<std::pair<QString, QString>> cInifile::SectionEntries() const
+{
+    IniText ini;
+    if (readIni(path_, ini) != Read::Ok)
+        return {};
+    const auto sec = ini.section(section_);
+    if (!sec)
+        return {};
+    return entriesOf(ini, *sec);
+}
+
+std::optional<QList<std::pair<QString, QString>>> cInifile::SectionEntriesOfText(const QString &text,
+                                                                                const QString &section)
+{
+    IniText ini;
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(u'\r', u'\n');
+    ini.lines = t.split(u'\n');
+    const auto sec = ini.section(section);
+    if (!sec)
+        return std::nullopt;
+    return entriesOf(ini, *sec);
 }
 
 QString cInifile::Sections() const

@@ -13,6 +13,7 @@
 // Lists (INISection, Sections) come back as names each followed by a NUL.
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <utility>
 #include <cstdint>
 
@@ -78,6 +79,11 @@ public:
     // comes once, with its first text). Empty when the file or the section
     // is missing.
     QList<std::pair<QString, QString>> SectionEntries() const;
+    // The same reading of a text already in hand (a file that came from
+    // outside, read and decoded by the caller), whatever its line ends (CR LF,
+    // LF or CR alone); nullopt when the text has no such section.
+    static std::optional<QList<std::pair<QString, QString>>> SectionEntriesOfText(const QString &text,
+                                                                                 const QString &section);
     // The section names of the file (NUL after each); Default when the file is missing.
     QString Sections() const;
 

@@ -7,11 +7,12 @@
 #include "app/mdApriDichiarazione.h"
 #include "app/mdDatiDichiarazione.h"
 #include "app/mdSalvaDichiarazione.h"
+#include "classlib/FVCodiceFiscale.h"
 #include "classlib/cInifile.h"
-#include "platform/Cp1252.h"
 #include "platform/FvError.h"
 #include "platform/Interaction.h"
 #include "platform/ItalianText.h"
+#include "platform/OutsideFile.h"
 #include "workflow/TracciatiRecord.h"
 #include <QDir>
 #include <QFile>
@@ -154,28 +155,52 @@ void azzeraImpostazione()
 
 // Largest DM110 file read: far beyond what one firm's return can hold.
 constexpr qint64 kDimensioneMassima = 16 * 1024 * 1024;
+// Largest CAD2015.INI read: one section of a few short keys.
+constexpr qint64 kDimensioneMassimaComunicazione = 64 * 1024;
 
-std::optional<QStringList> leggiRighe(const QString &file, QString &errore)
+// Why an export file could not be read or is no text, as the log and the
+// messages say it; empty when it was read as text.
+QString motivoLettura(const fv::outside::FileRead &letto, qint64 limite)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        errore = QStringLiteral("impossibile leggere il file (") + f.errorString() + u')';
-        return std::nullopt;
+    using fv::outside::ReadResult;
+    switch (letto.result) {
+    case ReadResult::Ok:
+        return QString();
+    case ReadResult::Missing:
+        return QStringLiteral("il file non esiste o è un collegamento che non porta a nessun file");
+    case ReadResult::NotRegular:
+        return QStringLiteral("il nome non indica un file ordinario ma una cartella, un dispositivo o una coda");
+    case ReadResult::TooLarge:
+        return QStringLiteral("il file è troppo grande (oltre ") + QString::number(limite / 1024)
+               + QStringLiteral(" KB)");
+    case ReadResult::Unreadable:
+        break;
     }
-    if (f.size() > kDimensioneMassima) {
-        errore = QStringLiteral("il file è troppo grande");
+    return QStringLiteral("impossibile leggere il file (") + letto.error + u')';
+}
+
+QString motivoTesto(fv::outside::TextKind tipo)
+{
+    using fv::outside::TextKind;
+    if (tipo == TextKind::Utf16)
+        return QStringLiteral("il file è scritto in UTF-16 (Unicode), non come testo Windows-1252 o UTF-8");
+    if (tipo == TextKind::Binary)
+        return QStringLiteral("il file non è un file di testo");
+    return QString();
+}
+
+// The text of an export file, or why it cannot be taken.
+std::optional<QString> leggiTesto(const QString &file, qint64 limite, QString &errore)
+{
+    const fv::outside::FileRead letto = fv::outside::readFile(file, limite);
+    errore = motivoLettura(letto, limite);
+    if (!errore.isEmpty())
         return std::nullopt;
-    }
-    const QByteArray dati = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        errore = QStringLiteral("impossibile leggere il file (") + f.errorString() + u')';
+    fv::outside::Text testo = fv::outside::decodeText(letto.bytes);
+    errore = motivoTesto(testo.kind);
+    if (!errore.isEmpty())
         return std::nullopt;
-    }
-    QStringList righe = fv::cp1252::decode(dati).split(u'\n');
-    for (QString &r : righe)
-        if (r.endsWith(u'\r'))
-            r.chop(1);
-    return righe;
+    return std::move(testo.text);
 }
 
 } // namespace
@@ -266,6 +291,14 @@ RigaDM110 LeggiRigaDM110(const QString &linea)
     return r;
 }
 
+std::optional<QStringList> LeggiRigheDM110(const QString &file, QString &errore)
+{
+    const std::optional<QString> testo = leggiTesto(file, kDimensioneMassima, errore);
+    if (!testo)
+        return std::nullopt;
+    return fv::outside::splitLines(*testo);
+}
+
 struct ImportatoreDM110::Dati {
     LettoreTracciati tipi;
     QHash<QString, std::optional<Genere>> generi;
@@ -325,6 +358,8 @@ EsitoRiga rifiuta(EsitoRiga esito, const QString &motivo)
     return esito;
 }
 
+// The value as a number of its kind; nullopt when it is no amount. Throws
+// FvError when the rounding to whole euros leaves the range of amounts.
 std::optional<fv::Currency> comeNumero(const QString &valore, Genere genere)
 {
     const auto n = fv::italiano::parseAmount(valore);
@@ -365,6 +400,46 @@ EsitoRiga rigaIntestazione(const RigaDM110 &r)
     return esito;
 }
 
+EsitoRiga valorePagina(EsitoRiga esito, const RigaDM110 &r, const QString &pagina, int modulo, Genere genere)
+{
+    const QChar op = r.operatore;
+    if (op == u'=') {
+        QVariant valore = r.valore;
+        if (genere == Genere::Importo || genere == Genere::Numero) {
+            if (r.valore.trimmed().isEmpty()) {
+                valore = QVariant();
+            } else {
+                const auto n = comeNumero(r.valore, genere);
+                if (!n)
+                    return rifiuta(esito, QStringLiteral("\"") + r.valore + QStringLiteral("\" non è un importo"));
+                valore = n->isZero() ? QVariant() : QVariant::fromValue(*n);
+            }
+        } else if (genere == Genere::Cifre) {
+            const QString cifre = r.valore.trimmed();
+            if (!SoloCifre(cifre))
+                return rifiuta(esito, QStringLiteral("\"") + r.valore + QStringLiteral("\" non è un codice numerico"));
+            valore = cifre.isEmpty() ? QVariant() : QVariant(cifre);
+        } else if (r.valore.isEmpty()) {
+            valore = QVariant();
+        }
+        esito.modifiche << ModificaDato{pagina, modulo, r.nome, valore};
+    } else if (op == u'+' || op == u'-') {
+        if (genere != Genere::Importo && genere != Genere::Numero)
+            return rifiuta(esito, QStringLiteral("il campo non è un importo"));
+        const auto n = comeNumero(r.valore, genere);
+        if (!n)
+            return rifiuta(esito, QStringLiteral("\"") + r.valore + QStringLiteral("\" non è un importo"));
+        const DatiQuadro *q = collezione(pagina, modulo);
+        const fv::Currency attuale = ValoreImporto(*q, r.nome);
+        fv::Currency somma = op == u'+' ? attuale + *n : attuale - *n;
+        if (genere == Genere::Importo)
+            somma = somma.rounded(0);
+        esito.modifiche << ModificaDato{pagina, modulo, r.nome,
+                                        somma.isZero() ? QVariant() : QVariant::fromValue(somma)};
+    }
+    return esito;
+}
+
 } // namespace
 
 EsitoRiga ImportatoreDM110::Interpreta(const QString &linea)
@@ -398,47 +473,15 @@ EsitoRiga ImportatoreDM110::Interpreta(const QString &linea)
     if (!genere)
         return rifiuta(esito, QStringLiteral("campo sconosciuto"));
 
-    const QChar op = r.operatore;
-    if (op == u'=') {
-        QVariant valore = r.valore;
-        if (*genere == Genere::Importo || *genere == Genere::Numero) {
-            if (r.valore.trimmed().isEmpty()) {
-                valore = QVariant();
-            } else {
-                const auto n = comeNumero(r.valore, *genere);
-                if (!n)
-                    return rifiuta(esito, QStringLiteral("\"") + r.valore + QStringLiteral("\" non è un importo"));
-                valore = n->isZero() ? QVariant() : QVariant::fromValue(*n);
-            }
-        } else if (*genere == Genere::Cifre) {
-            const QString cifre = r.valore.trimmed();
-            if (!SoloCifre(cifre))
-                return rifiuta(esito, QStringLiteral("\"") + r.valore + QStringLiteral("\" non è un codice numerico"));
-            valore = cifre.isEmpty() ? QVariant() : QVariant(cifre);
-        } else if (r.valore.isEmpty()) {
-            valore = QVariant();
-        }
-        esito.modifiche << ModificaDato{pagina, modulo, r.nome, valore};
-    } else if (op == u'+' || op == u'-') {
-        if (*genere != Genere::Importo && *genere != Genere::Numero)
-            return rifiuta(esito, QStringLiteral("il campo non è un importo"));
-        const auto n = comeNumero(r.valore, *genere);
-        if (!n)
-            return rifiuta(esito, QStringLiteral("\"") + r.valore + QStringLiteral("\" non è un importo"));
-        const DatiQuadro *q = collezione(pagina, modulo);
-        try {
-            const fv::Currency attuale = ValoreImporto(*q, r.nome);
-            fv::Currency somma = op == u'+' ? attuale + *n : attuale - *n;
-            if (*genere == Genere::Importo)
-                somma = somma.rounded(0);
-            esito.modifiche << ModificaDato{pagina, modulo, r.nome,
-                                            somma.isZero() ? QVariant() : QVariant::fromValue(somma)};
-        } catch (const fv::FvError &) {
-            return rifiuta(esito, QStringLiteral("importo fuori dai limiti"));
-        }
+    try {
+        return valorePagina(esito, r, pagina, modulo, *genere);
+    } catch (const fv::FvError &) {
+        // An amount at the edge of the range that rounding or a sum takes
+        // beyond it: this line alone is refused.
+        return rifiuta(esito, QStringLiteral("importo fuori dai limiti"));
     }
-    return esito;
 }
+
 
 void ImportatoreDM110::Applica(const EsitoRiga &esito)
 {
@@ -473,54 +516,85 @@ LetturaComunicazione LeggiComunicazione(const QString &fileIni)
     struct Voce {
         const char *chiave;
         const char *campo;
-        bool importo;
+        enum { Testo, CodiceFiscale, PartitaIva, Importo } genere;
     };
     static const Voce voci[] = {
-        {"CodiceFiscale", "B2", false},         {"Denominazione", "B9", false},
-        {"Cognome", "B10", false},              {"Nome", "B11", false},
-        {"PartitaIva", "B13", false},           {"CodiceAttivita", "B14", false},
-        {"Vendite", "B21", true},               {"VenditeNonImponibili", "B22", true},
-        {"VenditeEsenti", "B23", true},         {"VenditeIntra", "B24", true},
-        {"Acquisti", "B26", true},              {"AcquistiNonImponibili", "B27", true},
-        {"AcquistiEsenti", "B28", true},        {"AcquistiIntra", "B29", true},
-        {"Debito", "B35", true},                {"Credito", "B36", true},
+        {"CodiceFiscale", "B2", Voce::CodiceFiscale}, {"Denominazione", "B9", Voce::Testo},
+        {"Cognome", "B10", Voce::Testo},              {"Nome", "B11", Voce::Testo},
+        {"PartitaIva", "B13", Voce::PartitaIva},      {"CodiceAttivita", "B14", Voce::Testo},
+        {"Vendite", "B21", Voce::Importo},            {"VenditeNonImponibili", "B22", Voce::Importo},
+        {"VenditeEsenti", "B23", Voce::Importo},      {"VenditeIntra", "B24", Voce::Importo},
+        {"Acquisti", "B26", Voce::Importo},           {"AcquistiNonImponibili", "B27", Voce::Importo},
+        {"AcquistiEsenti", "B28", Voce::Importo},     {"AcquistiIntra", "B29", Voce::Importo},
+        {"Debito", "B35", Voce::Importo},             {"Credito", "B36", Voce::Importo},
     };
+    const QString finale = QStringLiteral(": la comunicazione non è stata importata.");
     LetturaComunicazione l;
-    cInifile ini;
-    ini.setPath(fileIni);
-    ini.setSection(QStringLiteral("ModelloCAD"));
-    ini.setDefault(QString());
-    ini.setKey(QStringLiteral("CodiceDitta"));
-    const QString ditta = ini.Value();
-    l.codice = CodiceImportato(ditta);
-    if (l.codice.isEmpty()) {
-        l.errore = QStringLiteral("Il codice ditta \"") + ditta + QStringLiteral("\" del file ") + fileIni
-                   + QStringLiteral(" non è un codice di dichiarazione valido (da 3 a 10 lettere e cifre): "
-                                    "la comunicazione non è stata importata.");
+    const auto rifiuta = [&](const QString &motivo) {
+        l.errore = motivo + finale;
+        l.campi.clear();
         return l;
-    }
+    };
+
+    QString errore;
+    const std::optional<QString> testo = leggiTesto(fileIni, kDimensioneMassimaComunicazione, errore);
+    if (!testo)
+        return rifiuta(QStringLiteral("Il file ") + fileIni + QStringLiteral(" non può essere letto: ") + errore);
+    const auto sezione = cInifile::SectionEntriesOfText(*testo, QStringLiteral("ModelloCAD"));
+    if (!sezione)
+        return rifiuta(QStringLiteral("Il file ") + fileIni + QStringLiteral(" non contiene la sezione [ModelloCAD]"));
+    // Keys compared as the INI files compare them; the first of a repeated
+    // key counts.
+    const auto valore = [&](const QString &chiave) {
+        for (const auto &[k, v] : *sezione)
+            if (k.compare(chiave, Qt::CaseInsensitive) == 0)
+                return v;
+        return QString();
+    };
+
+    const QString ditta = valore(QStringLiteral("CodiceDitta"));
+    l.codice = CodiceImportato(ditta);
+    if (l.codice.isEmpty())
+        return rifiuta(QStringLiteral("Il codice ditta \"") + ditta + QStringLiteral("\" del file ") + fileIni
+                       + QStringLiteral(" non è un codice di dichiarazione valido (da 3 a 10 lettere e cifre)"));
     const QString ivc = QStringLiteral("IVC");
     l.campi << ModificaDato{ivc, 0, QStringLiteral("B12"), QStringLiteral("2015")};
     for (const Voce &v : voci) {
-        ini.setKey(QString::fromLatin1(v.chiave));
-        const QString valore = ini.Value();
-        if (valore.isEmpty())
+        const QString chiave = QString::fromLatin1(v.chiave);
+        const QString campo = QString::fromLatin1(v.campo);
+        const QString testoVoce = valore(chiave);
+        if (testoVoce.isEmpty())
             continue;
-        if (!v.importo) {
-            l.campi << ModificaDato{ivc, 0, QString::fromLatin1(v.campo), valore};
+        const QString dellaVoce = QStringLiteral("\"") + testoVoce + QStringLiteral("\" della voce ") + chiave
+                                  + QStringLiteral(" del file ") + fileIni;
+        switch (v.genere) {
+        case Voce::CodiceFiscale:
+            if (!FVCodiceFiscale::CodiceFiscaleOK(testoVoce))
+                return rifiuta(QStringLiteral("Il codice fiscale ") + dellaVoce + QStringLiteral(" non è valido"));
+            break;
+        case Voce::PartitaIva:
+            if (!FVCodiceFiscale::PartivaIvaOK(testoVoce))
+                return rifiuta(QStringLiteral("La partita IVA ") + dellaVoce + QStringLiteral(" non è valida"));
+            break;
+        case Voce::Importo: {
+            const auto importo = fv::italiano::parseAmount(testoVoce);
+            if (!importo)
+                return rifiuta(QStringLiteral("Il valore ") + dellaVoce + QStringLiteral(" non è un importo"));
+            std::optional<fv::Currency> euro;
+            try {
+                euro = importo->rounded(0);
+            } catch (const fv::FvError &) {
+            }
+            if (!euro)
+                return rifiuta(QStringLiteral("Il valore ") + dellaVoce + QStringLiteral(" è fuori dai limiti degli importi"));
+            if (!euro->isZero())
+                l.campi << ModificaDato{ivc, 0, campo, QVariant::fromValue(*euro)};
             continue;
         }
-        const auto importo = fv::italiano::parseAmount(valore);
-        if (!importo) {
-            l.errore = QStringLiteral("Il valore \"") + valore + QStringLiteral("\" della voce ")
-                       + QString::fromLatin1(v.chiave) + QStringLiteral(" del file ") + fileIni
-                       + QStringLiteral(" non è un importo: la comunicazione non è stata importata.");
-            l.campi.clear();
-            return l;
+        case Voce::Testo:
+            break;
         }
-        const fv::Currency euro = importo->rounded(0);
-        if (!euro.isZero())
-            l.campi << ModificaDato{ivc, 0, QString::fromLatin1(v.campo), QVariant::fromValue(euro)};
+        l.campi << ModificaDato{ivc, 0, campo, testoVoce};
     }
     return l;
 }
@@ -563,11 +637,6 @@ bool ImportaComunicazione(const QString &cartella)
                    fv::vbCritical, kTitolo);
         return false;
     }
-    finestraPrincipale().AggiungiRecente(DescrizioneDichiarazione(true, true));
-    finestraPrincipale().DisplayMRUList();
-    finestraPrincipale().AttivaOpzione(0, true);
-    finestraPrincipale().AggiornaStatusBar();
-
     // A communication that holds data already is left as it is.
     if (collIVC.isEmpty())
         applicaModifiche(lettura.campi);
@@ -589,6 +658,12 @@ bool ImportaComunicazione(const QString &cartella)
         ChiudiDichiarazione(false);
         return false;
     }
+    // The main window names the return as it now stands, with the file's
+    // name of the firm.
+    finestraPrincipale().AggiungiRecente(DescrizioneDichiarazione(true, true));
+    finestraPrincipale().DisplayMRUList();
+    finestraPrincipale().AttivaOpzione(0, true);
+    finestraPrincipale().AggiornaStatusBar();
     if (!rinominaInOld(file))
         fv::MsgBox(QStringLiteral("La comunicazione è stata importata, ma il file ") + file
                        + QStringLiteral(" non ha potuto prendere l'estensione .OLD: eliminarlo o rinominarlo "
@@ -607,11 +682,19 @@ QString prossimoFile(const QString &cartella, const QSet<QString> &scartati)
     const QDir dir(cartella);
     if (!dir.exists())
         return QString();
-    const QStringList nomi = dir.entryList({ModelloFileDichiarazioni}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    // Devices, FIFOs and sockets of that name too: they are refused with
+    // their reason rather than passed over in silence.
+    const QStringList nomi = dir.entryList({ModelloFileDichiarazioni}, QDir::Files | QDir::System,
+                                           QDir::Name | QDir::IgnoreCase);
     for (const QString &n : nomi)
         if (!scartati.contains(n))
             return n;
     return QString();
+}
+
+QString righeNonImportate(int n)
+{
+    return QString::number(n) + (n == 1 ? QStringLiteral(" RIGA NON IMPORTATA") : QStringLiteral(" RIGHE NON IMPORTATE"));
 }
 
 struct ImportazioneFile {
@@ -646,7 +729,7 @@ struct ImportazioneFile {
                             livello);
         log(QStringLiteral("\nCampi anagrafici: "));
         QString errore;
-        const auto righe = leggiRighe(cartella + nome, errore);
+        const auto righe = LeggiRigheDM110(cartella + nome, errore);
         if (!righe)
             return fallisce(errore, livello);
         ImportatoreDM110 importatore(PercorsoFileTracciati(NomeFileTipiD));
@@ -660,15 +743,27 @@ struct ImportazioneFile {
         }
         if (!ApriDichiarazione(codice, true))
             return fallisce(QStringLiteral("impossibile aprire la dichiarazione '") + codice + u'\'', livello);
+        int accettate = 0;
+        int rifiutate = 0;
         try {
             for (const QString &riga : *righe) {
                 const EsitoRiga e = importatore.Interpreta(riga);
                 importatore.Applica(e);
                 log(e.log);
+                if (!e.scarto.isEmpty())
+                    ++rifiutate;
+                else if (!e.modifiche.isEmpty())
+                    ++accettate;
             }
         } catch (const fv::FvError &e) {
             return fallisce(e.description(), livello);
         }
+        // A file that gives nothing would leave an empty return behind and
+        // lose its data under the new name.
+        if (accettate == 0)
+            return fallisce(rifiutate > 0 ? QStringLiteral("nessuna riga del file è stata accettata")
+                                          : QStringLiteral("il file non contiene righe da importare"),
+                            livello);
         if (!SalvaDichiarazione())
             return fallisce(QStringLiteral("la dichiarazione '") + codice + QStringLiteral("' non è stata salvata"),
                             livello);
@@ -678,12 +773,16 @@ struct ImportazioneFile {
             return fallisce(e.description(), livello);
         }
         esito.ultimoCodice = codice;
+        if (rifiutate > 0)
+            log(QStringLiteral("\nFILE IMPORTATO CON ERRORI: ") + righeNonImportate(rifiutate));
         if (!rinominaInOld(cartella + nome)) {
             log(QStringLiteral("\nATTENZIONE: la dichiarazione è stata salvata, ma il file ") + nome
                 + QStringLiteral(" non ha potuto prendere l'estensione .OLD: eliminarlo o rinominarlo prima di "
                                  "importare di nuovo."));
             return false;
         }
+        if (rifiutate > 0)
+            esito.importatiConErrori << nome;
         azzeraImpostazione();
         return true;
     }
@@ -720,13 +819,17 @@ EsitoImportazione ImportaDichiarazioni(const QString &cartella, const Avanzament
 
 QString MessaggioFineImportazione(const EsitoImportazione &esito)
 {
-    const qsizetype n = esito.nonImportati.size();
-    const QString nonImportati = QString::number(n)
-                                 + (n == 1 ? QStringLiteral(" FILE NON IMPORTATO") : QStringLiteral(" FILE NON IMPORTATI"));
+    QStringList errori;
+    if (const qsizetype n = esito.nonImportati.size(); n > 0)
+        errori << QString::number(n) + (n == 1 ? QStringLiteral(" FILE NON IMPORTATO") : QStringLiteral(" FILE NON IMPORTATI"));
+    if (const qsizetype n = esito.importatiConErrori.size(); n > 0)
+        errori << QString::number(n)
+                      + (n == 1 ? QStringLiteral(" FILE IMPORTATO CON ERRORI") : QStringLiteral(" FILE IMPORTATI CON ERRORI"));
     if (esito.annullata)
-        return (n > 0 ? nonImportati + u'\n' : QString()) + QStringLiteral("IMPORTAZIONE DATI ANNULLATA DALL'UTENTE!!");
-    if (n > 0)
-        return QStringLiteral("IMPORTAZIONE TERMINATA CON ERRORI: ") + nonImportati + QStringLiteral("!!");
+        return (errori.isEmpty() ? QString() : errori.join(u'\n') + u'\n')
+               + QStringLiteral("IMPORTAZIONE DATI ANNULLATA DALL'UTENTE!!");
+    if (!errori.isEmpty())
+        return QStringLiteral("IMPORTAZIONE TERMINATA CON ERRORI: ") + errori.join(QStringLiteral(", ")) + QStringLiteral("!!");
     return QStringLiteral("IMPORTAZIONE TERMINATA CON SUCCESSO!!");
 }
 

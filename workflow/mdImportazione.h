@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 namespace dicor {
 
@@ -41,6 +42,12 @@ struct RigaDM110 {
     int modulo = 1;    // "ATTIVITA=n" after the "|"; 0 when n is not 1..255
 };
 RigaDM110 LeggiRigaDM110(const QString &linea);
+
+// The lines of one DM110 file, whatever its line ends; nullopt, with the
+// reason in `errore`, when the name is no regular file (links followed), the
+// file is too large, cannot be read, or is not text (UTF-16, binary). UTF-8
+// (with or without its mark) and Windows-1252 are read as what they are.
+std::optional<QStringList> LeggiRigheDM110(const QString &file, QString &errore);
 
 // One change to the open declaration.
 struct ModificaDato {
@@ -91,6 +98,10 @@ private:
 
 // The fields that the section "ModelloCAD" of a CAD2015.INI gives the
 // communication (collIVC), in the order of its keys, "B12" = "2015" first.
+// The file is read only when it is a regular file of a sensible size, as
+// UTF-8 (with or without its mark) or else Windows-1252, whatever its line
+// ends; a fiscal code or VAT number that fails its check, or an amount that
+// is none, refuses the whole file with the reason.
 struct LetturaComunicazione {
     QString codice;              // from "CodiceDitta", checked; empty if refused
     QList<ModificaDato> campi;   // quadro "IVC"
@@ -120,6 +131,7 @@ struct AvanzamentoImportazione {
 
 struct EsitoImportazione {
     int importati = 0;          // files saved and renamed
+    QStringList importatiConErrori; // of those, the ones with lines refused
     QStringList nonImportati;   // files left as they were (or not renamed)
     bool annullata = false;
     QString ultimoCodice;       // code of the last file imported
@@ -135,7 +147,11 @@ struct EsitoImportazione {
 bool ImportaComunicazione(const QString &cartella);
 
 // Every DM110 file of `cartella`, one transaction each; a file that fails is
-// logged, left with its name and not tried again in this run. The interrupt
+// logged, left with its name and not tried again in this run. A file is read
+// only when it is a regular file of a sensible size, written as text
+// (Windows-1252 or UTF-8); one that gives not a single accepted line fails.
+// A file saved with some of its lines refused counts as imported with
+// errors. The interrupt
 // request is looked at between files. The open declaration is closed at the
 // end. The last line of the log tells how the run ended.
 EsitoImportazione ImportaDichiarazioni(const QString &cartella, const AvanzamentoImportazione &avanzamento);

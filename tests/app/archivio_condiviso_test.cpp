@@ -13,6 +13,7 @@
 #include "app/mdSalvaDichiarazione.h"
 #include "common/ScriptedInteraction.h"
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <future>
@@ -314,4 +315,30 @@ TEST_F(ArchivioCondiviso, TwoInstallationsCreatingTheSameCode)
     EXPECT_EQ(valore("SELECT Denominazione FROM Catalogo WHERE Codice = 'DOPPIO'"), "Prima DOPPIO");
     EXPECT_EQ(valore("SELECT Valore FROM " + TabellaDelCodice("Dichiarazione0", "DOPPIO") + " WHERE NomeCampo = 'B14'"),
               "Prima DOPPIO");
+}
+
+// First start of several installations on one empty data folder, all at
+// once: each opens the one database that one of them created, none asks about
+// an empty file or refuses the archive, nothing of the making is left.
+TEST_F(ArchivioCondiviso, SeveralInstallationsStartingOnAnEmptyFolder)
+{
+    ChiudiTutto();
+    for (int giro = 0; giro < 3; ++giro) {
+        const QString cartella = home.file(QStringLiteral("Vuota%1/").arg(giro));
+        QDir().mkpath(cartella);
+        std::vector<std::unique_ptr<Installazione>> installazioni;
+        for (int i = 0; i < 6; ++i) {
+            installazioni.push_back(std::make_unique<Installazione>(
+                cartella, home.file(QStringLiteral("avvio%1_%2.txt").arg(giro).arg(i))));
+            installazioni.back()->avvia(QStringLiteral("X"), 0, QStringLiteral("Nessuna"));
+        }
+        for (auto &inst : installazioni) {
+            EXPECT_EQ(inst->fine(), 0) << inst->righe().join('\n').toStdString();
+            EXPECT_EQ(inst->righe(), QStringList{"fine"}) << inst->righe().join('\n').toStdString();
+        }
+        EXPECT_EQ(QDir(cartella).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"ModelloDicor.mdb"});
+        auto db = Database::Apri(cartella + "ModelloDicor.mdb", false, true);
+        EXPECT_EQ(db->IdApplicazione(), IdApplicazioneProgramma);
+    }
 }

@@ -1,10 +1,13 @@
 #include "DatabaseFixture.h"
 #include "common/ScriptedInteraction.h"
 #include "app/fvGestioneTabelle.h"
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <csignal>
 #include <functional>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -139,6 +142,10 @@ TEST_F(DatabaseRegistry, FilesThatAreNotTheProgramsAreReportedAndLeftUntouched)
 
 TEST_F(DatabaseRegistry, EmptyFileBecomesTheProgramsOnlyWhenTheUserAgrees)
 {
+    // The file stays empty: the short wait for another installation's
+    // creation ends and the user is asked.
+    Database::ImpostaAttesaPredefinita(200);
+    const auto ripristina = qScopeGuard([] { Database::ImpostaAttesaPredefinita(15000); });
     QFile f(fileIva());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
@@ -160,6 +167,39 @@ TEST_F(DatabaseRegistry, EmptyFileBecomesTheProgramsOnlyWhenTheUserAgrees)
     EXPECT_EQ(DatabaseRegistrato("dbIVA").IdApplicazione(), IdApplicazioneProgramma);
     ChiudiDatabase("dbIVA");
     EXPECT_TRUE(ApriDatabase(PercorsoArchivi, "ModelloDicor", "dbIVA", {}, false)); // no second question
+}
+
+// First start of two installations on one empty data folder: the empty file
+// that the other one is making its database is waited for, never asked about.
+TEST_F(DatabaseRegistry, EmptyFileAnotherInstallationIsMakingIsWaitedFor)
+{
+    QFile f(fileIva());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    // The other installation ends its creation while this one looks.
+    std::thread altra([file = fileIva()] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        auto db = Database::Apri(file, false);
+        db->Contrassegna();
+        db->Close();
+    });
+    ScriptedInteraction ui; // no question
+    const bool aperto = ApriDatabase(PercorsoArchivi, "ModelloDicor", "dbIVA", {}, true);
+    altra.join();
+    ASSERT_TRUE(aperto);
+    EXPECT_EQ(DatabaseRegistrato("dbIVA").IdApplicazione(), IdApplicazioneProgramma);
+}
+
+// A new database appears whole under its name, marked as the program's, and
+// nothing of its making is left beside it.
+TEST_F(DatabaseRegistry, NewDatabaseAppearsWholeAndLeavesNothingBeside)
+{
+    ScriptedInteraction ui;
+    ASSERT_TRUE(ApriDatabase(PercorsoArchivi, "ModelloDicor", "dbIVA", {}, true));
+    EXPECT_EQ(DatabaseRegistrato("dbIVA").IdApplicazione(), IdApplicazioneProgramma);
+    ChiudiTutto();
+    EXPECT_EQ(QDir(archivi).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"ModelloDicor.mdb"});
 }
 
 // A file cut short (a copy or a transfer that stopped half-way) is damaged:

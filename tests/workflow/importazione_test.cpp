@@ -1,13 +1,17 @@
 // The imports: the codes the files name, the DM110 lines and what they do to
 // the open declaration, the communication file, the previous year's header,
 // whole runs over a folder (saved, renamed, failed, cancelled) and the window.
+#include "app/ComandiPrincipali.h"
 #include "app/DatabaseFixture.h"
+#include "app/FakeMainWindow.h"
 #include "app/ServiziComandi.h"
 #include "app/ServiziEsterni.h"
 #include "app/fvGestioneTabelle.h"
 #include "app/mdDatiDichiarazione.h"
 #include "app/mdGenerale.h"
+#include "classlib/FVCodiceFiscale.h"
 #include "classlib/ProgramSettings.h"
+#include "common/FileNonOrdinari.h"
 #include "common/ScriptedInteraction.h"
 #include "classlib/ui/FVButton.h"
 #include "platform/Cp1252.h"
@@ -21,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <random>
 
 using namespace dicor;
 
@@ -64,6 +69,13 @@ void scrivi(const QString &file, const QByteArray &contenuto)
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
     f.write(contenuto);
+}
+
+// A literal with NUL bytes in it, whole.
+template <size_t N>
+QByteArray conNul(const char (&s)[N])
+{
+    return QByteArray(s, qsizetype(N - 1));
 }
 
 QByteArray testo(const QStringList &righe)
@@ -196,6 +208,10 @@ TEST_F(RigheDM110, OgniRigaDiventaModificheELog)
          true},
         {"importo fuori misura", riga("VA005001", '=', "99999999999999999999"), {},
          primaPagina + "VA005001 (non importato", true},
+        {"importo al limite: arrotondato esce dai limiti", riga("VA005001", '=', "922337203685477,5807"), {},
+         primaPagina + "VA005001 (non importato: importo fuori dai limiti", true},
+        {"somma oltre i limiti", riga("VA005001", '+', "922337203685477|ATTIVITA=2"), {},
+         primaPagina + "VA005001 (non importato: importo fuori dai limiti", true},
         {"partita IVA: il testo com'e'", riga("VA004003", '=', "1500|ATTIVITA=2"), {"VA/2/VA004003=1500"},
          primaPagina + "VA004003 ", false},
         {"partita IVA: niente somme", riga("VA004003", '+', "1500"), {}, primaPagina + "VA004003 (non importato",
@@ -367,7 +383,7 @@ TEST(LeggiComunicazione, ChiaviDelFileEControlli)
     const QString file = home.file(QStringLiteral("CAD2015.INI"));
     const struct {
         const char *caso;
-        const char *contenuto;
+        QByteArray contenuto;
         const char *codice;
         QStringList campi;
         const char *errore; // part of the message; nullptr: accepted
@@ -388,7 +404,27 @@ TEST(LeggiComunicazione, ChiaviDelFileEControlli)
         {"codice corto", "[ModelloCAD]\nCodiceDitta=AB\nVendite=1\n", "", {}, "codice ditta \"AB\""},
         {"codice con simboli", "[ModelloCAD]\nCodiceDitta=A-BC\n", "", {}, "codice ditta \"A-BC\""},
         {"codice mancante", "[ModelloCAD]\nVendite=1\n", "", {}, "codice ditta \"\""},
-        {"altra sezione", "[Altro]\nCodiceDitta=ABC\n", "", {}, "codice ditta"},
+        {"altra sezione", "[Altro]\nCodiceDitta=ABC\n", "", {}, "non contiene la sezione [ModelloCAD]"},
+        {"UTF-8 senza marca", "[ModelloCAD]\nCodiceDitta=ABC\nDenominazione=CITT\xc3\x80 \xe2\x82\xac SRL\n", "ABC",
+         {"IVC/0/B12=2015", "IVC/0/B9=CITT\u00c0 \u20ac SRL"}, nullptr},
+        {"UTF-8 con marca", "\xef\xbb\xbf[ModelloCAD]\r\nCodiceDitta=ABC\r\nNome=NICOL\xc3\x92\r\n", "ABC",
+         {"IVC/0/B12=2015", "IVC/0/B11=NICOL\u00d2"}, nullptr},
+        {"Windows-1252", "[ModelloCAD]\r\nCodiceDitta=ABC\r\nNome=NICOL\xd2\r\n", "ABC",
+         {"IVC/0/B12=2015", "IVC/0/B11=NICOL\u00d2"}, nullptr},
+        {"righe chiuse dal solo CR", "[ModelloCAD]\rCodiceDitta=ABC\rPartitaIva=01234567897\r", "ABC",
+         {"IVC/0/B12=2015", "IVC/0/B13=01234567897"}, nullptr},
+        {"UTF-16 con marca", conNul("\xff\xfe[\0M\0o\0d\0e\0l\0l\0o\0C\0A\0D\0]\0"), "", {}, "UTF-16"},
+        {"binario", conNul("[ModelloCAD]\0\x01\x02\x03\x04\x05\x06\x07"), "", {}, "non è un file di testo"},
+        {"codice fiscale troncato", "[ModelloCAD]\nCodiceDitta=ABC\nCodiceFiscale=RSSMRA80A01H5\n", "ABC", {},
+         "codice fiscale \"RSSMRA80A01H5\""},
+        {"codice fiscale con il carattere di controllo errato",
+         "[ModelloCAD]\nCodiceDitta=ABC\nCodiceFiscale=RSSMRA80A01H501X\n", "ABC", {}, "codice fiscale"},
+        {"codice fiscale di una societa'", "[ModelloCAD]\nCodiceDitta=ABC\nCodiceFiscale=01234567897\n", "ABC",
+         {"IVC/0/B12=2015", "IVC/0/B2=01234567897"}, nullptr},
+        {"partita IVA errata", "[ModelloCAD]\nCodiceDitta=ABC\nPartitaIva=01234567890\n", "ABC", {},
+         "partita IVA \"01234567890\""},
+        {"importo oltre i limiti", "[ModelloCAD]\nCodiceDitta=ABC\nVendite=922337203685477,5807\n", "ABC", {},
+         "fuori dai limiti"},
         {"testo in un importo", "[ModelloCAD]\nCodiceDitta=ABC\nDenominazione=X\nAcquisti=mille\n", "ABC", {},
          "\"mille\" della voce Acquisti"},
     };
@@ -523,7 +559,10 @@ TEST_F(Importazione, DueDitteImportateUnFileErratoContatoENonRipetuto)
     EXPECT_FALSE(esito.annullata);
     EXPECT_EQ(log.count(QStringLiteral("CODICE: A-B")), 1);
     EXPECT_EQ(log.count(QStringLiteral("CODICE: CCC")), 1);
-    EXPECT_TRUE(log.endsWith(QStringLiteral("\n\nIMPORTAZIONE TERMINATA CON ERRORI: 2 FILE NON IMPORTATI!!")))
+    // BBB's refused line makes it a file imported with errors.
+    EXPECT_EQ(esito.importatiConErrori, QStringList{QStringLiteral("dm110bbb.dat")});
+    EXPECT_TRUE(log.endsWith(QStringLiteral(
+        "\n\nIMPORTAZIONE TERMINATA CON ERRORI: 2 FILE NON IMPORTATI, 1 FILE IMPORTATO CON ERRORI!!")))
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("\n\nIMPORTAZIONE DITTA CON CODICE: AAA\nCampi anagrafici: B2 B12 B29 "
                                             "\nCampi dichiarazione: VA005001 VA005001 \n\n")))
@@ -601,6 +640,368 @@ TEST_F(Importazione, AnnullataFinisceIlFileInCorsoELasciaGliAltri)
     EXPECT_EQ(log.count(QStringLiteral("IMPORTAZIONE DITTA")), 1);
 }
 
+// Devices, FIFOs, links to them and a file far too large: each is refused
+// with its reason and keeps its name, and the import goes on with the rest
+// (a link to a regular file is that file).
+TEST_F(Importazione, NomiCheNonSonoFileOrdinariRifiutatiEGliAltriImportati)
+{
+    const QStringList buona = {QStringLiteral("DA00002  =") + cfRossi, riga("VT001001", '=', "9")};
+    struct Caso {
+        QString codice;
+        QString motivo; // empty: imported
+    };
+    QList<Caso> casi;
+    int n = 0;
+    for (const fvtest::NomeNonOrdinario &c : fvtest::NomiNonOrdinari()) {
+        const QString codice = QStringLiteral("N%1").arg(++n, 2, 10, QLatin1Char('0'));
+        ASSERT_TRUE(c.crea(cartella + QStringLiteral("DM110") + codice + QStringLiteral(".DAT"))) << c.caso;
+        // A link to a folder is no file of the folder's list.
+        casi << Caso{codice, QString::fromUtf8(c.caso).contains(QStringLiteral("cartella"))
+                                 ? QString()
+                                 : QStringLiteral("non indica un file ordinario")};
+    }
+    ASSERT_TRUE(fvtest::creaFileSparso(cartella + QStringLiteral("DM110BIG.DAT"), 16 * 1024 * 1024 + 1));
+    casi << Caso{QStringLiteral("BIG"), QStringLiteral("il file è troppo grande")};
+    ASSERT_TRUE(fvtest::collega(home.file(QStringLiteral("nessuno")), cartella + QStringLiteral("DM110NUL.DAT")));
+    casi << Caso{QStringLiteral("NUL"), QStringLiteral("collegamento che non porta a nessun file")};
+    const QString altrove = home.file(QStringLiteral("altrove.txt"));
+    scrivi(altrove, testo(buona));
+    ASSERT_TRUE(fvtest::collega(altrove, cartella + QStringLiteral("DM110LNK.DAT")));
+    fileDitta(QStringLiteral("DM110OK1.DAT"), buona);
+
+    fvtest::ScriptedInteraction silenzio;
+    QString log;
+    AvanzamentoImportazione avanzamento;
+    avanzamento.log = [&](const QString &t) { log += t; };
+    const EsitoImportazione esito = ImportaDichiarazioni(cartella, avanzamento);
+
+    EXPECT_EQ(esito.importati, 2) << log.toStdString();
+    EXPECT_TRUE(inCatalogo(QStringLiteral("LNK")));
+    EXPECT_TRUE(inCatalogo(QStringLiteral("OK1")));
+    EXPECT_TRUE(esiste(QStringLiteral("DM110OK1.OLD")));
+    for (const Caso &c : casi) {
+        const QString nome = QStringLiteral("DM110") + c.codice + QStringLiteral(".DAT");
+        EXPECT_FALSE(inCatalogo(c.codice)) << nome.toStdString();
+        EXPECT_TRUE(QFileInfo(cartella + nome).isSymLink() || esiste(nome)) << nome.toStdString();
+        if (c.motivo.isEmpty())
+            continue;
+        EXPECT_TRUE(esito.nonImportati.contains(nome)) << nome.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("CODICE: ") + c.codice + QStringLiteral("\nCampi anagrafici: \nFILE NON IMPORTATO: ")))
+            << nome.toStdString();
+        const qsizetype da = log.indexOf(QStringLiteral("CODICE: ") + c.codice);
+        EXPECT_TRUE(log.mid(da, 200).contains(c.motivo)) << log.mid(da, 200).toStdString();
+    }
+    EXPECT_EQ(LivelloTransazione(), 0);
+}
+
+// A file that gives not a single accepted line is refused with its reason:
+// no empty return is left behind and the file keeps its name.
+TEST_F(Importazione, FileSenzaRigheAccettateRifiutatoConIlMotivo)
+{
+    const QStringList valide = {QStringLiteral("DA00002  =") + cfRossi, riga("VT001001", '=', "9")};
+    QByteArray utf16le("\xff\xfe", 2);
+    QByteArray utf16senzaMarca;
+    for (const QChar c : QString::fromLatin1(testo(valide))) {
+        utf16le.append(char(c.unicode() & 0xff)).append(char(c.unicode() >> 8));
+        utf16senzaMarca.append(char(c.unicode() & 0xff)).append(char(c.unicode() >> 8));
+    }
+    QByteArray binario;
+    for (int i = 0; i < 512; ++i)
+        binario.append(char((i * 7919 + 13) % 256));
+    const struct {
+        const char *nome;
+        QByteArray contenuto;
+        const char *motivo;
+    } casi[] = {
+        {"DM110U16.DAT", utf16le, "il file è scritto in UTF-16"},
+        {"DM110U1B.DAT", utf16senzaMarca, "il file è scritto in UTF-16"},
+        {"DM110BIN.DAT", binario, "il file non è un file di testo"},
+        {"DM110RIF.DAT",
+         testo({riga("VA005001", '=', "mille"), riga("VA999999", '=', "1"), QStringLiteral("DA00999  =X")}),
+         "nessuna riga del file è stata accettata"},
+        {"DM110IGN.DAT", testo({riga("VX001001", '=', "9"), riga("VJ001001", '=', "9"), QString()}),
+         "il file non contiene righe da importare"},
+        {"DM110VUO.DAT", QByteArray(), "il file non contiene righe da importare"},
+    };
+    for (const auto &c : casi)
+        scrivi(cartella + QString::fromLatin1(c.nome), c.contenuto);
+
+    fvtest::ScriptedInteraction silenzio;
+    QString log;
+    AvanzamentoImportazione avanzamento;
+    avanzamento.log = [&](const QString &t) { log += t; };
+    const EsitoImportazione esito = ImportaDichiarazioni(cartella, avanzamento);
+
+    EXPECT_EQ(esito.importati, 0);
+    for (const auto &c : casi) {
+        const QString nome = QString::fromLatin1(c.nome);
+        const QString codice = nome.mid(5, 3);
+        EXPECT_TRUE(esiste(nome)) << c.nome;
+        EXPECT_TRUE(esito.nonImportati.contains(nome)) << c.nome;
+        EXPECT_FALSE(inCatalogo(codice)) << c.nome;
+        EXPECT_FALSE(db().EsisteTabella(NomeTabellaDelCodice(QStringLiteral("Dichiarazione0"), codice))) << c.nome;
+        const qsizetype da = log.indexOf(QStringLiteral("CODICE: ") + codice);
+        const qsizetype a = log.indexOf(QStringLiteral("IMPORTAZIONE DITTA"), da + 1);
+        const QString parte = log.mid(da, a < 0 ? -1 : a - da);
+        EXPECT_TRUE(parte.contains(QStringLiteral("FILE NON IMPORTATO: ") + QString::fromUtf8(c.motivo)))
+            << c.nome << ": " << parte.toStdString();
+    }
+    EXPECT_EQ(impostazione(), home.file(QStringLiteral("EXPORT/")));
+    EXPECT_EQ(LivelloTransazione(), 0);
+}
+
+// Lines refused one by one, an amount at the edge of the range among them:
+// the rest of the file is imported, and the file counts as imported with
+// errors.
+TEST_F(Importazione, RigheRifiutateUnaAUnaImportatoConErrori)
+{
+    fileDitta(QStringLiteral("DM110ERR.DAT"),
+              {QStringLiteral("DA00002  =") + cfRossi, riga("VA005001", '=', "922337203685477,5807"),
+               riga("VT001001", '=', "9"), riga("VE001001", '=', "mille")});
+    fileDitta(QStringLiteral("DM110OK1.DAT"), {QStringLiteral("DA00002  =") + cfRossi, riga("VT001001", '=', "7")});
+    fvtest::ScriptedInteraction silenzio;
+    QString log;
+    AvanzamentoImportazione avanzamento;
+    avanzamento.log = [&](const QString &t) { log += t; };
+    const EsitoImportazione esito = ImportaDichiarazioni(cartella, avanzamento);
+
+    EXPECT_EQ(esito.importati, 2);
+    EXPECT_TRUE(esito.nonImportati.isEmpty());
+    EXPECT_EQ(esito.importatiConErrori, QStringList{QStringLiteral("DM110ERR.DAT")});
+    EXPECT_TRUE(log.contains(QStringLiteral("VA005001 (non importato: importo fuori dai limiti)"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("\nFILE IMPORTATO CON ERRORI: 2 RIGHE NON IMPORTATE\n\n")))
+        << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("FILE IMPORTATO CON ERRORI:")), 1);
+    EXPECT_TRUE(log.endsWith(QStringLiteral("IMPORTAZIONE TERMINATA CON ERRORI: 1 FILE IMPORTATO CON ERRORI!!")))
+        << log.toStdString();
+    const QMap<QString, QString> err = righe(QStringLiteral("Dichiarazione0"), QStringLiteral("ERR"));
+    EXPECT_EQ(err.value("VT001001/1"), QStringLiteral("9"));
+    EXPECT_FALSE(err.contains("VA005001/1"));
+    EXPECT_TRUE(esiste(QStringLiteral("DM110ERR.OLD")));
+    EXPECT_EQ(impostazione(), QStringLiteral(" "));
+}
+
+// Devices, FIFOs and links to them, and a file far too large, in the place
+// of CAD2015.INI: refused with the reason, nothing read.
+TEST(LeggiComunicazione, NomiCheNonSonoFileOrdinariRifiutati)
+{
+    fvtest::TempHome home;
+    int n = 0;
+    for (const fvtest::NomeNonOrdinario &c : fvtest::NomiNonOrdinari()) {
+        const QString cartella = home.file(QStringLiteral("caso%1/").arg(++n));
+        QDir().mkpath(cartella);
+        ASSERT_TRUE(c.crea(cartella + QStringLiteral("CAD2015.INI"))) << c.caso;
+        const LetturaComunicazione l = LeggiComunicazione(cartella + QStringLiteral("CAD2015.INI"));
+        EXPECT_TRUE(l.errore.contains(QStringLiteral("non indica un file ordinario"))) << c.caso << ": "
+                                                                                        << l.errore.toStdString();
+        EXPECT_TRUE(l.campi.isEmpty()) << c.caso;
+    }
+    const QString grande = home.file(QStringLiteral("CAD2015.INI"));
+    QByteArray contenuto = "[ModelloCAD]\r\nCodiceDitta=ABC\r\nDenominazione=";
+    contenuto += QByteArray(1024 * 1024, 'X') + "\r\n";
+    scrivi(grande, contenuto);
+    const LetturaComunicazione l = LeggiComunicazione(grande);
+    EXPECT_TRUE(l.errore.contains(QStringLiteral("il file è troppo grande"))) << l.errore.toStdString();
+    EXPECT_TRUE(l.campi.isEmpty());
+}
+
+// After the communication's import the main window names the return as it
+// now stands, with the firm's name from the file.
+TEST_F(Importazione, DopoLaComunicazioneLaBarraDiStatoNominaLaDichiarazione)
+{
+    class Finestra : public fvtest::FakeMainWindow {
+    public:
+        void AggiornaStatusBar() override { stato << TestoContribuente(DescrizioneDichiarazione(false, true)); }
+        QStringList stato;
+    } finestra;
+    scrivi(cartella + QStringLiteral("CAD2015.INI"),
+           "[ModelloCAD]\r\nCodiceDitta=COM02\r\nCodiceFiscale=RSSMRA80A01H501U\r\nDenominazione=ROSSI SRL\r\n");
+    fvtest::ScriptedInteraction silenzio;
+    ASSERT_TRUE(ImportaComunicazione(cartella));
+    ASSERT_FALSE(finestra.stato.isEmpty());
+    EXPECT_EQ(finestra.stato.last(), QStringLiteral("CONTRIBUENTE: ROSSI SRL (RSSMRA80A01H501U)"));
+    EXPECT_EQ(finestra.recenti, QStringList{QStringLiteral("COM02: ROSSI SRL (RSSMRA80A01H501U)")});
+}
+
+// ---------------------------------------------------------------- fuzzing
+
+// Damages a file as a faulty export, a cut transfer or an attacker would:
+// bytes changed, added, removed, cut, doubled, NULs and marks of other
+// encodings, other line ends, values at the edge of what a field takes.
+class Guasti {
+public:
+    explicit Guasti(unsigned seme) : rng_(seme) {}
+
+    QByteArray applica(QByteArray b)
+    {
+        static const QByteArray speciali[] = {
+            "922337203685477,5807", "-922337203685477,5808", "99999999999999999999", "|ATTIVITA=",
+            "|ATTIVITA=256",         "|ATTIVITA=0",            "*",                    "\r",
+            "\xef\xbb\xbf",          "\xff\xfe",               "DA00029  =",           "DA00002  =",
+            "=",                     "+",                      ",",                    "\xc3",
+            "\x80",                  "[ModelloCAD]",           "CodiceFiscale=",       "\n\n",
+        };
+        const int quanti = 1 + int(rng_() % 4);
+        for (int k = 0; k < quanti; ++k) {
+            const qsizetype pos = b.isEmpty() ? 0 : qsizetype(rng_() % quint64(b.size() + 1));
+            switch (rng_() % 10) {
+            case 0:
+                if (pos < b.size())
+                    b[pos] = char(rng_());
+                break;
+            case 1:
+                for (int i = int(rng_() % 8); i >= 0; --i)
+                    b.insert(pos, char(rng_()));
+                break;
+            case 2:
+                b.remove(pos, qsizetype(rng_() % 32));
+                break;
+            case 3:
+                b.insert(pos, '\0');
+                break;
+            case 4:
+                b.truncate(pos);
+                break;
+            case 5:
+                b.insert(pos, b.mid(qsizetype(rng_() % quint64(b.size() + 1)), qsizetype(rng_() % 64)));
+                break;
+            case 6:
+                b.insert(pos, speciali[rng_() % std::size(speciali)]);
+                break;
+            case 7: {
+                // A value replaced whole, after the first operator found.
+                qsizetype op = pos;
+                while (op < b.size() && b[op] != '=' && b[op] != '+' && b[op] != '-')
+                    ++op;
+                if (op >= b.size())
+                    break;
+                qsizetype fine = op + 1;
+                while (fine < b.size() && b[fine] != '|' && b[fine] != '\r' && b[fine] != '\n')
+                    ++fine;
+                b.replace(op + 1, fine - op - 1, speciali[rng_() % 3]);
+                break;
+            }
+            case 8:
+                b.replace("\r\n", "\r");
+                break;
+            default:
+                if (b.size() > 1)
+                    std::swap(b[pos % b.size()], b[qsizetype(rng_() % quint64(b.size()))]);
+                break;
+            }
+        }
+        return b;
+    }
+
+private:
+    std::mt19937_64 rng_;
+};
+
+const QStringList righeDiBase = {
+    QStringLiteral("DA00002  =") + cfRossi, QStringLiteral("DA00012  =ROSSI"),  QStringLiteral("DA00029  =2"),
+    QStringLiteral("DA00024  =M"),          riga("VA005001", '=', "1500,50|ATTIVITA=2"),
+    riga("VA005001", '+', "10"),            riga("VA004003", '=', "01234567897"), riga("VE001001", '=', "5"),
+    riga("VE*", '=', "|ATTIVITA=2"),        riga("VT001001", '=', "9"),           riga("VH001001", '=', "8"),
+};
+
+TEST_F(RigheDM110, FileGuastiNonFannoMaiFallireLaLettura)
+{
+    fvtest::TempHome home;
+    const QString file = home.file(QStringLiteral("DM110FUZ.DAT"));
+    const QByteArray base = testo(righeDiBase);
+    Guasti guasti(48);
+    ImportatoreDM110 importatore(fileTipi);
+    ASSERT_TRUE(importatore.TipiDisponibili());
+    for (int caso = 0; caso < 2000; ++caso) {
+        const QByteArray dati = guasti.applica(base);
+        scrivi(file, dati);
+        QString errore;
+        const std::optional<QStringList> righe = LeggiRigheDM110(file, errore);
+        if (!righe) {
+            EXPECT_FALSE(errore.isEmpty()) << caso;
+            continue;
+        }
+        ChiudiDichiarazione(true);
+        InizializzaDati();
+        for (const QString &l : *righe) {
+            EsitoRiga e;
+            ASSERT_NO_THROW(e = importatore.Interpreta(l)) << caso << ": " << l.toStdString();
+            if (!e.scarto.isEmpty())
+                EXPECT_TRUE(e.modifiche.isEmpty()) << caso;
+            ASSERT_NO_THROW(importatore.Applica(e)) << caso << ": " << l.toStdString();
+            ASSERT_GE(collVA.UBound(), 1) << caso;
+            ASSERT_LE(collVA.UBound(), 255) << caso;
+        }
+    }
+}
+
+TEST(LeggiComunicazione, FileGuastiRifiutatiOLettiSoloConValoriControllati)
+{
+    fvtest::TempHome home;
+    const QString file = home.file(QStringLiteral("CAD2015.INI"));
+    const QByteArray base = "[ModelloCAD]\r\nCodiceDitta=ABC01\r\nCodiceFiscale=RSSMRA80A01H501U\r\n"
+                            "Denominazione=CITT\xc0 SRL\r\nPartitaIva=01234567897\r\nVendite=1.234,50\r\n"
+                            "Credito=-5\r\nAcquistiIntra=922337203685477\r\n";
+    const SegnaleAcustico segnale = ImpostaSegnaleAcustico({});
+    Guasti guasti(2015);
+    int lette = 0;
+    for (int caso = 0; caso < 2000; ++caso) {
+        scrivi(file, guasti.applica(base));
+        LetturaComunicazione l;
+        ASSERT_NO_THROW(l = LeggiComunicazione(file)) << caso;
+        if (!l.errore.isEmpty()) {
+            EXPECT_TRUE(l.campi.isEmpty()) << caso;
+            continue;
+        }
+        ++lette;
+        EXPECT_FALSE(l.codice.isEmpty()) << caso;
+        EXPECT_EQ(CodiceImportato(l.codice), l.codice) << caso;
+        for (const ModificaDato &m : l.campi) {
+            if (m.campo == u"B2")
+                EXPECT_TRUE(FVCodiceFiscale::CodiceFiscaleOK(m.valore.toString())) << caso;
+            else if (m.campo == u"B13")
+                EXPECT_TRUE(FVCodiceFiscale::PartivaIvaOK(m.valore.toString())) << caso;
+            else if (m.valore.metaType() == QMetaType::fromType<fv::Currency>())
+                EXPECT_EQ(m.valore.value<fv::Currency>(), m.valore.value<fv::Currency>().rounded(0)) << caso;
+            EXPECT_FALSE(m.valore.toString().contains(QChar::ReplacementCharacter)) << caso;
+        }
+    }
+    ImpostaSegnaleAcustico(segnale);
+    // The damage leaves many files readable: the checks above were reached.
+    EXPECT_GT(lette, 100);
+}
+
+// Whole runs over damaged files: each file is either imported (saved, in
+// the catalogue, renamed) or left exactly as it was, never half of it.
+TEST_F(Importazione, FileGuastiImportatiOLasciatiComEranoMaiAMeta)
+{
+    class Utente : public fv::Interaction {
+    public:
+        Utente() { precedente = fv::setInteraction(this); }
+        ~Utente() override { fv::setInteraction(precedente); }
+        fv::MsgAnswer messageBox(const QString &, int style, const QString &) override { return fv::defaultAnswer(style); }
+        std::optional<QString> inputBox(const QString &, const QString &, const QString &) override { return std::nullopt; }
+        fv::Interaction *precedente = nullptr;
+    } utente;
+    const QByteArray base = testo(righeDiBase);
+    Guasti guasti(110);
+    constexpr int quanti = 40;
+    for (int i = 0; i < quanti; ++i)
+        scrivi(cartella + QStringLiteral("DM110F%1.DAT").arg(i, 2, 10, QLatin1Char('0')), guasti.applica(base));
+
+    const EsitoImportazione esito = ImportaDichiarazioni(cartella, {});
+
+    EXPECT_EQ(esito.importati + esito.nonImportati.size(), quanti);
+    for (int i = 0; i < quanti; ++i) {
+        const QString codice = QStringLiteral("F%1").arg(i, 2, 10, QLatin1Char('0'));
+        const bool importato = esiste(QStringLiteral("DM110") + codice + QStringLiteral(".OLD"));
+        EXPECT_NE(importato, esiste(QStringLiteral("DM110") + codice + QStringLiteral(".DAT"))) << codice.toStdString();
+        EXPECT_EQ(importato, inCatalogo(codice)) << codice.toStdString();
+        EXPECT_EQ(importato, !righe(QStringLiteral("Dichiarazione0"), codice).isEmpty()) << codice.toStdString();
+    }
+    EXPECT_EQ(LivelloTransazione(), 0);
+}
+
 TEST(MessaggioFineImportazione, DiceQuantiFileNonSonoStatiImportati)
 {
     EsitoImportazione e;
@@ -610,6 +1011,32 @@ TEST(MessaggioFineImportazione, DiceQuantiFileNonSonoStatiImportati)
     e.annullata = true;
     EXPECT_EQ(MessaggioFineImportazione(e),
               QStringLiteral("1 FILE NON IMPORTATO\nIMPORTAZIONE DATI ANNULLATA DALL'UTENTE!!"));
+}
+
+TEST(MessaggioFineImportazione, UnFileConRigheRifiutateNonESuccesso)
+{
+    const struct {
+        int nonImportati;
+        int conErrori;
+        bool annullata;
+        const char *messaggio;
+    } casi[] = {
+        {0, 1, false, "IMPORTAZIONE TERMINATA CON ERRORI: 1 FILE IMPORTATO CON ERRORI!!"},
+        {0, 2, false, "IMPORTAZIONE TERMINATA CON ERRORI: 2 FILE IMPORTATI CON ERRORI!!"},
+        {3, 1, false, "IMPORTAZIONE TERMINATA CON ERRORI: 3 FILE NON IMPORTATI, 1 FILE IMPORTATO CON ERRORI!!"},
+        {0, 1, true, "1 FILE IMPORTATO CON ERRORI\nIMPORTAZIONE DATI ANNULLATA DALL'UTENTE!!"},
+        {1, 1, true, "1 FILE NON IMPORTATO\n1 FILE IMPORTATO CON ERRORI\nIMPORTAZIONE DATI ANNULLATA DALL'UTENTE!!"},
+    };
+    for (const auto &c : casi) {
+        EsitoImportazione e;
+        for (int i = 0; i < c.nonImportati; ++i)
+            e.nonImportati << QStringLiteral("DM110N%1.DAT").arg(i);
+        for (int i = 0; i < c.conErrori; ++i)
+            e.importatiConErrori << QStringLiteral("DM110E%1.DAT").arg(i);
+        e.importati = c.conErrori;
+        e.annullata = c.annullata;
+        EXPECT_EQ(MessaggioFineImportazione(e), QString::fromUtf8(c.messaggio));
+    }
 }
 
 // ------------------------------------------------------------------ window

@@ -1,0 +1,169 @@
+#include "platform/OutsideFile.h"
+#include "platform/Cp1252.h"
+#include <QFile>
+#include <QStringDecoder>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fv::outside {
+
+namespace {
+
+FileRead fails(ReadResult r, int err = 0)
+{
+    FileRead f;
+    f.result = r;
+    if (err != 0)
+        f.error = QString::fromLocal8Bit(std::strerror(err));
+    return f;
+}
+
+// Closes the descriptor when the reading ends, however it ends.
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+} // namespace
+
+FileRead readFile(const QString &path, qint64 limit)
+{
+    if (path.isEmpty())
+        return fails(ReadResult::Missing);
+    const QByteArray name = QFile::encodeName(path);
+    // A look before opening: a device or a FIFO is never opened at all.
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? fails(ReadResult::Missing) : fails(ReadResult::Unreadable, errno);
+    if (!S_ISREG(st.st_mode))
+        return fails(ReadResult::NotRegular);
+    if (st.st_size > limit)
+        return fails(ReadResult::TooLarge);
+
+    // Without waiting: should the name be swapped for a FIFO meanwhile, the
+    // opening does not wait for a writer, and the check below refuses it.
+    Descriptor d;
+    d.fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (d.fd < 0)
+        return errno == ENOENT ? fails(ReadResult::Missing) : fails(ReadResult::Unreadable, errno);
+    if (::fstat(d.fd, &st) != 0)
+        return fails(ReadResult::Unreadable, errno);
+    if (!S_ISREG(st.st_mode))
+        return fails(ReadResult::NotRegular);
+    if (st.st_size > limit)
+        return fails(ReadResult::TooLarge);
+
+    // What the file holds may differ from its size (a file still growing, a
+    // file system that tells no size): the reading stops one byte past the
+    // limit in any case.
+    FileRead f;
+    const qint64 massimo = limit + 1;
+    f.bytes.resize(qMin<qint64>(massimo, qMax<qint64>(st.st_size + 1, 4096)));
+    qint64 letti = 0;
+    for (;;) {
+        if (letti == f.bytes.size()) {
+            if (letti >= massimo)
+                break;
+            f.bytes.resize(qMin<qint64>(massimo, f.bytes.size() * 2));
+        }
+        const ssize_t n = ::read(d.fd, f.bytes.data() + letti, static_cast<size_t>(f.bytes.size() - letti));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fails(ReadResult::Unreadable, errno);
+        }
+        if (n == 0)
+            break;
+        letti += n;
+    }
+    if (letti > limit)
+        return fails(ReadResult::TooLarge);
+    f.bytes.truncate(letti);
+    f.result = ReadResult::Ok;
+    return f;
+}
+
+Text decodeText(const QByteArray &bytes)
+{
+    Text t;
+    const auto begins = [&](const char *mark, int n) { return bytes.size() >= n && std::memcmp(bytes.constData(), mark, n) == 0; };
+    if (begins("\xFF\xFE", 2) || begins("\xFE\xFF", 2)) {
+        t.kind = TextKind::Utf16;
+        return t;
+    }
+    const bool utf8Mark = begins("\xEF\xBB\xBF", 3);
+    const QByteArrayView body = QByteArrayView(bytes).sliced(utf8Mark ? 3 : 0);
+
+    // NUL bytes: on one side of every pair of bytes they are the high half
+    // of UTF-16 characters; elsewhere they are data, not text.
+    qsizetype nulPari = 0;
+    qsizetype nulDispari = 0;
+    qsizetype controlli = 0;
+    bool oltreAscii = false;
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const auto b = static_cast<unsigned char>(body[i]);
+        if (b == 0)
+            ++(i % 2 == 0 ? nulPari : nulDispari);
+        else if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f' && b != 0x1A) || b == 0x7F)
+            ++controlli;
+        else if (b >= 0x80)
+            oltreAscii = true;
+    }
+    if (nulPari + nulDispari > 0) {
+        const qsizetype coppie = (body.size() + 1) / 2;
+        const qsizetype molti = qMax(nulPari, nulDispari);
+        const qsizetype pochi = qMin(nulPari, nulDispari);
+        t.kind = !utf8Mark && molti * 2 >= coppie && pochi * 16 <= molti ? TextKind::Utf16 : TextKind::Binary;
+        return t;
+    }
+    // A stray control character is tolerated, as the other programs do.
+    if (controlli * 100 > body.size()) {
+        t.kind = TextKind::Binary;
+        return t;
+    }
+    if (utf8Mark || oltreAscii) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        QString text = utf8.decode(body);
+        if (!utf8.hasError()) {
+            t.kind = TextKind::Utf8;
+            t.text = std::move(text);
+            return t;
+        }
+        if (utf8Mark) {
+            // Marked as UTF-8 but it is not: neither reading would be right.
+            t.kind = TextKind::Binary;
+            return t;
+        }
+    }
+    t.kind = TextKind::Cp1252;
+    t.text = fv::cp1252::decode(body.toByteArray());
+    return t;
+}
+
+QStringList splitLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\n' && c != u'\r')
+            continue;
+        lines << text.mid(start, i - start);
+        if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines << text.mid(start);
+    return lines;
+}
+
+} // namespace fv::outside

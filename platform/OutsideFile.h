@@ -1,0 +1,52 @@
+#pragma once
+// Files that come from outside the program (the exports of another program,
+// a file the user names): read so that nothing in them, nor what the name
+// points at, can hang, fill or fool the program.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace fv::outside {
+
+enum class ReadResult {
+    Ok,
+    Missing,
+    NotRegular, // a folder, device, FIFO or socket (links are followed)
+    TooLarge,   // more than the limit
+    Unreadable, // the system refused it; see FileRead::error
+};
+
+struct FileRead {
+    ReadResult result = ReadResult::Missing;
+    QByteArray bytes;   // the whole file when result is Ok
+    QString error;      // the system's reason when Unreadable
+};
+
+// The bytes of `path` when, after following links, it is a regular file of
+// at most `limit` bytes. Never blocks on a FIFO or a device, and never reads
+// more than limit + 1 bytes, whatever size the file claims.
+FileRead readFile(const QString &path, qint64 limit);
+
+// How a text file is written.
+enum class TextKind {
+    Cp1252, // Windows-1252 (plain ASCII included)
+    Utf8,   // UTF-8 with or without its byte order mark
+    Utf16,  // UTF-16, either byte order, with or without its mark
+    Binary, // not text at all
+};
+
+struct Text {
+    TextKind kind = TextKind::Cp1252;
+    QString text; // empty for Utf16 and Binary
+};
+
+// The text of bytes written as UTF-8 (a mark, or valid UTF-8 holding some
+// character beyond ASCII) or else as Windows-1252. UTF-16 and anything with
+// NUL bytes or control characters in it are told apart, not decoded.
+Text decodeText(const QByteArray &bytes);
+
+// The lines of a text, whatever its line ends (CR LF, LF or CR alone). A
+// final line end gives no empty last line.
+QStringList splitLines(const QString &text);
+
+} // namespace fv::outside

@@ -1,0 +1,117 @@
+// Files from outside: only regular files are read, never beyond the limit,
+// and their text is told apart by how it is written.
+#include "common/FileNonOrdinari.h"
+#include "common/TempHome.h"
+#include "platform/OutsideFile.h"
+
+#include <gtest/gtest.h>
+
+using namespace fv::outside;
+
+namespace {
+
+void scrivi(const QString &file, const QByteArray &dati)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(dati);
+}
+
+TEST(OutsideFile, NomiCheNonSonoFileOrdinariNonSonoLetti)
+{
+    fvtest::TempHome home;
+    int n = 0;
+    for (const fvtest::NomeNonOrdinario &c : fvtest::NomiNonOrdinari()) {
+        const QString p = home.file(QStringLiteral("nome%1").arg(++n));
+        ASSERT_TRUE(c.crea(p)) << c.caso;
+        // A FIFO without a writer would make a plain opening wait forever.
+        const FileRead r = readFile(p, 1024);
+        EXPECT_EQ(r.result, ReadResult::NotRegular) << c.caso;
+        EXPECT_TRUE(r.bytes.isEmpty()) << c.caso;
+    }
+    ASSERT_TRUE(fvtest::collega(home.file("nessuno"), home.file("interrotto")));
+    EXPECT_EQ(readFile(home.file("interrotto"), 1024).result, ReadResult::Missing);
+    EXPECT_EQ(readFile(home.file("manca"), 1024).result, ReadResult::Missing);
+    EXPECT_EQ(readFile(QString(), 1024).result, ReadResult::Missing);
+}
+
+TEST(OutsideFile, FinoAlLimiteEUnByteOltreNonDiPiu)
+{
+    fvtest::TempHome home;
+    const QString p = home.file("dati");
+    scrivi(p, QByteArray(100, 'x'));
+    const FileRead intero = readFile(p, 100);
+    EXPECT_EQ(intero.result, ReadResult::Ok);
+    EXPECT_EQ(intero.bytes, QByteArray(100, 'x'));
+    EXPECT_EQ(readFile(p, 99).result, ReadResult::TooLarge);
+
+    // A link to a regular file is that file.
+    ASSERT_TRUE(fvtest::collega(p, home.file("collegamento")));
+    EXPECT_EQ(readFile(home.file("collegamento"), 100).bytes, intero.bytes);
+
+    scrivi(p, QByteArray());
+    const FileRead vuoto = readFile(p, 100);
+    EXPECT_EQ(vuoto.result, ReadResult::Ok);
+    EXPECT_TRUE(vuoto.bytes.isEmpty());
+
+    ASSERT_TRUE(fvtest::creaFileSparso(p, qint64(1) << 30));
+    EXPECT_EQ(readFile(p, 1024).result, ReadResult::TooLarge);
+
+    // Files that tell a size of 0 and hold more: the limit still holds.
+    const FileRead proc = readFile(QStringLiteral("/proc/self/status"), 16);
+    EXPECT_EQ(proc.result, ReadResult::TooLarge);
+    EXPECT_TRUE(proc.bytes.isEmpty());
+    EXPECT_TRUE(readFile(QStringLiteral("/proc/self/status"), 1 << 20).bytes.contains("Name:"));
+}
+
+TEST(OutsideFile, TestoRiconosciutoPerComeEScritto)
+{
+    const struct {
+        const char *caso;
+        QByteArray dati;
+        TextKind tipo;
+        QString testo;
+    } casi[] = {
+        {"ASCII", "CodiceDitta=ABC\r\n", TextKind::Cp1252, "CodiceDitta=ABC\r\n"},
+        {"Windows-1252", "CITT\xc0 \x80", TextKind::Cp1252, QStringLiteral("CITT\u00c0 \u20ac")},
+        {"UTF-8 senza marca", "CITT\xc3\x80 \xe2\x82\xac", TextKind::Utf8, QStringLiteral("CITT\u00c0 \u20ac")},
+        {"UTF-8 con marca", "\xef\xbb\xbf[A]", TextKind::Utf8, "[A]"},
+        {"UTF-8 con marca di solo ASCII", "\xef\xbb\xbf", TextKind::Utf8, ""},
+        {"UTF-8 con marca ma non valido", "\xef\xbb\xbf\xc0 x", TextKind::Binary, ""},
+        {"UTF-16LE con marca", QByteArray("\xff\xfe[\0A\0]\0", 8), TextKind::Utf16, ""},
+        {"UTF-16BE con marca", QByteArray("\xfe\xff\0[\0A\0]", 8), TextKind::Utf16, ""},
+        {"UTF-16LE senza marca", QByteArray("[\0M\0o\0d\0]\0\r\0\n\0", 14), TextKind::Utf16, ""},
+        {"UTF-16BE senza marca", QByteArray("\0[\0M\0o\0d\0]", 10), TextKind::Utf16, ""},
+        {"NUL sparsi", QByteArray("ab\0\0cd\0e", 8), TextKind::Binary, ""},
+        {"caratteri di controllo", "\x01\x02\x03\x04\x05\x06 abc", TextKind::Binary, ""},
+        {"un carattere di controllo in un testo lungo", QByteArray(200, 'a') + '\x1b', TextKind::Cp1252,
+         QString(200, u'a') + QChar(0x1b)},
+        {"fine file DOS", "riga\r\n\x1a", TextKind::Cp1252, QStringLiteral("riga\r\n\u001a")},
+        {"vuoto", QByteArray(), TextKind::Cp1252, ""},
+    };
+    for (const auto &c : casi) {
+        const Text t = decodeText(c.dati);
+        EXPECT_EQ(t.kind, c.tipo) << c.caso;
+        EXPECT_EQ(t.text, c.testo) << c.caso;
+    }
+}
+
+TEST(OutsideFile, RigheConOgniFineRiga)
+{
+    const struct {
+        const char *testo;
+        QStringList righe;
+    } casi[] = {
+        {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+        {"a\r\n", {"a"}},
+        {"a\r", {"a"}},
+        {"\n\n", {"", ""}},
+        {"\r\r\n", {"", ""}},
+        {"", {}},
+        {"senza fine", {"senza fine"}},
+    };
+    for (const auto &c : casi)
+        EXPECT_EQ(splitLines(QString::fromLatin1(c.testo)), c.righe) << c.testo;
+}
+
+} // namespace
