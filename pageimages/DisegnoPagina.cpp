@@ -64,6 +64,16 @@ void TestoACapo(QPainter &p, const QRect &r, const QString &testo, QFont font,
     p.drawText(r, flag, testo);
 }
 
+// A caption's type; `stretto` its narrower cut.
+QFont CarattereDidascalia(int pixel, bool stretto)
+{
+    QFont f = Carattere(pixel);
+    if (stretto)
+        f.setStretch(QFont::SemiCondensed);
+    return f;
+}
+
+
 QFont CaratterePerStile(const QString &stile)
 {
     if (stile == QLatin1String("grassetto"))
@@ -228,13 +238,41 @@ void DisegnaCampo(QPainter &p, const CampoPagina &c)
     if (!c.rectDidascalia.isEmpty()) {
         p.setPen(kInchiostro);
         const bool sopra = c.rectDidascalia.bottom() < r.top();
-        TestoAdattato(p, c.rectDidascalia, c.didascalia,
-                      Carattere(qMin(9, c.rectDidascalia.height())),
-                      sopra ? Qt::AlignLeft | Qt::AlignBottom : Qt::AlignLeft | Qt::AlignVCenter);
+        const Qt::Alignment allinea = sopra ? Qt::AlignLeft | Qt::AlignBottom : Qt::AlignLeft | Qt::AlignVCenter;
+        bool stretto = false;
+        if (const int pixel = PixelDidascalia(c.rectDidascalia, c.didascalia, &stretto)) {
+            p.setFont(CarattereDidascalia(pixel, stretto));
+            p.drawText(c.rectDidascalia, int(allinea) | Qt::TextWordWrap, c.didascalia);
+        } else {
+            TestoACapo(p, c.rectDidascalia, c.didascalia, Carattere(PixelMinimoEtichetta), allinea);
+        }
     }
 }
 
 } // namespace
+
+int PixelDidascalia(const QRect &rect, const QString &didascalia, bool *stretto)
+{
+    // The page's type first, then its narrower cut, as printed forms do.
+    for (const bool s : {false, true}) {
+        for (int pixel = qMin(9, qMax(rect.height(), PixelMinimoEtichetta)); pixel >= PixelMinimoEtichetta;
+             --pixel) {
+            const QRect occupato = QFontMetrics(CarattereDidascalia(pixel, s))
+                                       .boundingRect(rect, Qt::AlignLeft | Qt::TextWordWrap, didascalia);
+            if (occupato.width() <= rect.width() && occupato.height() <= rect.height()) {
+                if (stretto)
+                    *stretto = s;
+                return pixel;
+            }
+        }
+    }
+    return 0;
+}
+
+int LarghezzaDidascalia(const QString &didascalia)
+{
+    return QFontMetrics(CarattereDidascalia(PixelMinimoEtichetta, true)).horizontalAdvance(didascalia) + 1;
+}
 
 QImage DisegnaPagina(const PageLayout &layout)
 {
