@@ -111,6 +111,9 @@ void servizioAssistenza(ContestoComandi &)
         nonDisponibile();
         return;
     }
+    // On a folder used by one installation at a time the archive stays this
+    // installation's meanwhile: the window copies and replaces its file.
+    const std::shared_ptr<BloccoArchivio> blocco = BloccoArchivioDi(QStringLiteral("dbIVA"));
     if (DatabaseAperto(QStringLiteral("dbIVA")))
         ChiudiDatabase(QStringLiteral("dbIVA"), false);
     struct Riapri {

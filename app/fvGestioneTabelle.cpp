@@ -1,4 +1,5 @@
 #include "app/fvGestioneTabelle.h"
+#include "app/BloccoArchivio.h"
 #include "platform/Interaction.h"
 #include "platform/Places.h"
 #include <QDir>
@@ -18,6 +19,9 @@ const QString kSorgente = QStringLiteral("fvGestioneTabelle");
 
 struct VoceDatabase {
     QString chiave;
+    // The lock of a folder used by one installation at a time, held while
+    // the database is open (declared first: given back after the close).
+    std::shared_ptr<BloccoArchivio> blocco;
     std::unique_ptr<Database> db;
 };
 struct VoceTabella {
@@ -40,6 +44,33 @@ Stato &stato()
 {
     static Stato s;
     return s;
+}
+
+// The archive locks this process holds, by folder: two databases of one
+// folder share it.
+std::map<QString, std::weak_ptr<BloccoArchivio>> &blocchi()
+{
+    static std::map<QString, std::weak_ptr<BloccoArchivio>> b;
+    return b;
+}
+
+// The lock of `cartella` when its file system needs one (taken now, or the
+// one this process already holds); null where installations share the
+// folder through the file system's own locks. Raises FvError.
+std::shared_ptr<BloccoArchivio> bloccoDellaCartella(const QString &cartella, bool &appenaPreso)
+{
+    appenaPreso = false;
+    if (!ArchivioUnaPostazioneAllaVolta(cartella))
+        return nullptr;
+    QString chiave = QFileInfo(cartella).canonicalFilePath();
+    if (chiave.isEmpty())
+        chiave = QDir::cleanPath(QDir(cartella).absolutePath());
+    if (auto tenuto = blocchi()[chiave].lock())
+        return tenuto;
+    std::shared_ptr<BloccoArchivio> nuovo = BloccoArchivio::Prendi(cartella);
+    blocchi()[chiave] = nuovo;
+    appenaPreso = true;
+    return nuovo;
 }
 
 QString piega(const QString &chiave)
@@ -268,6 +299,12 @@ bool DatabaseAperto(const QString &chiave)
     return it != stato().databases.end() && it->second.db->Aperto() && !it->second.db->Name().isEmpty();
 }
 
+std::shared_ptr<BloccoArchivio> BloccoArchivioDi(const QString &chiave)
+{
+    auto it = stato().databases.find(piega(chiave));
+    return it == stato().databases.end() ? nullptr : it->second.blocco;
+}
+
 Database &DatabaseRegistrato(const QString &chiave)
 {
     auto it = stato().databases.find(piega(chiave));
@@ -290,9 +327,18 @@ bool ApriDatabase(int indice, const QString &nome, const QString &chiave, const 
     QString file = dir + nome;
     if (QFileInfo(nome).suffix().isEmpty())
         file += QStringLiteral(".mdb");
-    const bool esisteva = QFileInfo::exists(file);
+    std::shared_ptr<BloccoArchivio> blocco;
+    bool esisteva = QFileInfo::exists(file);
     std::unique_ptr<Database> db;
     try {
+        // The file is looked at only once the folder is this installation's.
+        bool appenaPreso = false;
+        blocco = bloccoDellaCartella(dir, appenaPreso);
+        if (appenaPreso) {
+            DimenticaPagineInMemoria(file);
+            DimenticaPagineInMemoria(file + QStringLiteral("-journal"));
+        }
+        esisteva = QFileInfo::exists(file);
         bool inizializza = false;
         if (esisteva && identitaFile(file) == Identita::Vuoto) {
             // An empty file becomes the program's only when the user says so.
@@ -329,7 +375,7 @@ bool ApriDatabase(int indice, const QString &nome, const QString &chiave, const 
     const QString pk = piega(k);
     stato().databases.erase(pk);
     std::erase(stato().ordineDatabases, pk);
-    stato().databases[pk] = VoceDatabase{k, std::move(db)};
+    stato().databases[pk] = VoceDatabase{k, std::move(blocco), std::move(db)};
     stato().ordineDatabases.push_back(pk);
     return true;
 }
@@ -347,6 +393,8 @@ void ChiudiDatabase(const QString &chiave, bool compatta)
         nonTrovato(chiave);
     const QString file = it->second.db->Name();
     it->second.db->Close();
+    // Kept until the compaction below is over.
+    const std::shared_ptr<BloccoArchivio> blocco = std::move(it->second.blocco);
     stato().databases.erase(it);
     std::erase(stato().ordineDatabases, pk);
     if (!compatta || file.isEmpty())

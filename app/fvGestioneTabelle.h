@@ -15,8 +15,11 @@
 #include "app/fvDatabase.h"
 #include <QString>
 #include <QVariantList>
+#include <memory>
 
 namespace dicor {
+
+class BloccoArchivio;
 
 // Keys of the declaration database and of its record sets in the registry.
 inline const QString ChiaveDbIva = QStringLiteral("dbIVA");
@@ -63,6 +66,11 @@ ErroreApertura UltimoErroreApriDatabase();
 // An unknown key raises FvError.
 void ChiudiDatabase(const QString &chiave, bool compatta = false);
 bool DatabaseAperto(const QString &chiave);
+// The archive lock that the database registered under `chiave` holds (null
+// when its folder needs none or the key is unknown). Whoever keeps it keeps
+// the folder this installation's after the database is closed, until the
+// database is opened again.
+std::shared_ptr<BloccoArchivio> BloccoArchivioDi(const QString &chiave);
 // The database registered under `chiave`; FvError when there is none.
 Database &DatabaseRegistrato(const QString &chiave);
 

@@ -106,6 +106,11 @@ QList<Montaggio> LeggiTabellaMontaggi(const QString &testo)
         m.puntoMontaggio = decodificaCampo(campi.at(4));
         m.tipo = decodificaCampo(campi.at(trattino + 1));
         m.sorgente = decodificaCampo(campi.at(trattino + 2));
+        for (const QString &o : campi.at(5).split(u',', Qt::SkipEmptyParts))
+            m.opzioni << decodificaCampo(o);
+        if (trattino + 3 < campi.size())
+            for (const QString &o : campi.at(trattino + 3).split(u',', Qt::SkipEmptyParts))
+                m.opzioni << decodificaCampo(o);
         if (!m.puntoMontaggio.startsWith(u'/') || !m.numero.contains(u':'))
             continue;
         montaggi.append(m);
@@ -174,10 +179,10 @@ QList<Montaggio> MontaggiVisibili(const QList<Montaggio> &montaggi)
     return visibili;
 }
 
-QString PuntoMontaggioDi(const QString &percorso, const QList<Montaggio> &montaggi)
+std::optional<Montaggio> MontaggioDi(const QString &percorso, const QList<Montaggio> &montaggi)
 {
     if (!percorso.startsWith(u'/'))
-        return {};
+        return std::nullopt;
     // The existing part of the path as the system names it, then the rest.
     QString esistente = QDir::cleanPath(percorso);
     QString resto;
@@ -191,14 +196,47 @@ QString PuntoMontaggioDi(const QString &percorso, const QList<Montaggio> &montag
         reale = esistente;
     const QString completo = QDir::cleanPath(reale + resto);
 
-    QString migliore;
+    const Montaggio *migliore = nullptr;
     for (const Montaggio &m : montaggi) {
         const QString &punto = m.puntoMontaggio;
         const bool contiene = punto == u"/" || dentroCartella(completo, punto);
-        if (contiene && punto.size() >= migliore.size())
-            migliore = punto;
+        if (contiene && (!migliore || punto.size() >= migliore->puntoMontaggio.size()))
+            migliore = &m;
     }
-    return migliore;
+    if (!migliore)
+        return std::nullopt;
+    return *migliore;
+}
+
+QString PuntoMontaggioDi(const QString &percorso, const QList<Montaggio> &montaggi)
+{
+    const std::optional<Montaggio> m = MontaggioDi(percorso, montaggi);
+    return m ? m->puntoMontaggio : QString();
+}
+
+bool BlocchiCondivisi(const Montaggio &m)
+{
+    // File systems of this computer's own disks and memory: every program
+    // that uses them runs here, under the one kernel that keeps the locks.
+    static const QSet<QString> locali = {
+        "ext2", "ext3", "ext4", "xfs", "btrfs", "f2fs", "jfs", "reiserfs", "zfs", "bcachefs", "nilfs2",
+        "vfat", "msdos", "exfat", "ntfs", "ntfs3", "hfs", "hfsplus", "udf", "iso9660", "squashfs",
+        "tmpfs", "ramfs", "overlay", "ecryptfs", "fuseblk",
+    };
+    if (locali.contains(m.tipo))
+        return true;
+    if (m.tipo == u"cifs" || m.tipo == u"smb3")
+        return !m.opzioni.contains(QStringLiteral("nobrl"));
+    if (m.tipo == u"nfs" || m.tipo == u"nfs4") {
+        for (const QString &o : m.opzioni) {
+            if (o == u"nolock")
+                return false;
+            if (o.startsWith(QLatin1String("local_lock=")) && o != u"local_lock=none")
+                return false;
+        }
+        return true;
+    }
+    return false;
 }
 
 std::optional<QList<Montaggio>> FonteUnita::montaggi() const
@@ -300,4 +338,13 @@ std::optional<SpazioDisco> LeggiSpazioDisco(const QString &cartella)
     s.idFileSystem = vfs.f_fsid;
     s.solaLettura = (vfs.f_flag & ST_RDONLY) != 0;
     return s;
+}
+
+bool CartellaConBlocchiCondivisi(const QString &cartella, const FonteUnita &fonte)
+{
+    const std::optional<QList<Montaggio>> montaggi = fonte.montaggi();
+    if (!montaggi)
+        return false;
+    const std::optional<Montaggio> m = MontaggioDi(QDir::cleanPath(QDir(cartella).absolutePath()), *montaggi);
+    return m && BlocchiCondivisi(*m);
 }

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // Kinds of drive, with the texts the program shows and compares.
@@ -27,6 +28,7 @@ struct Montaggio {
     QString tipo;           // file-system type ("ext4", "cifs", "fuse.sshfs")
     QString sorgente;       // what is mounted ("/dev/sdb1", "//srv/dati", "srv:/export")
     QString numero;         // device number "major:minor"
+    QStringList opzioni;    // the mount's options and the file system's, in that order ("rw", "nobrl")
 };
 
 // The lines of a mountinfo text in the system's order; lines that do not
@@ -63,6 +65,17 @@ QList<Montaggio> MontaggiVisibili(const QList<Montaggio> &montaggi);
 // later line when two are equal. Empty when the path is not absolute or no
 // line matches.
 QString PuntoMontaggioDi(const QString &percorso, const QList<Montaggio> &montaggi);
+// The same line itself; nullopt when none matches.
+std::optional<Montaggio> MontaggioDi(const QString &percorso, const QList<Montaggio> &montaggi);
+
+// True when the record locks that a program takes on a file of this file
+// system are seen by every computer that mounts it, so that several
+// installations can work on one database file at the same time: the local
+// file systems, cifs/smb3 mounted without "nobrl", NFS mounted without
+// "nolock" and without a local lock ("local_lock=" other than "none").
+// False for everything else: sshfs, the desktop's gvfs mounts, every other
+// FUSE file system, and any type this list does not know.
+bool BlocchiCondivisi(const Montaggio &montaggio);
 
 // Label and identifier of the file system on a block device.
 struct VolumeBlocco {
@@ -100,3 +113,8 @@ struct FonteUnita {
     // <cartellaDischi>/by-label and by-uuid to the devices of `dispositivi`.
     QHash<QString, VolumeBlocco> volumi(const DispositiviBlocco &dispositivi) const;
 };
+
+// BlocchiCondivisi for the file system that holds `cartella` (a folder that
+// need not exist yet). False when the mount table cannot be read or names
+// no file system for it.
+bool CartellaConBlocchiCondivisi(const QString &cartella, const FonteUnita &fonte = FonteUnita());

@@ -372,4 +372,15 @@ QString MotivoCartellaNonUtilizzabile(const QString &cartella, int attesaMs)
     return *motivo;
 }
 
+QString AvvisoUnaPostazioneAllaVolta(const VoceUnita &voce, const FonteElenchi &fonte)
+{
+    const QString cartella = voce.base.isEmpty() ? voce.cartella : voce.base;
+    if (cartella.isEmpty() || CartellaConBlocchiCondivisi(cartella, fonte.unita))
+        return QString();
+    return QStringLiteral("Su questa unità l'archivio potrà essere usato da una sola postazione alla volta: mentre "
+                          "il programma lo usa su una postazione, le altre dovranno attendere.\r\n"
+                          "Per l'uso contemporaneo da più postazioni montare la condivisione come cifs (SMB) senza "
+                          "l'opzione 'nobrl', oppure come NFS senza le opzioni 'nolock' e 'local_lock'.");
+}
+
 } // namespace dicor

@@ -108,6 +108,11 @@ ElencoUnita ElencaCondivisioni(const FonteElenchi &fonte, const QString &percors
 // mount point of a fixed disk. Asks nothing of the file system itself.
 bool RadiceDiscoFisso(const QString &radice, const FonteUnita &fonte);
 
+// The note that the data folder of `voce` will be used by one workstation
+// at a time, with how to mount a share for simultaneous use; empty when the
+// file system that holds it carries record locks to every computer.
+QString AvvisoUnaPostazioneAllaVolta(const VoceUnita &voce, const FonteElenchi &fonte);
+
 // Why `cartella` cannot become the data folder: a level of it that is not a
 // folder, or the deepest existing level that this user cannot write into,
 // or a file system that does not answer within `attesaMs`. Empty when the

@@ -400,6 +400,9 @@ bool frmConfigurazioneRete::PassoNonValido()
             return rifiuta(QStringLiteral("Non è possibile usare la cartella '") + cartella
                            + QStringLiteral("' per gli archivi: ") + motivo
                            + QStringLiteral(". Selezionare una nuova unità."));
+        // A place that can be used, but by one workstation at a time.
+        if (const QString avviso = AvvisoUnaPostazioneAllaVolta(*voce, fonte); !avviso.isEmpty())
+            fv::MsgBox(avviso, fv::vbOKOnly | fv::vbInformation, QStringLiteral("Avvertimento"));
         return false;
     }
     default:

@@ -1,5 +1,6 @@
 // The real main window, offscreen: commands by key, enabling by state, page
 // check marks, status bar, recent list and progress.
+#include "app/BloccoArchivio.h"
 #include "app/ComandiPrincipali.h"
 #include "app/ServiziComandi.h"
 #include "app/ui/frmMain.h"
@@ -445,6 +446,39 @@ TEST_F(FinestraMain, IlServizioAssistenzaLavoraSulDatabaseChiuso)
     EXPECT_THROW(finestra->EsegueOpzione("ServizioAssistenza"), std::runtime_error);
     EXPECT_FALSE(apertoDurante);
     EXPECT_TRUE(DatabaseAperto("dbIVA"));
+}
+
+// On a data folder used by one installation at a time the archive stays
+// this installation's while the support window works on the closed file.
+TEST_F(FinestraMain, IlServizioAssistenzaTrattieneLArchivioUsatoDaUnaPostazioneAllaVolta)
+{
+    const QString tabella = home.file("mountinfo");
+    QFile f(tabella);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("1 0 0:99 / / rw - fuse.sshfs srv:/ rw\n");
+    f.close();
+    FonteUnita fonte;
+    fonte.fileMontaggi = tabella;
+    ImpostaFonteMontaggi(fonte);
+    struct Ripristina {
+        ~Ripristina() { ImpostaFonteMontaggi(FonteUnita()); }
+    } ripristina;
+    apriIva();
+    const QString blocco = archivi + FileBloccoArchivio;
+    const auto nostro = [&] {
+        QFile b(blocco);
+        const auto t = b.open(QIODevice::ReadOnly) ? TitolareArchivio::DaTesto(b.readAll()) : std::nullopt;
+        return t && t->processo == QCoreApplication::applicationPid();
+    };
+    ASSERT_TRUE(nostro());
+    bool nostroDurante = false;
+    serviziComandi().MostraServizioAssistenza = [&] { nostroDurante = !DatabaseAperto("dbIVA") && nostro(); };
+    finestra->EsegueOpzione("ServizioAssistenza");
+    EXPECT_TRUE(nostroDurante);
+    EXPECT_TRUE(DatabaseAperto("dbIVA"));
+    EXPECT_TRUE(nostro());
+    ChiudiDatabase("dbIVA");
+    EXPECT_FALSE(QFile::exists(blocco));
 }
 
 TEST_F(FinestraMain, EsciEAggiornamentoApplicato)

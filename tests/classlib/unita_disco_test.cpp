@@ -230,3 +230,63 @@ TEST(UnitaDiscoDelSistema, SpazioDiUnaCartellaEsistenteESoloDiQuella)
     EXPECT_FALSE(LeggiSpazioDisco(QDir::currentPath() + "/non-esiste"));
     EXPECT_FALSE(LeggiSpazioDisco(QString()));
 }
+
+// Whether several installations can share a database on a file system
+// through its own record locks, read from real mountinfo lines: the type and
+// both lists of options (the mount's and the file system's) count.
+TEST(BlocchiCondivisiDelMontaggio, TipoEOpzioni)
+{
+    struct Caso {
+        const char *riga;
+        bool condivisi;
+    };
+    const Caso casi[] = {
+        {"30 22 8:2 / /home rw,relatime shared:1 - ext4 /dev/sda2 rw", true},
+        {"31 22 8:3 / /srv rw - xfs /dev/sda3 rw,attr2", true},
+        {"32 22 0:45 / /tmp rw - tmpfs tmpfs rw,size=100k", true},
+        {"33 22 0:46 / / rw - overlay overlay rw,lowerdir=/a,upperdir=/b", true},
+        {"34 22 8:17 / /media/win rw - fuseblk /dev/sdb1 rw,user_id=0", true},
+        {"35 22 0:50 / /mnt/dati rw - cifs //srv/dati rw,vers=3.1.1,cache=strict,uid=0", true},
+        {"36 22 0:51 / /mnt/dati rw - cifs //srv/dati rw,vers=3.1.1,nobrl,uid=0", false},
+        {"37 22 0:52 / /mnt/dati rw,nobrl - smb3 //srv/dati rw,vers=3.0", false},
+        {"38 22 0:53 / /mnt/nas rw - nfs4 nas:/export rw,vers=4.2,hard,local_lock=none,addr=10.0.0.2", true},
+        {"39 22 0:54 / /mnt/nas rw - nfs nas:/export rw,vers=3,nolock,addr=10.0.0.2", false},
+        {"40 22 0:55 / /mnt/nas rw - nfs nas:/export rw,vers=3,local_lock=posix", false},
+        {"41 22 0:56 / /mnt/nas rw - nfs4 nas:/export rw,vers=4.1,local_lock=all", false},
+        {"42 22 0:57 / /mnt/ssh rw - fuse.sshfs mario@srv:/dati rw,user_id=0,group_id=0", false},
+        {"43 22 0:58 / /run/user/1000/gvfs rw - fuse.gvfsd-fuse gvfsd-fuse rw,user_id=1000", false},
+        {"44 22 0:59 / /mnt/rclone rw - fuse.rclone remote: rw", false},
+        {"45 22 0:60 / /mnt/x rw - fuse /dev/fuse rw", false},
+        {"46 22 0:61 / /mnt/dav rw - davfs http://srv/dav rw", false},
+        {"47 22 0:62 / /mnt/9p rw - 9p share rw,trans=virtio", false},
+        {"48 22 0:63 / /mnt/smb rw - smbfs //srv/dati rw", false},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.riga);
+        const QList<Montaggio> m = LeggiTabellaMontaggi(QString::fromLatin1(c.riga));
+        ASSERT_EQ(m.size(), 1);
+        EXPECT_EQ(BlocchiCondivisi(m.first()), c.condivisi);
+    }
+}
+
+// A folder is judged by the file system that holds it, also when it does
+// not exist yet; a mount table that cannot be read, or that names nothing
+// for the folder, leaves it to one installation at a time.
+TEST_F(UnitaDisco, BlocchiCondivisiDellaCartella)
+{
+    scrivi(t + "/tabella", ("1 0 8:2 / / rw - ext4 /dev/sda2 rw\n"
+                            "2 1 0:51 / " + t + "/dati rw - cifs //srv/dati rw,nobrl\n"
+                            "3 1 0:52 / " + t + "/usb rw - fuse.sshfs srv:/d rw\n"
+                            "4 3 8:17 / " + t + "/usb/sotto rw - ext4 /dev/sdb1 rw\n").toUtf8());
+    FonteUnita f;
+    f.fileMontaggi = t + "/tabella";
+    EXPECT_TRUE(CartellaConBlocchiCondivisi(t + "/ram/ARCHIVI.FV/Dicor2016", f));
+    EXPECT_FALSE(CartellaConBlocchiCondivisi(t + "/dati/ARCHIVI.FV/Dicor2016/", f));
+    EXPECT_FALSE(CartellaConBlocchiCondivisi(t + "/usb", f));
+    EXPECT_TRUE(CartellaConBlocchiCondivisi(t + "/usb/sotto/nuova", f));
+    f.fileMontaggi = t + "/manca";
+    EXPECT_FALSE(CartellaConBlocchiCondivisi(t + "/ram", f));
+    scrivi(t + "/tabella", "1 0 8:2 / /altrove rw - ext4 /dev/sda2 rw\n");
+    f.fileMontaggi = t + "/tabella";
+    EXPECT_FALSE(CartellaConBlocchiCondivisi(t + "/ram", f));
+}

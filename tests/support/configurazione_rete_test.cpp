@@ -421,3 +421,56 @@ TEST_F(ConfigurazioneRete, LElencoMostraIntestazioniEDimensioniIntere)
 }
 
 } // namespace
+
+// Choosing a place whose file system keeps record locks to itself, the
+// user is told that it will be used by one workstation at a time and how
+// to mount a share for simultaneous use; other places pass without a word.
+TEST_F(ConfigurazioneRete, UnaCondivisioneUsataDaUnaPostazioneAllaVoltaEDetta)
+{
+    const struct {
+        const char *computer;
+        const char *condivisione;
+        bool avviso;
+    } casi[] = {
+        {"host", "/home/mario", true},    // sshfs
+        {"srv", "dati", false},           // cifs
+        {"nas", "foto 2015", true},       // the desktop's gvfs mount
+        {"nas", "/export/comune", false}, // nfs4
+    };
+    apri();
+    vaiAl(1);
+    w->chkClient->click();
+    avanti();
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.condivisione);
+        QTreeWidgetItem *scelta = nullptr;
+        for (int i = 0; i < w->lswUnita->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *item = w->lswUnita->topLevelItem(i);
+            if (item->text(0) == c.computer && item->text(1) == c.condivisione)
+                scelta = item;
+        }
+        ASSERT_TRUE(scelta);
+        scelta->setCheckState(0, Qt::Checked);
+        if (c.avviso)
+            ui.answer(fv::vbOK, "una sola postazione alla volta");
+        avanti();
+        ASSERT_EQ(w->passo(), 3);
+        EXPECT_EQ(ui.pending(), 0);
+        if (c.avviso) {
+            const fvtest::Asked &detto = ui.asked().last();
+            EXPECT_EQ(detto.title, "Avvertimento");
+            for (const char *parte : {"cifs", "'nobrl'", "NFS", "'nolock'"})
+                EXPECT_TRUE(detto.text.contains(parte)) << parte;
+        }
+        ui.clear();
+        indietro();
+    }
+    // A local disk: nothing to say.
+    indietro();
+    w->chkServer->click();
+    avanti();
+    spunta(pc.t + "/casa");
+    avanti();
+    ASSERT_EQ(w->passo(), 3);
+    EXPECT_TRUE(ui.asked().isEmpty());
+}

@@ -2,17 +2,29 @@
 // folder, started as real processes. It creates new declarations with the
 // program's own "new" road, as a user who fills in the Informativa page and
 // confirms it:
-//   ArchivioHelper <data folder> <report> <code> <count> <name> [<go file>]
+//   ArchivioHelper <data folder> <report> <code> <count> <name> [<go file> [<options>]]
 // creates <count> declarations with the codes <code>1 ... <code><count> (the
 // code alone when the count is 1), the company name "<name> <code>". With a
-// go file, the page waits until that file exists before it is confirmed.
+// go file (may be ""), the page waits until that file exists before it is
+// confirmed. Options, separated by commas:
+//   unapostazione   the data folder is taken for one on a file system that
+//                   keeps its record locks to itself (one installation at a time)
+//   riapri          the database is closed and opened again around each
+//                   declaration, as by a user who starts the program anew
+//   risalva         then every declaration saved is opened, its VE025002
+//                   changed to 2500 and saved again
+// A question with Riprova and Annulla is answered Riprova: the user waits.
 // Lines written to the report, one per event:
 //   pagina <code>              the page is shown (the code was free)
 //   salvata <code>             created and saved
 //   aperta <code> <B14>        not saved, still open with what was typed
 //   chiusa <code>              not saved and closed (data lost)
+//   risalvata <code>           saved again
+//   non risalvata <code>       the second save failed
+//   non aperta                 the database could not be opened
 //   messaggio <text>           a message box (line breaks as " | ")
 //   fine                       the last line
+#include "app/BloccoArchivio.h"
 #include "app/ServiziEsterni.h"
 #include "app/fvGestioneTabelle.h"
 #include "app/mdApriDichiarazione.h"
@@ -48,6 +60,8 @@ public:
         QString t = text;
         t.replace(QStringLiteral("\r\n"), QStringLiteral(" | "));
         scrivi(QStringLiteral("messaggio ") + t);
+        if (fv::msgButtons(style) == fv::vbRetryCancel)
+            return fv::vbRetry;
         return fv::defaultAnswer(style);
     }
     std::optional<QString> inputBox(const QString &, const QString &, const QString &) override { return codice; }
@@ -67,14 +81,33 @@ int main(int argc, char *argv[])
     const int quanti = a[4].toInt();
     const QString nome = a[5];
     const QString via = a.value(6);
+    const QStringList opzioni = a.value(7).split(u',', Qt::SkipEmptyParts);
+    const bool riapri = opzioni.contains(QStringLiteral("riapri"));
 
     const QString programma = QCoreApplication::applicationDirPath() + u'/';
     Percorsi(PercorsoProgramma, programma);
     Percorsi(PercorsoModelli, programma);
     Percorsi(PercorsoArchivi, archivi);
+    if (opzioni.contains(QStringLiteral("unapostazione"))) {
+        const QString tabella = g_rapporto + QStringLiteral(".mountinfo");
+        QFile f(tabella);
+        if (!f.open(QIODevice::WriteOnly))
+            return 2;
+        f.write("1 0 0:99 / / rw - fuse.sshfs srv:/ rw\n");
+        f.close();
+        FonteUnita fonte;
+        fonte.fileMontaggi = tabella;
+        ImpostaFonteMontaggi(fonte);
+    }
     Utente utente;
     fv::setInteraction(&utente);
-    if (!ApriDatabase(PercorsoArchivi, QStringLiteral("ModelloDicor"), ChiaveDbIva, QString(), true))
+    const auto apri = [] {
+        if (ApriDatabase(PercorsoArchivi, QStringLiteral("ModelloDicor"), ChiaveDbIva, QString(), true))
+            return true;
+        scrivi(QStringLiteral("non aperta"));
+        return false;
+    };
+    if (!apri())
         return 1;
 
     servizi().CreaRecordB = [](bool) { return QString(1900, u' '); };
@@ -88,14 +121,38 @@ int main(int argc, char *argv[])
         SalvaDichiarazione(); // the page's confirmation
     };
 
+    // A new session: the database closed and opened again.
+    const auto sessione = [&] {
+        if (!riapri)
+            return true;
+        ChiudiDichiarazione(true);
+        ChiudiTutto();
+        return apri();
+    };
+    QStringList salvate;
     for (int i = 1; i <= quanti; ++i) {
+        if (i > 1 && !sessione())
+            return 1;
         utente.codice = quanti == 1 ? codice : codice + QString::number(i);
-        if (NuovaDichiarazione(false))
+        if (NuovaDichiarazione(false)) {
             scrivi(QStringLiteral("salvata ") + utente.codice);
-        else if (CodiceDichiarazione() == utente.codice)
+            salvate << utente.codice;
+        } else if (CodiceDichiarazione() == utente.codice)
             scrivi(QStringLiteral("aperta ") + utente.codice + u' ' + TestoDato(collIVA.Valore(QStringLiteral("B14"))));
         else
             scrivi(QStringLiteral("chiusa ") + utente.codice);
+    }
+    if (opzioni.contains(QStringLiteral("risalva"))) {
+        for (const QString &c : salvate) {
+            if (!sessione())
+                return 1;
+            bool ok = ApriDichiarazione(c, true);
+            if (ok) {
+                AggiungiDato(collVE(1), QStringLiteral("VE025002"), QStringLiteral("2500"));
+                ok = SalvaDichiarazione();
+            }
+            scrivi((ok ? QStringLiteral("risalvata ") : QStringLiteral("non risalvata ")) + c);
+        }
     }
     ChiudiDichiarazione(true);
     ChiudiTutto();

@@ -1,0 +1,271 @@
+// Two workstations on one data folder mounted twice with sshfs (served by a
+// private sshd on 127.0.0.1): record locks taken through one mount are not
+// seen through the other, so the program uses such a folder one
+// installation at a time. Both save new declarations and save them again,
+// each in sessions of its own, at the same time: nothing the user was told
+// saved is lost or damaged, nothing the user was told failed is stored, and
+// the database stays sound.
+#include "DatabaseFixture.h"
+#include "app/fvGestioneTabelle.h"
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <memory>
+
+using namespace dicor;
+
+namespace {
+
+QString programma(const QString &nome)
+{
+    return QStandardPaths::findExecutable(nome, {"/usr/sbin", "/usr/bin", "/sbin", "/bin"});
+}
+
+// A free TCP port of 127.0.0.1 (0 when none).
+int portaLibera()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (s < 0)
+        return 0;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    int porta = 0;
+    if (::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0
+        && ::getsockname(s, reinterpret_cast<sockaddr *>(&a), &n) == 0)
+        porta = ntohs(a.sin_port);
+    ::close(s);
+    return porta;
+}
+
+bool risponde(int porta)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (s < 0)
+        return false;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(porta));
+    const bool ok = ::connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+    ::close(s);
+    return ok;
+}
+
+bool montato(const QString &punto)
+{
+    QFile f("/proc/self/mountinfo");
+    return f.open(QIODevice::ReadOnly) && f.readAll().contains(" " + QFile::encodeName(punto) + " ");
+}
+
+QStringList righe(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// A private sshd on a free port of 127.0.0.1, with its own host and user
+// keys, serving `cartella`, and sshfs mounts of it; everything stopped and
+// unmounted when it goes, whatever happened.
+class ServerSsh {
+public:
+    explicit ServerSsh(const QString &cartella) : cartella_(cartella) {}
+    ~ServerSsh()
+    {
+        for (const QString &punto : punti_)
+            QProcess::execute(fusermount_, {"-u", "-z", punto});
+        for (auto &p : sshfs_) {
+            p->kill();
+            p->waitForFinished(5000);
+        }
+        if (sshd_.state() != QProcess::NotRunning) {
+            sshd_.kill();
+            sshd_.waitForFinished(5000);
+        }
+    }
+
+    // Empty when it runs; otherwise why it cannot run here.
+    QString avvia()
+    {
+        const int fuse = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+        if (fuse < 0)
+            return "/dev/fuse is missing or cannot be opened: FUSE mounts are not available here";
+        ::close(fuse);
+        sshd = programma("sshd");
+        keygen = programma("ssh-keygen");
+        sshfs = programma("sshfs");
+        fusermount_ = programma("fusermount3");
+        if (fusermount_.isEmpty())
+            fusermount_ = programma("fusermount");
+        if (sshd.isEmpty() || keygen.isEmpty() || sshfs.isEmpty() || fusermount_.isEmpty())
+            return "sshd, ssh-keygen, sshfs or fusermount is missing (scripts/setup installs openssh-server and sshfs)";
+        if (!chiavi_.isValid())
+            return "no temporary folder";
+        const QString k = chiavi_.path() + u'/';
+        for (const char *chiave : {"host", "utente"})
+            if (QProcess::execute(keygen, {"-q", "-t", "ed25519", "-N", "", "-f", k + chiave}) != 0)
+                return "ssh-keygen failed";
+        QFile::copy(k + "utente.pub", k + "authorized_keys");
+        porta_ = portaLibera();
+        if (porta_ == 0)
+            return "no free port on 127.0.0.1";
+        QFile conf(k + "sshd_config");
+        if (!conf.open(QIODevice::WriteOnly))
+            return "cannot write the sshd configuration";
+        conf.write(QStringLiteral("Port %1\nListenAddress 127.0.0.1\nHostKey %2host\nAuthorizedKeysFile %2authorized_keys\n"
+                                  "PidFile none\nUsePAM no\nStrictModes no\nPasswordAuthentication no\n"
+                                  "KbdInteractiveAuthentication no\nPermitRootLogin prohibit-password\n"
+                                  "Subsystem sftp internal-sftp\n")
+                       .arg(porta_)
+                       .arg(k)
+                       .toUtf8());
+        conf.close();
+        // sshd started by root wants its privilege-separation folder.
+        if (::geteuid() == 0)
+            QDir().mkpath("/run/sshd");
+        sshd_.setProcessChannelMode(QProcess::MergedChannels);
+        sshd_.start(sshd, {"-D", "-e", "-f", k + "sshd_config"});
+        if (!sshd_.waitForStarted(10000))
+            return "sshd does not start";
+        QDeadlineTimer scadenza(10000);
+        while (!risponde(porta_)) {
+            if (scadenza.hasExpired() || sshd_.state() == QProcess::NotRunning)
+                return "sshd does not answer: " + QString::fromLocal8Bit(sshd_.readAll());
+            QThread::msleep(50);
+        }
+        return {};
+    }
+
+    // Mounts the served folder at `punto` (created); empty when done.
+    QString monta(const QString &punto)
+    {
+        QDir().mkpath(punto);
+        const passwd *pw = getpwuid(geteuid());
+        const QString utente = pw ? QString::fromLocal8Bit(pw->pw_name) : QStringLiteral("root");
+        const QString k = chiavi_.path() + u'/';
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(sshfs, {"-f", utente + "@127.0.0.1:" + cartella_, punto, "-o",
+                         QStringLiteral("IdentityFile=%1utente,StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null,"
+                                        "BatchMode=yes,port=%2")
+                             .arg(k)
+                             .arg(porta_)});
+        if (!p->waitForStarted(10000))
+            return "sshfs does not start";
+        QProcess *sshfsInCorso = p.get();
+        sshfs_.push_back(std::move(p));
+        punti_ << punto;
+        QDeadlineTimer scadenza(15000);
+        while (!montato(punto)) {
+            if (scadenza.hasExpired() || sshfsInCorso->state() == QProcess::NotRunning)
+                return "sshfs cannot mount: " + QString::fromLocal8Bit(sshfsInCorso->readAll());
+            QThread::msleep(50);
+        }
+        return {};
+    }
+
+    QString sshd, keygen, sshfs;
+
+private:
+    QString cartella_;
+    QTemporaryDir chiavi_;
+    QString fusermount_;
+    int porta_ = 0;
+    QProcess sshd_;
+    std::vector<std::unique_ptr<QProcess>> sshfs_;
+    QStringList punti_;
+};
+
+class ArchivioSshfs : public fvtest::DatabaseFixture {};
+
+} // namespace
+
+TEST_F(ArchivioSshfs, DueMontaggiDiUnaCartellaNonPerdonoNulla)
+{
+    // The database exists before the two workstations start.
+    apriIva();
+    ChiudiTutto();
+
+    const QString servita = QDir(archivi).canonicalPath();
+    ServerSsh server(servita);
+    if (const QString motivo = server.avvia(); !motivo.isEmpty())
+        GTEST_SKIP() << motivo.toStdString();
+    const QString montaggi = home.file("montaggi/");
+    const QStringList punti = {montaggi + "postazione1", montaggi + "postazione2"};
+    for (const QString &punto : punti)
+        if (const QString motivo = server.monta(punto); !motivo.isEmpty())
+            GTEST_SKIP() << motivo.toStdString();
+
+    constexpr int kPerPostazione = 5;
+    const QStringList sigle = {"PA", "PB"};
+    std::vector<std::unique_ptr<QProcess>> postazioni;
+    for (int i = 0; i < 2; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::ForwardedChannels);
+        p->start(QStringLiteral(DICOR_ARCHIVIO_HELPER),
+                 {punti[i] + u'/', home.file(QStringLiteral("rapporto%1.txt").arg(i)), sigle[i],
+                  QString::number(kPerPostazione), "Ditta", "", "riapri,risalva"});
+        ASSERT_TRUE(p->waitForStarted(10000));
+        postazioni.push_back(std::move(p));
+    }
+    for (auto &p : postazioni) {
+        ASSERT_TRUE(p->waitForFinished(50000)) << "a workstation did not end in time";
+        ASSERT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0);
+    }
+
+    QStringList salvate, fallite, risalvate;
+    for (int i = 0; i < 2; ++i) {
+        const QStringList r = righe(home.file(QStringLiteral("rapporto%1.txt").arg(i)));
+        SCOPED_TRACE(r.join('\n').toStdString());
+        ASSERT_EQ(r.value(r.size() - 1), "fine");
+        EXPECT_TRUE(r.filter("chiusa ").isEmpty());
+        EXPECT_TRUE(r.filter("non aperta").isEmpty());
+        for (const QString &riga : r) {
+            const QString codice = riga.section(u' ', -1);
+            if (riga.startsWith("salvata "))
+                salvate << codice;
+            else if (riga.startsWith("aperta "))
+                fallite << riga.section(u' ', 1, 1);
+            else if (riga.startsWith("risalvata "))
+                risalvate << codice;
+        }
+    }
+    // One at a time, nobody's save meets another's.
+    EXPECT_EQ(salvate.size(), 2 * kPerPostazione);
+    EXPECT_EQ(risalvate.size(), salvate.size());
+    EXPECT_FALSE(QFile::exists(archivi + "ArchivioInUso.lck"));
+
+    // The truth: the served folder itself.
+    apriIva();
+    Database &db = DatabaseRegistrato("dbIVA");
+    EXPECT_EQ(db.Valore("PRAGMA integrity_check").toString(), "ok");
+    EXPECT_EQ(db.Valore("SELECT count(*) FROM Catalogo").toInt(), salvate.size());
+    for (const QString &codice : salvate) {
+        SCOPED_TRACE(codice.toStdString());
+        const QString ve = risalvate.contains(codice) ? "2500" : "1500";
+        EXPECT_EQ(db.Valore("SELECT Denominazione FROM Catalogo WHERE Codice = ?", {codice}).toString(),
+                  "Ditta " + codice + " ");
+        EXPECT_EQ(db.Valore("SELECT group_concat(NomeCampo || '=' || Valore, ',') FROM (SELECT * FROM " +
+                            TabellaDelCodice("Dichiarazione0", codice) +
+                            " WHERE NomeCampo IN ('B2', 'B14', 'VE025002') ORDER BY NomeCampo)")
+                      .toString()
+                      .toStdString(),
+                  ("B14=Ditta " + codice + ",B2=RSSMRA80A01H501U,VE025002=" + ve).toStdString());
+    }
+    for (const QString &codice : fallite) {
+        SCOPED_TRACE(codice.toStdString());
+        EXPECT_EQ(db.Valore("SELECT count(*) FROM Catalogo WHERE Codice = ?", {codice}).toInt(), 0);
+    }
+}
