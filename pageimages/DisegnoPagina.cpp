@@ -116,6 +116,16 @@ void TestoACapo(QPainter &p, const QRect &r, const QString &testo, QFont font,
     p.drawText(r, flag, testo);
 }
 
+// A caption's type; `stretto` its narrower cut.
+QFont CarattereDidascalia(int pixel, bool stretto)
+{
+    QFont f = Carattere(pixel);
+    if (stretto)
+        f.setStretch(QFont::SemiCondensed);
+    return f;
+}
+
+
 QFont CaratterePerStile(const QString &stile)
 {
     if (stile == QLatin1String("grassetto"))
@@ -280,9 +290,14 @@ void DisegnaCampo(QPainter &p, const CampoPagina &c)
     if (!c.rectDidascalia.isEmpty()) {
         p.setPen(kInchiostro);
         const bool sopra = c.rectDidascalia.bottom() < r.top();
-        TestoAdattato(p, c.rectDidascalia, c.didascalia,
-                      Carattere(qMin(9, c.rectDidascalia.height())),
-                      sopra ? Qt::AlignLeft | Qt::AlignBottom : Qt::AlignLeft | Qt::AlignVCenter);
+        const Qt::Alignment allinea = sopra ? Qt::AlignLeft | Qt::AlignBottom : Qt::AlignLeft | Qt::AlignVCenter;
+        bool stretto = false;
+        if (const int pixel = PixelDidascalia(c.rectDidascalia, c.didascalia, &stretto)) {
+            p.setFont(CarattereDidascalia(pixel, stretto));
+            p.drawText(c.rectDidascalia, int(allinea) | Qt::TextWordWrap, c.didascalia);
+        } else {
+            TestoACapo(p, c.rectDidascalia, c.didascalia, Carattere(PixelMinimoEtichetta), allinea);
+        }
     }
 }
 
@@ -299,6 +314,49 @@ QRect EstensioneCampo(const CampoPagina &c)
 const QColor kValore(0x10, 0x1E, 0x6E);
 
 } // namespace
+
+namespace {
+
+int PixelDidascaliaCalcolato(const QRect &rect, const QString &didascalia, bool *stretto)
+{
+    // The page's type first, then its narrower cut, as printed forms do.
+    for (const bool s : {false, true}) {
+        for (int pixel = qMin(9, qMax(rect.height(), PixelMinimoEtichetta)); pixel >= PixelMinimoEtichetta;
+             --pixel) {
+            const QRect occupato = QFontMetrics(CarattereDidascalia(pixel, s))
+                                       .boundingRect(rect, Qt::AlignLeft | Qt::TextWordWrap, didascalia);
+            if (occupato.width() <= rect.width() && occupato.height() <= rect.height()) {
+                if (stretto)
+                    *stretto = s;
+                return pixel;
+            }
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int PixelDidascalia(const QRect &rect, const QString &didascalia, bool *stretto)
+{
+    // Captions are the same on every drawing of a page: each is fitted once.
+    thread_local QHash<ChiaveAdattamento, std::pair<int, bool>> fatti;
+    const ChiaveAdattamento chiave{didascalia, rect.width(), rect.height(), 0, false, false, 0};
+    auto it = fatti.constFind(chiave);
+    if (it == fatti.cend()) {
+        bool s = false;
+        const int pixel = PixelDidascaliaCalcolato(rect, didascalia, &s);
+        it = fatti.insert(chiave, {pixel, s});
+    }
+    if (stretto)
+        *stretto = it->second;
+    return it->first;
+}
+
+int LarghezzaDidascalia(const QString &didascalia)
+{
+    return QFontMetrics(CarattereDidascalia(PixelMinimoEtichetta, true)).horizontalAdvance(didascalia) + 1;
+}
 
 void DisegnaPagina(QPainter &p, const PageLayout &layout, const QRect &area)
 {

@@ -1,5 +1,6 @@
 #include "pages/GeometriaPagina.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace dicor {
@@ -55,6 +56,26 @@ void GeometriaPagina::Calcola()
     // The button bar.
     posizioneBottoni = QPoint(px(larghezzaFinestra - CorniceOrizzontale - DistanzaBarraDaDestra),
                               px(altezzaFinestra - CorniceVerticale - DistanzaBarraDalBasso));
+}
+
+GeometriaPagina GeometriaPagina::Allungata(int altezzaArea) const
+{
+    GeometriaPagina g = *this;
+    const int aggiunta = std::min(altezzaArea, AltezzaMassimaArea()) - areaInterna.height();
+    if (aggiunta <= 0)
+        return g;
+    g.vista.setHeight(vista.height() + aggiunta);
+    g.altezzaInternaVista = altezzaInternaVista + aggiunta;
+    if (conBarra)
+        g.barra.setHeight(barra.height() + aggiunta);
+    g.massimo = std::max(0, massimo - aggiunta);
+    g.passoPagina = g.massimo > 0 ? g.massimo / (g.massimo / g.altezzaInternaVista + 1) : 0;
+    if (conSchede)
+        g.schede.translate(0, aggiunta);
+    g.finestraEsterna.setHeight(finestraEsterna.height() + aggiunta);
+    g.areaInterna.setHeight(areaInterna.height() + aggiunta);
+    g.posizioneBottoni.ry() += aggiunta;
+    return g;
 }
 
 } // namespace dicor

@@ -63,6 +63,15 @@ struct GeometriaPagina {
 
     // Works out the results from the inputs.
     void Calcola();
+
+    // The window may grow in height (never in width) until the viewport
+    // shows the whole picture: the inner area's height at that point.
+    int AltezzaMassimaArea() const { return areaInterna.height() + massimo; }
+    // The same results for a window whose inner area is `altezzaArea` pixels
+    // high (kept between the computed height and AltezzaMassimaArea): the
+    // viewport and its bar take the extra height, the tabs and the button
+    // bar move down by it, and less of the picture is left to scroll.
+    GeometriaPagina Allungata(int altezzaArea) const;
 };
 
 } // namespace dicor

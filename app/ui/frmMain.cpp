@@ -504,6 +504,8 @@ int frmMain::valore() const
 void frmMain::nascondi()
 {
     barProgress_->setVisible(false);
+    // The currency panel comes back with the others once the work is over.
+    pannello(QStringLiteral("VALUTA"))->setVisible(true);
     AggiornaStatusBar();
 }
 

@@ -1,6 +1,7 @@
 #include "classlib/ui/FVControls.h"
 
 #include "classlib/FVCodiceFiscale.h"
+#include "classlib/SegnaleAcustico.h"
 #include "platform/Cp1252.h"
 #include "platform/FvError.h"
 #include "platform/Interaction.h"
@@ -23,6 +24,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStyle>
+#include <QStyleOption>
 #include <QValidator>
 
 using fv::Currency;
@@ -219,13 +221,36 @@ public:
                 c = campo_->maiuscolo_ ? c.toUpper() : c.toLower();
         // A text that some other way left with characters the field does not
         // take can still be edited: only new ones are refused.
-        return campo_->caratteriRifiutati(testo) > campo_->caratteriRifiutati(campo_->testoAccettato_) ? Invalid
-                                                                                                      : Acceptable;
+        if (campo_->caratteriRifiutati(testo) <= campo_->caratteriRifiutati(campo_->testoAccettato_))
+            return Acceptable;
+        // Told once the line edit is done with the edit it refused.
+        QMetaObject::invokeMethod(
+            campo_, [c = QPointer<FVControls>(campo_)] { if (c) c->rifiutaIncollato(); }, Qt::QueuedConnection);
+        return Invalid;
     }
 
 private:
     FVControls *campo_;
 };
+
+void FVControls::rifiutaIncollato()
+{
+    EmettiSegnaleAcustico();
+    if (!haFuoco_)
+        return;
+    QString ammessi;
+    switch (stile_) {
+    case FvTextBoxVALUTA: ammessi = QStringLiteral("solo un importo: cifre, virgola, punto e segno meno"); break;
+    case FvTextBoxNUMERI: ammessi = QStringLiteral("solo cifre, virgola e punto"); break;
+    case FvTextBoxDATA: ammessi = QStringLiteral("solo una data: cifre e barre (gg/mm/aaaa)"); break;
+    case FvTextBoxCODICEFISCALE:
+    case FvTextBoxCODICEALFANUMERICO: ammessi = QStringLiteral("solo lettere e cifre"); break;
+    case FvTextBoxPARTITAIVA: ammessi = QStringLiteral("solo cifre, dopo la sigla del paese"); break;
+    default: ammessi = QStringLiteral("solo caratteri che si possono stampare"); break;
+    }
+    ToolTipMessage(QStringLiteral("Testo non incollato: il campo accetta ") + ammessi, descrizione_, TTIconWarning,
+                   true);
+}
 
 int FVControls::caratteriRifiutati(const QString &t) const
 {
@@ -334,8 +359,11 @@ FVControls &FVControls::FVOggetto(QWidget *controllo)
             if (!filtroTesto_)
                 filtroTesto_ = new FiltroTesto(this);
             testoAccettato_ = le->text();
-            connessioni_ << connect(le, &QLineEdit::textChanged, this,
-                                    [this](const QString &t) { testoAccettato_ = t; });
+            connessioni_ << connect(le, &QLineEdit::textChanged, this, [this](const QString &t) {
+                testoAccettato_ = t;
+                if (!sopprimiModifica_)
+                    zeroIniziale_ = false;
+            });
             le->setValidator(filtroTesto_);
         }
     }
@@ -496,10 +524,61 @@ QVariant FVControls::variantDi(const Limite &l)
     }
 }
 
-QString FVControls::testoLimite(const Limite &l)
+QString FVControls::testoImporto(Currency a) const
+{
+    const int d = std::min(decimali_, 4);
+    try {
+        a = a.rounded(d);
+    } catch (const fv::FvError &) {
+    }
+    QString t = fv::italiano::formatAmount(a, d);
+    if (decimali_ > 4)
+        t += QString(decimali_ - 4, u'0');
+    return t;
+}
+
+std::optional<Currency> FVControls::importoVisibile(bool negativo) const
+{
+    QLineEdit *le = txtFV_;
+    if (!le || !le->isVisible())
+        return std::nullopt;
+    // The room for the text, as the line edit lays it out.
+    QStyleOptionFrame opt;
+    opt.initFrom(le);
+    opt.rect = le->contentsRect();
+    opt.lineWidth = le->hasFrame() ? le->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, le) : 0;
+    opt.midLineWidth = 0;
+    opt.state |= QStyle::State_Sunken;
+    constexpr int MargineOrizzontale = 2; // the line edit's own, each side
+    const int spazio = le->style()->subElementRect(QStyle::SE_LineEditContents, &opt, le)
+                           .marginsRemoved(le->textMargins())
+                           .width()
+                       - 2 * MargineOrizzontale;
+    const QFontMetrics fm(le->font());
+    const Currency estremo = estremoImporto(decimali_, !negativo);
+    // Every digit is as wide as the others: the widest amount of n digits
+    // is all nines.
+    const int d = std::clamp(decimali_, 0, 4);
+    int64_t frazione = 0;
+    for (int i = 0, p = Currency::Scale / 10; i < d; ++i, p /= 10)
+        frazione += 9 * p;
+    int64_t intero = 999999999999999; // fifteen digits: the range of an amount
+    for (; intero > 0; intero /= 10) {
+        Currency a = estremo;
+        if (intero <= (INT64_MAX - frazione) / Currency::Scale) {
+            const Currency nove = Currency::fromRaw(intero * Currency::Scale + frazione);
+            a = negativo ? std::max(-nove, estremo) : std::min(nove, estremo);
+        }
+        if (fm.horizontalAdvance(testoImporto(a)) <= spazio)
+            return a;
+    }
+    return Currency();
+}
+
+QString FVControls::testoLimite(const Limite &l) const
 {
     switch (l.genere) {
-    case Limite::Importo: return fv::italiano::amountText(l.importo);
+    case Limite::Importo: return testoImporto(l.importo);
     case Limite::Data: return fv::italiano::formatDate(l.data);
     case Limite::Numero: return fv::testoDiValore(QVariant(l.numero));
     default: return QString();
@@ -919,6 +998,7 @@ void FVControls::EventoGotFocus()
             const int lunghezza = le ? int(le->selectedText().size()) : 0;
             const QString semplice = fv::italiano::amountText(valoreCorrente_);
             scriviTesto(semplice);
+            zeroIniziale_ = valoreCorrente_.isZero();
             valorePrecedente_ = valoreCorrente_;
             if (le)
                 le->setSelection(std::min<int>(inizio, semplice.size()),
@@ -1038,10 +1118,15 @@ bool FVControls::EventoKeyPress(QKeyEvent *k)
         return false;
     const QString prima = le->text();
     const QChar tipizzato = c;
+    // A key the field does not take is refused with the beep.
+    const auto rifiuta = [] {
+        EmettiSegnaleAcustico();
+        return true;
+    };
 
     switch (stile_) {
     case FvTextBoxVALUTA:
-    case FvTextBoxNUMERI:
+    case FvTextBoxNUMERI: {
         if (stile_ == FvTextBoxVALUTA && c == u'-' && !prima.contains(u'-')) {
             if (le->hasSelectedText())
                 le->del();
@@ -1051,15 +1136,24 @@ bool FVControls::EventoKeyPress(QKeyEvent *k)
         }
         if (c == u',' || c == u'.') {
             if (decimali_ == 0 || prima.contains(u','))
-                return true;
+                return rifiuta();
             c = u',';
         } else if (!cifra(c)) {
+            return rifiuta();
+        }
+        // The lone 0 that an empty amount shows on arrival is no digit of
+        // what is typed over it, wherever the caret stands: a digit takes
+        // its place, a comma follows it. A 0 the user typed stays.
+        if (zeroIniziale_ && !le->hasSelectedText() && prima == QStringLiteral("0")) {
+            le->setText(c == u',' ? QStringLiteral("0,") : QString(c));
+            le->end(false);
             return true;
         }
         break;
+    }
     case FvTextBoxDATA:
         if (!cifra(c))
-            return true;
+            return rifiuta();
         if (prima.size() == 1 || prima.size() == 4) {
             le->setText(prima + c + u'/');
             le->end(false);
@@ -1074,15 +1168,15 @@ bool FVControls::EventoKeyPress(QKeyEvent *k)
     case FvTextBoxCODICEFISCALE:
     case FvTextBoxCODICEALFANUMERICO:
         if (!letteraAZ(c) && !cifra(c))
-            return true;
+            return rifiuta();
         break;
     case FvTextBoxPARTITAIVA: {
         const int inizio = le->hasSelectedText() ? le->selectionStart() : le->cursorPosition();
         if (letteraAZ(c)) {
             if (inizio > 2)
-                return true;
+                return rifiuta();
         } else if (!cifra(c)) {
-            return true;
+            return rifiuta();
         }
         break;
     }
@@ -1090,7 +1184,7 @@ bool FVControls::EventoKeyPress(QKeyEvent *k)
         break;
     }
     if (c == u'\'' && disabilitaApostrofo_)
-        return true;
+        return rifiuta();
     if (maiuscolo_ && c >= u'a' && c <= u'z')
         c = c.toUpper();
     if (minuscolo_ && c >= u'A' && c <= u'Z')
@@ -1202,10 +1296,11 @@ bool FVControls::TestoCorretto(bool AutoCorrezione, bool NoErrorMsg)
             // An amount beyond the range that an amount can hold.
             if (!NoErrorMsg) {
                 const bool negativo = v.trimmed().startsWith(u'-') || v.trimmed().endsWith(u'-');
-                ToolTipMessage(negativo ? QStringLiteral("Valore minimo consentito: ")
-                                              + fv::italiano::amountText(estremoImporto(decimali_, false))
-                                        : QStringLiteral("Valore massimo consentito: ")
-                                              + fv::italiano::amountText(estremoImporto(decimali_, true)),
+                const Currency estremo =
+                    importoVisibile(negativo).value_or(estremoImporto(decimali_, !negativo));
+                ToolTipMessage((negativo ? QStringLiteral("Valore minimo consentito: ")
+                                         : QStringLiteral("Valore massimo consentito: "))
+                                   + testoImporto(estremo),
                                descrizione_, TTIconError, true);
             }
             errore = true;
@@ -1265,23 +1360,36 @@ bool FVControls::TestoCorretto(bool AutoCorrezione, bool NoErrorMsg)
 
     // A 0 written where the lower bound is above it is below that bound, not
     // an empty field (the number of modules: "0" is refused as too small).
+    // A text box refuses an amount that it cannot show whole.
+    Limite minimo = minimo_, massimo = massimo_;
+    if (genere == Importo && !vuoto && !errore) {
+        if (auto m = importoVisibile(importo.isNegative()); m) {
+            Limite l;
+            l.genere = Limite::Importo;
+            l.importo = *m;
+            Limite &limite = importo.isNegative() ? minimo : massimo;
+            if (limite.genere != Limite::Importo || (importo.isNegative() ? *m > limite.importo : *m < limite.importo))
+                limite = l;
+        }
+    }
+
     const bool zeroSottoMinimo = vuoto && !v.trimmed().isEmpty() && (genere == Importo || genere == Numero)
                                  && minimo_.genere != Limite::Nessuno && confronta(minimo_) < 0;
     if (!vuoto || zeroSottoMinimo) {
-        if (minimo_.genere != Limite::Nessuno && !errore && confronta(minimo_) < 0) {
+        if (minimo.genere != Limite::Nessuno && !errore && confronta(minimo) < 0) {
             if (!NoErrorMsg)
-                ToolTipMessage(QStringLiteral("Valore minimo consentito: ") + testoLimite(minimo_), descrizione_,
+                ToolTipMessage(QStringLiteral("Valore minimo consentito: ") + testoLimite(minimo), descrizione_,
                                TTIconError, true);
             if (AutoCorrezione)
-                AssegnaValore(variantDi(minimo_), false);
+                AssegnaValore(variantDi(minimo), false);
             errore = !AutoCorrezione;
         }
-        if (massimo_.genere != Limite::Nessuno && !errore && confronta(massimo_) > 0) {
+        if (massimo.genere != Limite::Nessuno && !errore && confronta(massimo) > 0) {
             if (!NoErrorMsg)
-                ToolTipMessage(QStringLiteral("Valore massimo consentito: ") + testoLimite(massimo_), descrizione_,
+                ToolTipMessage(QStringLiteral("Valore massimo consentito: ") + testoLimite(massimo), descrizione_,
                                TTIconError, true);
             if (AutoCorrezione)
-                AssegnaValore(variantDi(massimo_), false);
+                AssegnaValore(variantDi(massimo), false);
             errore = !AutoCorrezione;
         }
     } else if (obbligatorio_) {

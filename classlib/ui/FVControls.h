@@ -205,7 +205,12 @@ private:
     std::optional<fv::Currency> importoDelTesto(const QString &t) const;
     bool convertiLimite(const QVariant &v, Limite &out) const;
     static QVariant variantDi(const Limite &l);
-    static QString testoLimite(const Limite &l);
+    QString testoLimite(const Limite &l) const;
+    // An amount written as the field shows it once left.
+    QString testoImporto(fv::Currency a) const;
+    // The largest amount (the smallest, with `negativo`) whose text the text
+    // box shows whole; nullopt when the box is not on screen.
+    std::optional<fv::Currency> importoVisibile(bool negativo) const;
 
     void AssegnaValore(QVariant valore, bool segnaModifica);
     void txtFV_Change();
@@ -276,12 +281,16 @@ private:
     bool sopprimiModifica_ = false;
     bool haFuoco_ = false;
     bool selezionaDopoClic_ = false;
+    bool zeroIniziale_ = false; // the text is the 0 an empty amount shows on arrival
     class FiltroClic;
     std::unique_ptr<FiltroClic> filtroClic_;
     class FiltroTesto;
     QPointer<FiltroTesto> filtroTesto_; // child of this object
     QString testoAccettato_;            // the text before the edit being checked
     int caratteriRifiutati(const QString &t) const;
+    // Text pasted or dropped that the field refuses: the beep and a balloon
+    // that says what the field takes.
+    void rifiutaIncollato();
     int larghezzaCombo_ = 0;
     void adattaTendina();
     void sorvegliaClic(bool attiva);

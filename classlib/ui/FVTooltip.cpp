@@ -30,6 +30,11 @@ QPixmap pixmapIcona(ttIconType icona)
 
 } // namespace
 
+int FVFinestraTip::LarghezzaMassimaTesto()
+{
+    return QFontMetrics(QApplication::font()).averageCharWidth() * 60;
+}
+
 QColor fvColoreBGR(quint32 bgr)
 {
     return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
@@ -59,6 +64,12 @@ FVFinestraTip::FVFinestraTip(QWidget *tool, bool balloon, bool centrato, QWidget
     lblTesto_ = new QLabel(this);
     lblTesto_->setTextFormat(Qt::PlainText);
     lblTitolo_->setTextFormat(Qt::PlainText);
+    // A long title or text (a field's whole label) wraps within a width
+    // that reads at a glance, instead of running off the balloon.
+    for (QLabel *l : {lblTitolo_, lblTesto_}) {
+        l->setWordWrap(true);
+        l->setMaximumWidth(LarghezzaMassimaTesto());
+    }
     griglia->addWidget(lblIcona_, 0, 0);
     griglia->addWidget(lblTitolo_, 0, 1);
     griglia->addWidget(lblTesto_, 1, 0, 1, 2);

@@ -21,6 +21,8 @@ QColor fvColoreBGR(quint32 bgr);
 class FVFinestraTip : public QWidget {
     Q_OBJECT
 public:
+    // The widest a line of the title or the text runs before it wraps.
+    static int LarghezzaMassimaTesto();
     FVFinestraTip(QWidget *tool, bool balloon, bool centrato, QWidget *owner);
     ~FVFinestraTip() override;
 

@@ -15,12 +15,14 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -29,6 +31,8 @@
 namespace dicor {
 
 namespace {
+
+const QColor ColoreNonInUso(0xE4, 0xE4, 0xE4);
 
 // A text box of the page: no style frame (the printed boxes are small), but a
 // thin line round it so that it reads as a box over the page picture.
@@ -40,9 +44,26 @@ public:
         QPalette p = palette();
         p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x50, 0x50, 0x50));
         setPalette(p);
+        puntiFont_ = font().pointSizeF();
+        puntiAdattati_ = puntiFont_;
+        connect(this, &QLineEdit::textChanged, this, &CasellaTesto::adattaFont);
     }
 
 protected:
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QLineEdit::resizeEvent(e);
+        adattaFont();
+    }
+    void changeEvent(QEvent *e) override
+    {
+        QLineEdit::changeEvent(e);
+        if (e->type() == QEvent::EnabledChange)
+            adattaFont();
+        // A size that the page gives the box is its own choice: kept as set.
+        if (e->type() == QEvent::FontChange && !adattando_ && font().pointSizeF() != puntiAdattati_)
+            puntiFont_ = 0;
+    }
     void paintEvent(QPaintEvent *e) override
     {
         QLineEdit::paintEvent(e);
@@ -50,6 +71,108 @@ protected:
         p.setPen(isEnabled() ? QColor(0x78, 0x84, 0x90) : QColor(0xB4, 0xBA, 0xC0));
         p.drawRect(rect().adjusted(0, 0, -1, -1));
     }
+
+private:
+    // The type fits the height of the printed box, so that no digit is cut
+    // at the top or the bottom. A value wider than a box that only shows it
+    // (a total that the typed amounts add up to) is shown whole in a smaller
+    // type rather than cut; a box that takes input keeps its type: it
+    // refuses what it cannot show.
+    void adattaFont()
+    {
+        if (puntiFont_ <= 0)
+            return;
+        constexpr int Margini = 6; // the line edit's own, both sides, and the line round the box
+        const int spazio = width() - Margini;
+        QFont f = font();
+        f.setPointSizeF(puntiFont_);
+        while (f.pointSizeF() > 5 && QFontMetrics(f).height() > height() + 1)
+            f.setPointSizeF(f.pointSizeF() - 0.5);
+        while (!isEnabled() && f.pointSizeF() > 5 && QFontMetrics(f).horizontalAdvance(text()) > spazio)
+            f.setPointSizeF(f.pointSizeF() - 0.5);
+        puntiAdattati_ = f.pointSizeF();
+        if (f != font()) {
+            adattando_ = true;
+            setFont(f);
+            adattando_ = false;
+        }
+    }
+    qreal puntiFont_ = 0;      // the type's size before fitting; 0: the page's own, never fitted
+    qreal puntiAdattati_ = -1; // the size last fitted
+    bool adattando_ = false;
+};
+
+// The page picture. The box of a field that the page hides is printed as
+// not in use (grey, hatched), so that no white box looks typeable where no
+// control stands.
+class ImmaginePagina : public QLabel {
+public:
+    using QLabel::QLabel;
+    void Casella(const QRect &rect, QWidget *controllo) { caselle_.append({rect, controllo}); }
+
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        QLabel::paintEvent(e);
+        QPainter p(this);
+        for (const auto &[rect, controllo] : std::as_const(caselle_)) {
+            if (!controllo || !controllo->isHidden())
+                continue;
+            p.fillRect(rect, ColoreNonInUso);
+            p.fillRect(rect, QBrush(QColor(0xA8, 0xA8, 0xA8), Qt::BDiagPattern));
+        }
+    }
+
+private:
+    QList<std::pair<QRect, QPointer<QWidget>>> caselle_;
+};
+
+// The printed caption of a check box or an option button: a click on it
+// acts as a click on the button, which takes the focus as it would.
+class DidascaliaPulsante : public QWidget {
+public:
+    DidascaliaPulsante(QAbstractButton *pulsante, QWidget *parent) : QWidget(parent), pulsante_(pulsante)
+    {
+        setObjectName(pulsante->objectName() + QStringLiteral("_didascalia"));
+        // Taken by a click only (the field being left is checked first, as
+        // for any click), then handed on to the button; Tab passes it by.
+        setFocusPolicy(Qt::ClickFocus);
+        setCursor(Qt::PointingHandCursor);
+        pulsante->installEventFilter(this);
+        segui();
+    }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == pulsante_ && (e->type() == QEvent::EnabledChange || e->type() == QEvent::ShowToParent
+                               || e->type() == QEvent::HideToParent))
+            segui();
+        return QWidget::eventFilter(o, e);
+    }
+    void focusInEvent(QFocusEvent *e) override
+    {
+        QWidget::focusInEvent(e);
+        if (pulsante_ && pulsante_->isEnabled())
+            pulsante_->setFocus(Qt::MouseFocusReason);
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && pulsante_
+            && pulsante_->isEnabled() && pulsante_->hasFocus())
+            pulsante_->click();
+    }
+
+private:
+    // Usable while the button is.
+    void segui()
+    {
+        if (!pulsante_)
+            return;
+        setEnabled(pulsante_->isEnabled());
+        setVisible(!pulsante_->isHidden());
+    }
+    QPointer<QAbstractButton> pulsante_;
 };
 
 } // namespace
@@ -108,10 +231,12 @@ FormQuadro::~FormQuadro()
 
 void FormQuadro::Costruisci()
 {
-    // A fixed dialog without minimise and maximise buttons. It has no parent
-    // widget: the main window it belongs to is disabled while it is open.
+    // A dialog as wide as its page that grows in height up to the whole
+    // page, and maximises to as much of it as the screen holds. It has no
+    // parent widget: the main window it belongs to is disabled while it is
+    // open.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
+                   | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     layout_ = LayoutPagina(paginaId_);
     if (layout_)
         setWindowTitle(layout_->titolo);
@@ -125,7 +250,7 @@ void FormQuadro::Costruisci()
     picForm_ = new QFrame(cornice);
     picForm_->setObjectName(QStringLiteral("picForm"));
     picForm_->setFocusPolicy(Qt::NoFocus);
-    picClient_ = new QLabel(picForm_);
+    picClient_ = new ImmaginePagina(picForm_);
     picClient_->setObjectName(QStringLiteral("picClient"));
     picClient_->setFocusPolicy(Qt::NoFocus);
     picClient_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -213,14 +338,38 @@ void FormQuadro::CreaControlli()
         w->setObjectName(c.codice);
         w->setAccessibleName(c.etichetta);
         if (c.tipo == TipoControllo::CheckBox || c.tipo == TipoControllo::OptionButton) {
-            // The indicator whole, centred on the printed box even when the
-            // box is smaller than the style draws it.
-            QRect r(QPoint(), w->sizeHint().expandedTo(c.rect.size()));
-            r.moveCenter(c.rect.center());
+            // The indicator whole, centred on the printed box. A box smaller
+            // than the style's indicator gets an indicator of its own size,
+            // so that boxes printed close together never overlap.
+            const int lato = std::min(c.rect.width(), c.rect.height());
+            const int stile = w->style()->pixelMetric(c.tipo == TipoControllo::CheckBox
+                                                          ? QStyle::PM_IndicatorWidth
+                                                          : QStyle::PM_ExclusiveIndicatorWidth,
+                                                      nullptr, w);
+            // Ticked or not, a box that takes a click is white; one that
+            // does not is grey.
+            QPalette tavolozza = w->palette();
+            tavolozza.setColor(QPalette::Active, QPalette::Base, Qt::white);
+            tavolozza.setColor(QPalette::Inactive, QPalette::Base, Qt::white);
+            tavolozza.setColor(QPalette::Disabled, QPalette::Base, ColoreNonInUso);
+            w->setPalette(tavolozza);
+            QRect r;
+            if (lato < stile) {
+                w->setStyleSheet(QStringLiteral("%1::indicator { width: %2px; height: %2px; }")
+                                     .arg(QString::fromLatin1(w->metaObject()->className()))
+                                     .arg(lato));
+                r = c.rect;
+            } else {
+                r = QRect(QPoint(), w->sizeHint().expandedTo(c.rect.size()));
+                r.moveCenter(c.rect.center());
+            }
             w->setGeometry(r);
         } else {
             w->setGeometry(c.rect);
         }
+        static_cast<ImmaginePagina *>(picClient_)->Casella(c.rect, w);
+        if (auto *pulsante = qobject_cast<QAbstractButton *>(w); pulsante && !c.rectDidascalia.isEmpty())
+            (new DidascaliaPulsante(pulsante, picClient_))->setGeometry(c.rectDidascalia);
         controlli_.insert(c.codice.toCaseFolded(), w);
     }
 }
@@ -299,7 +448,22 @@ void FormQuadro::ImpostaPagina()
     geometria_.altezzaSchede = tabModulo_ ? tabModulo_->sizeHint().height() : 0;
     geometria_.Calcola();
     const GeometriaPagina &g = geometria_;
+    setMinimumSize(g.areaInterna);
+    setMaximumSize(g.areaInterna.width(), g.AltezzaMassimaArea());
+    resize(g.areaInterna);
+    DisponiParti(g);
+    move(g.posizioneFinestra);
+}
 
+void FormQuadro::resizeEvent(QResizeEvent *e)
+{
+    QDialog::resizeEvent(e);
+    if (caricata_ && !geometria_.areaInterna.isEmpty())
+        DisponiParti(geometria_.Allungata(height()));
+}
+
+void FormQuadro::DisponiParti(const GeometriaPagina &g)
+{
     QRect cornice = g.vista;
     if (g.conBarra)
         cornice.setWidth(cornice.width() - g.larghezzaBarra);
@@ -308,6 +472,7 @@ void FormQuadro::ImpostaPagina()
                               .translated(-cornice.topLeft() + QPoint(g.bordoVista, g.bordoVista)));
 
     if (g.conBarra) {
+        // The page stays where it was, as far as the new range allows.
         VScroll_->setRange(0, g.massimo);
         VScroll_->setPageStep(g.passoPagina);
         VScroll_->setGeometry(g.barra);
@@ -318,9 +483,7 @@ void FormQuadro::ImpostaPagina()
     }
     if (g.conSchede)
         tabModulo_->setGeometry(g.schede);
-
-    setFixedSize(g.areaInterna);
-    move(g.posizioneFinestra);
+    ScorriPagina();
     cmdButton_->move(g.posizioneBottoni);
     cmdButton_->ZOrder();
 }

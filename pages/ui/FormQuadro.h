@@ -178,6 +178,8 @@ protected:
     static void SoloVisualizzato(FVControls *campo);
 
     void closeEvent(QCloseEvent *e) override;
+    // A taller window shows more of the page.
+    void resizeEvent(QResizeEvent *e) override;
     // The mouse wheel over the page scrolls it.
     bool eventFilter(QObject *o, QEvent *e) override;
     void reject() override;
@@ -187,6 +189,8 @@ private:
     void CreaControlli();
     void PreparaSchedeModuli();
     void ImpostaPagina();
+    // Places the viewport, its bar, the tabs and the button bar.
+    void DisponiParti(const GeometriaPagina &g);
     void CambioModulo(int indice);
     void CaricaValori();
     void AzzeraDipendenti();

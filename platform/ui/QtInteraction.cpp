@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <QInputDialog>
 #include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QScreen>
 #include <QMessageBox>
 #include <QPushButton>
@@ -41,8 +43,14 @@ QList<ButtonDef> buttonsFor(int style)
 
 int LarghezzaPerTitolo(const QString &titolo)
 {
-    // The title bar's text, its icon and its three buttons.
-    const QFontMetrics fm(QApplication::font("QMdiSubWindowTitleBar"));
+    // The title bar's text, its icon and its three buttons. Window managers
+    // draw titles in bold, at least as large as the program's own type.
+    QFont f = QApplication::font("QMdiSubWindowTitleBar");
+    const QFont normale = QApplication::font();
+    if (f.pointSizeF() < normale.pointSizeF())
+        f.setPointSizeF(normale.pointSizeF());
+    f.setBold(true);
+    const QFontMetrics fm(f);
     return fm.horizontalAdvance(titolo) + fm.height() * 8;
 }
 
@@ -74,6 +82,9 @@ protected:
             this->setMinimumWidth(voluta);
             this->resize(voluta, this->height());
         }
+        // A question is not resized: the window manager then draws no
+        // resize handle along its bottom edge.
+        this->setFixedSize(this->size());
     }
 };
 
@@ -102,6 +113,14 @@ MsgAnswer QtInteraction::messageBox(const QString &text, int style, const QStrin
     if (def >= buttons.size())
         def = 0;
     box.setDefaultButton(buttons[def]);
+    // A message box works out its own size whenever its layout changes: a
+    // strut across its grid keeps it as wide as its whole title.
+    if (auto *griglia = qobject_cast<QGridLayout *>(box.layout())) {
+        const QMargins m = griglia->contentsMargins();
+        const int voluta = larghezzaVoluta(&box) - m.left() - m.right();
+        griglia->addItem(new QSpacerItem(voluta, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), griglia->rowCount(),
+                         0, 1, griglia->columnCount());
+    }
     // Esc and the close box give Cancel where there is one, else the only button.
     int escape = -1;
     for (int i = 0; i < defs.size(); ++i)
@@ -130,6 +149,10 @@ std::optional<QString> QtInteraction::inputBox(const QString &prompt, const QStr
     dlg.setTextValue(defaultText);
     dlg.setOkButtonText(QStringLiteral("OK"));
     dlg.setCancelButtonText(QStringLiteral("Annulla"));
+    // Fixed before it is first shown, so that the window manager frames it
+    // as a window that is not resized (no resize handle under it).
+    dlg.adjustSize();
+    dlg.setFixedSize(std::max(dlg.width(), larghezzaVoluta(&dlg)), dlg.height());
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
     return dlg.textValue();

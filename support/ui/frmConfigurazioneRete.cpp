@@ -170,6 +170,7 @@ frmConfigurazioneRete::frmConfigurazioneRete(QWidget *parent) : QDialog(parent)
     lswUnita->setMinimumHeight(170);
     lswUnita->header()->setStretchLastSection(false);
     lswUnita->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    lswUnita->setTextElideMode(Qt::ElideMiddle);
     lswUnita->hide();
     etcLabel[8] = etichetta(QString(), fraStep[2], true);
     etcLabel[8]->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -457,6 +458,7 @@ void frmConfigurazioneRete::AggiornaElencoUnita()
         lblStep[1]->show();
         etcLabel[0]->show();
         lswUnita->show();
+        AdattaColonne(); // shown, the list has its final width
         cmdNav[3]->setEnabled(true);
         lswUnita->viewport()->update();
         lRicercaUnita = false;
@@ -513,8 +515,45 @@ void frmConfigurazioneRete::RiempiElenco(const ElencoUnita &elenco)
 
 void frmConfigurazioneRete::AdattaColonne()
 {
-    for (int c = 0; c < lswUnita->columnCount(); ++c)
+    // Every column as wide as its heading and its entries. The sizes come
+    // into view whole, headings included: when the columns up to the last
+    // size do not fit, the text columns before it (names, labels, paths)
+    // give up the room, shortened in the middle. What follows the sizes is
+    // reached by scrolling sideways.
+    QHeaderView *intestazione = lswUnita->header();
+    int ultimaDimensione = -1;
+    for (int c = 0; c < lswUnita->columnCount(); ++c) {
         lswUnita->resizeColumnToContents(c);
+        intestazione->resizeSection(c, std::max(intestazione->sectionSize(c), intestazione->sectionSizeHint(c)));
+        if (lswUnita->headerItem()->textAlignment(c) & Qt::AlignRight)
+            ultimaDimensione = c;
+    }
+    int totale = 0;
+    QList<int> testuali;
+    for (int c = 0; c <= ultimaDimensione; ++c) {
+        totale += intestazione->sectionSize(c);
+        if (!(lswUnita->headerItem()->textAlignment(c) & Qt::AlignRight))
+            testuali.append(c);
+    }
+    const int spazio = lswUnita->viewport()->width() > 0 ? lswUnita->viewport()->width()
+                                                          : lswUnita->width() - 2 * lswUnita->frameWidth();
+    int eccesso = totale - spazio;
+    // The widest text column gives first, down to what its heading needs.
+    while (eccesso > 0) {
+        int largo = -1;
+        for (int c : std::as_const(testuali)) {
+            const int minimo = intestazione->sectionSizeHint(c);
+            if (intestazione->sectionSize(c) > minimo
+                && (largo < 0 || intestazione->sectionSize(c) > intestazione->sectionSize(largo)))
+                largo = c;
+        }
+        if (largo < 0)
+            break;
+        const int cede = std::min(eccesso, intestazione->sectionSize(largo) - intestazione->sectionSizeHint(largo));
+        const int passo = std::max(1, std::min(cede, 8));
+        intestazione->resizeSection(largo, intestazione->sectionSize(largo) - passo);
+        eccesso -= passo;
+    }
 }
 
 void frmConfigurazioneRete::lswUnita_ItemCheck(QTreeWidgetItem *item)

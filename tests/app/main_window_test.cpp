@@ -709,7 +709,7 @@ TEST_F(FinestraMain, ProgressoNellaBarraDiStato)
     EXPECT_FALSE(pannello("CONTRIBUENTE")->isHidden());
     EXPECT_FALSE(pannello("MODULI")->isHidden());
     EXPECT_TRUE(pannello("MSG")->isHidden());
-    EXPECT_TRUE(pannello("VALUTA")->isHidden()); // once hidden, no one shows it again
+    EXPECT_FALSE(pannello("VALUTA")->isHidden()); // back with the others once the work is over
 
     // An empty message leaves the message panel as it was.
     MostraProgresso(0, 2, QString());
@@ -723,6 +723,8 @@ TEST_F(FinestraMain, ProgressoNellaBarraDiStato)
     NascondiProgresso();
     EXPECT_TRUE(pannello("CONTRIBUENTE")->isHidden());
     EXPECT_TRUE(pannello("MODULI")->isHidden());
+    EXPECT_FALSE(pannello("VALUTA")->isHidden());
+    EXPECT_EQ(pannello("VALUTA")->text(), "VALUTA: Euro");
 }
 
 TEST_F(FinestraMain, IlLogoStaATreQuartiDellaLarghezza)

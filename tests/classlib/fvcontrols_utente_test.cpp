@@ -2,7 +2,10 @@
 // page, and what the field then shows and gives back.
 #include "fvcontrols_fixture.h"
 
+#include "classlib/SegnaleAcustico.h"
+
 #include <QClipboard>
+#include <QRegularExpression>
 #include <QGuiApplication>
 
 using fv::Currency;
@@ -77,11 +80,11 @@ TEST_F(Utente, AmountsBeyondWhatTheFieldCanHoldAreRefused)
         QString messaggio;
     };
     const Caso casi[] = {
-        {2, "99999999999999999999", "Valore massimo consentito: 922337203685477,58"},
-        {2, "-99999999999999999999", "Valore minimo consentito: -922337203685477,58"},
+        {2, "99999999999999999999", "Valore massimo consentito: 922.337.203.685.477,58"},
+        {2, "-99999999999999999999", "Valore minimo consentito: -922.337.203.685.477,58"},
         // Within the amount range, but not once rounded to no decimals.
-        {0, "922337203685477,55", "Valore massimo consentito: 922337203685477"},
-        {3, "922337203685477,5807", "Valore massimo consentito: 922337203685477,58"},
+        {0, "922337203685477,55", "Valore massimo consentito: 922.337.203.685.477"},
+        {3, "922337203685477,5807", "Valore massimo consentito: 922.337.203.685.477,580"},
     };
     for (const auto &k : casi) {
         SCOPED_TRACE(k.testo.toStdString());
@@ -172,6 +175,169 @@ TEST_F(Utente, PastedTextObeysTheRulesOfTypedText)
     tasto(Qt::Key_Backspace);
     EXPECT_EQ(a->text(), QString::fromUtf8("Ł"));
     fuoco(annulla);
+}
+
+} // namespace
+
+namespace {
+
+// Counts the beeps of the input fields while it lives.
+class ContaBip {
+public:
+    ContaBip() : precedente_(ImpostaSegnaleAcustico([this] { ++bip; })) {}
+    ~ContaBip() { ImpostaSegnaleAcustico(precedente_); }
+    int bip = 0;
+
+private:
+    SegnaleAcustico precedente_;
+};
+
+// An empty amount shows its lone 0 on arrival. A click in the box after the
+// Tab that selected it leaves the caret before or after that 0: what is
+// typed then takes its place instead of running into it.
+TEST_F(Utente, TypingOverTheLoneZeroOfAnEmptyAmountReplacesIt)
+{
+    struct Caso {
+        const char *nome;
+        enumSTILE stile;
+        int cursore;    // where the click left the caret; -1: a real click at the centre
+        QString tasti;
+        QString mostrato; // after Enter
+    } const casi[] = {
+        {"clic al centro di un importo a destra", FvTextBoxVALUTA, -1, "250", "250,00"},
+        {"cursore prima dello zero", FvTextBoxVALUTA, 0, "250", "250,00"},
+        {"cursore dopo lo zero", FvTextBoxVALUTA, 1, "7", "7,00"},
+        {"virgola dopo lo zero", FvTextBoxVALUTA, 0, ",5", "0,50"},
+        {"meno e cifre", FvTextBoxVALUTA, 0, "-40", "-40,00"},
+    };
+    for (const Caso &k : casi) {
+        SCOPED_TRACE(k.nome);
+        FVControls f(a, k.stile);
+        fa->FVOggetto(nullptr);
+        a->setAlignment(Qt::AlignRight);
+        fuoco(b);
+        tasto(Qt::Key_Tab, Qt::ShiftModifier);
+        ASSERT_EQ(QApplication::focusWidget(), a);
+        ASSERT_EQ(a->text(), QStringLiteral("0"));
+        if (k.cursore < 0) {
+            clic(a);
+            ASSERT_FALSE(a->hasSelectedText());
+        } else {
+            a->setCursorPosition(k.cursore);
+        }
+        scrivi(k.tasti);
+        tasto(Qt::Key_Return);
+        EXPECT_EQ(a->text(), k.mostrato);
+        fuoco(annulla);
+        f.FVOggetto(nullptr);
+        a->clear();
+        a->setAlignment(Qt::AlignLeft);
+    }
+}
+
+// A text box refuses an amount that it cannot show whole; the message gives
+// the largest one it can, written as the box shows it, and that one is taken
+// and shown whole.
+TEST_F(Utente, AnAmountBoxRefusesWhatItCannotShowWhole)
+{
+    for (const int larghezza : {60, 95, 130}) {
+        SCOPED_TRACE(larghezza);
+        a->setFixedWidth(larghezza);
+        QCoreApplication::processEvents();
+        FVControls f(a, FvTextBoxVALUTA);
+        fa->FVOggetto(nullptr);
+        f.Decimali(0).Descrizione(QStringLiteral("VE22"));
+        fuoco(annulla);
+        fuoco(a);
+        scrivi(QStringLiteral("999999999999999999"));
+        tasto(Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), a);
+        const QString prefisso = QStringLiteral("Valore massimo consentito: ");
+        ASSERT_TRUE(testoBalloon(f).startsWith(prefisso)) << testoBalloon(f).toStdString();
+        const QString massimo = testoBalloon(f).mid(prefisso.size());
+        static const QRegularExpression nove(QStringLiteral("^9{1,3}(\\.999)*$"));
+        EXPECT_TRUE(nove.match(massimo).hasMatch()) << massimo.toStdString();
+
+        a->selectAll();
+        scrivi(massimo);
+        tasto(Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), b);
+        EXPECT_EQ(a->text(), massimo);
+        const int spazio = a->contentsRect().width() - 4;
+        EXPECT_LE(a->fontMetrics().horizontalAdvance(a->text()), spazio);
+        // One digit more would not have fitted.
+        EXPECT_GT(a->fontMetrics().horizontalAdvance(QStringLiteral("9") + a->text()), spazio - 8);
+
+        // Negative amounts: the sign counts too.
+        fuoco(a);
+        a->clear();
+        scrivi(QStringLiteral("-999999999999999999"));
+        tasto(Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), a);
+        const QString prefissoMinimo = QStringLiteral("Valore minimo consentito: -");
+        ASSERT_TRUE(testoBalloon(f).startsWith(prefissoMinimo)) << testoBalloon(f).toStdString();
+        const QString minimo = testoBalloon(f).mid(prefissoMinimo.size() - 1);
+        EXPECT_LE(minimo.size(), massimo.size() + 1);
+        a->clear();
+        scrivi(minimo);
+        tasto(Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), b);
+        EXPECT_EQ(a->text(), minimo);
+        EXPECT_LE(a->fontMetrics().horizontalAdvance(a->text()), spazio);
+        fuoco(annulla);
+        f.FVOggetto(nullptr);
+        a->clear();
+        a->setMinimumWidth(0);
+        a->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+}
+
+// A refused key sounds the beep; a refused paste sounds it too and says in
+// a balloon what the field takes. What the field takes makes no sound.
+TEST_F(Utente, RefusedInputIsNotSilent)
+{
+    struct Caso {
+        const char *nome;
+        enumSTILE stile;
+        QString tasti;
+        bool incolla;
+        int bip;
+        bool balloon;
+        QString mostrato;
+    } const casi[] = {
+        {"lettera in un importo", FvTextBoxVALUTA, "a", false, 1, false, "7"},
+        {"seconda virgola", FvTextBoxVALUTA, "1,2,", false, 1, false, "1,2"},
+        {"cifre in un importo", FvTextBoxVALUTA, "12,5", false, 0, false, "12,5"},
+        {"trattino in una data", FvTextBoxDATA, "-", false, 1, false, ""},
+        {"incollato con lettere", FvTextBoxVALUTA, "12abc", true, 1, true, "7"},
+        {"incollato in regola", FvTextBoxVALUTA, "1.234", true, 0, false, "1.234"},
+        {"blanco in un codice fiscale", FvTextBoxCODICEFISCALE, " ", false, 1, false, "7"},
+    };
+    for (const Caso &k : casi) {
+        SCOPED_TRACE(k.nome);
+        FVControls f(a, k.stile);
+        fa->FVOggetto(nullptr);
+        f.Valore(k.stile == FvTextBoxDATA ? QStringLiteral("") : QStringLiteral("7"));
+        fuoco(b);
+        fuoco(a);
+        a->selectAll();
+        ContaBip conta;
+        if (k.incolla) {
+            QGuiApplication::clipboard()->setText(k.tasti);
+            tasto(Qt::Key_V, Qt::ControlModifier);
+        } else {
+            scrivi(k.tasti);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(conta.bip, k.bip);
+        EXPECT_EQ(a->text(), k.mostrato);
+        EXPECT_EQ(balloonVisibile(f), k.balloon);
+        if (k.balloon)
+            EXPECT_TRUE(testoBalloon(f).contains(QStringLiteral("solo un importo"))) << testoBalloon(f).toStdString();
+        fuoco(annulla);
+        f.FVOggetto(nullptr);
+        a->clear();
+    }
 }
 
 } // namespace

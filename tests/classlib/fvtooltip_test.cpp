@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEnterEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -174,3 +175,35 @@ TEST_F(TooltipTest, HoverTipShowsAfterTheDelayAndHidesAfterTheVisibleTime)
 }
 
 } // namespace
+
+// A balloon titled with a field's whole label wraps the title instead of
+// cutting it: every word shows, inside the balloon, in lines no wider than
+// the balloon's text width.
+TEST_F(TooltipTest, ALongTitleWrapsInsideTheBalloon)
+{
+    const QString titolo = QStringLiteral(
+        "VL35 Crediti ricevuti da società di gestione del risparmio utilizzati nella presente "
+        "dichiarazione - Importo");
+    FVTooltip tip;
+    tip.Style(TTBalloon);
+    tip.TipText(QStringLiteral("Valore massimo consentito: 69.727"));
+    tip.Icon(TTIconError);
+    tip.Title(titolo);
+    ASSERT_TRUE(tip.Create(campo));
+    tip.Show(campo);
+    FVFinestraTip *w = tip.Finestra();
+    ASSERT_TRUE(w && w->isVisible());
+    QLabel *etichetta = nullptr;
+    for (QLabel *l : w->findChildren<QLabel *>())
+        if (l->text() == titolo)
+            etichetta = l;
+    ASSERT_NE(etichetta, nullptr);
+    EXPECT_TRUE(w->rect().contains(etichetta->geometry()));
+    EXPECT_LE(etichetta->width(), FVFinestraTip::LarghezzaMassimaTesto());
+    const QRect servito = etichetta->fontMetrics().boundingRect(QRect(0, 0, etichetta->width(), 10000),
+                                                                Qt::TextWordWrap, titolo);
+    EXPECT_LE(servito.height(), etichetta->height());
+    EXPECT_GE(etichetta->height(), 2 * etichetta->fontMetrics().height()); // wrapped
+    EXPECT_LE(w->width(), FVFinestraTip::LarghezzaMassimaTesto() + 80);
+    tip.Hide();
+}

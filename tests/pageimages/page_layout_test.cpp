@@ -1,6 +1,7 @@
 // The page layouts: every page of both returns has its layout, with exactly
 // the boxes of the printed form, each with the right kind of control, well
 // placed on a picture of the right size.
+#include "pageimages/DisegnoPagina.h"
 #include "pageimages/LayoutPagina.h"
 
 #include <QRegularExpression>
@@ -278,4 +279,23 @@ TEST(PageLayout, PageVlHasThePlacesOfItsFourteenMarks)
     for (const PageLayout *l : LayoutPagine())
         if (l != vl)
             EXPECT_TRUE(l->segni().isEmpty()) << l->nome.toStdString();
+}
+
+// Every caption of a box is printed whole in its place, in type no smaller
+// than the page's other labels, and its place covers no box.
+TEST(PageLayout, CaptionsPrintWholeAndReadable)
+{
+    for (const PageLayout *l : LayoutPagine()) {
+        SCOPED_TRACE(l->nome.toStdString());
+        for (const auto &c : l->campi) {
+            if (c.rectDidascalia.isEmpty())
+                continue;
+            EXPECT_GE(dicor::PixelDidascalia(c.rectDidascalia, c.didascalia), dicor::PixelMinimoEtichetta)
+                << c.codice.toStdString() << " \"" << c.didascalia.toStdString() << "\" in " << c.rectDidascalia.width()
+                << "x" << c.rectDidascalia.height() << ", one line needs " << dicor::LarghezzaDidascalia(c.didascalia);
+            for (const auto &altro : l->campi)
+                EXPECT_FALSE(c.rectDidascalia.intersects(altro.rect))
+                    << c.codice.toStdString() << " covers " << altro.codice.toStdString();
+        }
+    }
 }

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QWheelEvent>
@@ -465,4 +466,136 @@ TEST_F(EditorPagina, AperturaDaNomeEChiusuraDalProgramma)
     EXPECT_TRUE(principale.isEnabled());
     EXPECT_TRUE(collVC.isEmpty());
     EXPECT_TRUE(QTest::qWaitFor([&] { return pagina.isNull(); }));
+}
+
+// The window grows in height, never in width, up to the whole page: the
+// viewport shows more, less is left to scroll, the buttons stay below it.
+TEST_F(EditorPagina, UnaFinestraPiuAltaMostraPiuPagina)
+{
+    PaginaProva pagina(QStringLiteral("QuadroVF"), &collVF);
+    Mostra(pagina);
+    const QSize prima = pagina.size();
+    const int yBottoni = pagina.cmdButton()->y();
+    EXPECT_EQ(pagina.minimumSize(), prima);
+    EXPECT_EQ(pagina.maximumWidth(), prima.width());
+    EXPECT_EQ(pagina.maximumHeight(), prima.height() + 1098);
+    EXPECT_TRUE(pagina.windowFlags() & Qt::WindowMaximizeButtonHint);
+
+    pagina.VScroll()->setValue(1000);
+    for (const int aggiunta : {300, 1098, 5000}) {
+        SCOPED_TRACE(aggiunta);
+        pagina.resize(prima.width() + 100, prima.height() + aggiunta);
+        QCoreApplication::processEvents();
+        const int d = std::min(aggiunta, 1098);
+        EXPECT_EQ(pagina.size(), prima + QSize(0, d));
+        EXPECT_EQ(pagina.picForm()->height(), 389 + d);
+        EXPECT_EQ(pagina.VScroll()->maximum(), 1098 - d);
+        EXPECT_EQ(pagina.VScroll()->height(), pagina.Geometria().barra.height() + d);
+        EXPECT_EQ(pagina.cmdButton()->y(), yBottoni + d);
+        // The page shown stays within its range.
+        EXPECT_EQ(pagina.picClient()->y(), -pagina.VScroll()->value());
+        EXPECT_LE(pagina.VScroll()->value(), pagina.VScroll()->maximum());
+    }
+    pagina.resize(prima);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pagina.VScroll()->maximum(), 1098);
+    EXPECT_EQ(pagina.cmdButton()->y(), yBottoni);
+}
+
+// A box whose field the page hides is printed as not in use: no white box is
+// left where nothing can be typed. Shown again, its control covers it.
+TEST_F(EditorPagina, UnCampoNascostoLasciaLaCasellaComeNonInUso)
+{
+    PaginaProva pagina(QStringLiteral("QuadroVC"), &collVC);
+    Mostra(pagina);
+    const PageLayout *layout = LayoutPagina("QuadroVC");
+    for (const char *codice : {"VC001001", "VC014003"}) {
+        SCOPED_TRACE(codice);
+        const QRect casella = layout->campo(QString::fromLatin1(codice))->rect;
+        const auto bianchi = [&] {
+            const QImage im = pagina.picClient()->grab(casella).toImage();
+            int n = 0;
+            for (int y = 1; y < im.height() - 1; ++y)
+                for (int x = 1; x < im.width() - 1; ++x)
+                    n += QColor(im.pixel(x, y)) == QColor(Qt::white);
+            return n;
+        };
+        // The hatching of a box not in use.
+        const auto tratteggio = [&] {
+            const QImage im = pagina.picClient()->grab(casella).toImage();
+            int n = 0;
+            for (int y = 0; y < im.height(); ++y)
+                for (int x = 0; x < im.width(); ++x)
+                    n += QColor(im.pixel(x, y)) == QColor(0xA8, 0xA8, 0xA8);
+            return n;
+        };
+        EXPECT_EQ(tratteggio(), 0);
+        pagina.Controllo(QString::fromLatin1(codice))->hide();
+        EXPECT_EQ(bianchi(), 0);
+        EXPECT_GT(tratteggio(), casella.width());
+        pagina.Controllo(QString::fromLatin1(codice))->show();
+        EXPECT_EQ(tratteggio(), 0);
+    }
+}
+
+// A click on the printed caption of a check box ticks it, as a click on the
+// box does; a disabled one stays as it is, and looks it.
+TEST_F(EditorPagina, UnClicSullaDidascaliaSpuntaLaCasella)
+{
+    PaginaProva pagina(QStringLiteral("QuadroVC"), &collVC);
+    Mostra(pagina);
+    const CampoPagina *c = LayoutPagina("QuadroVC")->campo(QStringLiteral("VC014003"));
+    ASSERT_FALSE(c->rectDidascalia.isEmpty());
+    auto *casella = qobject_cast<QCheckBox *>(pagina.Controllo(c->codice));
+    ASSERT_NE(casella, nullptr);
+    const auto clicDidascalia = [&] {
+        const QPoint punto = pagina.picClient()->mapTo(&pagina, c->rectDidascalia.center());
+        QTest::mouseClick(pagina.windowHandle(), Qt::LeftButton, {}, punto);
+        QCoreApplication::processEvents();
+    };
+    // Unticked and enabled it is white, unlike a disabled one.
+    const auto centro = [](QWidget *w) {
+        const QImage im = w->grab().toImage();
+        return QColor(im.pixel(im.rect().center()));
+    };
+    EXPECT_EQ(centro(casella), QColor(Qt::white));
+    casella->setEnabled(false);
+    EXPECT_NE(centro(casella), QColor(Qt::white));
+    casella->setEnabled(true);
+
+    clicDidascalia();
+    EXPECT_TRUE(casella->isChecked());
+    EXPECT_TRUE(casella->hasFocus());
+    EXPECT_TRUE(pagina.Campo(c->codice)->CampoModificato());
+    clicDidascalia();
+    EXPECT_FALSE(casella->isChecked());
+    casella->setEnabled(false);
+    clicDidascalia();
+    EXPECT_FALSE(casella->isChecked());
+}
+
+// On every page the type of a box fits its height (no digit cut at the top
+// or the bottom), and no two check boxes or option buttons overlap.
+TEST_F(EditorPagina, OgniCasellaMostraIlSuoTestoIntero)
+{
+    for (const PageLayout *layout : LayoutPagine()) {
+        SCOPED_TRACE(layout->nome.toStdString());
+        DatiQuadro dati;
+        PaginaProva pagina(layout->nome, &dati);
+        Mostra(pagina);
+        QList<QWidget *> pulsanti;
+        for (const CampoPagina &c : layout->campi) {
+            QWidget *w = pagina.Controllo(c.codice);
+            ASSERT_NE(w, nullptr);
+            if (auto *e = qobject_cast<QLineEdit *>(w)) {
+                EXPECT_LE(e->fontMetrics().height(), e->height() + 1) << c.codice.toStdString();
+            } else if (qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w)) {
+                for (QWidget *altro : std::as_const(pulsanti))
+                    EXPECT_FALSE(w->geometry().intersects(altro->geometry()))
+                        << c.codice.toStdString() << " " << altro->objectName().toStdString();
+                pulsanti.append(w);
+            }
+        }
+        pagina.ChiudiQuadro();
+    }
 }

@@ -89,3 +89,50 @@ TEST(GeometriaPagina, SchedeSottoLaVistaLargheQuantoLei)
     g.Calcola();
     EXPECT_TRUE(g.schede.isNull());
 }
+
+// A taller window: the viewport and its bar take the extra height, the tabs
+// and the buttons move down, less is left to scroll; never beyond the
+// height that shows the whole picture, never below the first one, never
+// wider.
+TEST(GeometriaPagina, UnaFinestraPiuAltaMostraPiuPagina)
+{
+    struct Caso {
+        int altezzaImmagine;
+        int aggiunta;          // pixels asked beyond the first inner height
+        int aggiuntaOttenuta;  // pixels given
+    };
+    const Caso casi[] = {
+        {1038, 100, 100},
+        {1038, 648, 648},  // the whole picture
+        {1038, 900, 648},  // no more than the whole picture
+        {1038, -50, 0},    // never lower than at first
+        {297, 200, 0},     // a picture shown whole does not grow
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(testing::Message() << c.altezzaImmagine << " + " << c.aggiunta);
+        GeometriaPagina g;
+        g.immagine = {753, c.altezzaImmagine};
+        g.schermo = {1600, 1000};
+        g.conSchede = true;
+        g.altezzaSchede = 20;
+        g.Calcola();
+        const GeometriaPagina a = g.Allungata(g.areaInterna.height() + c.aggiunta);
+        const int d = c.aggiuntaOttenuta;
+        EXPECT_EQ(a.areaInterna, g.areaInterna + QSize(0, d));
+        EXPECT_EQ(a.finestraEsterna, g.finestraEsterna + QSize(0, d));
+        EXPECT_EQ(a.vista, g.vista.adjusted(0, 0, 0, d));
+        EXPECT_EQ(a.altezzaInternaVista, g.altezzaInternaVista + d);
+        EXPECT_EQ(a.massimo, g.massimo - d);
+        EXPECT_EQ(a.schede, g.schede.translated(0, d));
+        EXPECT_EQ(a.posizioneBottoni, g.posizioneBottoni + QPoint(0, d));
+        EXPECT_EQ(a.conBarra, g.conBarra);
+        if (g.conBarra)
+            EXPECT_EQ(a.barra, g.barra.adjusted(0, 0, 0, d));
+        EXPECT_LE(a.areaInterna.height(), g.AltezzaMassimaArea());
+        // The page step follows what is left to scroll.
+        if (a.massimo > 0)
+            EXPECT_EQ(a.passoPagina, a.massimo / (a.massimo / a.altezzaInternaVista + 1));
+        else
+            EXPECT_EQ(a.passoPagina, 0);
+    }
+}

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -388,6 +389,38 @@ TEST(ConfigurazioneReteDelProgramma, EIlWizardDelProgrammaEdEModale)
     EXPECT_TRUE(nota.endsWith("nella cartella ARCHIVI.FV/Dicor2016 posizionata nell'unità condivisa /non-montata-dicor/."))
         << nota.toStdString();
     serviziAvvio().ConfigurazioneRete = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// The drive list shows every heading and every size whole, the sizes in
+// view without a sideways scroll: names and paths give up the room when it
+// is short.
+TEST_F(ConfigurazioneRete, LElencoMostraIntestazioniEDimensioniIntere)
+{
+    apri();
+    vaiAl(2);
+    ASSERT_TRUE(w->lswUnita->isVisible());
+    QCoreApplication::processEvents();
+    QHeaderView *h = w->lswUnita->header();
+    int totale = 0, finoAlleDimensioni = 0;
+    for (int c = 0; c < w->lswUnita->columnCount(); ++c) {
+        SCOPED_TRACE(w->lswUnita->headerItem()->text(c).toStdString());
+        totale += h->sectionSize(c);
+        if (w->lswUnita->headerItem()->textAlignment(c) & Qt::AlignRight)
+            finoAlleDimensioni = totale;
+        EXPECT_GE(h->sectionSize(c), h->sectionSizeHint(c));
+        if (w->lswUnita->headerItem()->textAlignment(c) & Qt::AlignRight)
+            for (int i = 0; i < w->lswUnita->topLevelItemCount(); ++i) {
+                const QString testo = w->lswUnita->topLevelItem(i)->text(c);
+                EXPECT_GE(h->sectionSize(c), w->lswUnita->fontMetrics().horizontalAdvance(testo) + 6)
+                    << testo.toStdString();
+            }
+    }
+    EXPECT_GT(finoAlleDimensioni, 0);
+    EXPECT_LE(finoAlleDimensioni, w->lswUnita->viewport()->width());
 }
 
 } // namespace

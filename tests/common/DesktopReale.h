@@ -1,0 +1,204 @@
+#pragma once
+// Runs a test on a real X server with a window manager (Xvfb and openbox), so
+// that windows get the frame, title bar and maximise behaviour a user sees.
+//
+// The test program runs offscreen; a test that needs the desktop calls
+// EseguiSuDesktop() first: offscreen it starts Xvfb and openbox on a free
+// display, runs this same program there on the xcb platform for this test
+// alone, reports its outcome and returns true (the caller returns); on the
+// desktop it returns false and the test goes on. Without Xvfb or openbox the
+// test is skipped with a message saying so.
+//
+//     TEST(Finestre, ...)
+//     {
+//         if (fvtest::EseguiSuDesktop())
+//             return;
+//         ... checks on the real desktop ...
+//     }
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace fvtest {
+
+constexpr const char *VariabileDesktop = "DICOR_DESKTOP_REALE";
+
+inline bool SuDesktop() { return qEnvironmentVariableIsSet(VariabileDesktop); }
+
+// The screen of the desktop run, pixels.
+constexpr int LarghezzaDesktop = 1600;
+constexpr int AltezzaDesktop = 1000;
+
+namespace dettaglio {
+
+inline int DisplayLibero()
+{
+    for (int d = 91; d < 400; ++d)
+        if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(d))
+            && !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(d)))
+            return d;
+    return -1;
+}
+
+inline void Termina(QProcess &p)
+{
+    if (p.state() == QProcess::NotRunning)
+        return;
+    p.terminate();
+    if (!p.waitForFinished(3000)) {
+        p.kill();
+        p.waitForFinished(3000);
+    }
+}
+
+} // namespace dettaglio
+
+// See above. Call it first thing in the test, through the macro below so
+// that a missing desktop skips the test.
+inline bool EseguiSuDesktop(QString *saltato)
+{
+    if (SuDesktop())
+        return false;
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (xvfb.isEmpty() || openbox.isEmpty()) {
+        *saltato = QStringLiteral("serve un desktop con Xvfb e openbox (scripts/setup li installa): manca ")
+                   + (xvfb.isEmpty() ? QStringLiteral("Xvfb") : QStringLiteral("openbox"));
+        return true;
+    }
+    // Two runs of the tests at once: try the next display if one is taken
+    // between the look and the start.
+    for (int tentativo = 0; tentativo < 5; ++tentativo) {
+        const int numero = dettaglio::DisplayLibero();
+        if (numero < 0)
+            break;
+        const QString display = QStringLiteral(":%1").arg(numero);
+        QProcess server;
+        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server.start(xvfb, {display, QStringLiteral("-screen"), QStringLiteral("0"),
+                            QStringLiteral("%1x%2x24").arg(LarghezzaDesktop).arg(AltezzaDesktop),
+                            QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-dpi"),
+                            QStringLiteral("96")});
+        if (!server.waitForStarted(5000))
+            continue;
+        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(numero);
+        for (int i = 0; i < 100 && !QFile::exists(socket) && server.state() == QProcess::Running; ++i)
+            QThread::msleep(50);
+        if (server.state() != QProcess::Running || !QFile::exists(socket)) {
+            dettaglio::Termina(server);
+            continue;
+        }
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QStringLiteral("DISPLAY"), display);
+        QProcess gestore;
+        gestore.setProcessEnvironment(ambiente);
+        gestore.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        gestore.start(openbox, {QStringLiteral("--sm-disable")});
+        if (!gestore.waitForStarted(5000)) {
+            dettaglio::Termina(server);
+            *saltato = QStringLiteral("openbox non parte");
+            return true;
+        }
+        // The window manager has taken the screen once it names itself on
+        // the root window (xprop tells; without it, a generous wait).
+        const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
+        bool pronto = false;
+        for (int i = 0; i < 100 && !pronto && !xprop.isEmpty(); ++i) {
+            QProcess p;
+            p.setProcessEnvironment(ambiente);
+            p.start(xprop, {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+            p.waitForFinished(3000);
+            pronto = p.readAllStandardOutput().contains("window id");
+            if (!pronto)
+                QThread::msleep(100);
+        }
+        QThread::msleep(pronto ? 300 : 2000);
+
+        const ::testing::TestInfo *prova = ::testing::UnitTest::GetInstance()->current_test_info();
+        const QString filtro = QStringLiteral("--gtest_filter=%1.%2")
+                                   .arg(QString::fromLatin1(prova->test_suite_name()),
+                                        QString::fromLatin1(prova->name()));
+        ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        ambiente.insert(QString::fromLatin1(VariabileDesktop), QStringLiteral("1"));
+        QProcess figlio;
+        figlio.setProcessEnvironment(ambiente);
+        figlio.setProcessChannelMode(QProcess::MergedChannels);
+        figlio.start(QCoreApplication::applicationFilePath(), {filtro});
+        const bool finito = figlio.waitForFinished(120000);
+        const QString uscita = QString::fromLocal8Bit(figlio.readAll());
+        dettaglio::Termina(figlio);
+        dettaglio::Termina(gestore);
+        dettaglio::Termina(server);
+        EXPECT_TRUE(finito) << "la prova sul desktop non finisce";
+        EXPECT_EQ(figlio.exitCode(), 0) << uscita.toStdString();
+        EXPECT_TRUE(uscita.contains(QStringLiteral("[  PASSED  ] 1 test"))) << uscita.toStdString();
+        return true;
+    }
+    ADD_FAILURE() << "nessun display libero per Xvfb";
+    return true;
+}
+
+// The whole screen as the desktop shows it, window frames included, saved
+// into the artefacts folder as <nome>.png for a person to look at.
+inline QImage FotografaDesktop(const QString &nome)
+{
+    QCoreApplication::processEvents();
+    QScreen *schermo = QGuiApplication::primaryScreen();
+    const QImage immagine = schermo ? schermo->grabWindow(0).toImage() : QImage();
+    const QDir cartella(QStringLiteral(DICOR_ARTEFATTI_DIR));
+    if (!immagine.isNull() && cartella.mkpath(QStringLiteral(".")))
+        immagine.save(cartella.filePath(nome + QStringLiteral(".png")));
+    return immagine;
+}
+
+// Waits until the window manager has framed `w` (its frame is larger than
+// the window); false when it does not within five seconds.
+template <class W>
+inline bool AttendiCornice(W *w)
+{
+    return QTest::qWaitFor([w] { return w->frameGeometry().height() > w->geometry().height(); }, 5000);
+}
+
+// Once the modal window that the caller is about to open is up (and framed,
+// as far as the window manager tells within a few seconds), runs `esamina`
+// on it, then closes it with Esc, whatever `esamina` found.
+template <class F>
+inline void EsaminaFinestraModale(F esamina)
+{
+    QTimer::singleShot(0, [esamina] {
+        QWidget *finestra = nullptr;
+        const bool aperta = QTest::qWaitFor([&] { return (finestra = QApplication::activeModalWidget()) != nullptr; },
+                                            10000);
+        EXPECT_TRUE(aperta) << "nessuna finestra modale";
+        if (!aperta)
+            return;
+        AttendiCornice(finestra);
+        QTest::qWait(300);
+        esamina(finestra);
+        QTest::keyClick(finestra, Qt::Key_Escape);
+    });
+}
+
+} // namespace fvtest
+
+// Runs the rest of the test on the desktop (see above), or skips it.
+#define DICOR_SUL_DESKTOP()                                                                                \
+    do {                                                                                                   \
+        QString saltato_;                                                                                  \
+        if (fvtest::EseguiSuDesktop(&saltato_)) {                                                          \
+            if (!saltato_.isEmpty())                                                                       \
+                GTEST_SKIP() << saltato_.toStdString();                                                    \
+            return;                                                                                        \
+        }                                                                                                  \
+    } while (false)

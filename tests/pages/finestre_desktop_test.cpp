@@ -1,0 +1,157 @@
+// The page windows and their questions on a real desktop (Xvfb and openbox):
+// frames and title bars drawn by the window manager, maximising. Pictures
+// of the screen go to the artefacts folder (desktop_*.png).
+#include "PaginaFixture.h"
+
+#include "classlib/ui/FVButton.h"
+#include "common/DesktopReale.h"
+#include "platform/ui/QtInteraction.h"
+#include "pages/ui/frmQuadroVA.h"
+#include "pages/ui/frmQuadroVE.h"
+#include "pages/ui/frmQuadroVF.h"
+#include "pages/ui/frmQuadroVH.h"
+#include "pages/ui/frmQuadroVL.h"
+
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+using namespace dicor;
+
+namespace {
+
+class Desktop : public fvtest::PaginaTest {};
+
+// The width that openbox needs to draw a title whole: its own type (sans,
+// 8 points, bold) and, beside it, the window icon and the three buttons,
+// each about as wide as the title bar is high (the type and 8 pixels).
+int LarghezzaTitoloOpenbox(const QString &titolo)
+{
+    QFont f(QStringLiteral("sans"));
+    f.setPointSize(8);
+    f.setBold(true);
+    const QFontMetrics fm(f);
+    return fm.horizontalAdvance(titolo) + 5 * (fm.height() + 8);
+}
+
+TEST_F(Desktop, TheClosingQuestionShowsThePageTitleWhole)
+{
+    DICOR_SUL_DESKTOP();
+    fv::QtInteraction qt;
+    fv::Interaction *precedente = fv::setInteraction(&qt);
+    frmQuadroVE pagina;
+    Mostra(pagina);
+    ASSERT_TRUE(fvtest::AttendiCornice(&pagina));
+    Digita(pagina, "VE001001", "1000");
+
+    QString titolo;
+    int larghezza = 0, voluta = 0;
+    fvtest::EsaminaFinestraModale([&](QWidget *domanda) {
+        titolo = domanda->windowTitle();
+        larghezza = domanda->width();
+        voluta = LarghezzaTitoloOpenbox(titolo);
+        fvtest::FotografaDesktop(QStringLiteral("desktop_domanda_VE"));
+    });
+    pagina.PulsanteQuadro(FVButton::Annulla);
+    fv::setInteraction(precedente);
+    EXPECT_TRUE(titolo.startsWith(QStringLiteral("Annulla inserimento Quadro VE"))) << titolo.toStdString();
+    EXPECT_TRUE(titolo.endsWith(QStringLiteral("VOLUME D'AFFARI"))) << titolo.toStdString();
+    EXPECT_GE(larghezza, voluta);
+    pagina.ChiudiQuadro();
+}
+
+// Maximised, a page window shows as much of its page as the screen holds:
+// it grows in height only, and what is left to scroll shrinks by as much.
+TEST_F(Desktop, APageWindowMaximisesInHeight)
+{
+    DICOR_SUL_DESKTOP();
+    struct Caso {
+        const char *nome;
+        std::function<FormQuadro *()> crea;
+    };
+    Moduli(2);
+    const Caso casi[] = {
+        {"VA", [] { return new frmQuadroVA; }}, {"VE", [] { return new frmQuadroVE; }},
+        {"VF", [] { return new frmQuadroVF; }}, {"VH", [] { return new frmQuadroVH; }},
+        {"VL", [] { return new frmQuadroVL; }},
+    };
+    for (const Caso &k : casi) {
+        SCOPED_TRACE(k.nome);
+        std::unique_ptr<FormQuadro> pagina(k.crea());
+        Mostra(*pagina);
+        ASSERT_TRUE(fvtest::AttendiCornice(pagina.get()));
+        fvtest::FotografaDesktop(QStringLiteral("desktop_%1").arg(pagina->PaginaId()));
+        const QSize prima = pagina->size();
+        const int nascostaPrima = pagina->VScroll()->isHidden() ? 0 : pagina->VScroll()->maximum();
+        if (nascostaPrima == 0) {
+            // A page shown whole has nothing to grow for.
+            pagina->showMaximized();
+            QTest::qWait(300);
+            EXPECT_EQ(pagina->size(), prima);
+            pagina->ChiudiQuadro();
+            continue;
+        }
+
+        pagina->showMaximized();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pagina->height() > prima.height(); }, 3000));
+        QTest::qWait(200);
+        fvtest::FotografaDesktop(QStringLiteral("desktop_%1_massimizzata").arg(pagina->PaginaId()));
+        EXPECT_EQ(pagina->width(), prima.width());
+        const int aggiunta = pagina->height() - prima.height();
+        // The screen is 1000 pixels high: most of it goes to the page, or
+        // all of the page is in view.
+        EXPECT_TRUE(pagina->frameGeometry().height() > fvtest::AltezzaDesktop - 120
+                    || pagina->VScroll()->maximum() == 0)
+            << pagina->frameGeometry().height();
+        EXPECT_EQ(pagina->VScroll()->maximum(), std::max(0, nascostaPrima - aggiunta));
+        const QRect vista = pagina->picForm()->geometry().translated(pagina->picForm()->parentWidget()->pos());
+        EXPECT_GE(vista.height(), pagina->Geometria().vista.height() + aggiunta - 2 * pagina->Geometria().bordoVista);
+        EXPECT_TRUE(pagina->rect().contains(pagina->cmdButton()->geometry()));
+        EXPECT_GT(pagina->cmdButton()->y(), vista.bottom());
+        pagina->ChiudiQuadro();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The prompt for a new return's code, as the desktop draws it: its whole
+// title, nothing but its own background along its bottom edge and no
+// resize handle under it.
+TEST_F(Desktop, TheNewCodePromptIsCleanAndShowsItsTitle)
+{
+    DICOR_SUL_DESKTOP();
+    fv::QtInteraction qt;
+    const QString titolo = QStringLiteral("Nuova dichiarazione IVA annuale 2016");
+    QImage schermo;
+    QRect dove;
+    QColor sfondo;
+    int larghezza = 0, voluta = 0, sottoCornice = -1;
+    fvtest::EsaminaFinestraModale([&](QWidget *domanda) {
+        larghezza = domanda->width();
+        voluta = LarghezzaTitoloOpenbox(titolo);
+        dove = domanda->geometry();
+        sottoCornice = domanda->frameGeometry().bottom() - domanda->geometry().bottom();
+        sfondo = domanda->palette().color(QPalette::Window);
+        schermo = fvtest::FotografaDesktop(QStringLiteral("desktop_nuovo_codice"));
+    });
+    EXPECT_EQ(qt.inputBox(QStringLiteral("Inserire un codice di 10 caratteri da assegnare alla nuova dichiarazione."),
+                          titolo, QString()),
+              std::nullopt);
+    EXPECT_GE(larghezza, voluta);
+    // Below the window only its thin border: no resize handle.
+    EXPECT_GE(sottoCornice, 0);
+    EXPECT_LE(sottoCornice, 2);
+    ASSERT_FALSE(schermo.isNull());
+    // The last rows of the window: its background only, across its width.
+    for (int y = dove.bottom() - 3; y <= dove.bottom(); ++y)
+        for (int x = dove.left() + 2; x < dove.right() - 2; ++x)
+            ASSERT_EQ(QColor(schermo.pixel(x, y)), sfondo) << x << "," << y;
+}
+
+} // namespace
