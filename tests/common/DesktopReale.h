@@ -42,15 +42,6 @@ constexpr int AltezzaDesktop = 1000;
 
 namespace dettaglio {
 
-inline int DisplayLibero()
-{
-    for (int d = 91; d < 400; ++d)
-        if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(d))
-            && !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(d)))
-            return d;
-    return -1;
-}
-
 inline void Termina(QProcess &p)
 {
     if (p.state() == QProcess::NotRunning)
@@ -77,28 +68,30 @@ inline bool EseguiSuDesktop(QString *saltato)
                    + (xvfb.isEmpty() ? QStringLiteral("Xvfb") : QStringLiteral("openbox"));
         return true;
     }
-    // Two runs of the tests at once: try the next display if one is taken
-    // between the look and the start.
-    for (int tentativo = 0; tentativo < 5; ++tentativo) {
-        const int numero = dettaglio::DisplayLibero();
-        if (numero < 0)
-            break;
-        const QString display = QStringLiteral(":%1").arg(numero);
+    // Xvfb itself picks a free display and says which (-displayfd), so that
+    // tests run at once never share one.
+    for (int tentativo = 0; tentativo < 3; ++tentativo) {
         QProcess server;
         server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server.start(xvfb, {display, QStringLiteral("-screen"), QStringLiteral("0"),
+        server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                            QStringLiteral("0"),
                             QStringLiteral("%1x%2x24").arg(LarghezzaDesktop).arg(AltezzaDesktop),
                             QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-dpi"),
                             QStringLiteral("96")});
         if (!server.waitForStarted(5000))
             continue;
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(numero);
-        for (int i = 0; i < 100 && !QFile::exists(socket) && server.state() == QProcess::Running; ++i)
-            QThread::msleep(50);
-        if (server.state() != QProcess::Running || !QFile::exists(socket)) {
+        QByteArray detto;
+        for (int i = 0; i < 200 && !detto.contains('\n') && server.state() == QProcess::Running; ++i) {
+            server.waitForReadyRead(50);
+            detto += server.readAllStandardOutput();
+        }
+        bool numeroLetto = false;
+        const int numero = detto.trimmed().toInt(&numeroLetto);
+        if (server.state() != QProcess::Running || !numeroLetto) {
             dettaglio::Termina(server);
             continue;
         }
+        const QString display = QStringLiteral(":%1").arg(numero);
         QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
         ambiente.insert(QStringLiteral("DISPLAY"), display);
         QProcess gestore;

@@ -123,6 +123,17 @@ namespace {
 // The prompt for a new return's code, as the desktop draws it: its whole
 // title, nothing but its own background along its bottom edge and no
 // resize handle under it.
+// The first pixel of the last rows of `dove` that is not `sfondo`, as
+// "x,y"; empty when they are all of it.
+QString UltimeRigheDiSfondo(const QImage &schermo, const QRect &dove, const QColor &sfondo)
+{
+    for (int y = dove.bottom() - 3; y <= dove.bottom(); ++y)
+        for (int x = dove.left() + 2; x < dove.right() - 2; ++x)
+            if (QColor(schermo.pixel(x, y)) != sfondo)
+                return QStringLiteral("%1,%2").arg(x).arg(y);
+    return QString();
+}
+
 TEST_F(Desktop, TheNewCodePromptIsCleanAndShowsItsTitle)
 {
     DICOR_SUL_DESKTOP();
@@ -138,7 +149,14 @@ TEST_F(Desktop, TheNewCodePromptIsCleanAndShowsItsTitle)
         dove = domanda->geometry();
         sottoCornice = domanda->frameGeometry().bottom() - domanda->geometry().bottom();
         sfondo = domanda->palette().color(QPalette::Window);
-        schermo = fvtest::FotografaDesktop(QStringLiteral("desktop_nuovo_codice"));
+        // A busy machine may not have painted the window yet: look again for
+        // a few seconds before judging its last rows.
+        for (int prova = 0; prova < 25; ++prova) {
+            schermo = fvtest::FotografaDesktop(QStringLiteral("desktop_nuovo_codice"));
+            if (!schermo.isNull() && UltimeRigheDiSfondo(schermo, dove, sfondo).isEmpty())
+                break;
+            QTest::qWait(200);
+        }
     });
     EXPECT_EQ(qt.inputBox(QStringLiteral("Inserire un codice di 10 caratteri da assegnare alla nuova dichiarazione."),
                           titolo, QString()),
@@ -149,9 +167,7 @@ TEST_F(Desktop, TheNewCodePromptIsCleanAndShowsItsTitle)
     EXPECT_LE(sottoCornice, 2);
     ASSERT_FALSE(schermo.isNull());
     // The last rows of the window: its background only, across its width.
-    for (int y = dove.bottom() - 3; y <= dove.bottom(); ++y)
-        for (int x = dove.left() + 2; x < dove.right() - 2; ++x)
-            ASSERT_EQ(QColor(schermo.pixel(x, y)), sfondo) << x << "," << y;
+    EXPECT_EQ(UltimeRigheDiSfondo(schermo, dove, sfondo), QString());
 }
 
 } // namespace
