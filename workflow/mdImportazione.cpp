@@ -764,6 +764,11 @@ struct ImportazioneFile {
             return fallisce(rifiutate > 0 ? QStringLiteral("nessuna riga del file è stata accettata")
                                           : QStringLiteral("il file non contiene righe da importare"),
                             livello);
+        // An annual return whose file names no number of modules holds the
+        // modules in hand (one, as everywhere else); without it the save
+        // would take it for a communication and compute none of its totals.
+        if (ByteModuli() < 1)
+            AggiungiDato(collIVA, QStringLiteral("B29"), QString::number(qMax(1, collVA.UBound())));
         if (!SalvaDichiarazione())
             return fallisce(QStringLiteral("la dichiarazione '") + codice + QStringLiteral("' non è stata salvata"),
                             livello);

@@ -233,26 +233,33 @@ TEST_F(ContenutoArchiviato, UnaModificaDiVEArrivaAllaFornituraConVF57VLEVX)
 // A return imported from the accounting product stores every total.
 TEST_F(ContenutoArchiviato, UnaDichiarazioneImportataHaOgniTotale)
 {
-    fvtest::ScriptedInteraction domande;
-    const QString cartella = home.file(QStringLiteral("EXPORT/LUMORA/"));
-    QDir().mkpath(cartella);
-    const auto riga = [](const char *nome, const char *valore) {
-        return QString::fromLatin1(nome).leftJustified(9, u' ') + u'=' + QString::fromLatin1(valore);
-    };
-    QFile f(cartella + QStringLiteral("DM110IMP.DAT"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write((QStringList{riga("DA00002", "RSSMRA80A01H501U"), riga("DA00029", "1"), riga("VE022001", "1000"),
-                         riga("VF022002", "100")}
-                 .join(QStringLiteral("\r\n"))
-             + QStringLiteral("\r\n"))
-                .toLatin1());
-    f.close();
-    const EsitoImportazione esito = ImportaDichiarazioni(cartella, {});
-    ASSERT_EQ(esito.importati, 1) << esito.nonImportati.join(u',').toStdString();
+    // With the number of modules, and without it: a file that names none
+    // holds one module.
+    for (const bool conModuli : {true, false}) {
+        SCOPED_TRACE(conModuli ? "DA00029 nel file" : "senza DA00029");
+        fvtest::ScriptedInteraction domande;
+        const QString cartella = home.file(conModuli ? QStringLiteral("EXPORT/LUMORA/")
+                                                     : QStringLiteral("EXPORT2/LUMORA/"));
+        QDir().mkpath(cartella);
+        const auto riga = [](const char *nome, const char *valore) {
+            return QString::fromLatin1(nome).leftJustified(9, u' ') + u'=' + QString::fromLatin1(valore);
+        };
+        QStringList righe{riga("DA00002", "RSSMRA80A01H501U"), riga("VE022001", "1000"), riga("VF022002", "100")};
+        if (conModuli)
+            righe.insert(1, riga("DA00029", "1"));
+        const QString nome = conModuli ? QStringLiteral("DM110IMP.DAT") : QStringLiteral("DM110IMQ.DAT");
+        QFile f(cartella + nome);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write((righe.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
+        f.close();
+        const EsitoImportazione esito = ImportaDichiarazioni(cartella, {});
+        ASSERT_EQ(esito.importati, 1) << esito.nonImportati.join(u',').toStdString();
 
-    const EsitoFile scritto = CreaFileTelematico(richiesta({"IMP"}, 11));
-    ASSERT_EQ(scritto.stato, EsitoFile::Scritto);
-    controllaFile(scritto.percorso, {{"VE022002", "220"}, {"VE023001", "1000"}, {"VE025002", "220"},
-                                     {"VF057002", "100"}, {"VL003001", "120"}, {"VX001001", "120"},
-                                     {"VT001001", "1000"}});
+        const EsitoFile scritto =
+            CreaFileTelematico(richiesta({conModuli ? "IMP" : "IMQ"}, conModuli ? 11 : 12));
+        ASSERT_EQ(scritto.stato, EsitoFile::Scritto);
+        controllaFile(scritto.percorso, {{"VE022002", "220"}, {"VE023001", "1000"}, {"VE025002", "220"},
+                                         {"VF057002", "100"}, {"VL003001", "120"}, {"VX001001", "120"},
+                                         {"VT001001", "1000"}});
+    }
 }

@@ -540,7 +540,7 @@ TEST_F(Importazione, DueDitteImportateUnFileErratoContatoENonRipetuto)
               {QStringLiteral("DA00002  =") + cfRossi, QStringLiteral("DA00012  =ROSSI"), QStringLiteral("DA00029  =2"),
                riga("VA005001", '=', "1500,50|ATTIVITA=2"), riga("VA005001", '+', "10"), riga("VX001001", '=', "3")});
     fileDitta(QStringLiteral("dm110bbb.dat"),
-              {QStringLiteral("DA00002  =BNCGPP75C10L219K"), riga("VE001001", '=', "mille"), riga("VT001001", '=', "9")});
+              {QStringLiteral("DA00002  =BNCGPP75C10L219K"), riga("VE001001", '=', "mille"), riga("VH001001", '=', "9")});
     // A name that names no valid code, and a return whose record B cannot be
     // built (two digits only for element 25): both stay, each is tried once.
     fileDitta(QStringLiteral("DM110A-B.DAT"), {QStringLiteral("DA00002  =") + cfRossi});
@@ -576,7 +576,7 @@ TEST_F(Importazione, DueDitteImportateUnFileErratoContatoENonRipetuto)
     EXPECT_EQ(aaa.value("VA005001/1"), QStringLiteral("10"));
     EXPECT_FALSE(aaa.contains("VX001001/1"));
     const QMap<QString, QString> bbb = righe(QStringLiteral("Dichiarazione0"), QStringLiteral("BBB"));
-    EXPECT_EQ(bbb.value("VT001001/1"), QStringLiteral("9"));
+    EXPECT_EQ(bbb.value("VH001001/1"), QStringLiteral("9"));
     EXPECT_FALSE(bbb.contains("VE001001/1"));
     EXPECT_TRUE(inCatalogo(QStringLiteral("AAA")));
     EXPECT_TRUE(inCatalogo(QStringLiteral("BBB")));
@@ -617,7 +617,7 @@ TEST_F(Importazione, NuovaDittaPrendeIlFrontespizioDellAnnoPrecedente)
 TEST_F(Importazione, AnnullataFinisceIlFileInCorsoELasciaGliAltri)
 {
     for (const char *nome : {"DM110AAA.DAT", "DM110BBB.DAT", "DM110CCC.DAT"})
-        fileDitta(QString::fromLatin1(nome), {QStringLiteral("DA00002  =") + cfRossi, riga("VT001001", '=', "9")});
+        fileDitta(QString::fromLatin1(nome), {QStringLiteral("DA00002  =") + cfRossi, riga("VH001001", '=', "9")});
     bool annullata = false;
     QString log;
     AvanzamentoImportazione avanzamento;
@@ -635,7 +635,7 @@ TEST_F(Importazione, AnnullataFinisceIlFileInCorsoELasciaGliAltri)
     EXPECT_TRUE(esiste(QStringLiteral("DM110AAA.OLD")));
     EXPECT_TRUE(esiste(QStringLiteral("DM110BBB.DAT")));
     EXPECT_TRUE(esiste(QStringLiteral("DM110CCC.DAT")));
-    EXPECT_EQ(righe(QStringLiteral("Dichiarazione0"), QStringLiteral("AAA")).value("VT001001/1"), QStringLiteral("9"));
+    EXPECT_EQ(righe(QStringLiteral("Dichiarazione0"), QStringLiteral("AAA")).value("VH001001/1"), QStringLiteral("9"));
     EXPECT_TRUE(log.endsWith(QStringLiteral("\nIMPORTAZIONE DATI ANNULLATA DALL'UTENTE!!"))) << log.toStdString();
     EXPECT_EQ(log.count(QStringLiteral("IMPORTAZIONE DITTA")), 1);
 }
@@ -757,7 +757,7 @@ TEST_F(Importazione, RigheRifiutateUnaAUnaImportatoConErrori)
 {
     fileDitta(QStringLiteral("DM110ERR.DAT"),
               {QStringLiteral("DA00002  =") + cfRossi, riga("VA005001", '=', "922337203685477,5807"),
-               riga("VT001001", '=', "9"), riga("VE001001", '=', "mille")});
+               riga("VH001001", '=', "9"), riga("VE001001", '=', "mille")});
     fileDitta(QStringLiteral("DM110OK1.DAT"), {QStringLiteral("DA00002  =") + cfRossi, riga("VT001001", '=', "7")});
     fvtest::ScriptedInteraction silenzio;
     QString log;
@@ -775,7 +775,7 @@ TEST_F(Importazione, RigheRifiutateUnaAUnaImportatoConErrori)
     EXPECT_TRUE(log.endsWith(QStringLiteral("IMPORTAZIONE TERMINATA CON ERRORI: 1 FILE IMPORTATO CON ERRORI!!")))
         << log.toStdString();
     const QMap<QString, QString> err = righe(QStringLiteral("Dichiarazione0"), QStringLiteral("ERR"));
-    EXPECT_EQ(err.value("VT001001/1"), QStringLiteral("9"));
+    EXPECT_EQ(err.value("VH001001/1"), QStringLiteral("9"));
     EXPECT_FALSE(err.contains("VA005001/1"));
     EXPECT_TRUE(esiste(QStringLiteral("DM110ERR.OLD")));
     EXPECT_EQ(impostazione(), QStringLiteral(" "));
