@@ -59,6 +59,19 @@ struct Blocco {
     }
 };
 
+// Takes an exclusive lock on `fd`, trying for `attesaMs` at most.
+bool AttendiFlock(int fd, int attesaMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (t.elapsed() >= attesaMs)
+            return false;
+        QThread::msleep(100);
+    }
+    return true;
+}
+
 // Waits until the program's instance lock can be taken.
 bool AttendiFineProgramma(const QString &fileBlocco, int attesaMs, Blocco &blocco)
 {
@@ -68,14 +81,7 @@ bool AttendiFineProgramma(const QString &fileBlocco, int attesaMs, Blocco &blocc
     blocco.fd = ::open(Nativo(fileBlocco).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (blocco.fd < 0)
         return false;
-    QElapsedTimer t;
-    t.start();
-    while (::flock(blocco.fd, LOCK_EX | LOCK_NB) != 0) {
-        if (t.elapsed() >= attesaMs)
-            return false;
-        QThread::msleep(100);
-    }
-    return true;
+    return AttendiFlock(blocco.fd, attesaMs);
 }
 
 // Waits until the lock of the installation's folder `base` can be taken,
@@ -85,14 +91,7 @@ bool BloccaCartella(const QString &base, int attesaMs, Blocco &blocco)
     blocco.fd = ::open(Nativo(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (blocco.fd < 0)
         return false;
-    QElapsedTimer t;
-    t.start();
-    while (::flock(blocco.fd, LOCK_EX | LOCK_NB) != 0) {
-        if (t.elapsed() >= attesaMs)
-            return false;
-        QThread::msleep(100);
-    }
-    return true;
+    return AttendiFlock(blocco.fd, attesaMs);
 }
 
 // True when `percorso` itself is a folder (a link to one is not).

@@ -11,6 +11,16 @@ namespace sendrix {
 
 inline constexpr int LunghezzaRecord = 1900;
 
+// A D record: the module at columns 18-25, then 75 slots of a code (8) and a
+// value (16) from column 90 (offsets from 0).
+namespace recordD {
+inline constexpr int colonnaModulo = 17;
+inline constexpr int primaCasella = 89;
+inline constexpr int caselle = 75;
+inline constexpr int larghezzaCasella = 24;
+inline constexpr int larghezzaCodice = 8;
+} // namespace recordD
+
 struct EsitoControllo {
     bool valido = false;
     QString messaggio;        // what is wrong, or a summary of a sound file

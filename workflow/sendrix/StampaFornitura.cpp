@@ -20,13 +20,7 @@ namespace sendrix {
 
 namespace {
 
-// D record: the module at columns 18-25, 75 slots of a code (8) and a value
-// (16) from column 90.
-constexpr int colonnaModulo = 17;
-constexpr int primaCasella = 89;
-constexpr int caselle = 75;
-constexpr int larghezzaCasella = 24;
-constexpr int larghezzaCodice = 8;
+using namespace recordD;
 
 // Elements of the communication's record B that name the taxpayer and the
 // year: a communication holding nothing else has no page to print.
