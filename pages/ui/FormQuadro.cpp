@@ -131,7 +131,8 @@ private:
 // acts as a click on the button, which takes the focus as it would.
 class DidascaliaPulsante : public QWidget {
 public:
-    DidascaliaPulsante(QAbstractButton *pulsante, QWidget *parent) : QWidget(parent), pulsante_(pulsante)
+    DidascaliaPulsante(QAbstractButton *pulsante, QWidget *parent)
+        : QWidget(parent), osservato_(pulsante), pulsante_(pulsante)
     {
         setObjectName(pulsante->objectName() + QStringLiteral("_didascalia"));
         // Taken by a click only (the field being left is checked first, as
@@ -145,8 +146,9 @@ public:
 protected:
     bool eventFilter(QObject *o, QEvent *e) override
     {
-        if (o == pulsante_ && (e->type() == QEvent::EnabledChange || e->type() == QEvent::ShowToParent
-                               || e->type() == QEvent::HideToParent))
+        // Compared as a plain object: the button may be half destroyed.
+        if (o == osservato_ && (e->type() == QEvent::EnabledChange || e->type() == QEvent::ShowToParent
+                                || e->type() == QEvent::HideToParent))
             segui();
         return QWidget::eventFilter(o, e);
     }
@@ -159,8 +161,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override
     {
         if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && pulsante_
-            && pulsante_->isEnabled() && pulsante_->hasFocus())
-            pulsante_->click();
+            && pulsante_->isEnabled() && pulsante_->hasFocus()) {
+            if (auto *b = qobject_cast<QAbstractButton *>(pulsante_.data()))
+                b->click();
+        }
     }
 
 private:
@@ -172,7 +176,9 @@ private:
         setEnabled(pulsante_->isEnabled());
         setVisible(!pulsante_->isHidden());
     }
-    QPointer<QAbstractButton> pulsante_;
+    const QObject *osservato_;
+    // As a widget: while the button is destroyed only its widget part is left.
+    QPointer<QWidget> pulsante_;
 };
 
 } // namespace

@@ -481,7 +481,14 @@ TEST(Sendrix, CentoDichiarazioniCompleteInMemoriaPiatta)
         EXPECT_TRUE(QFileInfo::exists(cartella.filePath(QStringLiteral("DICOR%1.pdf").arg(quante[k]))));
     }
     EXPECT_LE(picco[1], 300 * 1024) << picco[1] << " kB";
-    EXPECT_LE(picco[1] - picco[0], 40 * 1024) << picco[0] << " kB for 1, " << picco[1] << " kB for 100";
+#if defined(__SANITIZE_ADDRESS__)
+    // The address checker keeps freed memory aside for a while, so the
+    // growth says nothing there: only the ceiling holds.
+    constexpr long crescita = 128 * 1024;
+#else
+    constexpr long crescita = 40 * 1024;
+#endif
+    EXPECT_LE(picco[1] - picco[0], crescita) << picco[0] << " kB for 1, " << picco[1] << " kB for 100";
 }
 
 TEST(StampaFornitura, IlPdfScrittoEUnaStampaFattaAncheSenzaStampanteNeVisualizzatore)
