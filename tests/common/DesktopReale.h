@@ -123,6 +123,12 @@ inline bool EseguiSuDesktop(QString *saltato)
                                    .arg(QString::fromLatin1(prova->test_suite_name()),
                                         QString::fromLatin1(prova->name()));
         ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // Under the address checker: the X keyboard library reads the
+        // server's keymap names with strndup past their end, a fault of the
+        // system library that strict string checks would stop the run for.
+        if (ambiente.contains(QStringLiteral("ASAN_OPTIONS")))
+            ambiente.insert(QStringLiteral("ASAN_OPTIONS"),
+                            ambiente.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":strict_string_checks=0"));
         ambiente.insert(QString::fromLatin1(VariabileDesktop), QStringLiteral("1"));
         QProcess figlio;
         figlio.setProcessEnvironment(ambiente);
