@@ -1,19 +1,12 @@
 #include "classlib/FVCodiceFiscale.h"
 
+#include "common/ContaBip.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-// Counts the beeps while a test runs and puts the previous sound back.
-class ContaBip {
-public:
-    ContaBip() : precedente_(ImpostaSegnaleAcustico([this] { ++bip; })) {}
-    ~ContaBip() { ImpostaSegnaleAcustico(precedente_); }
-    int bip = 0;
-
-private:
-    SegnaleAcustico precedente_;
-};
+using fvtest::ContaBip;
 
 struct Caso {
     const char *testo;

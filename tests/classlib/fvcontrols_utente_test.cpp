@@ -3,6 +3,7 @@
 #include "fvcontrols_fixture.h"
 
 #include "classlib/SegnaleAcustico.h"
+#include "common/ContaBip.h"
 
 #include <QClipboard>
 #include <QRegularExpression>
@@ -181,16 +182,7 @@ TEST_F(Utente, PastedTextObeysTheRulesOfTypedText)
 
 namespace {
 
-// Counts the beeps of the input fields while it lives.
-class ContaBip {
-public:
-    ContaBip() : precedente_(ImpostaSegnaleAcustico([this] { ++bip; })) {}
-    ~ContaBip() { ImpostaSegnaleAcustico(precedente_); }
-    int bip = 0;
-
-private:
-    SegnaleAcustico precedente_;
-};
+using fvtest::ContaBip;
 
 // An empty amount shows its lone 0 on arrival. A click in the box after the
 // Tab that selected it leaves the caret before or after that 0: what is
