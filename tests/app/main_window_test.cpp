@@ -5,6 +5,8 @@
 #include "app/ServiziComandi.h"
 #include "app/ui/frmMain.h"
 #include "app/ui/IconeComandi.h"
+#include "pageimages/cDicor2016.h"
+#include "platform/FvError.h"
 #include "common/ScriptedInteraction.h"
 #include "DatabaseFixture.h"
 #include "app/FinestraPrincipale.h"
@@ -849,4 +851,34 @@ TEST(IconeComandi, OgniImmagineInOgniMisura)
     EXPECT_TRUE(dicor::IconaComando(dicor::kNumeroIcone).isNull());
     EXPECT_EQ(dicor::IconaProgramma().availableSizes().size(), 4);
     EXPECT_FALSE(dicor::IconaProgramma().pixmap(64).isNull());
+}
+
+// A size between two pictures takes the next larger one scaled down, one
+// larger than all is the largest; a disabled command's image is the style's
+// greyed form of its picture, not the picture itself.
+TEST(IconeComandi, MisureIntermedieEImmagineDisabilitata)
+{
+    const QIcon icona = dicor::IconaComando(3);
+    const QImage da24 = icona.pixmap(24).toImage();
+    EXPECT_EQ(icona.pixmap(20).size(), QSize(20, 20));
+    EXPECT_EQ(icona.actualSize(QSize(20, 20)), QSize(20, 20));
+    EXPECT_EQ(icona.actualSize(QSize(100, 100)), QSize(48, 48));
+    EXPECT_EQ(icona.pixmap(100).size(), QSize(48, 48));
+    const QImage disabilitata = icona.pixmap(QSize(24, 24), QIcon::Disabled).toImage();
+    ASSERT_EQ(disabilitata.size(), QSize(24, 24));
+    EXPECT_NE(disabilitata.convertToFormat(QImage::Format_ARGB32), da24.convertToFormat(QImage::Format_ARGB32));
+}
+
+// The pictures of every start, drawn when the program was built, are the
+// page-image library's pictures of today.
+TEST(IconeComandi, ImmaginiDellAvvioUgualiAlDisegno)
+{
+    for (const char *nome : {"Logo", "FvLogo"}) {
+        SCOPED_TRACE(nome);
+        const QImage pronta = dicor::ImmagineProgrammaComeImmagine(QLatin1String(nome));
+        const QImage disegnata = ImmagineDICOR2016(QLatin1String(nome));
+        EXPECT_EQ(pronta.convertToFormat(QImage::Format_RGB32), disegnata.convertToFormat(QImage::Format_RGB32));
+        EXPECT_EQ(dicor::ImmagineProgramma(QLatin1String(nome)).size(), disegnata.size());
+    }
+    EXPECT_THROW(dicor::ImmagineProgramma(QStringLiteral("Nessuna")), fv::FvError);
 }
