@@ -5,6 +5,7 @@
 #include "app/ServiziComandi.h"
 #include "app/ui/frmMain.h"
 #include "app/ui/IconeComandi.h"
+#include "app/ui/StileProgramma.h"
 #include "pageimages/cDicor2016.h"
 #include "platform/FvError.h"
 #include "common/ScriptedInteraction.h"
@@ -23,6 +24,8 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -31,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <stdexcept>
 
@@ -867,6 +871,29 @@ TEST(IconeComandi, MisureIntermedieEImmagineDisabilitata)
     const QImage disabilitata = icona.pixmap(QSize(24, 24), QIcon::Disabled).toImage();
     ASSERT_EQ(disabilitata.size(), QSize(24, 24));
     EXPECT_NE(disabilitata.convertToFormat(QImage::Format_ARGB32), da24.convertToFormat(QImage::Format_ARGB32));
+}
+
+// The program's style builds the extension buttons' arrow when it is first
+// shown, and it is then the platform style's own, in either direction; the
+// other images are the platform style's at once.
+TEST(StileProgramma, FrecciaDelleBarreCostruitaAllUsoUgualeAQuellaDelloStile)
+{
+    dicor::StileProgramma stile(QStyleFactory::create(QStringLiteral("Fusion")));
+    const std::unique_ptr<QStyle> base(QStyleFactory::create(QStringLiteral("Fusion")));
+    for (const auto immagine : {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton})
+        for (const auto direzione : {Qt::LeftToRight, Qt::RightToLeft}) {
+            SCOPED_TRACE(int(immagine) * 10 + int(direzione));
+            QStyleOption opzione;
+            opzione.direction = direzione;
+            const QIcon differita = stile.standardIcon(immagine, &opzione);
+            const QIcon attesa = base->standardIcon(immagine, &opzione);
+            EXPECT_FALSE(differita.isNull());
+            EXPECT_EQ(differita.availableSizes(), attesa.availableSizes());
+            for (int lato : {8, 16, 32})
+                EXPECT_EQ(differita.pixmap(lato).toImage(), attesa.pixmap(lato).toImage()) << lato;
+        }
+    const QIcon apri = stile.standardIcon(QStyle::SP_DialogOpenButton);
+    EXPECT_EQ(apri.pixmap(16).toImage(), base->standardIcon(QStyle::SP_DialogOpenButton).pixmap(16).toImage());
 }
 
 // The pictures of every start, drawn when the program was built, are the
