@@ -439,50 +439,96 @@ std::unique_ptr<Database> Database::Apri(const QString &file, bool crea, bool so
     return d;
 }
 
+namespace {
+
+// Runs one statement to its end on the engine alone (none of this layer's
+// shared state is touched outside the main thread); a failure is kept in
+// `esito`.
+bool eseguiSulMotore(sqlite3 *db, const QByteArray &sql, Connessione::Preparazione &esito);
+
+} // namespace
+
 std::unique_ptr<Database> Database::ApriSchemaInSottofondo(const QString &file, const QString &tabellaDaLeggere)
+{
+    std::unique_ptr<Database> d = LeggiSchemaInAnticipo(file, tabellaDaLeggere);
+    d->CompletaAperturaInSottofondo();
+    return d;
+}
+
+std::unique_ptr<Database> Database::LeggiSchemaInAnticipo(const QString &file, const QString &tabellaDaLeggere)
 {
     if (!QFileInfo::exists(file))
         solleva(ErrDbImpossibileAprire, QStringLiteral("Il file '%1' non esiste.").arg(file));
     auto conn = apriConnessione(file, SQLITE_OPEN_READWRITE);
     sqlite3 *db = conn->db;
 
-    // What Apri does at once, on the engine alone (none of this layer's
-    // shared state is touched outside the main thread).
+    // What Apri reads at once; nothing is written.
     auto p = std::make_shared<Connessione::Preparazione>();
     const QByteArray tabella = tabellaDaLeggere.toUtf8();
     const QByteArray lettura =
         tabella.isEmpty() ? QByteArray() : ("SELECT count(*) FROM " + IdentificatoreSql(tabellaDaLeggere)).toUtf8();
     Connessione::Preparazione *esito = p.get();
     p->lettore = std::thread([db, tabella, lettura, esito] {
-        const auto esegui = [&](const QByteArray &sql) {
-            sqlite3_stmt *st = nullptr;
-            int r = sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &st, nullptr);
-            if (r == SQLITE_OK)
-                do
-                    r = sqlite3_step(st);
-                while (r == SQLITE_ROW);
-            if (r == SQLITE_DONE)
-                r = SQLITE_OK;
-            if (r != SQLITE_OK) {
-                esito->rc = r;
-                esito->errore = QString::fromUtf8(sqlite3_errmsg(db));
-            }
-            sqlite3_finalize(st);
-            return r == SQLITE_OK;
-        };
-        if (!esegui("SELECT count(*) FROM sqlite_master") || !esegui("PRAGMA journal_mode=DELETE")
-            || !esegui("PRAGMA synchronous=FULL"))
+        if (!eseguiSulMotore(db, "SELECT count(*) FROM sqlite_master", *esito))
             return;
         if (!tabella.isEmpty()
             && sqlite3_table_column_metadata(db, "main", tabella.constData(), nullptr, nullptr, nullptr, nullptr,
                                              nullptr, nullptr) == SQLITE_OK)
-            esegui(lettura);
+            eseguiSulMotore(db, lettura, *esito);
     });
     conn->preparazione = std::move(p);
     std::unique_ptr<Database> d(new Database);
     d->conn_ = conn;
     return d;
 }
+
+void Database::CompletaAperturaInSottofondo()
+{
+    if (!conn_ || !conn_->db)
+        return;
+    // What Apri writes at once, after the reading still under way (if any)
+    // and only when that reading went well; its error stays the one told.
+    std::shared_ptr<Connessione::Preparazione> prima = std::move(conn_->preparazione);
+    auto p = std::make_shared<Connessione::Preparazione>();
+    sqlite3 *db = conn_->db;
+    Connessione::Preparazione *esito = p.get();
+    p->lettore = std::thread([db, prima, esito] {
+        if (prima) {
+            if (prima->lettore.joinable())
+                prima->lettore.join();
+            if (prima->rc != SQLITE_OK) {
+                esito->rc = prima->rc;
+                esito->errore = prima->errore;
+                return;
+            }
+        }
+        if (eseguiSulMotore(db, "PRAGMA journal_mode=DELETE", *esito))
+            eseguiSulMotore(db, "PRAGMA synchronous=FULL", *esito);
+    });
+    conn_->preparazione = std::move(p);
+}
+
+namespace {
+
+bool eseguiSulMotore(sqlite3 *db, const QByteArray &sql, Connessione::Preparazione &esito)
+{
+    sqlite3_stmt *st = nullptr;
+    int r = sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &st, nullptr);
+    if (r == SQLITE_OK)
+        do
+            r = sqlite3_step(st);
+        while (r == SQLITE_ROW);
+    if (r == SQLITE_DONE)
+        r = SQLITE_OK;
+    if (r != SQLITE_OK) {
+        esito.rc = r;
+        esito.errore = QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    sqlite3_finalize(st);
+    return r == SQLITE_OK;
+}
+
+} // namespace
 
 int Database::IdApplicazione()
 {

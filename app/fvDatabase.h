@@ -105,6 +105,14 @@ public:
     // the call returns at once, and the first use of the database waits for
     // that reading and raises its error, if any.
     static std::unique_ptr<Database> ApriSchemaInSottofondo(const QString &file, const QString &tabellaDaLeggere);
+    // Its first half, which writes nothing to the file: opened the same way,
+    // with the schema and the table read in the background, so that the
+    // reading can start before the program may write to the file.
+    // CompletaAperturaInSottofondo is the second half (the file's settings,
+    // written in the background once the reading is over); until then the
+    // database is only read.
+    static std::unique_ptr<Database> LeggiSchemaInAnticipo(const QString &file, const QString &tabellaDaLeggere);
+    void CompletaAperturaInSottofondo();
     ~Database();
 
     // The file's mark (0 when it has none).

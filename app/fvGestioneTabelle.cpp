@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace dicor {
@@ -31,6 +32,17 @@ struct VoceTabella {
     std::unique_ptr<Recordset> rs;
 };
 
+// A database whose schema is being read ahead of its opening
+// (AnticipaLetturaSchema), with what the opening checks before it takes the
+// reading over.
+struct LetturaAnticipata {
+    QString file; // absolute
+    dev_t dispositivo = 0;
+    ino_t nodo = 0;
+    int attesaBlocco = 0;
+    std::unique_ptr<Database> db;
+};
+
 struct Stato {
     std::vector<QString> percorsi;
     // Keys compare without regard to case; the key as given is kept beside.
@@ -40,6 +52,7 @@ struct Stato {
     QString tabellaCorrente;
     int livello = 0;
     ErroreApertura erroreApertura;
+    std::optional<LetturaAnticipata> anticipata;
 };
 
 Stato &stato()
@@ -296,7 +309,94 @@ void attendiCreazioneAltrui(const QString &file)
     }
 }
 
+// The device and the node of `file`; false when it cannot be looked at.
+bool nodoFile(const QString &file, dev_t &dispositivo, ino_t &nodo)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    dispositivo = st.st_dev;
+    nodo = st.st_ino;
+    return true;
+}
+
+// True when the header of `file` is that of a database of the program kept
+// with a rollback journal, as the program writes it.
+bool intestazioneDelProgramma(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray testa = f.read(100);
+    if (testa.size() < 100 || !testa.startsWith(QByteArray("SQLite format 3", 16)))
+        return false;
+    const auto byte = [&](int i) { return static_cast<quint32>(static_cast<unsigned char>(testa[i])); };
+    const quint32 id = byte(68) << 24 | byte(69) << 16 | byte(70) << 8 | byte(71);
+    return id == static_cast<quint32>(IdApplicazioneProgramma) && byte(18) == 1 && byte(19) == 1;
+}
+
+// The reading ahead of `file` when it was started on that very file (same
+// name, same node), with the settings the opening would use now; any other
+// reading ahead is given up. Null when there is none to take over.
+std::unique_ptr<Database> prendiLetturaAnticipata(const QString &file)
+{
+    std::optional<LetturaAnticipata> a = std::move(stato().anticipata);
+    stato().anticipata.reset();
+    if (!a)
+        return nullptr;
+    dev_t dispositivo = 0;
+    ino_t nodo = 0;
+    if (a->file == QFileInfo(file).absoluteFilePath() && nodoFile(file, dispositivo, nodo)
+        && dispositivo == a->dispositivo && nodo == a->nodo && a->attesaBlocco == Database::AttesaPredefinita())
+        return std::move(a->db);
+    a->db->Close();
+    return nullptr;
+}
+
 } // namespace
+
+void AnticipaLetturaSchema(const QString &cartella, const QString &nome)
+{
+    AbbandonaLetturaAnticipata();
+    if (cartella.isEmpty())
+        return;
+    QString file = cartella + nome;
+    if (QFileInfo(nome).suffix().isEmpty())
+        file += QStringLiteral(".mdb");
+    try {
+        // Not where the folder is this installation's only under the archive
+        // lock (taken by the opening itself, asking the user if need be), nor
+        // beside a journal (a write that was cut short, which the opening puts
+        // right), nor on a file that is not plainly the program's.
+        if (ArchivioUnaPostazioneAllaVolta(cartella) || QFileInfo::exists(file + QStringLiteral("-journal"))
+            || QFileInfo::exists(file + QStringLiteral("-wal")) || !intestazioneDelProgramma(file))
+            return;
+        LetturaAnticipata a;
+        if (!nodoFile(file, a.dispositivo, a.nodo))
+            return;
+        a.file = QFileInfo(file).absoluteFilePath();
+        a.attesaBlocco = Database::AttesaPredefinita();
+        a.db = Database::LeggiSchemaInAnticipo(file, ChiaveCatalogo);
+        stato().anticipata = std::move(a);
+    } catch (const fv::FvError &) {
+        // The opening proper tells what is wrong.
+    } catch (const std::exception &) {
+        // No thread to spare: the opening reads the schema itself.
+    }
+}
+
+void AbbandonaLetturaAnticipata()
+{
+    std::optional<LetturaAnticipata> a = std::move(stato().anticipata);
+    stato().anticipata.reset();
+    if (a)
+        a->db->Close();
+}
+
+std::shared_ptr<Connessione> ConnessioneLetturaAnticipata()
+{
+    return stato().anticipata ? stato().anticipata->db->connessione() : nullptr;
+}
 
 QString Percorsi(int indice, const QString &nuovoValore)
 {
@@ -350,6 +450,8 @@ bool ApriDatabase(int indice, const QString &nome, const QString &chiave, const 
     QString file = dir + nome;
     if (QFileInfo(nome).suffix().isEmpty())
         file += QStringLiteral(".mdb");
+    // Closed on the way out when it is not taken over.
+    std::unique_ptr<Database> anticipata = prendiLetturaAnticipata(file);
     std::shared_ptr<BloccoArchivio> blocco;
     bool esisteva = QFileInfo::exists(file);
     std::unique_ptr<Database> db;
@@ -379,7 +481,16 @@ bool ApriDatabase(int indice, const QString &nome, const QString &chiave, const 
                                       .arg(QDir::toNativeSeparators(file)));
             inizializza = true;
         }
-        if (schemaInSottofondo && esisteva && !inizializza) {
+        const bool inSottofondo = schemaInSottofondo && esisteva && !inizializza;
+        if (anticipata && (!inSottofondo || blocco)) {
+            anticipata->Close();
+            anticipata.reset();
+        }
+        if (anticipata) {
+            // The same file opened the same way, its schema already being read.
+            db = std::move(anticipata);
+            db->CompletaAperturaInSottofondo();
+        } else if (inSottofondo) {
             db = Database::ApriSchemaInSottofondo(file, ChiaveCatalogo);
         } else {
             db = Database::Apri(file, crea);
@@ -710,6 +821,7 @@ void Transazione::Conferma()
 
 void ChiudiTutto()
 {
+    AbbandonaLetturaAnticipata();
     Stato &s = stato();
     for (auto &[k, v] : s.tabelle)
         v.rs->Close();

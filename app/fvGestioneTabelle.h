@@ -55,6 +55,19 @@ void AzzeraPercorsi();
 // first use of the database instead of here.
 bool ApriDatabase(int indice, const QString &nome, const QString &chiave = QString(),
                   const QString &cartella = QString(), bool crea = false, bool schemaInSottofondo = false);
+// Starts reading in the background the schema and the catalogue of the
+// database `cartella` + `nome` (".mdb" added as above), ahead of its opening
+// by ApriDatabase with `schemaInSottofondo`, which then takes the reading over
+// when it is of the same file opened the same way. Only an existing file of
+// the program, in a folder that needs no archive lock and with no journal
+// beside it, is read; nothing is written to it, and nothing is asked or told:
+// a reading that fails is told by the opening as ever. The next ApriDatabase
+// of any file ends the reading that it does not take over.
+void AnticipaLetturaSchema(const QString &cartella, const QString &nome);
+// Ends the reading ahead, if any (also done by ChiudiTutto).
+void AbbandonaLetturaAnticipata();
+// The connection of the reading ahead under way (null when there is none).
+std::shared_ptr<Connessione> ConnessioneLetturaAnticipata();
 // The error that made the last ApriDatabase fail (number 0 and empty text
 // when it succeeded), for callers that report it in their own message.
 struct ErroreApertura {

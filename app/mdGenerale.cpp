@@ -114,6 +114,12 @@ bool Main(FinestreProgramma &finestre, const QStringList &argomenti)
         return false;
     }
 
+    // The declaration database of the data folder the settings name: its
+    // schema, long to read in a file of thousands of returns, is read in the
+    // background from now on, without a word to the user; the opening at 8
+    // takes that reading over when it opens the same file.
+    AnticipaLetturaSchema(CartellaArchiviMemorizzata(), QStringLiteral("ModelloDicor"));
+
     // 3-4. Help file.
     const QString guida = fv::places::programDir() + NomeProgramma() + QStringLiteral(".chm");
     ProgramHelp().setCHMFile(guida);
@@ -136,9 +142,9 @@ bool Main(FinestreProgramma &finestre, const QStringList &argomenti)
     }
 
     // 8. Declaration database. The schema of a file of thousands of returns
-    // takes long to read: it is read in the background while the main window
-    // is already in the user's hands, and the first use of the database waits
-    // for it.
+    // takes long to read: it is read in the background (since the start when
+    // it is the file read ahead above) while the main window is already in
+    // the user's hands, and the first use of the database waits for it.
     if (!ApriDatabase(PercorsoArchivi, QStringLiteral("ModelloDicor"), kChiaveIva, QString(), true, true))
         MessaggioErroreDatabase();
 
@@ -179,6 +185,7 @@ bool Main(FinestreProgramma &finestre, const QStringList &argomenti)
 
 void ChiudiProgramma()
 {
+    AbbandonaLetturaAnticipata();
     if (DatabaseAperto(kChiaveIva)) {
         try {
             ChiudiDatabase(kChiaveIva, false);

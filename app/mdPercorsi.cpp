@@ -151,6 +151,18 @@ ServiziArchivi *ImpostaServiziArchivi(ServiziArchivi *s)
     return prima;
 }
 
+QString CartellaArchiviMemorizzata()
+{
+    try {
+        QString cartella = fvsettings::readString(QStringLiteral("ArchiviPath"));
+        if (!cartella.isEmpty())
+            AggiungiBarraFinale(cartella);
+        return cartella;
+    } catch (const fv::FvError &) {
+        return QString();
+    }
+}
+
 QString CartellaArchiviRelativa()
 {
     return QStringLiteral("ARCHIVI.FV/") + kEdizione;

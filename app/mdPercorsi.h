@@ -48,6 +48,10 @@ public:
 // stand-in. Answers the previous ones.
 ServiziArchivi *ImpostaServiziArchivi(ServiziArchivi *servizi);
 
+// The data folder that the settings name (ending with "/"), as it stands:
+// empty when there is none or it cannot be read. Nothing is asked or told.
+QString CartellaArchiviMemorizzata();
+
 // "ARCHIVI.FV/Dicor2016": the data folder below the chosen place.
 QString CartellaArchiviRelativa();
 // The usual data folder: the home folder + "ARCHIVI.FV/Dicor2016/".

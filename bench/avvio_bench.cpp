@@ -14,15 +14,17 @@
 // first turn of the event loop, whether the main window has been painted or
 // not (the bare window has not been, then).
 //
-// Then the peak memory once a return is open with page VF on it; and the
-// first and the later openings of the open dialog and of the supply selection
-// list, right after the start-up (each in a process of its own). Every start
+// Then the peak memory once a return is open with page VF on it; the first
+// and the later openings of the open dialog and of the supply selection list,
+// right after the start-up; and the reading of the archive's schema alone
+// (each in a process of its own). Every start
 // is a process of its own, in a temporary home whose settings point to the
 // data folder; the starts of the program and of the bare window alternate,
 // and the figures are medians. The platform is QT_QPA_PLATFORM's (offscreen
 // when not set), so the same run measures under an X server too:
 //
 //   build-rel/bin/avvio_bench [avvii, 9 if not given] [dichiarazioni ...]
+//   build-rel/bin/avvio_bench --schema <file>   (the schema reading alone)
 //   xvfb-run -a env QT_QPA_PLATFORM=xcb build-rel/bin/avvio_bench
 #include "bench/ArchivioBench.h"
 #include "app/ComandiPrincipali.h"
@@ -125,6 +127,24 @@ qint64 orologioMonotono()
     return qint64(t.tv_sec) * 1000000000LL + t.tv_nsec;
 }
 
+double processoreMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The reading of the schema of the archive alone, in a process of its own
+// (the first reading in a process also pays for its memory): wall and
+// processor ms.
+std::pair<double, double> letturaSchema(const QString &file)
+{
+    const qint64 inizio = orologioMonotono();
+    const double cpu = processoreMs();
+    auto db = Database::Apri(file, false, true);
+    return {double(orologioMonotono() - inizio) / 1e6, processoreMs() - cpu};
+}
+
 // The processor time (user and system) of the children waited for so far, in ms.
 double tempoFigli()
 {
@@ -199,6 +219,16 @@ Avvio avvia(const QString &programma, const QString &codiceAperto, const QString
     return a;
 }
 
+// The reading of the schema of `file` in a process of its own.
+std::pair<double, double> schemaDaEsterno(const QString &programma, const QString &file)
+{
+    QProcess p;
+    p.start(programma, {QStringLiteral("--schema"), file});
+    p.waitForFinished(60000);
+    const QList<QByteArray> v = p.readAllStandardOutput().trimmed().split(' ');
+    return {v.value(1).toDouble(), v.value(2).toDouble()};
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -206,6 +236,11 @@ int main(int argc, char **argv)
     impostaModelli(argv[0]);
     if (argc >= 4 && QByteArray(argv[1]) == "--figlio")
         return figlio(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc >= 3 && QByteArray(argv[1]) == "--schema") {
+        const auto [ms, cpu] = letturaSchema(QString::fromLocal8Bit(argv[2]));
+        std::printf("schema %.1f %.1f\n", ms, cpu);
+        return 0;
+    }
 
     const int avvii = argc >= 2 ? std::max(1, atoi(argv[1])) : 9;
     std::vector<int> archivi;
@@ -247,9 +282,9 @@ int main(int argc, char **argv)
             return 1;
         }
     std::printf("piattaforma %s, %d avvii per archivio (mediane)\n", piattaforma.constData(), avvii);
-    std::printf("%-10s %9s %16s %9s %8s %9s %10s %10s %9s %11s %11s %14s %14s\n", "archivio", "avvio_ms",
+    std::printf("%-10s %9s %16s %9s %8s %9s %10s %10s %9s %11s %11s %14s %14s %10s %10s\n", "archivio", "avvio_ms",
                 "finestra_nuda_ms", "rapporto", "cpu_ms", "nuda_cpu", "ciclo_ms", "nuda_ciclo", "picco_MB",
-                "apri_primo", "apri_dopo", "seleziona_primo", "seleziona_dopo");
+                "apri_primo", "apri_dopo", "seleziona_primo", "seleziona_dopo", "schema_ms", "schema_cpu");
     for (int n : archivi) {
         const QString dati = cartellaArchivio(n);
         fvsettings::writeString(QStringLiteral("ArchiviPath"), dati);
@@ -271,8 +306,11 @@ int main(int argc, char **argv)
             ciclo.push_back(t.ciclo_ms);
             cicloNuda.push_back(m.ciclo_ms);
         }
-        std::vector<double> apriPrimo, apriDopo, selPrimo, selDopo;
+        std::vector<double> apriPrimo, apriDopo, selPrimo, selDopo, schema, schemaCpu;
         for (int i = 0; i < std::max(1, avvii / 3); ++i) {
+            const auto [msSchema, cpuSchema] = schemaDaEsterno(questo, dati + QStringLiteral("ModelloDicor.mdb"));
+            schema.push_back(msSchema);
+            schemaCpu.push_back(cpuSchema);
             memoria.push_back(avvia(questo, codice(n / 2)).memoria_mb);
             const Avvio apri = avvia(questo, codice(0), QStringLiteral("apri"));
             apriPrimo.push_back(apri.primo_ms);
@@ -282,9 +320,10 @@ int main(int argc, char **argv)
             selDopo.push_back(sel.dopo_ms);
         }
         const double t = mediana(tempi), m = mediana(minimi);
-        std::printf("%-10d %9.1f %16.1f %9.2f %8.1f %9.1f %10.1f %10.1f %9.1f %11.1f %11.1f %14.1f %14.1f\n", n, t,
-                    m, m > 0 ? t / m : 0, mediana(cpu), mediana(cpuNuda), mediana(ciclo), mediana(cicloNuda),
-                    mediana(memoria), mediana(apriPrimo), mediana(apriDopo), mediana(selPrimo), mediana(selDopo));
+        std::printf("%-10d %9.1f %16.1f %9.2f %8.1f %9.1f %10.1f %10.1f %9.1f %11.1f %11.1f %14.1f %14.1f %10.1f %10.1f\n",
+                    n, t, m, m > 0 ? t / m : 0, mediana(cpu), mediana(cpuNuda), mediana(ciclo), mediana(cicloNuda),
+                    mediana(memoria), mediana(apriPrimo), mediana(apriDopo), mediana(selPrimo), mediana(selDopo),
+                    mediana(schema), mediana(schemaCpu));
         std::fflush(stdout);
     }
     return 0;

@@ -3,16 +3,19 @@
 namespace dicor {
 
 using fv::Currency;
+using namespace Qt::StringLiterals;
 
 namespace {
 
-const char *const RighiDebito[] = {"VL020001", "VL021001", "VL022001", "VL023001", "VL024001"};
-const char *const RighiCredito[] = {"VL025001", "VL026001", "VL027001", "VL028001",
-                                    "VL029001", "VL030001", "VL031001"};
+// The codes as texts made at compile time: a run makes no text of its own
+// (the check of a supply runs it for every return).
+const QString RighiDebito[] = {u"VL020001"_s, u"VL021001"_s, u"VL022001"_s, u"VL023001"_s, u"VL024001"_s};
+const QString RighiCredito[] = {u"VL025001"_s, u"VL026001"_s, u"VL027001"_s, u"VL028001"_s,
+                                u"VL029001"_s, u"VL030001"_s, u"VL031001"_s};
 
-Currency importo(const ImportiVL &importi, const char *codice)
+Currency importo(const ImportiVL &importi, const QString &codice)
 {
-    return ImportoVL(importi, QString::fromLatin1(codice));
+    return ImportoVL(importi, codice);
 }
 
 } // namespace
@@ -29,28 +32,28 @@ EsitoLiquidazione CalcolaLiquidazione(const IngressoLiquidazione &in)
     // The screen as this run leaves it: later steps read what earlier steps
     // wrote, as they would read the fields.
     ImportiVL schermo = in.schermo;
-    auto leggi = [&schermo](const char *codice) { return importo(schermo, codice); };
-    auto stato = [&esito](const char *codice) -> StatoCampoVL & { return esito.schermo[QString::fromLatin1(codice)]; };
-    auto scrivi = [&](const char *codice, Currency valore) {
-        schermo[QString::fromLatin1(codice)] = valore;
+    auto leggi = [&schermo](const QString &codice) { return importo(schermo, codice); };
+    auto stato = [&esito](const QString &codice) -> StatoCampoVL & { return esito.schermo[codice]; };
+    auto scrivi = [&](const QString &codice, Currency valore) {
+        schermo[codice] = valore;
         stato(codice).valore = valore;
     };
 
     const bool sezioneSulloSchermo = in.moduloCorrente == 1;
-    Currency d = leggi("VL003001");
-    Currency c = leggi("VL004001");
+    Currency d = leggi(u"VL003001"_s);
+    Currency c = leggi(u"VL004001"_s);
 
     // The previous year's excess credit. It belongs to section 3, which is
     // shown and stored on module 1 only.
     if (sezioneSulloSchermo)
-        scrivi("VL026001", leggi("VL008001") - leggi("VL009001"));
+        scrivi(u"VL026001"_s, leggi(u"VL008001"_s) - leggi(u"VL009001"_s));
 
     // The tax due and the tax credit of every other module, as last stored.
     for (int i = 1; i <= in.moduli; ++i) {
         if (i == in.moduloCorrente || i > static_cast<int>(in.memorizzati.size()))
             continue;
-        d += importo(in.memorizzati[i - 1], "VL003001");
-        c += importo(in.memorizzati[i - 1], "VL004001");
+        d += importo(in.memorizzati[i - 1], u"VL003001"_s);
+        c += importo(in.memorizzati[i - 1], u"VL004001"_s);
     }
 
     // The first netting changes neither the difference nor any result.
@@ -63,42 +66,42 @@ EsitoLiquidazione CalcolaLiquidazione(const IngressoLiquidazione &in)
     }
 
     if (sezioneSulloSchermo) {
-        for (const char *codice : RighiDebito)
+        for (const QString &codice : RighiDebito)
             d += leggi(codice);
-        for (const char *codice : RighiCredito)
+        for (const QString &codice : RighiCredito)
             c += leggi(codice);
-        stato("VL032001").visibile = d > c;
-        stato("VL033001").visibile = c > d;
+        stato(u"VL032001"_s).visibile = d > c;
+        stato(u"VL033001"_s).visibile = c > d;
         if (d > c) {
-            scrivi("VL032001", d - c);
-            scrivi("VL033001", Currency());
-            stato("VL034001").massimo = leggi("VL032001") - leggi("VL035001");
-            stato("VL035001").massimo = leggi("VL032001") - leggi("VL034001");
-            for (const char *codice : {"VL034001", "VL035001", "VL036001"})
+            scrivi(u"VL032001"_s, d - c);
+            scrivi(u"VL033001"_s, Currency());
+            stato(u"VL034001"_s).massimo = leggi(u"VL032001"_s) - leggi(u"VL035001"_s);
+            stato(u"VL035001"_s).massimo = leggi(u"VL032001"_s) - leggi(u"VL034001"_s);
+            for (const QString &codice : {u"VL034001"_s, u"VL035001"_s, u"VL036001"_s})
                 stato(codice).abilitato = true;
-            scrivi("VL037001", Currency());
-            stato("VL037001").abilitato = false;
+            scrivi(u"VL037001"_s, Currency());
+            stato(u"VL037001"_s).abilitato = false;
         } else {
             // Equal sides take this branch: both results 0 and hidden.
-            scrivi("VL033001", c - d);
-            scrivi("VL032001", Currency());
-            for (const char *codice : {"VL034001", "VL035001", "VL036001"}) {
+            scrivi(u"VL033001"_s, c - d);
+            scrivi(u"VL032001"_s, Currency());
+            for (const QString &codice : {u"VL034001"_s, u"VL035001"_s, u"VL036001"_s}) {
                 scrivi(codice, Currency());
                 stato(codice).abilitato = false;
             }
-            stato("VL037001").massimo = leggi("VL033001");
-            stato("VL037001").abilitato = true;
+            stato(u"VL037001"_s).massimo = leggi(u"VL033001"_s);
+            stato(u"VL037001"_s).abilitato = true;
         }
-        d = d - leggi("VL034001") - leggi("VL035001") + leggi("VL036001");
-        c -= leggi("VL037001");
-        stato("VL038001").visibile = d > c;
-        stato("VL039001").visibile = c > d;
+        d = d - leggi(u"VL034001"_s) - leggi(u"VL035001"_s) + leggi(u"VL036001"_s);
+        c -= leggi(u"VL037001"_s);
+        stato(u"VL038001"_s).visibile = d > c;
+        stato(u"VL039001"_s).visibile = c > d;
         if (d > c) {
-            scrivi("VL038001", d - c);
-            scrivi("VL039001", Currency());
+            scrivi(u"VL038001"_s, d - c);
+            scrivi(u"VL039001"_s, Currency());
         } else {
-            scrivi("VL039001", c - d);
-            scrivi("VL038001", Currency());
+            scrivi(u"VL039001"_s, c - d);
+            scrivi(u"VL038001"_s, Currency());
         }
         return esito;
     }
@@ -106,19 +109,17 @@ EsitoLiquidazione CalcolaLiquidazione(const IngressoLiquidazione &in)
     // Another module shown: module 1's section 3 as stored.
     const ImportiVL vuoto;
     const ImportiVL &primo = in.memorizzati.empty() ? vuoto : in.memorizzati.front();
-    for (const char *codice : RighiDebito)
+    for (const QString &codice : RighiDebito)
         d += importo(primo, codice);
-    for (const char *codice : RighiCredito)
+    for (const QString &codice : RighiCredito)
         c += importo(primo, codice);
-    auto memorizza = [&esito](const char *codice, Currency valore) {
-        esito.primoModulo[QString::fromLatin1(codice)] = valore;
-    };
-    memorizza("VL032001", d > c ? d - c : Currency());
-    memorizza("VL033001", d > c ? Currency() : c - d);
-    d = d - importo(primo, "VL034001") - importo(primo, "VL035001") + importo(primo, "VL036001");
-    c -= importo(primo, "VL037001");
-    memorizza("VL038001", d > c ? d - c : Currency());
-    memorizza("VL039001", d > c ? Currency() : c - d);
+    auto memorizza = [&esito](const QString &codice, Currency valore) { esito.primoModulo[codice] = valore; };
+    memorizza(u"VL032001"_s, d > c ? d - c : Currency());
+    memorizza(u"VL033001"_s, d > c ? Currency() : c - d);
+    d = d - importo(primo, u"VL034001"_s) - importo(primo, u"VL035001"_s) + importo(primo, u"VL036001"_s);
+    c -= importo(primo, u"VL037001"_s);
+    memorizza(u"VL038001"_s, d > c ? d - c : Currency());
+    memorizza(u"VL039001"_s, d > c ? Currency() : c - d);
     return esito;
 }
 

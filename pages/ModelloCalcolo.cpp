@@ -8,11 +8,13 @@
 #include "platform/FvError.h"
 #include "platform/ItalianText.h"
 
+#include <QtEndian>
+
 #include <algorithm>
-#include <functional>
+#include <bit>
+#include <cstring>
 #include <optional>
 #include <QVarLengthArray>
-#include <unordered_map>
 
 namespace dicor {
 
@@ -21,30 +23,38 @@ using fv::Currency;
 namespace {
 
 // The code of a line and a column ("VF", 34, 9 -> "VF034009").
-QString codice(const char *pagina, int rigo, int colonna)
+CodiceCampo codice(const char *pagina, int rigo, int colonna)
 {
-    return QStringLiteral("%1%2%3")
-        .arg(QLatin1String(pagina))
-        .arg(rigo, 3, 10, QLatin1Char('0'))
-        .arg(colonna, 3, 10, QLatin1Char('0'));
+    return CodiceCampo(QStringLiteral("%1%2%3")
+                           .arg(QLatin1String(pagina))
+                           .arg(rigo, 3, 10, QLatin1Char('0'))
+                           .arg(colonna, 3, 10, QLatin1Char('0')));
 }
 
-QString c(const char *testo) { return QString::fromLatin1(testo); }
+CodiceCampo c(const char *testo) { return CodiceCampo(testo); }
 
-QStringList colonna(const char *pagina, int da, int a, int col)
+CodiciCampo colonna(const char *pagina, int da, int a, int col)
 {
-    QStringList l;
+    CodiciCampo l;
     for (int r = da; r <= a; ++r)
         l << codice(pagina, r, col);
     return l;
 }
 
 // Columns `da` to `a` of one line.
-QStringList riga(const char *pagina, int rigo, int da, int a)
+CodiciCampo riga(const char *pagina, int rigo, int da, int a)
 {
-    QStringList l;
+    CodiciCampo l;
     for (int col = da; col <= a; ++col)
         l << codice(pagina, rigo, col);
+    return l;
+}
+
+CodiciCampo codici(const QStringList &testi)
+{
+    CodiciCampo l;
+    for (const QString &t : testi)
+        l << CodiceCampo(t);
     return l;
 }
 
@@ -66,25 +76,32 @@ void righiAliquota(CalcoloPagina &p, const char *pagina, int primo, std::initial
     }
 }
 
-// The text of a code written in the source, made once: the chain runs for
-// every return of a supply.
-const QString &testoCodice(const char *codice)
+// A code written in the source as a template argument: campo<"VE025002">()
+// is made once, and the chain that runs for every return of a supply reads
+// the box by its packed code.
+template <size_t N>
+struct Letterale {
+    char testo[N];
+    constexpr Letterale(const char (&t)[N]) { std::copy_n(t, N, testo); }
+};
+
+template <Letterale L>
+const CodiceCampo &campo()
 {
-    thread_local std::unordered_map<const char *, QString> fatti;
-    auto it = fatti.find(codice);
-    if (it == fatti.end())
-        it = fatti.emplace(codice, QString::fromLatin1(codice)).first;
-    return it->second;
+    static const CodiceCampo k(L.testo);
+    return k;
 }
 
-Currency importo(const ValoriCalcolo &v, const char *codice, int modulo = 1)
+template <Letterale L>
+Currency importo(const ValoriCalcolo &v, int modulo = 1)
 {
-    return v.Importo(testoCodice(codice), modulo);
+    return v.Importo(campo<L>(), modulo);
 }
 
-void imposta(ValoriCalcolo &v, const char *codice, int modulo, Currency valore)
+template <Letterale L>
+void imposta(ValoriCalcolo &v, int modulo, Currency valore)
 {
-    v.Imposta(testoCodice(codice), modulo, valore);
+    v.Imposta(campo<L>(), modulo, valore);
 }
 
 // An empty box is never beyond its bound: the page checks only what is typed.
@@ -100,7 +117,7 @@ void calcolaVF(ValoriCalcolo &v, int modulo, int, Rilievi *)
 {
     // The codes the calculation reads, made once.
     struct Codici {
-        QString metodo[8], vf034[8], vf023002 = c("VF023002"), vf031002 = c("VF031002"), vf032001 = c("VF032001"),
+        CodiceCampo metodo[8], vf034[8], vf023002 = c("VF023002"), vf031002 = c("VF031002"), vf032001 = c("VF032001"),
                            vf033001 = c("VF033001"), vf035001 = c("VF035001"), vf036001 = c("VF036001"),
                            vf052002 = c("VF052002"), vf053002 = c("VF053002"), vf055002 = c("VF055002"),
                            vf056002 = c("VF056002"), ve040001 = c("VE040001"), ve033001 = c("VE033001"),
@@ -142,76 +159,101 @@ void calcolaVF(ValoriCalcolo &v, int modulo, int, Rilievi *)
 
 void calcolaVD(ValoriCalcolo &v, int modulo, int, Rilievi *rilievi)
 {
-    oltreLimite(rilievi, c("VD055001"), modulo, importo(v, "VD055001", modulo),
-                importo(v, "VD053001", modulo) - importo(v, "VD054001", modulo));
+    oltreLimite(rilievi, campo<"VD055001">(), modulo, importo<"VD055001">(v, modulo),
+                importo<"VD053001">(v, modulo) - importo<"VD054001">(v, modulo));
 }
 
 void calcolaVK(ValoriCalcolo &v, int modulo, int, Rilievi *rilievi)
 {
     EccedenzaGruppo e;
     try {
-        e = CalcolaEccedenzaGruppo(importo(v, "VK020001", modulo), importo(v, "VK021001", modulo));
+        e = CalcolaEccedenzaGruppo(importo<"VK020001">(v, modulo), importo<"VK021001">(v, modulo));
     } catch (const fv::FvError &) {
         // Credits and debts too far apart for an amount: no excess, as the
         // page shows none.
     }
-    imposta(v, "VK022001", modulo, e.debito);
-    imposta(v, "VK023001", modulo, e.credito);
-    const Currency vk24 = importo(v, "VK024001", modulo);
+    imposta<"VK022001">(v, modulo, e.debito);
+    imposta<"VK023001">(v, modulo, e.credito);
+    const Currency vk24 = importo<"VK024001">(v, modulo);
     const LimitiEccedenza limiti = LimitiEccedenzaCredito(e.credito, vk24);
-    oltreLimite(rilievi, c("VK024001"), modulo, vk24, limiti.compensabile);
-    oltreLimite(rilievi, c("VK025001"), modulo, importo(v, "VK025001", modulo), limiti.rimborsabile);
+    oltreLimite(rilievi, campo<"VK024001">(), modulo, vk24, limiti.compensabile);
+    oltreLimite(rilievi, campo<"VK025001">(), modulo, importo<"VK025001">(v, modulo), limiti.rimborsabile);
 }
 
-// The amounts of page VL that the settlement reads.
-const char *const CampiLiquidazione[] = {
-    "VL003001", "VL004001", "VL008001", "VL009001", "VL020001", "VL021001", "VL022001", "VL023001",
-    "VL024001", "VL025001", "VL026001", "VL027001", "VL028001", "VL029001", "VL030001", "VL031001",
-    "VL032001", "VL033001", "VL034001", "VL035001", "VL036001", "VL037001", "VL038001", "VL039001",
+// The amounts of page VL that the settlement reads, in the order of their
+// codes; `risultato` marks what the settlement gives (the other boxes it
+// sets are typed ones).
+struct CampoLiquidazione {
+    CodiceCampo codice;
+    bool risultato = false;
 };
-// What the settlement gives; the other boxes it sets are typed ones.
-const char *const RisultatiLiquidazione[] = {"VL026001", "VL032001", "VL033001", "VL038001", "VL039001"};
+
+const std::vector<CampoLiquidazione> &campiLiquidazione()
+{
+    static const std::vector<CampoLiquidazione> campi = [] {
+        const char *const letti[] = {
+            "VL003001", "VL004001", "VL008001", "VL009001", "VL020001", "VL021001", "VL022001", "VL023001",
+            "VL024001", "VL025001", "VL026001", "VL027001", "VL028001", "VL029001", "VL030001", "VL031001",
+            "VL032001", "VL033001", "VL034001", "VL035001", "VL036001", "VL037001", "VL038001", "VL039001",
+        };
+        const char *const risultati[] = {"VL026001", "VL032001", "VL033001", "VL038001", "VL039001"};
+        std::vector<CampoLiquidazione> l;
+        for (const char *k : letti)
+            l.push_back({CodiceCampo(k), std::any_of(std::begin(risultati), std::end(risultati),
+                                                    [k](const char *r) { return qstrcmp(k, r) == 0; })});
+        return l;
+    }();
+    return campi;
+}
 
 // Module 1's settlement, over every module's tax due and tax credit.
 void calcolaVL(ValoriCalcolo &v, int modulo, int moduli, Rilievi *rilievi)
 {
     if (modulo != 1)
         return;
+    const std::vector<CampoLiquidazione> &campi = campiLiquidazione();
     IngressoLiquidazione in;
     in.moduli = std::max(moduli, 1);
     in.moduloCorrente = 1;
-    for (const char *k : CampiLiquidazione)
-        if (const Currency a = importo(v, k, 1); !a.isZero())
-            in.schermo[testoCodice(k)] = a;
+    for (const CampoLiquidazione &k : campi)
+        if (const Currency a = v.Importo(k.codice, 1); !a.isZero())
+            in.schermo.emplace_hint(in.schermo.end(), k.codice.testo(), a);
+    in.memorizzati.resize(size_t(in.moduli));
     for (int i = 1; i <= in.moduli; ++i) {
-        ImportiVL m;
-        for (const char *k : {"VL003001", "VL004001"})
-            if (const Currency a = importo(v, k, i); !a.isZero())
-                m[testoCodice(k)] = a;
-        in.memorizzati.push_back(std::move(m));
+        ImportiVL &m = in.memorizzati[size_t(i - 1)];
+        if (const Currency a = importo<"VL003001">(v, i); !a.isZero())
+            m.emplace(campo<"VL003001">().testo(), a);
+        if (const Currency a = importo<"VL004001">(v, i); !a.isZero())
+            m.emplace(campo<"VL004001">().testo(), a);
     }
     const EsitoLiquidazione esito = CalcolaLiquidazione(in);
-    for (const auto &[campo, stato] : esito.schermo) {
-        const bool risultato = std::any_of(std::begin(RisultatiLiquidazione), std::end(RisultatiLiquidazione),
-                                           [&](const char *k) { return campo == QLatin1String(k); });
-        if (stato.valore && risultato) {
-            v.Imposta(campo, 1, *stato.valore);
+    // Both in the order of the codes: each field of the outcome is found
+    // further on in the list.
+    auto k = campi.begin();
+    for (const auto &[testo, stato] : esito.schermo) {
+        while (k != campi.end() && k->codice.testo() < testo)
+            ++k;
+        const bool noto = k != campi.end() && k->codice.testo() == testo;
+        const CodiceCampo altro = noto ? CodiceCampo() : CodiceCampo(testo);
+        const CodiceCampo &casella = noto ? k->codice : altro;
+        if (stato.valore && noto && k->risultato) {
+            v.Imposta(casella, 1, *stato.valore);
             continue;
         }
-        const Currency digitato = v.Importo(campo, 1);
+        const Currency digitato = v.Importo(casella, 1);
         // A typed value the page would empty stays, and is reported.
         if (stato.valore && digitato != *stato.valore && rilievi)
-            rilievi->push_back({Discordanza::FuoriLimite, 1, campo, digitato, *stato.valore});
+            rilievi->push_back({Discordanza::FuoriLimite, 1, testo, digitato, *stato.valore});
         else if (stato.massimo)
-            oltreLimite(rilievi, campo, 1, digitato, *stato.massimo);
+            oltreLimite(rilievi, testo, 1, digitato, *stato.massimo);
     }
 }
 
 void calcolaComunicazione(ValoriCalcolo &v, int, int, Rilievi *)
 {
-    const SaldoComunicazione s = CalcolaSaldoComunicazione(importo(v, "B35"), importo(v, "B36"));
-    imposta(v, "B37", 1, s.dovuta);
-    imposta(v, "B38", 1, s.credito);
+    const SaldoComunicazione s = CalcolaSaldoComunicazione(importo<"B35">(v), importo<"B36">(v));
+    imposta<"B37">(v, 1, s.dovuta);
+    imposta<"B38">(v, 1, s.credito);
 }
 
 CalcoloPagina nuovaPagina(const QString &chiave, const QString &lettere, bool conModuli)
@@ -283,16 +325,17 @@ QList<CalcoloPagina> costruisciModello()
 
     CalcoloPagina vl = nuovaPagina(QStringLiteral("QuadroVL"), QStringLiteral("VL"), true);
     vl.daAltriQuadri = {c("VL001001"), c("VL002001"), c("VL003001"), c("VL004001")};
-    for (const char *k : RisultatiLiquidazione)
-        vl.risultati << c(k);
+    for (const CampoLiquidazione &k : campiLiquidazione())
+        if (k.risultato)
+            vl.risultati << k.codice;
     vl.calcolo = calcolaVL;
     modello.append(vl);
 
     CalcoloPagina vt = nuovaPagina(QStringLiteral("QuadroVT"), QStringLiteral("VT"), false);
     vt.daAltriQuadri = {c("VT001001"), c("VT001002")};
     vt.somme = {
-        {c("VT001003"), CampiRegioniVT(1), {}},
-        {c("VT001004"), CampiRegioniVT(2), {}},
+        {c("VT001003"), codici(CampiRegioniVT(1)), {}},
+        {c("VT001004"), codici(CampiRegioniVT(2)), {}},
         {c("VT001005"), {c("VT001001")}, {c("VT001003")}},
         {c("VT001006"), {c("VT001002")}, {c("VT001004")}},
     };
@@ -310,53 +353,84 @@ QList<CalcoloPagina> costruisciModello()
     return modello;
 }
 
-const CalcoloPagina &pagina(const char *chiave)
+// The pages of the chain, found once.
+struct PagineCatena {
+    const CalcoloPagina *ve, *vj, *vf, *vc, *vd, *vk, *vl, *vt, *vx, *comunicazione;
+};
+
+const CalcoloPagina *pagina(const char *chiave)
 {
-    return *CalcoloDellaPagina(QString::fromLatin1(chiave));
+    return CalcoloDellaPagina(QString::fromLatin1(chiave));
+}
+
+const PagineCatena &catena()
+{
+    static const PagineCatena p{pagina("QuadroVE"), pagina("QuadroVJ"), pagina("QuadroVF"),
+                                pagina("QuadroVC"), pagina("QuadroVD"), pagina("QuadroVK"),
+                                pagina("QuadroVL"), pagina("QuadroVT"), pagina("QuadroVX"),
+                                pagina("QuadroComunicazione")};
+    return p;
+}
+
+bool stessoCodice(const CodiceCampo &a, const CodiceCampo &b)
+{
+    return a.chiave() != 0 ? a.chiave() == b.chiave() : a.testo() == b.testo();
 }
 
 // ------------------------------------------------------------ content check
 
-// The values as stored, with the chain's writes laid over them.
+// The values as stored, with the chain's writes laid over them. One is kept
+// for the checks of a thread, its tables from one return to the next.
 class Sovrapposti : public ValoriCalcolo {
 public:
-    explicit Sovrapposti(const ValoriCalcolo &base)
-        : base_(base), memoria_(dynamic_cast<const ValoriInMemoria *>(&base))
+    Sovrapposti()
     {
         scritti_.Riserva(512);
         ordine_.reserve(512);
     }
 
+    void Inizia(const ValoriCalcolo &base)
+    {
+        base_ = &base;
+        scritti_.Svuota();
+        ordine_.clear();
+    }
+
     Currency Importo(const QString &codice, int modulo) const override
     {
-        const std::optional<uint64_t> k = ChiaveCodice(codice);
-        if (!k)
-            return base_.Importo(codice, modulo);
-        if (const TabellaImporti::Voce *v = scritti_.Trova(*k, modulo))
-            return v->importo;
-        if (memoria_) {
-            const TabellaImporti::Voce *v = memoria_->Trova(*k, modulo);
-            return v ? v->importo : Currency();
-        }
-        return base_.Importo(codice, modulo);
+        const TabellaImporti::Voce *v = scritta(ChiaveCodice(codice).value_or(0), modulo);
+        return v ? v->importo : base_->Importo(codice, modulo);
+    }
+    Currency Importo(const CodiceCampo &codice, int modulo) const override
+    {
+        const TabellaImporti::Voce *v = scritta(codice.chiave(), modulo);
+        return v ? v->importo : base_->Importo(codice, modulo);
     }
     bool Pieno(const QString &codice, int modulo) const override
     {
-        const TabellaImporti::Voce *v = scritta(codice, modulo);
-        return v ? !v->importo.isZero() : base_.Pieno(codice, modulo);
+        const TabellaImporti::Voce *v = scritta(ChiaveCodice(codice).value_or(0), modulo);
+        return v ? !v->importo.isZero() : base_->Pieno(codice, modulo);
+    }
+    bool Pieno(const CodiceCampo &codice, int modulo) const override
+    {
+        const TabellaImporti::Voce *v = scritta(codice.chiave(), modulo);
+        return v ? !v->importo.isZero() : base_->Pieno(codice, modulo);
     }
     bool QuadroVuoto(const QString &lettere, int modulo) const override
     {
         // The chain writes computed boxes only, which never decide whether a
         // page is empty (page VD's totals come from its lines).
-        return base_.QuadroVuoto(lettere, modulo);
+        return base_->QuadroVuoto(lettere, modulo);
     }
     void Imposta(const QString &codice, int modulo, Currency valore) override
     {
-        const std::optional<uint64_t> k = ChiaveCodice(codice);
-        if (!k)
+        Imposta(CodiceCampo(codice), modulo, valore);
+    }
+    void Imposta(const CodiceCampo &codice, int modulo, Currency valore) override
+    {
+        if (codice.chiave() == 0)
             return;
-        TabellaImporti::Voce &v = scritti_.Metti(*k, modulo);
+        TabellaImporti::Voce &v = scritti_.Metti(codice.chiave(), modulo);
         if (!v.pieno) {
             v.pieno = true;
             ordine_.push_back({codice, modulo});
@@ -368,23 +442,21 @@ public:
     void Differenze(Rilievi &rilievi) const
     {
         for (const auto &[codice, modulo] : ordine_) {
-            const Currency memorizzato = base_.Importo(codice, modulo);
-            const Currency atteso = scritta(codice, modulo)->importo;
+            const Currency memorizzato = base_->Importo(codice, modulo);
+            const Currency atteso = scritta(codice.chiave(), modulo)->importo;
             if (memorizzato != atteso)
-                rilievi.push_back({Discordanza::Calcolato, modulo, codice, memorizzato, atteso});
+                rilievi.push_back({Discordanza::Calcolato, modulo, codice.testo(), memorizzato, atteso});
         }
     }
 
 private:
-    const TabellaImporti::Voce *scritta(const QString &codice, int modulo) const
+    const TabellaImporti::Voce *scritta(uint64_t chiave, int modulo) const
     {
-        const std::optional<uint64_t> k = ChiaveCodice(codice);
-        return k ? scritti_.Trova(*k, modulo) : nullptr;
+        return chiave != 0 ? scritti_.Trova(chiave, modulo) : nullptr;
     }
-    const ValoriCalcolo &base_;
-    const ValoriInMemoria *memoria_;
+    const ValoriCalcolo *base_ = nullptr;
     TabellaImporti scritti_;
-    std::vector<std::pair<QString, int>> ordine_;
+    std::vector<std::pair<CodiceCampo, int>> ordine_;
 };
 
 // The code's bytes, upper case, in a whole number; nullopt for a code of
@@ -392,6 +464,18 @@ private:
 template <typename Car>
 std::optional<uint64_t> chiaveCodice(const Car *dati, qsizetype n)
 {
+    if constexpr (sizeof(Car) == 1) {
+        // Eight bytes in ASCII, upper case, with no blank at either end (a
+        // stored page code) are the key as they stand.
+        if (n == 8 && dati[0] != Car(' ') && dati[7] != Car(' ')) {
+            uint64_t x;
+            std::memcpy(&x, dati, 8);
+            constexpr uint64_t alti = 0x8080808080808080ULL;
+            const uint64_t minuscole = (x + 0x1F1F1F1F1F1F1F1FULL) & ~(x + 0x0505050505050505ULL) & alti;
+            if ((x & alti) == 0 && minuscole == 0)
+                return qFromBigEndian(x);
+        }
+    }
     // Stored codes may carry blanks around them.
     while (n > 0 && dati[0] == Car(' ')) {
         ++dati;
@@ -413,36 +497,52 @@ std::optional<uint64_t> chiaveCodice(const Car *dati, qsizetype n)
     return k;
 }
 
-// A stored value as an amount: whole numbers straight from their digits,
-// anything else through the Italian reading.
+// A stored value as an amount, where its characters decide it at once: a
+// whole number from its digits, no amount for a text holding a letter (a
+// name, a tax code). False for anything else, which the Italian reading
+// decides. `pieno` tells whether the value holds anything but blanks.
 template <typename Car>
-std::optional<Currency> leggiImporto(const Car *dati, qsizetype n, const std::function<QString()> &testo)
+bool leggiImporto(const Car *dati, qsizetype n, std::optional<Currency> &importo, bool &pieno)
 {
+    const auto bianco = [](uint32_t ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); };
     qsizetype i = 0;
-    while (i < n && dati[i] == Car(' '))
+    while (i < n && bianco(uint32_t(dati[i])))
         ++i;
-    while (n > i && dati[n - 1] == Car(' '))
+    while (n > i && bianco(uint32_t(dati[n - 1])))
         --n;
-    if (i == n)
-        return std::nullopt;
+    pieno = i < n;
+    importo.reset();
+    if (!pieno)
+        return true;
     const bool negativo = dati[i] == Car('-');
     if (negativo)
         ++i;
-    if (i < n && n - i <= 14) {
-        int64_t u = 0;
-        bool cifre = true;
-        for (qsizetype j = i; j < n && cifre; ++j) {
-            const auto ch = static_cast<uint32_t>(dati[j]);
-            cifre = ch >= '0' && ch <= '9';
-            u = u * 10 + int64_t(ch - '0');
-        }
-        if (cifre)
-            return Currency::fromUnits(negativo ? -u : u);
+    // At most 14 digits: well within the range of an amount.
+    int64_t u = 0;
+    qsizetype j = i;
+    for (; j < n && j - i < 15; ++j) {
+        const uint32_t cifra = uint32_t(dati[j]) - '0';
+        if (cifra > 9)
+            break;
+        u = u * 10 + cifra;
     }
-    return fv::italiano::parseAmount(testo());
+    if (j == n && j > i && j - i <= 14) {
+        importo = Currency::fromRaw((negativo ? -u : u) * Currency::Scale);
+        return true;
+    }
+    for (; j < n; ++j) {
+        const auto ch = static_cast<uint32_t>(dati[j]) | 0x20;
+        if (ch >= 'a' && ch <= 'z')
+            return true;
+    }
+    return false;
 }
 
 } // namespace
+
+CodiceCampo::CodiceCampo(const char *testo) : CodiceCampo(QString::fromLatin1(testo)) {}
+
+CodiceCampo::CodiceCampo(QString testo) : testo_(std::move(testo)), chiave_(ChiaveCodice(testo_).value_or(0)) {}
 
 QStringList CalcoloPagina::Calcolati() const
 {
@@ -451,7 +551,9 @@ QStringList CalcoloPagina::Calcolati() const
         l << r.imposta;
     for (const SommaCalcolo &s : somme)
         l << s.totale;
-    return l + risultati;
+    for (const CodiceCampo &k : risultati)
+        l << k;
+    return l;
 }
 
 const QList<CalcoloPagina> &ModelloCalcolo()
@@ -476,10 +578,10 @@ Currency ImpostaAliquota(Currency imponibile, Currency aliquota)
 void CalcolaPagina(const CalcoloPagina &pagina, ValoriCalcolo &valori, int modulo, int moduli, Rilievi *rilievi)
 {
     // What the rate lines give their totals (a page has a few totals).
-    QVarLengthArray<std::pair<const QString *, Currency>, 8> daiRighi;
-    const auto aggiungi = [&daiRighi](const QString &totale, Currency importo) {
+    QVarLengthArray<std::pair<const CodiceCampo *, Currency>, 8> daiRighi;
+    const auto aggiungi = [&daiRighi](const CodiceCampo &totale, Currency importo) {
         for (auto &[k, v] : daiRighi)
-            if (*k == totale) {
+            if (stessoCodice(*k, totale)) {
                 v += importo;
                 return;
             }
@@ -495,11 +597,11 @@ void CalcolaPagina(const CalcoloPagina &pagina, ValoriCalcolo &valori, int modul
     for (const SommaCalcolo &s : pagina.somme) {
         Currency totale;
         for (const auto &[k, v] : daiRighi)
-            if (*k == s.totale)
+            if (stessoCodice(*k, s.totale))
                 totale = v;
-        for (const QString &k : s.piu)
+        for (const CodiceCampo &k : s.piu)
             totale += valori.Importo(k, modulo);
-        for (const QString &k : s.meno)
+        for (const CodiceCampo &k : s.meno)
             totale -= valori.Importo(k, modulo);
         valori.Imposta(s.totale, modulo, totale);
     }
@@ -511,75 +613,77 @@ void RicalcolaValori(ValoriCalcolo &v, int moduli, Rilievi *rilievi)
 {
     if (moduli <= 0)
         return;
+    const PagineCatena &pagine = catena();
     // The pages of every module, page VE before page VF, which reads it.
     for (int i = 1; i <= moduli; ++i)
-        for (const char *p : {"QuadroVE", "QuadroVJ", "QuadroVF"})
-            CalcolaPagina(pagina(p), v, i, moduli, rilievi);
-    for (const char *p : {"QuadroVC", "QuadroVD", "QuadroVK"})
-        CalcolaPagina(pagina(p), v, 1, moduli, rilievi);
+        for (const CalcoloPagina *p : {pagine.ve, pagine.vj, pagine.vf})
+            CalcolaPagina(*p, v, i, moduli, rilievi);
+    for (const CalcoloPagina *p : {pagine.vc, pagine.vd, pagine.vk})
+        CalcolaPagina(*p, v, 1, moduli, rilievi);
 
     // The values that pass from page to page, module by module.
     Currency vt1, vt2;
     const bool vkVuoto = v.QuadroVuoto(QStringLiteral("VK"), 1);
     for (int i = 1; i <= moduli; ++i) {
-        const Currency vl1 = importo(v, "VE025002", i) + importo(v, "VJ020002", i);
-        const Currency vl2 = importo(v, "VF057002", i);
-        imposta(v, "VL001001", i, vl1);
-        imposta(v, "VL002001", i, vl2);
-        imposta(v, "VL003001", i, vl1 > vl2 ? vl1 - vl2 : Currency());
-        imposta(v, "VL004001", i, vl1 > vl2 ? Currency() : vl2 - vl1);
+        const Currency vl1 = importo<"VE025002">(v, i) + importo<"VJ020002">(v, i);
+        const Currency vl2 = importo<"VF057002">(v, i);
+        imposta<"VL001001">(v, i, vl1);
+        imposta<"VL002001">(v, i, vl2);
+        imposta<"VL003001">(v, i, vl1 > vl2 ? vl1 - vl2 : Currency());
+        imposta<"VL004001">(v, i, vl1 > vl2 ? Currency() : vl2 - vl1);
 
         // When the group's control lasted the whole year the excess credit
         // that cannot be transferred goes.
-        const Currency codiceVK2 = importo(v, "VK002001");
+        const Currency codiceVK2 = importo<"VK002001">(v);
         if (codiceVK2 >= Currency::fromUnits(3) && codiceVK2 <= Currency::fromUnits(6)
-            && importo(v, "VK001002") == Currency::fromUnits(12))
-            imposta(v, "VL010001", i, Currency());
+            && importo<"VK001002">(v) == Currency::fromUnits(12))
+            imposta<"VL010001">(v, i, Currency());
         // Credits and debts transferred within a group only with page VK's
         // controlling company.
-        if (vkVuoto || importo(v, "VK001001").isZero()) {
-            imposta(v, "VL021001", i, Currency());
-            imposta(v, "VL030001", i, Currency());
+        if (vkVuoto || importo<"VK001001">(v).isZero()) {
+            imposta<"VL021001">(v, i, Currency());
+            imposta<"VL030001">(v, i, Currency());
         }
-        vt1 += importo(v, "VE023001", i);
-        vt2 += importo(v, "VE025002", i);
+        vt1 += importo<"VE023001">(v, i);
+        vt2 += importo<"VE025002">(v, i);
     }
     if (v.QuadroVuoto(QStringLiteral("VD"), 1))
-        imposta(v, "VL035001", 1, Currency());
+        imposta<"VL035001">(v, 1, Currency());
 
-    CalcolaPagina(pagina("QuadroVL"), v, 1, moduli, rilievi);
+    CalcolaPagina(*pagine.vl, v, 1, moduli, rilievi);
 
     // The previous year's excess credit goes when the value in hand (the code
     // of line VK2, or the credit of lines VL8 - VL9 after a whole year of
     // group control) is 12.
     for (int i = 1; i <= moduli; ++i) {
-        Currency inMano = importo(v, "VK002001");
+        Currency inMano = importo<"VK002001">(v);
         if (inMano >= Currency::fromUnits(3) && inMano <= Currency::fromUnits(6)
-            && importo(v, "VK001002") == Currency::fromUnits(12))
-            inMano = std::max(importo(v, "VL008001", i) - importo(v, "VL009001", i), Currency());
+            && importo<"VK001002">(v) == Currency::fromUnits(12))
+            inMano = std::max(importo<"VL008001">(v, i) - importo<"VL009001">(v, i), Currency());
         if (inMano == Currency::fromUnits(12))
-            imposta(v, "VL026001", i, Currency());
+            imposta<"VL026001">(v, i, Currency());
     }
 
-    imposta(v, "VT001001", 1, vt1);
-    imposta(v, "VT001002", 1, vt2);
-    CalcolaPagina(pagina("QuadroVT"), v, 1, moduli, rilievi);
+    imposta<"VT001001">(v, 1, vt1);
+    imposta<"VT001002">(v, 1, vt2);
+    CalcolaPagina(*pagine.vt, v, 1, moduli, rilievi);
 
-    const Currency d = importo(v, "VL038001") - importo(v, "VL039001") - importo(v, "VL040001");
-    imposta(v, "VX001001", 1, d.isNegative() ? Currency() : d);
-    imposta(v, "VX002001", 1, d.isNegative() ? -d : Currency());
-    CalcolaPagina(pagina("QuadroVX"), v, 1, moduli, rilievi);
+    const Currency d = importo<"VL038001">(v) - importo<"VL039001">(v) - importo<"VL040001">(v);
+    imposta<"VX001001">(v, 1, d.isNegative() ? Currency() : d);
+    imposta<"VX002001">(v, 1, d.isNegative() ? -d : Currency());
+    CalcolaPagina(*pagine.vx, v, 1, moduli, rilievi);
 }
 
 void RicalcolaComunicazione(ValoriCalcolo &valori)
 {
-    CalcolaPagina(pagina("QuadroComunicazione"), valori, 1);
+    CalcolaPagina(*catena().comunicazione, valori, 1);
 }
 
 Rilievi ControllaValori(const ValoriCalcolo &valori, int moduli)
 {
     Rilievi limiti;
-    Sovrapposti ricalcolati(valori);
+    thread_local Sovrapposti ricalcolati;
+    ricalcolati.Inizia(valori);
     try {
         RicalcolaValori(ricalcolati, moduli, &limiti);
     } catch (const fv::FvError &) {
@@ -609,70 +713,44 @@ QString Discordanza::Testo() const
 
 // ------------------------------------------------------------ TabellaImporti
 
-size_t TabellaImporti::posizione(uint64_t codice, int modulo) const
+void TabellaImporti::dimensiona(size_t posti)
 {
-    uint64_t h = codice * 0x9E3779B97F4A7C15ULL ^ uint64_t(uint32_t(modulo)) * 0xC2B2AE3D27D4EB4FULL;
-    h ^= h >> 29;
-    return size_t(h) & (voci_.size() - 1);
-}
-
-const TabellaImporti::Voce *TabellaImporti::Trova(uint64_t codice, int modulo) const
-{
-    if (voci_.empty())
-        return nullptr;
-    for (size_t i = posizione(codice, modulo);; i = (i + 1) & (voci_.size() - 1)) {
-        const Voce &v = voci_[i];
-        if (!v.usata)
-            return nullptr;
-        if (v.codice == codice && v.modulo == modulo)
-            return &v;
-    }
+    voci_.assign(posti, Voce{});
+    maschera_ = posti - 1;
+    capienza_ = posti / 2;
+    spostamento_ = 64 - std::countr_zero(posti);
+    usate_.assign(capienza_, 0);
+    quante_ = 0;
 }
 
 void TabellaImporti::cresci()
 {
-    std::vector<Voce> vecchie(voci_.empty() ? 512 : voci_.size() * 2);
+    std::vector<Voce> vecchie;
     vecchie.swap(voci_);
-    usate_ = 0;
+    dimensiona(vecchie.empty() ? 512 : vecchie.size() * 2);
     for (const Voce &v : vecchie)
         if (v.usata)
             Metti(v.codice, v.modulo) = v;
 }
 
-TabellaImporti::Voce &TabellaImporti::Metti(uint64_t codice, int modulo)
-{
-    // Never more than half full.
-    if (voci_.empty() || (usate_ + 1) * 2 > voci_.size())
-        cresci();
-    for (size_t i = posizione(codice, modulo);; i = (i + 1) & (voci_.size() - 1)) {
-        Voce &v = voci_[i];
-        if (!v.usata) {
-            v = Voce{codice, modulo, true, false, Currency()};
-            ++usate_;
-            return v;
-        }
-        if (v.codice == codice && v.modulo == modulo)
-            return v;
-    }
-}
-
 void TabellaImporti::Riserva(size_t n)
 {
-    if (usate_ != 0)
+    if (quante_ != 0)
         return;
-    size_t capacita = 512;
-    while (capacita < n * 2)
-        capacita *= 2;
-    if (voci_.size() < capacita)
-        voci_.assign(capacita, Voce{});
+    size_t posti = 512;
+    while (posti < n * 2)
+        posti *= 2;
+    if (voci_.size() < posti)
+        dimensiona(posti);
 }
 
 void TabellaImporti::Svuota()
 {
-    if (usate_ == 0)
-        return;
-    std::fill(voci_.begin(), voci_.end(), Voce{});
-    usate_ = 0;
+    // Only the slots in use: a table grown for a large return stays as
+    // cheap to empty as the next return is small.
+    for (size_t i = 0; i < quante_; ++i)
+        voci_[usate_[i]] = Voce{};
+    quante_ = 0;
 }
 
 std::optional<uint64_t> ChiaveCodice(QStringView codice)
@@ -682,7 +760,19 @@ std::optional<uint64_t> ChiaveCodice(QStringView codice)
 
 // ------------------------------------------------------------ ValoriInMemoria
 
-void ValoriInMemoria::metti(uint64_t codice, int modulo, Currency importo, bool pieno)
+namespace {
+
+// The page of an eight-character code whose first two are letters, as
+// ValoriInMemoria counts its boxes; -1 for any other code.
+int paginaDelCodice(uint64_t codice)
+{
+    const uint32_t a = uint32_t(codice >> 56) - 'A', b = (uint32_t(codice >> 48) & 0xFF) - 'A';
+    return a < 26 && b < 26 ? int(a * 26 + b) : -1;
+}
+
+} // namespace
+
+Q_ALWAYS_INLINE void ValoriInMemoria::metti(uint64_t codice, int modulo, Currency importo, bool pieno)
 {
     if (!pieno) {
         // An empty box needs no slot; one it had stays, emptied.
@@ -690,10 +780,15 @@ void ValoriInMemoria::metti(uint64_t codice, int modulo, Currency importo, bool 
             TabellaImporti::Voce &w = voci_.Metti(codice, modulo);
             w.pieno = false;
             w.importo = Currency();
+            if (const int p = paginaDelCodice(codice); modulo == 1 && p >= 0)
+                --pienePrimoModulo_[size_t(p)];
         }
         return;
     }
     TabellaImporti::Voce &v = voci_.Metti(codice, modulo);
+    if (!v.pieno && modulo == 1)
+        if (const int p = paginaDelCodice(codice); p >= 0)
+            ++pienePrimoModulo_[size_t(p)];
     v.pieno = true;
     v.importo = importo;
     moduloMassimo_ = std::max(moduloMassimo_, modulo);
@@ -706,10 +801,22 @@ Currency ValoriInMemoria::Importo(const QString &codice, int modulo) const
     return v ? v->importo : Currency();
 }
 
+Currency ValoriInMemoria::Importo(const CodiceCampo &codice, int modulo) const
+{
+    const TabellaImporti::Voce *v = codice.chiave() != 0 ? voci_.Trova(codice.chiave(), modulo) : nullptr;
+    return v ? v->importo : Currency();
+}
+
 bool ValoriInMemoria::Pieno(const QString &codice, int modulo) const
 {
     const std::optional<uint64_t> k = ChiaveCodice(codice);
     const TabellaImporti::Voce *v = k ? voci_.Trova(*k, modulo) : nullptr;
+    return v && v->pieno;
+}
+
+bool ValoriInMemoria::Pieno(const CodiceCampo &codice, int modulo) const
+{
+    const TabellaImporti::Voce *v = codice.chiave() != 0 ? voci_.Trova(codice.chiave(), modulo) : nullptr;
     return v && v->pieno;
 }
 
@@ -718,6 +825,8 @@ bool ValoriInMemoria::QuadroVuoto(const QString &lettere, int modulo) const
     const std::optional<uint64_t> k = ChiaveCodice(lettere);
     if (!k || lettere.size() != 2)
         return true;
+    if (const int p = paginaDelCodice(*k << 48); modulo == 1 && p >= 0)
+        return pienePrimoModulo_[size_t(p)] == 0;
     // The letters stand in the first two of the code's eight bytes.
     bool vuoto = true;
     voci_.PerOgni([&](const TabellaImporti::Voce &v) {
@@ -733,13 +842,22 @@ void ValoriInMemoria::Imposta(const QString &codice, int modulo, Currency valore
         metti(*k, modulo, valore, !valore.isZero());
 }
 
+void ValoriInMemoria::Imposta(const CodiceCampo &codice, int modulo, Currency valore)
+{
+    if (codice.chiave() != 0)
+        metti(codice.chiave(), modulo, valore, !valore.isZero());
+}
+
 void ValoriInMemoria::ImpostaTesto(QStringView codice, int modulo, QStringView testo)
 {
     const std::optional<uint64_t> k = ChiaveCodice(codice);
     if (!k)
         return;
-    const std::optional<Currency> a =
-        leggiImporto(reinterpret_cast<const char16_t *>(testo.utf16()), testo.size(), [&] { return testo.toString(); });
+    std::optional<Currency> a;
+    bool pieno = false;
+    if (!leggiImporto(reinterpret_cast<const char16_t *>(testo.utf16()), testo.size(), a, pieno))
+        a = fv::italiano::parseAmount(testo.toString());
+    // Blanks beyond ASCII too, as a text field counts them.
     metti(*k, modulo, a.value_or(Currency()), !testo.trimmed().isEmpty());
 }
 
@@ -748,15 +866,18 @@ void ValoriInMemoria::ImpostaTesto(QByteArrayView codice, int modulo, QByteArray
     const std::optional<uint64_t> k = chiaveCodice(codice.data(), codice.size());
     if (!k)
         return;
-    const std::optional<Currency> a =
-        leggiImporto(testo.data(), testo.size(), [&] { return QString::fromUtf8(testo); });
-    metti(*k, modulo, a.value_or(Currency()), !testo.trimmed().isEmpty());
+    std::optional<Currency> a;
+    bool pieno = false;
+    if (!leggiImporto(testo.data(), testo.size(), a, pieno))
+        a = fv::italiano::parseAmount(QString::fromUtf8(testo));
+    metti(*k, modulo, a.value_or(Currency()), pieno);
 }
 
 void ValoriInMemoria::Svuota()
 {
     voci_.Svuota();
     moduloMassimo_ = 0;
+    pienePrimoModulo_.fill(0);
 }
 
 } // namespace dicor

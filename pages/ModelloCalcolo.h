@@ -26,11 +26,32 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 namespace dicor {
+
+// The code of a box as the model names it ("VE023001"), with the same code
+// packed in a whole number (up to 8 ASCII characters, upper case; 0 when it
+// cannot be packed), worked out once: the checks of a supply read the boxes
+// of a return by their packed codes, with no text work per box. It reads as
+// its text wherever a text is wanted (the page editors bind by it).
+class CodiceCampo {
+public:
+    CodiceCampo() = default;
+    explicit CodiceCampo(const char *testo);
+    explicit CodiceCampo(QString testo);
+    const QString &testo() const { return testo_; }
+    uint64_t chiave() const { return chiave_; }
+    operator const QString &() const { return testo_; }
+
+private:
+    QString testo_;
+    uint64_t chiave_ = 0;
+};
+using CodiciCampo = QList<CodiceCampo>;
 
 // The values of one return (or one communication): amounts by field code
 // (upper case, "VE023001", "B35") and module (1 for a page without modules).
@@ -45,24 +66,36 @@ public:
     virtual bool QuadroVuoto(const QString &lettere, int modulo) const = 0;
     // Sets a computed box; 0 empties it.
     virtual void Imposta(const QString &codice, int modulo, fv::Currency valore) = 0;
+
+    // The same by a code of the model: a table of packed codes reads it at
+    // once; any other values read it by its text.
+    virtual fv::Currency Importo(const CodiceCampo &codice, int modulo) const
+    {
+        return Importo(codice.testo(), modulo);
+    }
+    virtual bool Pieno(const CodiceCampo &codice, int modulo) const { return Pieno(codice.testo(), modulo); }
+    virtual void Imposta(const CodiceCampo &codice, int modulo, fv::Currency valore)
+    {
+        Imposta(codice.testo(), modulo, valore);
+    }
 };
 
 // A rate line: the tax is the taxable amount times the rate, rounded to
 // whole euros (halves to the even euro); both feed their totals.
 struct RigoAliquotaCalcolo {
-    QString imponibile;
-    QString imposta;
+    CodiceCampo imponibile;
+    CodiceCampo imposta;
     fv::Currency aliquota; // percent: 7.3 for 7,3 %
-    QString totaleImponibile;
-    QString totaleImposta;
+    CodiceCampo totaleImponibile;
+    CodiceCampo totaleImposta;
 };
 
 // A total: the rate lines that name it, plus the boxes of `piu`, less those
 // of `meno`.
 struct SommaCalcolo {
-    QString totale;
-    QStringList piu;
-    QStringList meno;
+    CodiceCampo totale;
+    CodiciCampo piu;
+    CodiciCampo meno;
 };
 
 // What a page's own calculation finds beyond the bounds of a typed value.
@@ -78,9 +111,9 @@ struct CalcoloPagina {
     // In the order they are worked out: a total used by another comes first.
     QList<SommaCalcolo> somme;
     // The boxes the page's own calculation gives ("VF057002").
-    QStringList risultati;
+    CodiciCampo risultati;
     // The boxes other pages give it, which the page only shows ("VL001001").
-    QStringList daAltriQuadri;
+    CodiciCampo daAltriQuadri;
     // The page's own calculation after its sums; may be empty. Bounds of
     // typed values it finds broken go into `rilievi` when given.
     // `moduli` is the return's module count.
@@ -147,25 +180,63 @@ public:
         fv::Currency importo;
     };
     // The slot of a code and module; nullptr when never set.
-    const Voce *Trova(uint64_t codice, int modulo) const;
+    Q_ALWAYS_INLINE const Voce *Trova(uint64_t codice, int modulo) const
+    {
+        if (quante_ == 0)
+            return nullptr;
+        for (size_t i = posizione(codice, modulo);; i = (i + 1) & maschera_) {
+            const Voce &v = voci_[i];
+            if (!v.usata)
+                return nullptr;
+            if (v.codice == codice && v.modulo == modulo)
+                return &v;
+        }
+    }
     // The slot of a code and module, made when missing.
-    Voce &Metti(uint64_t codice, int modulo);
+    Q_ALWAYS_INLINE Voce &Metti(uint64_t codice, int modulo)
+    {
+        if (quante_ >= capienza_)
+            cresci();
+        for (size_t i = posizione(codice, modulo);; i = (i + 1) & maschera_) {
+            Voce &v = voci_[i];
+            if (!v.usata) {
+                v = Voce{codice, modulo, true, false, fv::Currency()};
+                usate_[quante_++] = uint32_t(i);
+                return v;
+            }
+            if (v.codice == codice && v.modulo == modulo)
+                return v;
+        }
+    }
     // Room for `n` codes without growing (on an empty table).
     void Riserva(size_t n);
     void Svuota();
     template <typename F>
     void PerOgni(F &&f) const
     {
-        for (const Voce &v : voci_)
-            if (v.usata)
-                f(v);
+        for (size_t i = 0; i < quante_; ++i)
+            f(voci_[usate_[i]]);
     }
 
 private:
-    size_t posizione(uint64_t codice, int modulo) const;
+    size_t posizione(uint64_t codice, int modulo) const
+    {
+        // Codes differ mostly in their last digits: every bit of the code
+        // and of the module is mixed into the high bits, which pick the slot.
+        uint64_t h = (codice ^ (codice >> 29)) * 0x9E3779B97F4A7C15ULL;
+        h = (h ^ (h >> 32) ^ uint64_t(uint32_t(modulo))) * 0xC2B2AE3D27D4EB4FULL;
+        return size_t(h >> spostamento_);
+    }
+    // Twice the slots (never more than half full), or the first ones.
     void cresci();
+    void dimensiona(size_t posti);
     std::vector<Voce> voci_;
-    size_t usate_ = 0;
+    size_t maschera_ = 0;
+    size_t capienza_ = 0; // the codes it holds before it grows
+    int spostamento_ = 63; // 64 - log2 of the slots
+    // The slots in use, in the order they were taken: the first `quante_`.
+    std::vector<uint32_t> usate_;
+    size_t quante_ = 0;
 };
 
 // The code packed as TabellaImporti takes it; nullopt for a code longer than
@@ -177,9 +248,12 @@ std::optional<uint64_t> ChiaveCodice(QStringView codice);
 class ValoriInMemoria : public ValoriCalcolo {
 public:
     fv::Currency Importo(const QString &codice, int modulo) const override;
+    fv::Currency Importo(const CodiceCampo &codice, int modulo) const override;
     bool Pieno(const QString &codice, int modulo) const override;
+    bool Pieno(const CodiceCampo &codice, int modulo) const override;
     bool QuadroVuoto(const QString &lettere, int modulo) const override;
     void Imposta(const QString &codice, int modulo, fv::Currency valore) override;
+    void Imposta(const CodiceCampo &codice, int modulo, fv::Currency valore) override;
 
     // A stored value as text (Italian format); an empty text leaves the box
     // empty. Codes longer than 8 characters are ignored.
@@ -196,6 +270,10 @@ private:
     void metti(uint64_t codice, int modulo, fv::Currency importo, bool pieno);
     TabellaImporti voci_;
     int moduloMassimo_ = 0;
+    // The boxes of module 1 that hold something, by the letters of their
+    // page ("VK": ('V' - 'A') * 26 + 'K' - 'A'): whether a page is empty is
+    // asked for every return checked.
+    std::array<uint32_t, 26 * 26> pienePrimoModulo_{};
 };
 
 } // namespace dicor

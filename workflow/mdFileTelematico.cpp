@@ -211,6 +211,21 @@ QString testoRilievi(const VoceCatalogo &voce, const Rilievi &rilievi)
     return nomeDichiarazione(voce) + aCapo + righe.join(aCapo);
 }
 
+// The content check of a stored return's rows: nullopt when they agree with
+// the calculation model, else the return's findings as testoRilievi gives
+// them. `valori` is the table the check fills, kept from one return to the
+// next.
+std::optional<QString> rilieviArchiviati(const VoceCatalogo &voce, const RighePagina &pagine, ValoriInMemoria &valori)
+{
+    valori.Svuota();
+    for (const RigaPaginaUtf8 &r : pagine.righe())
+        valori.ImpostaTesto(r.nomeCampo, r.modulo, r.valore);
+    const Rilievi rilievi = ControllaValori(valori, pagine.moduli());
+    if (rilievi.empty())
+        return std::nullopt;
+    return testoRilievi(voce, rilievi);
+}
+
 // The message that closes a write that failed.
 void segnalaErrore(const QString &testo)
 {
@@ -316,12 +331,8 @@ ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &v
 
         // The stored computed boxes must agree with what they come from.
         if (!comunicazione && controllaContenuto) {
-            valori.Svuota();
-            for (const RigaPaginaUtf8 &r : pagine.righe())
-                valori.ImpostaTesto(r.nomeCampo, r.modulo, r.valore);
-            const Rilievi rilievi = ControllaValori(valori, pagine.moduli());
-            if (!rilievi.empty()) {
-                conteggio.incoerenti.append(testoRilievi(voce, rilievi));
+            if (std::optional<QString> rilievi = rilieviArchiviati(voce, pagine, valori)) {
+                conteggio.incoerenti.append(std::move(*rilievi));
                 if (passo)
                     passo();
                 continue;
@@ -364,6 +375,46 @@ ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &v
     }
     scrivi(uscita, codifica(CreaRecordZ(conteggio.recordB, conteggio.recordD)));
     return conteggio;
+}
+
+ControlloArchiviate ControllaDichiarazioniArchiviate(const QList<VoceCatalogo> &voci)
+{
+    ControlloArchiviate esito;
+    Database &db = DatabaseRegistrato(ChiaveDbIva);
+    RighePagina pagine;
+    ValoriInMemoria valori;
+    for (const VoceCatalogo &voce : voci) {
+        std::optional<QString> rilievi;
+        try {
+            const QString tabella = NomeTabellaDelCodice(QStringLiteral("Dichiarazione0"), voce.codice);
+            if (db.EsisteTabella(tabella)) {
+                pagine.leggi(db, tabella);
+                rilievi = rilieviArchiviati(voce, pagine, valori);
+            }
+        } catch (const fv::FvError &) {
+            // Values that cannot be read: whoever reads them tells.
+        }
+        if (rilievi)
+            esito.incoerenti.append(std::move(*rilievi));
+        else
+            esito.coerenti.append(voce);
+    }
+    return esito;
+}
+
+bool ProseguireSenzaIncoerenti(const QStringList &incoerenti, bool altre, const QString &titolo,
+                               const QString &fallito, const QString &domanda)
+{
+    const QString testo = QStringLiteral("Nelle seguenti dichiarazioni alcuni valori calcolati non concordano con "
+                                         "i dati da cui derivano, o alcuni valori superano il loro limite (aprire "
+                                         "e confermare i quadri indicati):")
+        + aCapo + aCapo + incoerenti.join(aCapo + aCapo);
+    if (!altre) {
+        fv::MsgBox(fallito + aCapo + testo, fv::vbCritical, titolo);
+        return false;
+    }
+    return fv::MsgBox(testo + aCapo + aCapo + domanda, fv::vbYesNo | fv::vbExclamation | fv::vbDefaultButton2, titolo)
+        == fv::vbYes;
 }
 
 std::optional<int> FornituraPiuAltaArchiviata(bool comunicazione, QList<int> *usate)
@@ -455,25 +506,14 @@ EsitoFile CreaFileTelematico(const RichiestaFile &richiesta, const std::function
         }
     }
 
-    if (!conteggio.incoerenti.isEmpty()) {
-        const QString elenco = conteggio.incoerenti.join(aCapo + aCapo);
-        const QString testa = QStringLiteral("Nelle seguenti dichiarazioni alcuni valori calcolati non concordano con "
-                                             "i dati da cui derivano, o alcuni valori superano il loro limite "
-                                             "(aprire e confermare i quadri indicati):");
-        if (conteggio.scritte.isEmpty()) {
-            file.cancelWriting();
-            segnalaErrore(testa + aCapo + aCapo + elenco);
-            return esito;
-        }
-        if (fv::MsgBox(testa + aCapo + aCapo + elenco + aCapo + aCapo
-                           + QStringLiteral("Creare il file senza queste dichiarazioni? (No: il file non viene "
-                                            "creato)"),
-                       fv::vbYesNo | fv::vbExclamation | fv::vbDefaultButton2, TitoloFileTelematico)
-            != fv::vbYes) {
-            file.cancelWriting();
-            esito.stato = EsitoFile::Rinunciato;
-            return esito;
-        }
+    if (!conteggio.incoerenti.isEmpty()
+        && !ProseguireSenzaIncoerenti(conteggio.incoerenti, !conteggio.scritte.isEmpty(), TitoloFileTelematico,
+                                      QStringLiteral("Il file telematico non è stato creato."),
+                                      QStringLiteral("Creare il file senza queste dichiarazioni? (No: il file non "
+                                                     "viene creato)"))) {
+        file.cancelWriting();
+        esito.stato = conteggio.scritte.isEmpty() ? EsitoFile::Errore : EsitoFile::Rinunciato;
+        return esito;
     }
 
     if (!fornitura) {

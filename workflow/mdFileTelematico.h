@@ -66,6 +66,22 @@ ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &v
                                  bool saltaMancanti = false, const std::function<void()> &passo = {},
                                  bool controllaContenuto = true);
 
+// The content check of stored annual returns as ScriviRecordFile runs it,
+// for whoever sends them otherwise (the merge into the unified return).
+struct ControlloArchiviate {
+    QList<VoceCatalogo> coerenti; // in their order, with those whose values cannot be read
+    QStringList incoerenti;       // as ConteggioRecord::incoerenti
+};
+ControlloArchiviate ControllaDichiarazioniArchiviate(const QList<VoceCatalogo> &voci);
+
+// Names the returns that failed the content check (`incoerenti`) and lets
+// the user go on without them (true) or stop (false). With no other return
+// to go on with (`altre` false) the user is only told, in a message opened
+// by `fallito`, and the answer is false. `domanda` asks whether to go on
+// without them ("... (No: ...)").
+bool ProseguireSenzaIncoerenti(const QStringList &incoerenti, bool altre, const QString &titolo,
+                               const QString &fallito, const QString &domanda);
+
 // One request to write a file.
 struct RichiestaFile {
     bool stampa = false;

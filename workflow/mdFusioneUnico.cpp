@@ -11,6 +11,7 @@
 #include "platform/ItalianText.h"
 #include "platform/Places.h"
 #include "workflow/TracciatiRecord.h"
+#include "workflow/mdFileTelematico.h"
 #include "workflow/mdTelematico.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -461,8 +462,23 @@ QString EseguiFusioneUnico(const QString &fileUnico, const QList<VoceCatalogo> &
             return {};
     }
 
+    // The returns go into the copy as the supply writer sends them: one
+    // whose stored values fail the content check is named, and the user
+    // merges the others or stops with nothing written.
     if (attesa)
         attesa(true);
+    const ControlloArchiviate controllo = ControllaDichiarazioniArchiviate(scelte);
+    if (!controllo.incoerenti.isEmpty()) {
+        if (attesa)
+            attesa(false);
+        if (!ProseguireSenzaIncoerenti(controllo.incoerenti, !controllo.coerenti.isEmpty(), titoloFusione,
+                                       QStringLiteral("Fusione dichiarazioni iva non eseguita."),
+                                       QStringLiteral("Eseguire la fusione senza queste dichiarazioni? (No: la "
+                                                      "copia non viene scritta)")))
+            return {};
+        if (attesa)
+            attesa(true);
+    }
     MostraProgresso(0, ContaRecord(fileUnico) + 1,
                     QStringLiteral("Attendere prego, fusione dichiarazioni in corso...   "));
     QString erroreFusione;
@@ -474,7 +490,7 @@ QString EseguiFusioneUnico(const QString &fileUnico, const QList<VoceCatalogo> &
                 errore(QStringLiteral("Errore nell'apertura del file %1: %2").arg(fileUnico, ingresso.errorString()));
             if (!uscita.open(QIODevice::WriteOnly))
                 errore(QStringLiteral("Errore nella creazione della copia %1: %2").arg(destinazione, uscita.errorString()));
-            FondiUnico(ingresso, uscita, *posizioni, FonteDichiarazioniIva(scelte), avanza);
+            FondiUnico(ingresso, uscita, *posizioni, FonteDichiarazioniIva(controllo.coerenti), avanza);
             if (!uscita.commit())
                 errore(QStringLiteral("Errore nella scrittura della copia %1: %2").arg(destinazione, uscita.errorString()));
         } catch (const fv::FvError &e) {

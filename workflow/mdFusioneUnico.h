@@ -103,7 +103,9 @@ FonteFusione FonteDichiarazioniIva(const QList<VoceCatalogo> &scelte);
 // The whole merge of the returns `scelte` into a copy of `fileUnico` in
 // CartellaFusioneUnico(), with the main window's progress bar and every
 // message to the user (an earlier copy is replaced only when the user agrees;
-// the copy is written beside its place and put there only when complete).
+// the returns that fail the content check of the supply writer are named and
+// the user merges the others or stops; the copy is written beside its place
+// and put there only when complete).
 // Answers the copy's path, or empty when nothing was written. `attesa` is
 // called with true before the copy is written and with false afterwards,
 // before any message (the window turns its pointer into the hourglass).

@@ -32,7 +32,13 @@ namespace {
 class FinestreRegistrate : public FinestreProgramma {
 public:
     QStringList eventi;
-    void MostraFinestraPrincipale() override { eventi << QStringLiteral("principale"); }
+    // The reading ahead of the archive under way when the main window shows.
+    std::shared_ptr<Connessione> letturaAllaFinestra;
+    void MostraFinestraPrincipale() override
+    {
+        eventi << QStringLiteral("principale");
+        letturaAllaFinestra = ConnessioneLetturaAnticipata();
+    }
     void Cedi() override {}
     void ScaricaFinestraPrincipale() override { eventi << QStringLiteral("scarica principale"); }
     void ScaricaFinestre() override { eventi << QStringLiteral("scarica finestre"); }
@@ -187,6 +193,48 @@ TEST_F(AvvioTest, LanciatoreAvviatoTerminaPrimaDelDatabase)
     EXPECT_FALSE(QFile::exists(dati + QStringLiteral("ModelloDicor.mdb")));
     EXPECT_FALSE(finestre.eventi.contains(QStringLiteral("splash")));
     EXPECT_TRUE(finestre.eventi.contains(QStringLiteral("scarica principale")));
+}
+
+// The archive of the stored data folder is read from before the main window
+// shows, and its opening takes that reading over; an end of the start-up
+// before the opening ends the reading with it.
+TEST_F(AvvioTest, LArchivioELettoDallInizioEPresoInCaricoDallApertura)
+{
+    ASSERT_TRUE(Main(finestre, {}));
+    EXPECT_EQ(finestre.letturaAllaFinestra, nullptr); // no archive yet
+    ChiudiProgramma();
+
+    ASSERT_TRUE(Main(finestre, {}));
+    ASSERT_NE(finestre.letturaAllaFinestra, nullptr);
+    EXPECT_EQ(DatabaseRegistrato(QStringLiteral("dbIVA")).connessione(), finestre.letturaAllaFinestra);
+    EXPECT_EQ(ConnessioneLetturaAnticipata(), nullptr);
+    EXPECT_EQ(DatabaseRegistrato(QStringLiteral("dbIVA")).IdApplicazione(), IdApplicazioneProgramma);
+    ChiudiProgramma();
+
+    // The start-up ends at the version check (an update to install), before
+    // the opening.
+    finestre.letturaAllaFinestra.reset();
+    const QString programma = home.path() + QStringLiteral("programma/");
+    QDir().mkpath(programma);
+    qputenv("DICOR_PROGRAM_DIR", programma.toLocal8Bit());
+    crea(programma + QStringLiteral("rodizar"));
+    QDir().mkpath(fv::places::dataDir() + QStringLiteral("Update"));
+    {
+        QFile f(fv::places::dataDir() + QStringLiteral("Update/Dicor2016.msi"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("MSI[Informazioni]\r\nVersione=99.0.0\r\n");
+    }
+    ServiziVersione s;
+    s.crea = [] { return std::make_unique<ComponenteVerificato>(); };
+    s.avvia = [](const QString &, const QStringList &) { return true; };
+    const ServiziVersione prima = ImpostaServiziVersione(s);
+    EXPECT_FALSE(Main(finestre, {}));
+    ImpostaServiziVersione(prima);
+    qunsetenv("DICOR_PROGRAM_DIR");
+    ASSERT_NE(finestre.letturaAllaFinestra, nullptr);
+    EXPECT_EQ(finestre.letturaAllaFinestra->db, nullptr);
+    EXPECT_EQ(ConnessioneLetturaAnticipata(), nullptr);
+    EXPECT_FALSE(DatabaseAperto(QStringLiteral("dbIVA")));
 }
 
 QPointer<QWidget> FinestraInformazioniVisibile()

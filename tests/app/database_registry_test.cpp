@@ -1,12 +1,15 @@
 #include "DatabaseFixture.h"
 #include "common/ScriptedInteraction.h"
 #include "app/fvGestioneTabelle.h"
+#include "app/BloccoArchivio.h"
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
 #include <QFileInfo>
 #include <csignal>
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -440,6 +443,155 @@ TEST_F(DatabaseRegistry, SchemaReadInTheBackground)
     chiusa->Close();
     EXPECT_FALSE(chiusa->Aperto());
     EXPECT_THROW(Database::ApriSchemaInSottofondo(archivi + "manca.mdb", "Catalogo"), fv::FvError);
+}
+
+// The schema read ahead, before the data folder is even looked at: the
+// opening of the same file takes the reading over; any other opening, or a
+// file that the opening would have to put right, ask about or lock first, has
+// it given up or never started, and nothing is written to the file.
+TEST_F(DatabaseRegistry, SchemaReadAheadIsTakenOverOnlyByTheOpeningOfTheSameFile)
+{
+    apriIva();
+    ASSERT_TRUE(ApriTabella("dbIVA", "Catalogo", dbOpenDynaset, 0, "Catalogo", true));
+    aggiungiCatalogo("AAA", "CF");
+    ChiudiTutto();
+    const QString altra = home.file("Altra/");
+    QDir().mkpath(altra);
+    ASSERT_TRUE(QFile::copy(fileIva(), altra + "ModelloDicor.mdb"));
+    const auto contenuto = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray originale = contenuto(fileIva());
+
+    struct Caso {
+        const char *nome;
+        std::function<void()> prepara; // before the reading ahead
+        QString cartellaLetta;
+        bool letta;    // a reading ahead is started
+        bool adottata; // the opening takes it over
+        const char *messaggio = nullptr; // what the opening tells, as ever
+    } casi[] = {
+        {"same file", [] {}, archivi, true, true},
+        {"file of another folder", [] {}, altra, true, false},
+        {"folder without a database", [] {}, home.file("Vuota/"), false, false},
+        {"no folder in the settings", [] {}, QString(), false, false},
+        {"journal beside the file",
+         [&] {
+             QFile j(fileIva() + "-journal");
+             ASSERT_TRUE(j.open(QIODevice::WriteOnly));
+         },
+         archivi, false, false},
+        {"file without the program's mark",
+         [&] {
+             auto db = Database::Apri(fileIva(), false);
+             db->Execute("PRAGMA application_id=7");
+         },
+         archivi, false, false, "non è un archivio di questo programma"},
+        {"folder used by one installation at a time",
+         [&] {
+             const QString tabella = home.file("mountinfo");
+             QFile f(tabella);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("1 0 0:99 / / rw - fuse.sshfs srv:/ rw\n");
+             f.close();
+             FonteUnita fonte;
+             fonte.fileMontaggi = tabella;
+             ImpostaFonteMontaggi(fonte);
+         },
+         archivi, false, false},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        const auto ripristina = qScopeGuard([&] {
+            ChiudiTutto();
+            ImpostaFonteMontaggi(FonteUnita());
+            QFile::remove(fileIva() + "-journal");
+            QFile::remove(archivi + FileBloccoArchivio);
+            QFile f(fileIva());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(originale);
+        });
+        c.prepara();
+        const QByteArray prima = contenuto(fileIva());
+        AnticipaLetturaSchema(c.cartellaLetta, "ModelloDicor");
+        const std::shared_ptr<Connessione> lettura = ConnessioneLetturaAnticipata();
+        ASSERT_EQ(lettura != nullptr, c.letta);
+        if (lettura) {
+            // Left to finish: still nothing written.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_EQ(contenuto(fileIva()), prima);
+        }
+
+        ScriptedInteraction ui;
+        if (c.messaggio)
+            ui.answer(fv::vbOK, c.messaggio);
+        const bool aperto = ApriDatabase(PercorsoArchivi, "ModelloDicor", "dbIVA", {}, true, true);
+        EXPECT_EQ(aperto, c.messaggio == nullptr);
+        EXPECT_EQ(ConnessioneLetturaAnticipata(), nullptr);
+        if (lettura) {
+            ASSERT_TRUE(aperto);
+            EXPECT_EQ(DatabaseRegistrato("dbIVA").connessione() == lettura, c.adottata);
+            // Given up: closed, its reading over.
+            EXPECT_EQ(lettura->db == nullptr, !c.adottata);
+        }
+        if (aperto) {
+            EXPECT_EQ(righe("Catalogo"), 1);
+            EXPECT_EQ(DatabaseRegistrato("dbIVA").Valore("PRAGMA journal_mode").toString(), "delete");
+            EXPECT_EQ(DatabaseRegistrato("dbIVA").Valore("PRAGMA synchronous").toInt(), 2);
+        }
+    }
+    ChiudiTutto();
+
+    // Ended by the end of the program's databases, and by a start afresh.
+    AnticipaLetturaSchema(archivi, "ModelloDicor");
+    const std::shared_ptr<Connessione> primo = ConnessioneLetturaAnticipata();
+    ASSERT_NE(primo, nullptr);
+    AnticipaLetturaSchema(archivi, "ModelloDicor");
+    EXPECT_EQ(primo->db, nullptr);
+    const std::shared_ptr<Connessione> secondo = ConnessioneLetturaAnticipata();
+    ASSERT_NE(secondo, nullptr);
+    ChiudiTutto();
+    EXPECT_EQ(secondo->db, nullptr);
+    EXPECT_EQ(ConnessioneLetturaAnticipata(), nullptr);
+    EXPECT_EQ(contenuto(fileIva()), originale);
+}
+
+// A file damaged past its header: read ahead or not, the opening succeeds
+// and the first use tells the same damage, once.
+TEST_F(DatabaseRegistry, DamageFoundByTheReadingAheadIsToldByTheFirstUseAsEver)
+{
+    apriIva();
+    ASSERT_TRUE(ApriTabella("dbIVA", "Catalogo", dbOpenDynaset, 0, "Catalogo", true));
+    for (int i = 0; i < 300; ++i)
+        aggiungiCatalogo(QStringLiteral("C%1").arg(i), QString(500, 'x'));
+    ChiudiTutto();
+    ASSERT_TRUE(QFile::resize(fileIva(), 16 * 1024));
+
+    std::optional<std::pair<int, QString>> senza;
+    for (const bool anticipata : {false, true}) {
+        SCOPED_TRACE(anticipata ? "read ahead" : "not read ahead");
+        if (anticipata) {
+            AnticipaLetturaSchema(archivi, "ModelloDicor");
+            ASSERT_NE(ConnessioneLetturaAnticipata(), nullptr);
+        }
+        ScriptedInteraction ui;
+        ASSERT_TRUE(ApriDatabase(PercorsoArchivi, "ModelloDicor", "dbIVA", {}, true, true));
+        std::pair<int, QString> errore;
+        try {
+            righe("Catalogo");
+            ADD_FAILURE() << "the damage was not told";
+        } catch (const fv::FvError &e) {
+            errore = {e.number(), e.description()};
+        }
+        EXPECT_EQ(errore.first, ErrDbDanneggiato);
+        if (senza)
+            EXPECT_EQ(errore, *senza);
+        senza = errore;
+        EXPECT_TRUE(ui.messages().isEmpty());
+        ChiudiTutto();
+        EXPECT_EQ(QFileInfo(fileIva()).size(), 16 * 1024);
+    }
 }
 
 TEST_F(DatabaseRegistry, CodesAreCheckedAndQuotedInTableNames)

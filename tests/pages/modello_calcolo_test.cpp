@@ -229,6 +229,8 @@ TEST(ModelloCalcolo, ValoriMemorizzatiComeTesto)
     } const casi[] = {
         {"1234", true, 12340000}, {"  -7 ", true, -70000}, {"1.234", true, 12340000}, {"12,5", true, 125000},
         {"RSSMRA80A01H501U", true, 0}, {"", false, 0}, {"   ", false, 0},
+        {"\t5\r", true, 50000}, {"-", true, 0}, {"12a", true, 0}, {"1 000", true, 0},
+        {"12345678901234", true, 123456789012340000}, {"123456789012345", true, 1234567890123450000}, {"1.234.567,8901", true, 12345678901},
     };
     for (const Caso &k : casi) {
         SCOPED_TRACE(k.testo);
@@ -242,6 +244,41 @@ TEST(ModelloCalcolo, ValoriMemorizzatiComeTesto)
             EXPECT_TRUE(v->QuadroVuoto(QStringLiteral("VE"), 1));
         }
     }
+}
+
+// The table of a check is filled and emptied once per return: it grows past
+// its first size, forgets everything when emptied, and reads a code however
+// it was stored (blanks around it, lower case).
+TEST(ModelloCalcolo, ValoriInMemoriaRiempitiESvuotati)
+{
+    ValoriInMemoria v;
+    const auto codice = [](int i) { return QStringLiteral("VF%1").arg(i, 6, 10, QLatin1Char('0')); };
+    for (int giro = 0; giro < 2; ++giro) {
+        SCOPED_TRACE(giro);
+        for (int i = 0; i < 3000; ++i)
+            v.ImpostaTesto(QByteArrayView(codice(i).toLatin1()), 1 + i % 5, QByteArrayView(QByteArray::number(i + giro)));
+        EXPECT_EQ(v.ModuloMassimo(), 5);
+        for (int i = 0; i < 3000; ++i) {
+            ASSERT_EQ(v.Importo(codice(i), 1 + i % 5), Currency::fromUnits(i + giro)) << i;
+            ASSERT_FALSE(v.Pieno(codice(i), 1 + (i + 1) % 5)) << i;
+        }
+        EXPECT_FALSE(v.QuadroVuoto(QStringLiteral("VF"), 1));
+        v.Svuota();
+        EXPECT_EQ(v.ModuloMassimo(), 0);
+        EXPECT_TRUE(v.QuadroVuoto(QStringLiteral("VF"), 1));
+        for (int i = 0; i < 3000; i += 7)
+            ASSERT_FALSE(v.Pieno(codice(i), 1 + i % 5)) << i;
+    }
+
+    v.ImpostaTesto(QByteArrayView(" vk024001"), 1, QByteArrayView("300"));
+    v.ImpostaTesto(QByteArrayView("VK025001 "), 2, QByteArrayView("40"));
+    EXPECT_EQ(v.Importo(QStringLiteral("VK024001"), 1), Currency::fromUnits(300));
+    EXPECT_EQ(v.Importo(QStringLiteral("vk025001"), 2), Currency::fromUnits(40));
+    // A page empties again when its last box does.
+    EXPECT_FALSE(v.QuadroVuoto(QStringLiteral("VK"), 1));
+    v.Imposta(QStringLiteral("VK024001"), 1, Currency());
+    EXPECT_TRUE(v.QuadroVuoto(QStringLiteral("VK"), 1));
+    EXPECT_FALSE(v.QuadroVuoto(QStringLiteral("vk"), 2));
 }
 
 } // namespace

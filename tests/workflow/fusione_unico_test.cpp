@@ -404,10 +404,11 @@ const QByteArray fileUnico = recordA() + record('B', cf1, "B1") + record('D', cf
 
 TEST_F(FusioneDalDatabase, LaCopiaPortaIRecordDSenzaIlQuadroVX)
 {
+    // Typed boxes only: the stored values agree with the calculation model.
     dichiarazione(QStringLiteral("ROSSI"), cf1, {},
                   {{"B29", "2", 1}, {"B12", "ROSSI", 1}, {"V1000001", "VAVEVXVL", 1}, {"VA002001", "461000", 1},
-                   {"VX001001", "1500", 1}, {"VE001001", "1225", 2}});
-    dichiarazione(QStringLiteral("VERDI"), cf2, {}, {{"B29", "1", 1}, {"VX001001", "10", 1}});
+                   {"VX003001", "1500", 1}, {"VA002001", "1225", 2}});
+    dichiarazione(QStringLiteral("VERDI"), cf2, {}, {{"B29", "1", 1}, {"VX003001", "10", 1}});
     scriviUnico(fileUnico);
 
     fvtest::ScriptedInteraction domande;
@@ -421,7 +422,7 @@ TEST_F(FusioneDalDatabase, LaCopiaPortaIRecordDSenzaIlQuadroVX)
     // VERDI holds nothing but page VX: one empty D record of module 1.
     const QByteArray attesa = recordA()
         + conModuli(record('B', cf1, "B1"), "002")
-        + recordD(cf1, {{"V1000001", "VAVEVXVL", 1}, {"VA002001", "461000", 1}, {"VE001001", "1225", 2}})
+        + recordD(cf1, {{"V1000001", "VAVEVXVL", 1}, {"VA002001", "461000", 1}, {"VA002001", "1225", 2}})
         + conModuli(record('B', cf2, "B2"), "001") + recordD(cf2, {})
         + conConteggi(recordZ(), {2, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     const QByteArray copiaScritta = leggi(scritta);
@@ -532,6 +533,56 @@ TEST_F(FusioneDalDatabase, CartellaDaImpostazioneENonSopraAlFileLetto)
     domande.answer(fv::vbOK, "e la copia lo sostituirebbe");
     EXPECT_TRUE(EseguiFusioneUnico(unico, {voce("ROSSI")}).isEmpty());
     EXPECT_EQ(leggi(unico), fileUnico);
+}
+
+// A return stored by an older version and never saved again, whose totals
+// disagree with their sources, goes into the copy as into a supply file: it
+// is named, and the user merges the others without it or stops with nothing
+// written.
+TEST_F(FusioneDalDatabase, UnaDichiarazioneNonCoerenteSiLasciaFuoriOFermaLaFusione)
+{
+    dichiarazione(QStringLiteral("ROSSI"), cf1, {}, {{"B29", "1", 1}, {"VA002001", "461000", 1}});
+    // 1000 at 22 % on page VE, stored without its tax and its totals.
+    dichiarazione(QStringLiteral("VERDI"), cf2, {}, {{"B29", "1", 1}, {"VE022001", "1000", 1}});
+    scriviUnico(fileUnico);
+    const auto nessunaCopia = [&] {
+        EXPECT_FALSE(QFile::exists(copia()));
+        EXPECT_TRUE(QDir(CartellaFusioneUnico()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    };
+    {
+        // Stop: nothing written.
+        fvtest::ScriptedInteraction domande;
+        domande.answer(fv::vbNo, QStringLiteral("modulo 1, VE022002: 0 invece di 220"));
+        EXPECT_TRUE(EseguiFusioneUnico(unico, {voce("ROSSI"), voce("VERDI")}).isEmpty());
+        ASSERT_EQ(domande.asked().size(), 1);
+        EXPECT_EQ(domande.asked()[0].title, QStringLiteral("Fusione Unico"));
+        EXPECT_TRUE(domande.asked()[0].text.contains(QStringLiteral("VERDI - ")));
+        EXPECT_FALSE(domande.asked()[0].text.contains(QStringLiteral("ROSSI - ")));
+        EXPECT_TRUE(domande.asked()[0].text.endsWith(QStringLiteral("(No: la copia non viene scritta)")));
+    }
+    nessunaCopia();
+    {
+        // Leave it out: the others are merged, and the stale return's
+        // taxpayer keeps the records of the file.
+        fvtest::ScriptedInteraction domande;
+        domande.answer(fv::vbYes, QStringLiteral("VERDI - "));
+        domande.answer(fv::vbOK, QStringLiteral("Fusione dichiarazioni iva effettuata con successo."));
+        ASSERT_EQ(EseguiFusioneUnico(unico, {voce("ROSSI"), voce("VERDI")}), copia());
+    }
+    EXPECT_EQ(leggi(copia()), recordA() + conModuli(record('B', cf1, "B1"), "001")
+                                  + recordD(cf1, {{"VA002001", "461000", 1}}) + record('B', cf2, "B2")
+                                  + record('D', cf2, "D UNICO 2")
+                                  + conConteggi(recordZ(), {2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    ASSERT_TRUE(QFile::remove(copia()));
+    {
+        // Only the stale return: nothing to merge.
+        fvtest::ScriptedInteraction domande;
+        domande.answer(fv::vbOK, QStringLiteral("Fusione dichiarazioni iva non eseguita."));
+        EXPECT_TRUE(EseguiFusioneUnico(unico, {voce("VERDI")}).isEmpty());
+        ASSERT_EQ(domande.asked().size(), 1);
+        EXPECT_TRUE(domande.asked()[0].text.contains(QStringLiteral("modulo 1, VE022002: 0 invece di 220")));
+    }
+    nessunaCopia();
 }
 
 TEST_F(FusioneDalDatabase, DueDichiarazioniDelloStessoContribuenteContaLaPrima)
