@@ -1,16 +1,27 @@
 // Start-up with data folders holding 10 and 10,000 full returns (or the
-// sizes given): the time from the exec of the program (build/bin/Dicor2016,
-// the very file the user starts) to the first turn of its event loop, its
-// start-up done and its main window shown, beside the same time for a bare Qt
-// Widgets window (finestra_nuda) started the same way in the same run; and
-// the peak memory once a return is open with page VF on it; the first
-// and the later openings of the open dialog and of the supply selection
-// list, right after the start-up; and the reading of the archive's schema
-// alone (each in a process of its own). Every start is a
-// process of its own, in a temporary home whose settings point to the data
-// folder; the starts of the program and of the bare window alternate, and
-// the figures are medians. The platform is QT_QPA_PLATFORM's (offscreen when
-// not set), so the same run measures under an X server too:
+// sizes given), beside a bare Qt Widgets window (finestra_nuda) started the
+// same way in the same run.
+//
+// The start-up time (avvio_ms, finestra_nuda_ms, and their ratio) runs from
+// the exec of the program (build/bin/Dicor2016, the very file the user
+// starts) to the first turn of its event loop after its main window has been
+// painted: its start-up is done and the user sees the window. Both programs
+// are measured to that same point: libavvio_pronto.so (AvvioPronto.cpp),
+// preloaded, watches the first paint of the first QMainWindow and the event
+// loop, and writes the clock. cpu_ms and nuda_cpu are their processor time
+// (user and system) up to that point, which reads well on a loaded host.
+// ciclo_ms and nuda_ciclo are the older, shorter measure: from the exec to the
+// first turn of the event loop, whether the main window has been painted or
+// not (the bare window has not been, then).
+//
+// Then the peak memory once a return is open with page VF on it; the first
+// and the later openings of the open dialog and of the supply selection list,
+// right after the start-up; and the reading of the archive's schema alone
+// (each in a process of its own). Every start
+// is a process of its own, in a temporary home whose settings point to the
+// data folder; the starts of the program and of the bare window alternate,
+// and the figures are medians. The platform is QT_QPA_PLATFORM's (offscreen
+// when not set), so the same run measures under an X server too:
 //
 //   build-rel/bin/avvio_bench [avvii, 9 if not given] [dichiarazioni ...]
 //   build-rel/bin/avvio_bench --schema <file>   (the schema reading alone)
@@ -34,6 +45,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 
 using namespace dicor;
 using namespace benchdicor;
@@ -133,29 +145,46 @@ std::pair<double, double> letturaSchema(const QString &file)
     return {double(orologioMonotono() - inizio) / 1e6, processoreMs() - cpu};
 }
 
-// Starts `programma` with the library in front of its event loop and answers
-// the milliseconds from its exec to its first event-loop turn; -1 when it did
-// not get there.
-double avvioDaEsterno(const QString &programma, const QString &libreriaPronto)
+// The processor time (user and system) of the children waited for so far, in ms.
+double tempoFigli()
 {
+    rusage r{};
+    getrusage(RUSAGE_CHILDREN, &r);
+    return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e3 + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e3;
+}
+
+struct Partenza {
+    double dipinto_ms = -1; // exec to the loop's first turn after the main window's first paint
+    double ciclo_ms = -1;   // exec to the loop's first turn
+    double cpu_ms = -1;     // the processor time of the process, up to its end at the first
+};
+
+// Starts `programma` with the library in front of its event loop and answers
+// its times from its exec; -1 where it did not get there.
+Partenza avvioDaEsterno(const QString &programma, const QString &libreriaPronto)
+{
+    Partenza a;
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LD_PRELOAD"), libreriaPronto);
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::SeparateChannels);
+    const double cpu = tempoFigli();
     const qint64 inizio = orologioMonotono();
     p.start(programma, {});
-    double ms = -1;
-    while (ms < 0 && (p.waitForReadyRead(60000) || p.canReadLine())) {
+    while (a.dipinto_ms < 0 && (p.waitForReadyRead(60000) || p.canReadLine())) {
         while (p.canReadLine()) {
             const QByteArray riga = p.readLine().trimmed();
             if (riga.startsWith("pronto "))
-                ms = double(riga.mid(7).toLongLong() - inizio) / 1e6;
+                a.ciclo_ms = double(riga.mid(7).toLongLong() - inizio) / 1e6;
+            else if (riga.startsWith("dipinto "))
+                a.dipinto_ms = double(riga.mid(8).toLongLong() - inizio) / 1e6;
         }
     }
     if (!p.waitForFinished(10000))
         p.kill();
-    return ms;
+    a.cpu_ms = tempoFigli() - cpu;
+    return a;
 }
 
 struct Avvio {
@@ -253,31 +282,35 @@ int main(int argc, char **argv)
             return 1;
         }
     std::printf("piattaforma %s, %d avvii per archivio (mediane)\n", piattaforma.constData(), avvii);
-    std::printf("%-10s %9s %16s %9s %9s %11s %11s %14s %14s %10s %10s\n", "archivio", "avvio_ms", "finestra_nuda_ms",
-                "rapporto", "picco_MB", "apri_primo", "apri_dopo", "seleziona_primo", "seleziona_dopo", "schema_ms",
-                "schema_cpu");
+    std::printf("%-10s %9s %16s %9s %8s %9s %10s %10s %9s %11s %11s %14s %14s %10s %10s\n", "archivio", "avvio_ms",
+                "finestra_nuda_ms", "rapporto", "cpu_ms", "nuda_cpu", "ciclo_ms", "nuda_ciclo", "picco_MB",
+                "apri_primo", "apri_dopo", "seleziona_primo", "seleziona_dopo", "schema_ms", "schema_cpu");
     for (int n : archivi) {
         const QString dati = cartellaArchivio(n);
         fvsettings::writeString(QStringLiteral("ArchiviPath"), dati);
         avvia(questo, codice(0)); // the first start writes the settings of the installation
         avvioDaEsterno(programma, pronto);
         avvioDaEsterno(nuda, pronto);
-        std::vector<double> tempi, minimi, memoria;
+        std::vector<double> tempi, minimi, cpu, cpuNuda, ciclo, cicloNuda, memoria;
         for (int i = 0; i < avvii; ++i) {
-            const double t = avvioDaEsterno(programma, pronto);
-            const double m = avvioDaEsterno(nuda, pronto);
-            if (t < 0 || m < 0) {
+            const Partenza t = avvioDaEsterno(programma, pronto);
+            const Partenza m = avvioDaEsterno(nuda, pronto);
+            if (t.dipinto_ms < 0 || m.dipinto_ms < 0) {
                 std::fprintf(stderr, "avvio non riuscito (%d dichiarazioni)\n", n);
                 return 1;
             }
-            tempi.push_back(t);
-            minimi.push_back(m);
+            tempi.push_back(t.dipinto_ms);
+            minimi.push_back(m.dipinto_ms);
+            cpu.push_back(t.cpu_ms);
+            cpuNuda.push_back(m.cpu_ms);
+            ciclo.push_back(t.ciclo_ms);
+            cicloNuda.push_back(m.ciclo_ms);
         }
         std::vector<double> apriPrimo, apriDopo, selPrimo, selDopo, schema, schemaCpu;
         for (int i = 0; i < std::max(1, avvii / 3); ++i) {
-            const auto [ms, cpu] = schemaDaEsterno(questo, dati + QStringLiteral("ModelloDicor.mdb"));
-            schema.push_back(ms);
-            schemaCpu.push_back(cpu);
+            const auto [msSchema, cpuSchema] = schemaDaEsterno(questo, dati + QStringLiteral("ModelloDicor.mdb"));
+            schema.push_back(msSchema);
+            schemaCpu.push_back(cpuSchema);
             memoria.push_back(avvia(questo, codice(n / 2)).memoria_mb);
             const Avvio apri = avvia(questo, codice(0), QStringLiteral("apri"));
             apriPrimo.push_back(apri.primo_ms);
@@ -287,9 +320,10 @@ int main(int argc, char **argv)
             selDopo.push_back(sel.dopo_ms);
         }
         const double t = mediana(tempi), m = mediana(minimi);
-        std::printf("%-10d %9.1f %16.1f %9.2f %9.1f %11.1f %11.1f %14.1f %14.1f %10.1f %10.1f\n", n, t, m,
-                    m > 0 ? t / m : 0, mediana(memoria), mediana(apriPrimo), mediana(apriDopo), mediana(selPrimo),
-                    mediana(selDopo), mediana(schema), mediana(schemaCpu));
+        std::printf("%-10d %9.1f %16.1f %9.2f %8.1f %9.1f %10.1f %10.1f %9.1f %11.1f %11.1f %14.1f %14.1f %10.1f %10.1f\n",
+                    n, t, m, m > 0 ? t / m : 0, mediana(cpu), mediana(cpuNuda), mediana(ciclo), mediana(cicloNuda),
+                    mediana(memoria), mediana(apriPrimo), mediana(apriDopo), mediana(selPrimo), mediana(selDopo),
+                    mediana(schema), mediana(schemaCpu));
         std::fflush(stdout);
     }
     return 0;

@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
-#include <zip.h>
+#include "classlib/LibreriaZip.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ struct FileVoce {
     ~FileVoce()
     {
         if (f)
-            zip_fclose(f);
+            fvzip::libzip().zip_fclose(f);
     }
 };
 
@@ -276,15 +276,19 @@ int32_t cUnzip::Esecuzione::apri()
         fallisci(EsitoAvviso, QStringLiteral("L'archivio %1 è vuoto.").arg(archivio));
         return esito_;
     }
+    if (!fvzip::LibreriaZip()) {
+        fallisci(EsitoArchivioMancante, fvzip::ErroreLibreriaZip());
+        return esito_;
+    }
     int err = 0;
     const QByteArray nome = QFile::encodeName(archivio);
-    a_.z = zip_open(nome.constData(), ZIP_RDONLY, &err);
+    a_.z = fvzip::libzip().zip_open(nome.constData(), ZIP_RDONLY, &err);
     if (a_.z)
         return EsitoOk;
     zip_error_t errore;
-    zip_error_init_with_code(&errore, err);
-    const QString dettaglio = QString::fromLocal8Bit(zip_error_strerror(&errore));
-    zip_error_fini(&errore);
+    fvzip::libzip().zip_error_init_with_code(&errore, err);
+    const QString dettaglio = QString::fromLocal8Bit(fvzip::libzip().zip_error_strerror(&errore));
+    fvzip::libzip().zip_error_fini(&errore);
     if (err == ZIP_ER_OPEN || err == ZIP_ER_READ || err == ZIP_ER_NOENT)
         fallisci(EsitoArchivioMancante, QStringLiteral("Impossibile leggere l'archivio %1 (%2).").arg(archivio, dettaglio));
     else
@@ -295,7 +299,7 @@ int32_t cUnzip::Esecuzione::apri()
 
 bool cUnzip::Esecuzione::controllaNumeroVoci()
 {
-    const zip_int64_t n = zip_get_num_entries(a_.z, 0);
+    const zip_int64_t n = fvzip::libzip().zip_get_num_entries(a_.z, 0);
     if (n <= u_.maxVoci_)
         return true;
     fallisci(EsitoErrore, QStringLiteral("L'archivio %1 contiene %2 elementi, oltre il limite di %3: non viene letto.")
@@ -307,8 +311,8 @@ bool cUnzip::Esecuzione::controllaNumeroVoci()
 
 bool cUnzip::Esecuzione::leggiStat(zip_uint64_t i, zip_stat_t &st)
 {
-    zip_stat_init(&st);
-    if (zip_stat_index(a_.z, i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
+    fvzip::libzip().zip_stat_init(&st);
+    if (fvzip::libzip().zip_stat_index(a_.z, i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
         fallisci(EsitoArchivioDanneggiato,
                  QStringLiteral("L'archivio %1 è danneggiato: l'elemento %2 non è leggibile.").arg(o().archivio).arg(i + 1));
         return false;
@@ -322,7 +326,7 @@ int32_t cUnzip::Esecuzione::elenca()
         return r;
     if (!controllaNumeroVoci())
         return esito_;
-    const zip_int64_t n = zip_get_num_entries(a_.z, 0);
+    const zip_int64_t n = fvzip::libzip().zip_get_num_entries(a_.z, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
         zip_stat_t st;
         if (!leggiStat(static_cast<zip_uint64_t>(i), st))
@@ -342,10 +346,10 @@ int32_t cUnzip::Esecuzione::elenca()
 zip_file_t *cUnzip::Esecuzione::apriVoce(const Scelta &s)
 {
     if (!s.cifrato) {
-        zip_file_t *f = zip_fopen_index(a_.z, s.indice, 0);
+        zip_file_t *f = fvzip::libzip().zip_fopen_index(a_.z, s.indice, 0);
         if (!f) {
-            const int e = zip_error_code_zip(zip_get_error(a_.z));
-            zip_error_clear(a_.z);
+            const int e = fvzip::libzip().zip_error_code_zip(fvzip::libzip().zip_get_error(a_.z));
+            fvzip::libzip().zip_error_clear(a_.z);
             fallisci(e == ZIP_ER_COMPNOTSUPP ? EsitoNonGestito : EsitoArchivioDanneggiato,
                      QStringLiteral("Impossibile leggere %1 dall'archivio").arg(s.nome));
         }
@@ -354,11 +358,11 @@ zip_file_t *cUnzip::Esecuzione::apriVoce(const Scelta &s)
     int domande = 0;
     for (;;) {
         if (!password_.isEmpty()) {
-            zip_file_t *f = zip_fopen_index_encrypted(a_.z, s.indice, 0, password_.constData());
+            zip_file_t *f = fvzip::libzip().zip_fopen_index_encrypted(a_.z, s.indice, 0, password_.constData());
             if (f)
                 return f;
-            const int e = zip_error_code_zip(zip_get_error(a_.z));
-            zip_error_clear(a_.z);
+            const int e = fvzip::libzip().zip_error_code_zip(fvzip::libzip().zip_get_error(a_.z));
+            fvzip::libzip().zip_error_clear(a_.z);
             if (e != ZIP_ER_WRONGPASSWD) {
                 fallisci(e == ZIP_ER_ENCRNOTSUPP || e == ZIP_ER_COMPNOTSUPP ? EsitoNonGestito : EsitoArchivioDanneggiato,
                          QStringLiteral("Impossibile leggere %1 dall'archivio").arg(s.nome));
@@ -387,7 +391,7 @@ bool cUnzip::Esecuzione::leggi(const Scelta &s, const std::function<bool(const c
         return false;
     std::vector<char> buf(64 * 1024);
     for (;;) {
-        const zip_int64_t n = zip_fread(fv.f, buf.data(), buf.size());
+        const zip_int64_t n = fvzip::libzip().zip_fread(fv.f, buf.data(), buf.size());
         if (n < 0) {
             fallisci(EsitoErrore, QStringLiteral("Errore nella lettura di %1: archivio danneggiato").arg(s.nome));
             return false;
@@ -645,7 +649,7 @@ int32_t cUnzip::Esecuzione::estrai(const QStringList &includi)
     const Qt::CaseSensitivity cs = o().ignoraMaiuscole ? Qt::CaseInsensitive : Qt::CaseSensitive;
     QVector<bool> trovati(includi.size(), false);
     QVector<Scelta> scelte;
-    const zip_int64_t n = zip_get_num_entries(a_.z, 0);
+    const zip_int64_t n = fvzip::libzip().zip_get_num_entries(a_.z, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
         Scelta s;
         s.indice = static_cast<zip_uint64_t>(i);
@@ -669,7 +673,7 @@ int32_t cUnzip::Esecuzione::estrai(const QStringList &includi)
         s.cifrato = (s.st.valid & ZIP_STAT_ENCRYPTION_METHOD) && s.st.encryption_method != ZIP_EM_NONE;
         zip_uint8_t sistema = 0;
         zip_uint32_t attributi = 0;
-        if (zip_file_get_external_attributes(a_.z, s.indice, 0, &sistema, &attributi) == 0
+        if (fvzip::libzip().zip_file_get_external_attributes(a_.z, s.indice, 0, &sistema, &attributi) == 0
             && sistema == ZIP_OPSYS_UNIX)
             s.collegamento = ((attributi >> 16) & S_IFMT) == S_IFLNK;
         scelte.append(s);
@@ -861,7 +865,9 @@ void cUnzip::setZipFile(const QString &v)
 void cUnzip::GetVersion(int32_t &lMajor, int32_t &lMinor, int32_t &lRevision, QDateTime &,
                         QString &sExtraInfo) const
 {
-    const QStringList parti = QString::fromLatin1(zip_libzip_version()).split(QLatin1Char('.'));
+    const QStringList parti = fvzip::LibreriaZip()
+                                  ? QString::fromLatin1(fvzip::libzip().zip_libzip_version()).split(QLatin1Char('.'))
+                                  : QStringList();
     lMajor = parti.value(0).toInt();
     lMinor = parti.value(1).toInt();
     lRevision = parti.value(2).toInt();

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
-#include <zip.h>
+#include "classlib/LibreriaZip.h"
 
 namespace {
 
@@ -186,10 +186,10 @@ bool cZip::Esecuzione::raccogli()
 
 int32_t cZip::Esecuzione::chiudi()
 {
-    if (zip_close(a_.z) != 0) {
-        const int e = zip_error_code_zip(zip_get_error(a_.z));
+    if (fvzip::libzip().zip_close(a_.z) != 0) {
+        const int e = fvzip::libzip().zip_error_code_zip(fvzip::libzip().zip_get_error(a_.z));
         avvisa(QStringLiteral("Errore: impossibile scrivere l'archivio %1: %2")
-                   .arg(archivio_, QString::fromUtf8(zip_error_strerror(zip_get_error(a_.z)))));
+                   .arg(archivio_, QString::fromUtf8(fvzip::libzip().zip_error_strerror(fvzip::libzip().zip_get_error(a_.z)))));
         return e == ZIP_ER_TMPOPEN || e == ZIP_ER_RENAME ? EsitoCreazione : EsitoScrittura;
     }
     a_.z = nullptr;
@@ -220,8 +220,12 @@ int32_t cZip::Esecuzione::scrivi()
         password = fv::cp1252::encode(prima).left(255);
     }
 
+    if (!fvzip::LibreriaZip()) {
+        avvisa(fvzip::ErroreLibreriaZip());
+        return EsitoApertura;
+    }
     int err = 0;
-    a_.z = zip_open(QFile::encodeName(archivio_).constData(), ZIP_CREATE, &err);
+    a_.z = fvzip::libzip().zip_open(QFile::encodeName(archivio_).constData(), ZIP_CREATE, &err);
     if (!a_.z) {
         avvisa(QStringLiteral("Errore: impossibile aprire l'archivio %1").arg(archivio_));
         return err == ZIP_ER_NOZIP || err == ZIP_ER_INCONS ? EsitoArchivioNonValido : EsitoApertura;
@@ -234,12 +238,12 @@ int32_t cZip::Esecuzione::scrivi()
             return EsitoAnnullato;
         }
         const QByteArray nome = el.nome.toUtf8();
-        const zip_int64_t presente = zip_name_locate(a_.z, nome.constData(), ZIP_FL_ENC_GUESS);
+        const zip_int64_t presente = fvzip::libzip().zip_name_locate(a_.z, nome.constData(), ZIP_FL_ENC_GUESS);
         if (el.cartella) {
             if (presente < 0 && !o().rinfresca) {
                 QByteArray senzaBarra = nome;
                 senzaBarra.chop(1);
-                if (zip_dir_add(a_.z, senzaBarra.constData(), ZIP_FL_ENC_UTF_8) < 0) {
+                if (fvzip::libzip().zip_dir_add(a_.z, senzaBarra.constData(), ZIP_FL_ENC_UTF_8) < 0) {
                     avvisa(QStringLiteral("Errore: impossibile aggiungere %1").arg(el.nome));
                     esito_ = EsitoScrittura;
                 } else {
@@ -254,8 +258,8 @@ int32_t cZip::Esecuzione::scrivi()
             continue;
         if ((o().rinfresca || o().aggiorna) && presente >= 0) {
             zip_stat_t st;
-            zip_stat_init(&st);
-            if (zip_stat_index(a_.z, static_cast<zip_uint64_t>(presente), 0, &st) == 0 && data <= st.mtime)
+            fvzip::libzip().zip_stat_init(&st);
+            if (fvzip::libzip().zip_stat_index(a_.z, static_cast<zip_uint64_t>(presente), 0, &st) == 0 && data <= st.mtime)
                 continue;
         }
 
@@ -273,33 +277,33 @@ int32_t cZip::Esecuzione::scrivi()
             void *copia = std::malloc(static_cast<size_t>(std::max<qsizetype>(dati.size(), 1)));
             if (copia)
                 std::memcpy(copia, dati.constData(), static_cast<size_t>(dati.size()));
-            sorgente = copia ? zip_source_buffer(a_.z, copia, static_cast<zip_uint64_t>(dati.size()), 1) : nullptr;
+            sorgente = copia ? fvzip::libzip().zip_source_buffer(a_.z, copia, static_cast<zip_uint64_t>(dati.size()), 1) : nullptr;
             if (!sorgente)
                 std::free(copia);
         } else {
-            sorgente = zip_source_file(a_.z, QFile::encodeName(el.disco).constData(), 0, 0);
+            sorgente = fvzip::libzip().zip_source_file(a_.z, QFile::encodeName(el.disco).constData(), 0, 0);
         }
         file.close();
         zip_int64_t indice = presente;
         bool ok = sorgente != nullptr;
         if (ok && presente >= 0)
-            ok = zip_file_replace(a_.z, static_cast<zip_uint64_t>(presente), sorgente, 0) == 0;
+            ok = fvzip::libzip().zip_file_replace(a_.z, static_cast<zip_uint64_t>(presente), sorgente, 0) == 0;
         else if (ok)
-            ok = (indice = zip_file_add(a_.z, nome.constData(), sorgente, ZIP_FL_ENC_UTF_8)) >= 0;
+            ok = (indice = fvzip::libzip().zip_file_add(a_.z, nome.constData(), sorgente, ZIP_FL_ENC_UTF_8)) >= 0;
         if (!ok) {
             if (sorgente)
-                zip_source_free(sorgente);
+                fvzip::libzip().zip_source_free(sorgente);
             avvisa(QStringLiteral("Errore: impossibile aggiungere %1").arg(el.nome));
             esito_ = EsitoScrittura;
             continue;
         }
         const zip_uint64_t i = static_cast<zip_uint64_t>(indice);
-        zip_file_set_mtime(a_.z, i, data, 0);
+        fvzip::libzip().zip_file_set_mtime(a_.z, i, data, 0);
         struct stat sst;
         if (::stat(QFile::encodeName(el.disco).constData(), &sst) == 0)
-            zip_file_set_external_attributes(a_.z, i, 0, ZIP_OPSYS_UNIX,
+            fvzip::libzip().zip_file_set_external_attributes(a_.z, i, 0, ZIP_OPSYS_UNIX,
                                              static_cast<zip_uint32_t>(S_IFREG | (sst.st_mode & 0777)) << 16);
-        if (!password.isEmpty() && zip_file_set_encryption(a_.z, i, ZIP_EM_AES_256, password.constData()) != 0) {
+        if (!password.isEmpty() && fvzip::libzip().zip_file_set_encryption(a_.z, i, ZIP_EM_AES_256, password.constData()) != 0) {
             avvisa(QStringLiteral("Errore: impossibile cifrare %1").arg(el.nome));
             return EsitoParametri;
         }
@@ -313,7 +317,7 @@ int32_t cZip::Esecuzione::scrivi()
         QString commento = z_.RequestComment();
         if (!commento.isEmpty()) {
             const QByteArray testo = commento.left(255).toUtf8();
-            zip_set_archive_comment(a_.z, testo.constData(), static_cast<zip_uint16_t>(testo.size()));
+            fvzip::libzip().zip_set_archive_comment(a_.z, testo.constData(), static_cast<zip_uint16_t>(testo.size()));
         }
     }
     if (const int32_t e = chiudi())
@@ -325,16 +329,20 @@ int32_t cZip::Esecuzione::scrivi()
 
 int32_t cZip::Esecuzione::elimina()
 {
+    if (!fvzip::LibreriaZip()) {
+        avvisa(fvzip::ErroreLibreriaZip());
+        return EsitoApertura;
+    }
     int err = 0;
-    a_.z = zip_open(QFile::encodeName(archivio_).constData(), 0, &err);
+    a_.z = fvzip::libzip().zip_open(QFile::encodeName(archivio_).constData(), 0, &err);
     if (!a_.z) {
         avvisa(QStringLiteral("Errore: impossibile aprire l'archivio %1").arg(archivio_));
         return err == ZIP_ER_NOZIP || err == ZIP_ER_INCONS ? EsitoArchivioNonValido : EsitoApertura;
     }
     int eliminati = 0;
-    const zip_int64_t n = zip_get_num_entries(a_.z, 0);
+    const zip_int64_t n = fvzip::libzip().zip_get_num_entries(a_.z, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
-        const char *c = zip_get_name(a_.z, static_cast<zip_uint64_t>(i), 0);
+        const char *c = fvzip::libzip().zip_get_name(a_.z, static_cast<zip_uint64_t>(i), 0);
         if (!c)
             continue;
         const QString nome = QString::fromUtf8(c);
@@ -342,7 +350,7 @@ int32_t cZip::Esecuzione::elimina()
             QString modello = spec;
             modello.replace(QLatin1Char('\\'), QLatin1Char('/'));
             if (CorrispondeModello(modello, nome)) {
-                zip_delete(a_.z, static_cast<zip_uint64_t>(i));
+                fvzip::libzip().zip_delete(a_.z, static_cast<zip_uint64_t>(i));
                 informa(QStringLiteral("eliminazione: %1").arg(nome));
                 ++eliminati;
                 break;

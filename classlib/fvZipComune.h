@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 #include <ctime>
-#include <zip.h>
+#include "classlib/LibreriaZip.h"
 
 namespace fvzip {
 
@@ -21,7 +21,7 @@ struct Archivio {
     ~Archivio()
     {
         if (z)
-            zip_discard(z);
+            fvzip::libzip().zip_discard(z);
     }
 };
 

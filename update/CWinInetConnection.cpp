@@ -1,69 +1,44 @@
 #include "update/CWinInetConnection.h"
-#include <QCoreApplication>
-#include <QNetworkInformation>
-#include <QNetworkInterface>
+#include "update/rete/FonteStatoReteModulo.h"
+#include <dlfcn.h>
 
 namespace {
 
-class FonteQt : public FonteStatoRete {
+// The reachability and the interface come from the network module beside
+// this library (update/rete), opened on the first reading: the network
+// library it links is not loaded by a start of the program. Without the
+// module they stay unknown.
+FonteStatoRete *fonteModulo()
+{
+    static FonteStatoRete *const fonte = [] () -> FonteStatoRete * {
+        Dl_info info{};
+        if (!::dladdr(reinterpret_cast<void *>(&fonteModulo), &info) || !info.dli_fname)
+            return nullptr;
+        QByteArray file(info.dli_fname);
+        const qsizetype barra = file.lastIndexOf('/');
+        file = (barra < 0 ? QByteArray(".") : file.left(barra)) + '/' + kFileModuloRete;
+        void *modulo = ::dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!modulo) {
+            qWarning("Network state module not available: %s", ::dlerror());
+            return nullptr;
+        }
+        const auto crea = reinterpret_cast<CreaFonteStatoRete>(::dlsym(modulo, kFunzioneModuloRete));
+        return crea ? crea() : nullptr;
+    }();
+    return fonte;
+}
+
+class FonteSistema : public FonteStatoRete {
 public:
     StatoRete Leggi() override
     {
         StatoRete stato;
-        if (QCoreApplication::instance()) {
-            QNetworkInformation *info = QNetworkInformation::instance();
-            if (!info && QNetworkInformation::loadDefaultBackend())
-                info = QNetworkInformation::instance();
-            if (info) {
-                stato.raggiungibilita = raggiungibilita(info->reachability());
-                stato.mezzo = mezzo(info->transportMedium());
-            }
-        }
+        if (FonteStatoRete *modulo = fonteModulo())
+            stato = modulo->Leggi();
         for (const char *nome : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
             if (!qEnvironmentVariable(nome).trimmed().isEmpty())
                 stato.proxy = true;
-        const auto interfacce = QNetworkInterface::allInterfaces();
-        for (const QNetworkInterface &i : interfacce) {
-            const auto f = i.flags();
-            if (f.testFlag(QNetworkInterface::IsUp) && f.testFlag(QNetworkInterface::IsRunning)
-                && !f.testFlag(QNetworkInterface::IsLoopBack) && !i.addressEntries().isEmpty()) {
-                stato.nomeConnessione = i.humanReadableName();
-                break;
-            }
-        }
         return stato;
-    }
-
-private:
-    static StatoRete::Raggiungibilita raggiungibilita(QNetworkInformation::Reachability r)
-    {
-        switch (r) {
-        case QNetworkInformation::Reachability::Disconnected:
-            return StatoRete::Raggiungibilita::Disconnessa;
-        case QNetworkInformation::Reachability::Local:
-            return StatoRete::Raggiungibilita::Locale;
-        case QNetworkInformation::Reachability::Site:
-            return StatoRete::Raggiungibilita::Sito;
-        case QNetworkInformation::Reachability::Online:
-            return StatoRete::Raggiungibilita::Online;
-        default:
-            return StatoRete::Raggiungibilita::Sconosciuta;
-        }
-    }
-    static StatoRete::Mezzo mezzo(QNetworkInformation::TransportMedium m)
-    {
-        switch (m) {
-        case QNetworkInformation::TransportMedium::Ethernet:
-            return StatoRete::Mezzo::Ethernet;
-        case QNetworkInformation::TransportMedium::WiFi:
-            return StatoRete::Mezzo::WiFi;
-        case QNetworkInformation::TransportMedium::Cellular:
-            return StatoRete::Mezzo::Cellulare;
-        case QNetworkInformation::TransportMedium::Bluetooth:
-            return StatoRete::Mezzo::Bluetooth;
-        default:
-            return StatoRete::Mezzo::Sconosciuto;
-        }
     }
 };
 
@@ -71,7 +46,7 @@ private:
 
 FonteStatoRete &fonteStatoReteSistema()
 {
-    static FonteQt fonte;
+    static FonteSistema fonte;
     return fonte;
 }
 

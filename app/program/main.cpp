@@ -25,6 +25,8 @@
 #include <QLocale>
 #include <QTranslator>
 #include <QUrl>
+#include <fontconfig/fontconfig.h>
+#include <thread>
 
 namespace {
 
@@ -56,10 +58,16 @@ void componiProgramma()
 
 int main(int argc, char *argv[])
 {
-    // The browser engine of the menu pages is loaded later, on first use: it
-    // shares its drawing contexts with the application's, which must know
-    // before it starts.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The system's font configuration (its files read, its caches mapped)
+    // takes a good part of a start, and the main window needs it for its
+    // first text: it is read meanwhile, beside the application's own
+    // start. The font library is safe across threads; whichever thread
+    // comes second finds it ready.
+    std::jthread caratteri([] { FcInit(); });
+    // The browser engine of the menu pages is loaded later, on first use, and
+    // then sets up the drawing context it shares with the application (see
+    // explorer/web): asked for here, that context would be created at every
+    // start, loading the system's whole OpenGL stack under a window system.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dicor2016"));
     // Qt's own texts (standard dialogs, the edit menu of every field) in Italian.

@@ -6,6 +6,7 @@
 #include "app/mdPercorsi.h"
 #include "app/ui/AttivazioneFinestra.h"
 #include "app/ui/frmAbout.h"
+#include "app/ui/StileProgramma.h"
 #include "app/ui/frmMain.h"
 #include "platform/Places.h"
 #include "platform/ui/QtInteraction.h"
@@ -176,6 +177,7 @@ std::optional<QString> SceltaArchiviDiProva(const QString &cartellaArchivi)
 
 int EseguiProgramma(QApplication &app)
 {
+    QApplication::setStyle(new StileProgramma);
     fv::QtInteraction interazione;
     fv::setInteraction(&interazione);
 

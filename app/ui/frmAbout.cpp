@@ -1,6 +1,7 @@
 #include "app/ui/frmAbout.h"
 #include "platform/Twips.h"
 #include "app/ui/AdattaEtichetta.h"
+#include "app/ui/IconeComandi.h"
 #include "app/ServiziComandi.h"
 #include "app/fvSistema.h"
 #include "pageimages/cDicor2016.h"
@@ -66,11 +67,11 @@ frmAbout::frmAbout(QWidget *proprietario)
     AdattaEtichetta(etcLabel, etcLabel->x());
 
     // 2. Pictures of the page-image library.
-    sfondo_ = ImmagineDICOR2016(QStringLiteral("Logo"), QStringLiteral("DICOR2016"));
+    sfondo_ = ImmagineProgrammaComeImmagine(QStringLiteral("Logo"));
     imgFVLogo = new QLabel(this);
     imgFVLogo->setGeometry(px(6495), px(3555), px(945), px(540));
     imgFVLogo->setScaledContents(true);
-    imgFVLogo->setPixmap(QPixmap::fromImage(ImmagineDICOR2016(QStringLiteral("FvLogo"), QStringLiteral("DICOR2016"))));
+    imgFVLogo->setPixmap(ImmagineProgramma(QStringLiteral("FvLogo")));
     imgFVLogo->setCursor(Qt::PointingHandCursor);
     imgFVLogo->setToolTip(QStringLiteral("Clicca qui per accedere al sito DAVORIZARIZ FALVENA"));
 

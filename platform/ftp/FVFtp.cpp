@@ -1,6 +1,7 @@
 #include "platform/ftp/FVFtp.h"
 #include "platform/FvError.h"
 #include "platform/ftp/ElencoFtp.h"
+#include "platform/ftp/LibreriaCurl.h"
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <QUrl>
 #include <algorithm>
 #include <chrono>
-#include <curl/curl.h>
 #include <mutex>
 #include <system_error>
 
@@ -37,10 +37,11 @@ LimitiFtp &limitiPredefiniti()
     return l;
 }
 
-void inizializzaCurl()
+// libcurl's functions, once an operation has found the library (see
+// Lavoro::esegui): never called before.
+const ftp::FunzioniCurl &libcurl()
 {
-    static std::once_flag una;
-    std::call_once(una, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    return *ftp::LibreriaCurl();
 }
 
 bool nomeValido(const QString &nome)
@@ -130,7 +131,9 @@ QString testoErrore(CURLcode rc)
     case CURLE_READ_ERROR:
         return QStringLiteral("Impossibile leggere il file locale");
     default:
-        return QString::fromUtf8(curl_easy_strerror(rc));
+        if (!ftp::LibreriaCurl())
+            return ftp::ErroreLibreriaCurl();
+        return QString::fromUtf8(libcurl().easy_strerror(rc));
     }
 }
 
@@ -193,7 +196,7 @@ struct FVFtp::Maniglia {
     ~Maniglia()
     {
         if (curl)
-            curl_easy_cleanup(curl);
+            libcurl().easy_cleanup(curl);
     }
 };
 
@@ -375,37 +378,37 @@ struct FVFtp::Lavoro {
     void preparaManiglia(const QByteArray &url)
     {
         CURL *c = maniglia->curl;
-        curl_easy_reset(c);
+        libcurl().easy_reset(c);
         erroreCurl[0] = 0;
-        curl_easy_setopt(c, CURLOPT_URL, url.constData());
-        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
-        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(c, CURLOPT_USERNAME, utente.toUtf8().constData());
-        curl_easy_setopt(c, CURLOPT_PASSWORD, password.toUtf8().constData());
-        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1, limiti.attesaConnessioneMs)));
-        curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+        libcurl().easy_setopt(c, CURLOPT_URL, url.constData());
+        libcurl().easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
+        libcurl().easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        libcurl().easy_setopt(c, CURLOPT_USERNAME, utente.toUtf8().constData());
+        libcurl().easy_setopt(c, CURLOPT_PASSWORD, password.toUtf8().constData());
+        libcurl().easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1, limiti.attesaConnessioneMs)));
+        libcurl().easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT,
                          static_cast<long>(std::max(1, (limiti.attesaRispostaMs + 999) / 1000)));
-        curl_easy_setopt(c, CURLOPT_ACCEPTTIMEOUT_MS, static_cast<long>(std::max(1, limiti.attesaConnessioneMs)));
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(std::max(1, limiti.velocitaMinima)));
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max(1, limiti.durataLentezzaS)));
-        curl_easy_setopt(c, CURLOPT_TCP_KEEPALIVE, 1L);
-        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erroreCurl);
-        curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
-        curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &Lavoro::debug);
-        curl_easy_setopt(c, CURLOPT_DEBUGDATA, this);
-        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Lavoro::avanzamento);
-        curl_easy_setopt(c, CURLOPT_XFERINFODATA, this);
-        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Lavoro::scrivi);
-        curl_easy_setopt(c, CURLOPT_WRITEDATA, this);
+        libcurl().easy_setopt(c, CURLOPT_ACCEPTTIMEOUT_MS, static_cast<long>(std::max(1, limiti.attesaConnessioneMs)));
+        libcurl().easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(std::max(1, limiti.velocitaMinima)));
+        libcurl().easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max(1, limiti.durataLentezzaS)));
+        libcurl().easy_setopt(c, CURLOPT_TCP_KEEPALIVE, 1L);
+        libcurl().easy_setopt(c, CURLOPT_ERRORBUFFER, erroreCurl);
+        libcurl().easy_setopt(c, CURLOPT_VERBOSE, 1L);
+        libcurl().easy_setopt(c, CURLOPT_DEBUGFUNCTION, &Lavoro::debug);
+        libcurl().easy_setopt(c, CURLOPT_DEBUGDATA, this);
+        libcurl().easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        libcurl().easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Lavoro::avanzamento);
+        libcurl().easy_setopt(c, CURLOPT_XFERINFODATA, this);
+        libcurl().easy_setopt(c, CURLOPT_WRITEFUNCTION, &Lavoro::scrivi);
+        libcurl().easy_setopt(c, CURLOPT_WRITEDATA, this);
         if (!(opzioni & FtpOpzionePassiva))
-            curl_easy_setopt(c, CURLOPT_FTPPORT, "-");
+            libcurl().easy_setopt(c, CURLOPT_FTPPORT, "-");
         if (opzioni & FtpOpzioneTls) {
-            curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-            curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-            curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+            libcurl().easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+            libcurl().easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+            libcurl().easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
             if (!limiti.fileCertificati.isEmpty())
-                curl_easy_setopt(c, CURLOPT_CAINFO, QFile::encodeName(limiti.fileCertificati).constData());
+                libcurl().easy_setopt(c, CURLOPT_CAINFO, QFile::encodeName(limiti.fileCertificati).constData());
         }
     }
 
@@ -422,26 +425,26 @@ struct FVFtp::Lavoro {
         return urlBase() + percorsoUrl(risolvi(cartella, nomeFile));
     }
 
-    CURLcode esegui() { return curl_easy_perform(maniglia->curl); }
+    CURLcode esegui() { return libcurl().easy_perform(maniglia->curl); }
 
     long ultimaRisposta() const
     {
         long codice = 0;
-        curl_easy_getinfo(maniglia->curl, CURLINFO_RESPONSE_CODE, &codice);
+        libcurl().easy_getinfo(maniglia->curl, CURLINFO_RESPONSE_CODE, &codice);
         return codice;
     }
 
     CURLcode comandi(const QStringList &righe)
     {
         preparaManiglia(urlCartella(cartella));
-        curl_easy_setopt(maniglia->curl, CURLOPT_NOBODY, 1L);
+        libcurl().easy_setopt(maniglia->curl, CURLOPT_NOBODY, 1L);
         curl_slist *lista = nullptr;
         for (const QString &r : righe)
-            lista = curl_slist_append(lista, r.toUtf8().constData());
-        curl_easy_setopt(maniglia->curl, CURLOPT_POSTQUOTE, lista);
+            lista = libcurl().slist_append(lista, r.toUtf8().constData());
+        libcurl().easy_setopt(maniglia->curl, CURLOPT_POSTQUOTE, lista);
         const CURLcode rc = esegui();
-        curl_easy_setopt(maniglia->curl, CURLOPT_POSTQUOTE, nullptr);
-        curl_slist_free_all(lista);
+        libcurl().easy_setopt(maniglia->curl, CURLOPT_POSTQUOTE, nullptr);
+        libcurl().slist_free_all(lista);
         return rc;
     }
 
@@ -461,13 +464,17 @@ struct FVFtp::Lavoro {
             e.errore = testo.isEmpty() ? testoErrore(rc) : testo;
             return e;
         };
+        if (!ftp::LibreriaCurl())
+            return fallisce(CURLE_FAILED_INIT, ftp::ErroreLibreriaCurl());
+        if (!maniglia->curl && op != Operazione::Esci)
+            return fallisce(CURLE_FAILED_INIT, QStringLiteral("Impossibile preparare la connessione FTP"));
         if (op == Operazione::Connetti) {
             if (!hostValido(host))
                 return fallisce(CURLE_URL_MALFORMAT, QStringLiteral("Nome del server FTP non valido"));
             nuovoStato(FtpConnessioneInCorso);
             preparaManiglia(urlBase());
-            curl_easy_setopt(maniglia->curl, CURLOPT_NOBODY, 1L);
-            curl_easy_setopt(maniglia->curl, CURLOPT_FRESH_CONNECT, 1L);
+            libcurl().easy_setopt(maniglia->curl, CURLOPT_NOBODY, 1L);
+            libcurl().easy_setopt(maniglia->curl, CURLOPT_FRESH_CONNECT, 1L);
             const CURLcode rc = esegui();
             e.sessione = rc == CURLE_OK;
             e.cartella = QStringList();
@@ -482,9 +489,9 @@ struct FVFtp::Lavoro {
                 return fallisce(CURLE_COULDNT_CONNECT, QStringLiteral("Nessuna sessione FTP aperta"));
             messaggio(QStringLiteral("QUIT"), FtpComandoUtente);
             // Closing the handle sends QUIT on the connection it keeps.
-            curl_easy_setopt(maniglia->curl, CURLOPT_DEBUGFUNCTION, nullptr);
-            curl_easy_setopt(maniglia->curl, CURLOPT_VERBOSE, 0L);
-            curl_easy_cleanup(maniglia->curl);
+            libcurl().easy_setopt(maniglia->curl, CURLOPT_DEBUGFUNCTION, nullptr);
+            libcurl().easy_setopt(maniglia->curl, CURLOPT_VERBOSE, 0L);
+            libcurl().easy_cleanup(maniglia->curl);
             maniglia->curl = nullptr;
             e.sessione = false;
             nuovoStato(FtpConnessioneChiusa);
@@ -497,7 +504,7 @@ struct FVFtp::Lavoro {
         case Operazione::Cartella: {
             nuovoStato(FtpCambioCartella);
             preparaManiglia(urlCartella(e.cartella));
-            curl_easy_setopt(maniglia->curl, CURLOPT_NOBODY, 1L);
+            libcurl().easy_setopt(maniglia->curl, CURLOPT_NOBODY, 1L);
             const CURLcode rc = esegui();
             if (rc != CURLE_OK) {
                 e.cartella = cartella;
@@ -508,7 +515,7 @@ struct FVFtp::Lavoro {
         }
         case Operazione::Elenco: {
             preparaManiglia(urlCartella(cartella));
-            curl_easy_setopt(maniglia->curl, CURLOPT_CUSTOMREQUEST, "MLSD");
+            libcurl().easy_setopt(maniglia->curl, CURLOPT_CUSTOMREQUEST, "MLSD");
             CURLcode rc = esegui();
             bool mlsd = true;
             if (rc != CURLE_OK && !annulla->load() && !datiTroppi) {
@@ -546,7 +553,7 @@ struct FVFtp::Lavoro {
             // A size the server announces beyond the cap stops it at once (0
             // means no cap to libcurl: the writer alone keeps that one).
             if (massimo > 0)
-                curl_easy_setopt(maniglia->curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(massimo));
+                libcurl().easy_setopt(maniglia->curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(massimo));
             CURLcode rc = esegui();
             destinazione = nullptr;
             if (oltreMassimo || rc == CURLE_FILESIZE_EXCEEDED) {
@@ -574,12 +581,12 @@ struct FVFtp::Lavoro {
                 return fallisce(CURLE_READ_ERROR);
             sorgente = &file;
             preparaManiglia(urlFile(nome));
-            curl_easy_setopt(maniglia->curl, CURLOPT_UPLOAD, 1L);
-            curl_easy_setopt(maniglia->curl, CURLOPT_READFUNCTION, &Lavoro::leggi);
-            curl_easy_setopt(maniglia->curl, CURLOPT_READDATA, this);
-            curl_easy_setopt(maniglia->curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(file.size()));
+            libcurl().easy_setopt(maniglia->curl, CURLOPT_UPLOAD, 1L);
+            libcurl().easy_setopt(maniglia->curl, CURLOPT_READFUNCTION, &Lavoro::leggi);
+            libcurl().easy_setopt(maniglia->curl, CURLOPT_READDATA, this);
+            libcurl().easy_setopt(maniglia->curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(file.size()));
             if (modo == 1)
-                curl_easy_setopt(maniglia->curl, CURLOPT_APPEND, 1L);
+                libcurl().easy_setopt(maniglia->curl, CURLOPT_APPEND, 1L);
             const CURLcode rc = esegui();
             sorgente = nullptr;
             if (rc != CURLE_OK)
@@ -649,7 +656,6 @@ struct FVFtp::Lavoro {
 
 FVFtp::FVFtp(QObject *parent) : QObject(parent)
 {
-    inizializzaCurl();
     limiti_ = LimitiPredefiniti();
 }
 
@@ -720,8 +726,8 @@ void FVFtp::avvia(Operazione op, std::shared_ptr<Lavoro> lavoro)
     if (!maniglia_)
         maniglia_ = std::make_shared<Maniglia>();
     auto &m = maniglia_;
-    if (!m->curl)
-        m->curl = curl_easy_init();
+    if (!m->curl && ftp::LibreriaCurl())
+        m->curl = libcurl().easy_init();
     if (op == Operazione::Connetti)
         elenco_.reset();
 
@@ -870,7 +876,7 @@ void FVFtp::Close()
     const bool eraOccupato = occupato_;
     attendiLavoratore();
     if (maniglia_ && maniglia_->curl) {
-        curl_easy_cleanup(maniglia_->curl);
+        libcurl().easy_cleanup(maniglia_->curl);
         maniglia_->curl = nullptr;
     }
     // The aborted operation's completion is still on its way; it must not

@@ -212,7 +212,10 @@ TEST_F(AvvioProgramma, SecondoAvvioPassaLaManoAlPrimo)
 
 // The browser engine of the menu pages (with the Qt Quick and positioning
 // modules it brings) is not among the libraries the program loads at start:
-// it comes as a module of its own when a window with a menu page opens.
+// it comes as a module of its own when a window with a menu page opens. Nor
+// are the transfer library of the FTP client, Qt's network library and the
+// archive library, with the many libraries they bring (cryptography among
+// them): they are opened on their first use.
 TEST(ProgrammaEseguibile, NonCaricaIlMotoreWebAllAvvio)
 {
     QProcess ldd;
@@ -222,7 +225,7 @@ TEST(ProgrammaEseguibile, NonCaricaIlMotoreWebAllAvvio)
     ASSERT_TRUE(ldd.waitForFinished(30000));
     const QString librerie = QString::fromLocal8Bit(ldd.readAllStandardOutput());
     ASSERT_TRUE(librerie.contains(QLatin1String("libQt6Widgets"))) << librerie.toStdString();
-    for (const char *vietata : {"WebEngine", "libQt6Quick", "libQt6Qml", "libQt6Positioning"})
+    for (const char *vietata : {"WebEngine", "libQt6Quick", "libQt6Qml", "libQt6Positioning", "libcurl", "libQt6Network", "libzip", "libcrypto"})
         EXPECT_FALSE(librerie.contains(QLatin1String(vietata))) << vietata;
     // The module lies beside the program.
     EXPECT_TRUE(QFileInfo::exists(QFileInfo(QStringLiteral(DICOR_PROGRAMMA)).absolutePath()

@@ -1,9 +1,11 @@
 // The about box and the question window for repeated insertion.
 #include "app/ServiziComandi.h"
+#include "app/ui/AdattaEtichetta.h"
 #include "app/ui/frmAbout.h"
 #include "app/ui/frmNuovoInserimento.h"
 #include "pageimages/cDicor2016.h"
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
@@ -26,6 +28,70 @@ TEST(FinestraInformazioni, RigaDellaVersione)
               QStringLiteral("Versione 1.0.0007 (4 marzo 2016)"));
     v.revisione = 12;
     EXPECT_EQ(frmAbout::TestoVersione(v, QDateTime()), QStringLiteral("Versione 1.0.0012"));
+}
+
+// A label whose text does not fit is written in the largest of its own size
+// less k quarter points that fits (down to the first at or below 6 points),
+// as stepping down one quarter point at a time finds it, however far below
+// its own size that is; it first grows to the left, down to its limit.
+TEST(FinestraInformazioni, EtichettaAdattataAllaMisuraPiuGrandeCheEntra)
+{
+    struct Caso {
+        const char *famiglia;
+        qreal punti;
+        bool grassetto;
+        const char *testo;
+        QRect posto;
+        int sinistraMinima;
+    };
+    const Caso casi[] = {
+        {"MS Sans Serif", 24, true, "DICHIARAZIONE\nDICOR 2016\nComunicazione\nannuale\ndati iva", {237, 49, 264, 192}, 237},
+        {"Arial", 9, true, "Versione 1.0.0007 (4 marzo 2016)", {191, 8, 311, 14}, 28},
+        {"Arial", 9.75, false, "Home page: www.esempio.example.com", {259, 306, 241, 17}, 237},
+        {"Arial", 12, false, "Già della misura giusta", {0, 0, 400, 40}, 0},
+        {"Arial", 30, true, "Testo lunghissimo che non entra mai in così poco posto", {50, 0, 60, 10}, 40},
+        {"Times New Roman", 6.5, false, "Piccolo ma troppo lungo per il posto", {10, 0, 30, 8}, 10},
+    };
+    const auto entra = [](const QLabel &e) {
+        const QFontMetrics fm(e.font());
+        int l = 0;
+        for (const QString &riga : e.text().split(u'\n'))
+            l = std::max(l, fm.horizontalAdvance(riga));
+        return l <= e.width() && int(e.text().count(u'\n') + 1) * fm.height() <= e.height();
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.testo);
+        QFont f(QString::fromLatin1(c.famiglia));
+        f.setPointSizeF(c.punti);
+        f.setBold(c.grassetto);
+        QLabel adattata, attesa;
+        for (QLabel *e : {&adattata, &attesa}) {
+            e->setFont(f);
+            e->setText(QString::fromUtf8(c.testo));
+            e->setGeometry(c.posto);
+        }
+        AdattaEtichetta(&adattata, c.sinistraMinima);
+        // The same, one quarter point at a time.
+        const int destra = c.posto.x() + c.posto.width();
+        const int larga = [&] {
+            const QFontMetrics fm(f);
+            int l = 0;
+            for (const QString &riga : attesa.text().split(u'\n'))
+                l = std::max(l, fm.horizontalAdvance(riga));
+            return l;
+        }();
+        if (larga > c.posto.width() && c.posto.x() > c.sinistraMinima) {
+            const int x = std::max(c.sinistraMinima, destra - larga);
+            attesa.setGeometry(x, c.posto.y(), destra - x, c.posto.height());
+        }
+        QFont g = f;
+        while (!entra(attesa) && g.pointSizeF() > 6) {
+            g.setPointSizeF(g.pointSizeF() - 0.25);
+            attesa.setFont(g);
+        }
+        EXPECT_EQ(adattata.geometry(), attesa.geometry());
+        EXPECT_EQ(adattata.font().pointSizeF(), attesa.font().pointSizeF());
+    }
 }
 
 TEST(FinestraInformazioni, SiChiudeAlTastoEAlClicSullaFinestraPrincipale)

@@ -5,6 +5,9 @@
 #include "app/ServiziComandi.h"
 #include "app/ui/frmMain.h"
 #include "app/ui/IconeComandi.h"
+#include "app/ui/StileProgramma.h"
+#include "pageimages/cDicor2016.h"
+#include "platform/FvError.h"
 #include "common/ScriptedInteraction.h"
 #include "DatabaseFixture.h"
 #include "app/FinestraPrincipale.h"
@@ -21,6 +24,8 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -29,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <stdexcept>
 
@@ -849,4 +855,67 @@ TEST(IconeComandi, OgniImmagineInOgniMisura)
     EXPECT_TRUE(dicor::IconaComando(dicor::kNumeroIcone).isNull());
     EXPECT_EQ(dicor::IconaProgramma().availableSizes().size(), 4);
     EXPECT_FALSE(dicor::IconaProgramma().pixmap(64).isNull());
+}
+
+// A size between two pictures takes the next larger one scaled down, one
+// larger than all is the largest; a disabled command's image is the style's
+// greyed form of its picture, not the picture itself.
+TEST(IconeComandi, MisureIntermedieEImmagineDisabilitata)
+{
+    const QIcon icona = dicor::IconaComando(3);
+    const QImage da24 = icona.pixmap(24).toImage();
+    EXPECT_EQ(icona.pixmap(20).size(), QSize(20, 20));
+    EXPECT_EQ(icona.actualSize(QSize(20, 20)), QSize(20, 20));
+    EXPECT_EQ(icona.actualSize(QSize(100, 100)), QSize(48, 48));
+    EXPECT_EQ(icona.pixmap(100).size(), QSize(48, 48));
+    const QImage disabilitata = icona.pixmap(QSize(24, 24), QIcon::Disabled).toImage();
+    ASSERT_EQ(disabilitata.size(), QSize(24, 24));
+    EXPECT_NE(disabilitata.convertToFormat(QImage::Format_ARGB32), da24.convertToFormat(QImage::Format_ARGB32));
+}
+
+// The program's style builds the extension buttons' arrow when it is first
+// shown, and it is then the platform style's own, in either direction; the
+// other images are the platform style's at once.
+TEST(StileProgramma, FrecciaDelleBarreCostruitaAllUsoUgualeAQuellaDelloStile)
+{
+    dicor::StileProgramma stile(QStyleFactory::create(QStringLiteral("Fusion")));
+    const std::unique_ptr<QStyle> base(QStyleFactory::create(QStringLiteral("Fusion")));
+    for (const auto immagine : {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton})
+        for (const auto direzione : {Qt::LeftToRight, Qt::RightToLeft}) {
+            SCOPED_TRACE(int(immagine) * 10 + int(direzione));
+            QStyleOption opzione;
+            opzione.direction = direzione;
+            const QIcon differita = stile.standardIcon(immagine, &opzione);
+            const QIcon attesa = base->standardIcon(immagine, &opzione);
+            EXPECT_FALSE(differita.isNull());
+            EXPECT_EQ(differita.availableSizes(), attesa.availableSizes());
+            for (int lato : {8, 16, 32})
+                EXPECT_EQ(differita.pixmap(lato).toImage(), attesa.pixmap(lato).toImage()) << lato;
+        }
+    const QIcon apri = stile.standardIcon(QStyle::SP_DialogOpenButton);
+    EXPECT_EQ(apri.pixmap(16).toImage(), base->standardIcon(QStyle::SP_DialogOpenButton).pixmap(16).toImage());
+}
+
+// The pictures of every start, drawn when the program was built, are the
+// page-image library's pictures of today: the same size and, but for the
+// type's smoothing (other tests of this process change font settings), the
+// same pixels.
+TEST(IconeComandi, ImmaginiDellAvvioUgualiAlDisegno)
+{
+    for (const char *nome : {"Logo", "FvLogo"}) {
+        SCOPED_TRACE(nome);
+        const QImage pronta = dicor::ImmagineProgrammaComeImmagine(QLatin1String(nome)).convertToFormat(QImage::Format_RGB32);
+        const QImage disegnata = ImmagineDICOR2016(QLatin1String(nome)).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(pronta.size(), disegnata.size());
+        int diversi = 0;
+        for (int y = 0; y < pronta.height(); ++y)
+            for (int x = 0; x < pronta.width(); ++x) {
+                const QRgb a = pronta.pixel(x, y), b = disegnata.pixel(x, y);
+                if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 48)
+                    ++diversi;
+            }
+        EXPECT_LT(diversi, pronta.width() * pronta.height() / 50);
+        EXPECT_EQ(dicor::ImmagineProgramma(QLatin1String(nome)).size(), disegnata.size());
+    }
+    EXPECT_THROW(dicor::ImmagineProgramma(QStringLiteral("Nessuna")), fv::FvError);
 }

@@ -13,9 +13,8 @@ int main(int argc, char **argv)
     std::setlocale(LC_ALL, "C");
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     ::testing::InitGoogleTest(&argc, argv);
-    // As in the program: the browser engine, loaded later, shares its
-    // drawing contexts with the application's.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // As in the program: no drawing context is shared from the start; the
+    // browser engine, loaded later, sets up the one it shares.
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,7 @@
 // The connection class: its state read from a network source, and the error
 // texts of the operations this system does not offer.
 #include "update/CWinInetConnection.h"
+#include <QNetworkInterface>
 #include <gtest/gtest.h>
 
 namespace {
@@ -125,6 +126,23 @@ TEST(ConnessioneInternet, LaFonteDiSistemaRispondeSempre)
     conn.Refresh();
     EXPECT_FALSE(conn.UltimoErrore());
     EXPECT_FALSE(conn.IsOffline());
+}
+
+TEST(ConnessioneInternet, LaFonteDiSistemaLeggeLeInterfacceDalModuloDiRete)
+{
+    // The system's source reads the interfaces through the network module
+    // beside the component: the connection's name is the first interface up,
+    // running and addressed, as the network library sees it.
+    QString attesa;
+    for (const QNetworkInterface &i : QNetworkInterface::allInterfaces()) {
+        const auto f = i.flags();
+        if (f.testFlag(QNetworkInterface::IsUp) && f.testFlag(QNetworkInterface::IsRunning)
+            && !f.testFlag(QNetworkInterface::IsLoopBack) && !i.addressEntries().isEmpty()) {
+            attesa = i.humanReadableName();
+            break;
+        }
+    }
+    EXPECT_EQ(fonteStatoReteSistema().Leggi().nomeConnessione, attesa);
 }
 
 } // namespace
