@@ -1,6 +1,5 @@
 #include "classlib/LibreriaZip.h"
-#include <dlfcn.h>
-#include <type_traits>
+#include "platform/LibreriaDinamica.h"
 
 namespace fvzip {
 
@@ -18,61 +17,41 @@ struct Caricamento {
     Caricamento()
     {
         static_assert(LIBZIP_VERSION_MAJOR == 1, "the run-time names are those of libzip 1");
-        void *libreria = nullptr;
-        QByteArray nome;
-        for (const char *n : kNomiLibreria) {
-            nome = n;
-            if ((libreria = ::dlopen(n, RTLD_NOW | RTLD_LOCAL)))
-                break;
-        }
-        if (!libreria) {
-            errore = QStringLiteral("Impossibile usare gli archivi compressi: la libreria %1 non è installata o non "
-                                    "si può caricare (%2).")
-                         .arg(QLatin1String(nome), QString::fromLocal8Bit(::dlerror()));
-            return;
-        }
-        bool completa = true;
-        const auto prendi = [&](auto &funzione, const char *simbolo) {
-            funzione = reinterpret_cast<std::remove_reference_t<decltype(funzione)>>(::dlsym(libreria, simbolo));
-            if (!funzione && completa) {
-                completa = false;
-                errore = QStringLiteral("Impossibile usare gli archivi compressi: la libreria %1 non offre la "
-                                        "funzione %2.")
-                             .arg(QLatin1String(nome), QLatin1String(simbolo));
-            }
-        };
-        prendi(funzioni.zip_close, "zip_close");
-        prendi(funzioni.zip_delete, "zip_delete");
-        prendi(funzioni.zip_dir_add, "zip_dir_add");
-        prendi(funzioni.zip_discard, "zip_discard");
-        prendi(funzioni.zip_error_clear, "zip_error_clear");
-        prendi(funzioni.zip_error_code_zip, "zip_error_code_zip");
-        prendi(funzioni.zip_error_fini, "zip_error_fini");
-        prendi(funzioni.zip_error_init_with_code, "zip_error_init_with_code");
-        prendi(funzioni.zip_error_strerror, "zip_error_strerror");
-        prendi(funzioni.zip_fclose, "zip_fclose");
-        prendi(funzioni.zip_file_add, "zip_file_add");
-        prendi(funzioni.zip_file_get_external_attributes, "zip_file_get_external_attributes");
-        prendi(funzioni.zip_file_replace, "zip_file_replace");
-        prendi(funzioni.zip_file_set_encryption, "zip_file_set_encryption");
-        prendi(funzioni.zip_file_set_external_attributes, "zip_file_set_external_attributes");
-        prendi(funzioni.zip_file_set_mtime, "zip_file_set_mtime");
-        prendi(funzioni.zip_fopen_index, "zip_fopen_index");
-        prendi(funzioni.zip_fopen_index_encrypted, "zip_fopen_index_encrypted");
-        prendi(funzioni.zip_fread, "zip_fread");
-        prendi(funzioni.zip_get_error, "zip_get_error");
-        prendi(funzioni.zip_get_name, "zip_get_name");
-        prendi(funzioni.zip_get_num_entries, "zip_get_num_entries");
-        prendi(funzioni.zip_libzip_version, "zip_libzip_version");
-        prendi(funzioni.zip_name_locate, "zip_name_locate");
-        prendi(funzioni.zip_open, "zip_open");
-        prendi(funzioni.zip_set_archive_comment, "zip_set_archive_comment");
-        prendi(funzioni.zip_source_buffer, "zip_source_buffer");
-        prendi(funzioni.zip_source_file, "zip_source_file");
-        prendi(funzioni.zip_source_free, "zip_source_free");
-        prendi(funzioni.zip_stat_index, "zip_stat_index");
-        prendi(funzioni.zip_stat_init, "zip_stat_init");
-        pronta = completa;
+        fv::LibreriaDinamica libreria({kNomiLibreria[0], kNomiLibreria[1]},
+                                      QStringLiteral("Impossibile usare gli archivi compressi"));
+        libreria.Prendi(funzioni.zip_close, "zip_close");
+        libreria.Prendi(funzioni.zip_delete, "zip_delete");
+        libreria.Prendi(funzioni.zip_dir_add, "zip_dir_add");
+        libreria.Prendi(funzioni.zip_discard, "zip_discard");
+        libreria.Prendi(funzioni.zip_error_clear, "zip_error_clear");
+        libreria.Prendi(funzioni.zip_error_code_zip, "zip_error_code_zip");
+        libreria.Prendi(funzioni.zip_error_fini, "zip_error_fini");
+        libreria.Prendi(funzioni.zip_error_init_with_code, "zip_error_init_with_code");
+        libreria.Prendi(funzioni.zip_error_strerror, "zip_error_strerror");
+        libreria.Prendi(funzioni.zip_fclose, "zip_fclose");
+        libreria.Prendi(funzioni.zip_file_add, "zip_file_add");
+        libreria.Prendi(funzioni.zip_file_get_external_attributes, "zip_file_get_external_attributes");
+        libreria.Prendi(funzioni.zip_file_replace, "zip_file_replace");
+        libreria.Prendi(funzioni.zip_file_set_encryption, "zip_file_set_encryption");
+        libreria.Prendi(funzioni.zip_file_set_external_attributes, "zip_file_set_external_attributes");
+        libreria.Prendi(funzioni.zip_file_set_mtime, "zip_file_set_mtime");
+        libreria.Prendi(funzioni.zip_fopen_index, "zip_fopen_index");
+        libreria.Prendi(funzioni.zip_fopen_index_encrypted, "zip_fopen_index_encrypted");
+        libreria.Prendi(funzioni.zip_fread, "zip_fread");
+        libreria.Prendi(funzioni.zip_get_error, "zip_get_error");
+        libreria.Prendi(funzioni.zip_get_name, "zip_get_name");
+        libreria.Prendi(funzioni.zip_get_num_entries, "zip_get_num_entries");
+        libreria.Prendi(funzioni.zip_libzip_version, "zip_libzip_version");
+        libreria.Prendi(funzioni.zip_name_locate, "zip_name_locate");
+        libreria.Prendi(funzioni.zip_open, "zip_open");
+        libreria.Prendi(funzioni.zip_set_archive_comment, "zip_set_archive_comment");
+        libreria.Prendi(funzioni.zip_source_buffer, "zip_source_buffer");
+        libreria.Prendi(funzioni.zip_source_file, "zip_source_file");
+        libreria.Prendi(funzioni.zip_source_free, "zip_source_free");
+        libreria.Prendi(funzioni.zip_stat_index, "zip_stat_index");
+        libreria.Prendi(funzioni.zip_stat_init, "zip_stat_init");
+        pronta = libreria.Completa();
+        errore = libreria.Errore();
     }
 };
 

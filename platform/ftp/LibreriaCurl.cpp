@@ -1,5 +1,5 @@
 #include "platform/ftp/LibreriaCurl.h"
-#include <dlfcn.h>
+#include "platform/LibreriaDinamica.h"
 
 namespace fv::ftp {
 
@@ -16,41 +16,23 @@ struct Caricamento {
 
     Caricamento()
     {
-        void *libreria = ::dlopen(kNomeLibreria, RTLD_NOW | RTLD_LOCAL);
-        if (!libreria) {
-            errore = QStringLiteral("Impossibile usare le connessioni FTP: la libreria %1 non è installata o non "
-                                    "si può caricare (%2).")
-                         .arg(QLatin1String(kNomeLibreria), QString::fromLocal8Bit(::dlerror()));
-            return;
+        fv::LibreriaDinamica libreria({kNomeLibreria}, QStringLiteral("Impossibile usare le connessioni FTP"));
+        libreria.Prendi(funzioni.global_init, "curl_global_init");
+        libreria.Prendi(funzioni.easy_init, "curl_easy_init");
+        libreria.Prendi(funzioni.easy_reset, "curl_easy_reset");
+        libreria.Prendi(funzioni.easy_setopt, "curl_easy_setopt");
+        libreria.Prendi(funzioni.easy_perform, "curl_easy_perform");
+        libreria.Prendi(funzioni.easy_getinfo, "curl_easy_getinfo");
+        libreria.Prendi(funzioni.easy_cleanup, "curl_easy_cleanup");
+        libreria.Prendi(funzioni.easy_strerror, "curl_easy_strerror");
+        libreria.Prendi(funzioni.slist_append, "curl_slist_append");
+        libreria.Prendi(funzioni.slist_free_all, "curl_slist_free_all");
+        if (libreria.Completa()) {
+            if (const CURLcode rc = funzioni.global_init(CURL_GLOBAL_DEFAULT); rc != CURLE_OK)
+                libreria.Rifiuta(QString::fromUtf8(funzioni.easy_strerror(rc)));
         }
-        bool completa = true;
-        const auto prendi = [&](auto &funzione, const char *nome) {
-            funzione = reinterpret_cast<std::remove_reference_t<decltype(funzione)>>(::dlsym(libreria, nome));
-            if (!funzione && completa) {
-                completa = false;
-                errore = QStringLiteral("Impossibile usare le connessioni FTP: la libreria %1 non offre la "
-                                        "funzione %2.")
-                             .arg(QLatin1String(kNomeLibreria), QLatin1String(nome));
-            }
-        };
-        prendi(funzioni.global_init, "curl_global_init");
-        prendi(funzioni.easy_init, "curl_easy_init");
-        prendi(funzioni.easy_reset, "curl_easy_reset");
-        prendi(funzioni.easy_setopt, "curl_easy_setopt");
-        prendi(funzioni.easy_perform, "curl_easy_perform");
-        prendi(funzioni.easy_getinfo, "curl_easy_getinfo");
-        prendi(funzioni.easy_cleanup, "curl_easy_cleanup");
-        prendi(funzioni.easy_strerror, "curl_easy_strerror");
-        prendi(funzioni.slist_append, "curl_slist_append");
-        prendi(funzioni.slist_free_all, "curl_slist_free_all");
-        if (!completa)
-            return; // the library stays open: it is the system's, and small once mapped
-        if (const CURLcode rc = funzioni.global_init(CURL_GLOBAL_DEFAULT); rc != CURLE_OK) {
-            errore = QStringLiteral("Impossibile usare le connessioni FTP: la libreria %1 non si avvia (%2).")
-                         .arg(QLatin1String(kNomeLibreria), QString::fromUtf8(funzioni.easy_strerror(rc)));
-            return;
-        }
-        pronta = true;
+        pronta = libreria.Completa();
+        errore = libreria.Errore();
     }
 };
 
