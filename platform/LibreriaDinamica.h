@@ -7,7 +7,9 @@
 //   lib.Prendi(funzioni.easy_init, "curl_easy_init");
 //   if (!lib.Completa()) ... lib.Errore() ...
 //
-// The library stays open for the rest of the process once found.
+// or, for a table of functions taken once for the whole process, see
+// FunzioniDiLibreria below. The library stays open for the rest of the
+// process once found.
 #include <QByteArray>
 #include <QString>
 #include <dlfcn.h>
@@ -59,6 +61,31 @@ private:
     QString uso_;
     QByteArray nome_;
     void *libreria_ = nullptr;
+    QString errore_;
+};
+
+// A table of a library's functions, taken when built (a function's static,
+// so once, by whichever thread comes first). `prendi(libreria, funzioni)`
+// takes them, and may end with the library's own start.
+template <typename Funzioni>
+class FunzioniDiLibreria {
+public:
+    template <typename Prendi>
+    FunzioniDiLibreria(std::initializer_list<const char *> nomi, const QString &uso, Prendi &&prendi)
+    {
+        LibreriaDinamica libreria(nomi, uso);
+        prendi(libreria, funzioni_);
+        pronte_ = libreria.Completa();
+        errore_ = libreria.Errore();
+    }
+    // The functions; null when the library cannot be used.
+    const Funzioni *Pronte() const { return pronte_ ? &funzioni_ : nullptr; }
+    // Why it cannot be used, in Italian (empty when it can).
+    const QString &Errore() const { return errore_; }
+
+private:
+    Funzioni funzioni_{};
+    bool pronte_ = false;
     QString errore_;
 };
 

@@ -9,36 +9,26 @@ namespace {
 // major version as the headers of the build.
 constexpr const char *kNomeLibreria = "libcurl.so.4";
 
-struct Caricamento {
-    FunzioniCurl funzioni{};
-    bool pronta = false;
-    QString errore;
-
-    Caricamento()
-    {
-        fv::LibreriaDinamica libreria({kNomeLibreria}, QStringLiteral("Impossibile usare le connessioni FTP"));
-        libreria.Prendi(funzioni.global_init, "curl_global_init");
-        libreria.Prendi(funzioni.easy_init, "curl_easy_init");
-        libreria.Prendi(funzioni.easy_reset, "curl_easy_reset");
-        libreria.Prendi(funzioni.easy_setopt, "curl_easy_setopt");
-        libreria.Prendi(funzioni.easy_perform, "curl_easy_perform");
-        libreria.Prendi(funzioni.easy_getinfo, "curl_easy_getinfo");
-        libreria.Prendi(funzioni.easy_cleanup, "curl_easy_cleanup");
-        libreria.Prendi(funzioni.easy_strerror, "curl_easy_strerror");
-        libreria.Prendi(funzioni.slist_append, "curl_slist_append");
-        libreria.Prendi(funzioni.slist_free_all, "curl_slist_free_all");
-        if (libreria.Completa()) {
-            if (const CURLcode rc = funzioni.global_init(CURL_GLOBAL_DEFAULT); rc != CURLE_OK)
-                libreria.Rifiuta(QString::fromUtf8(funzioni.easy_strerror(rc)));
-        }
-        pronta = libreria.Completa();
-        errore = libreria.Errore();
-    }
-};
-
-const Caricamento &caricamento()
+const fv::FunzioniDiLibreria<FunzioniCurl> &caricamento()
 {
-    static const Caricamento c; // opened once, by whichever thread comes first
+    static const fv::FunzioniDiLibreria<FunzioniCurl> c(
+        {kNomeLibreria}, QStringLiteral("Impossibile usare le connessioni FTP"),
+        [](fv::LibreriaDinamica &libreria, FunzioniCurl &f) {
+            libreria.Prendi(f.global_init, "curl_global_init");
+            libreria.Prendi(f.easy_init, "curl_easy_init");
+            libreria.Prendi(f.easy_reset, "curl_easy_reset");
+            libreria.Prendi(f.easy_setopt, "curl_easy_setopt");
+            libreria.Prendi(f.easy_perform, "curl_easy_perform");
+            libreria.Prendi(f.easy_getinfo, "curl_easy_getinfo");
+            libreria.Prendi(f.easy_cleanup, "curl_easy_cleanup");
+            libreria.Prendi(f.easy_strerror, "curl_easy_strerror");
+            libreria.Prendi(f.slist_append, "curl_slist_append");
+            libreria.Prendi(f.slist_free_all, "curl_slist_free_all");
+            if (!libreria.Completa())
+                return;
+            if (const CURLcode rc = f.global_init(CURL_GLOBAL_DEFAULT); rc != CURLE_OK)
+                libreria.Rifiuta(QString::fromUtf8(f.easy_strerror(rc)));
+        });
     return c;
 }
 
@@ -46,13 +36,12 @@ const Caricamento &caricamento()
 
 const FunzioniCurl *LibreriaCurl()
 {
-    const Caricamento &c = caricamento();
-    return c.pronta ? &c.funzioni : nullptr;
+    return caricamento().Pronte();
 }
 
 QString ErroreLibreriaCurl()
 {
-    return caricamento().errore;
+    return caricamento().Errore();
 }
 
 } // namespace fv::ftp

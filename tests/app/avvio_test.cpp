@@ -47,6 +47,12 @@ public:
     void EsegueOpzione(const QString &comando) override { eventi << QStringLiteral("opzione ") + comando; }
 };
 
+// A component that verified the package it prepared.
+class ComponenteVerificato : public cFVUpdate {
+public:
+    bool PacchettoVerificato(const QString &) override { return true; }
+};
+
 class AvvioTest : public ::testing::Test {
 protected:
     fvtest::TempHome home;
@@ -81,6 +87,34 @@ protected:
         QFile f(percorso);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
+    // Runs the start-up with a verified update waiting in the update folder
+    // and the launcher in the program folder (programma()): it ends at the
+    // version check. The programs it starts go into `avviati`.
+    bool MainConAggiornamentoDaInstallare(QStringList *avviati = nullptr)
+    {
+        QDir().mkpath(programma());
+        qputenv("DICOR_PROGRAM_DIR", programma().toLocal8Bit());
+        crea(programma() + QStringLiteral("rodizar"));
+        // The update folder is the user's own.
+        QDir().mkpath(fv::places::dataDir() + QStringLiteral("Update"));
+        QFile f(fv::places::dataDir() + QStringLiteral("Update/Dicor2016.msi"));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("MSI[Informazioni]\r\nVersione=99.0.0\r\n");
+        f.close();
+        ServiziVersione s;
+        s.crea = [] { return std::make_unique<ComponenteVerificato>(); };
+        s.avvia = [avviati](const QString &p, const QStringList &) {
+            if (avviati)
+                *avviati << p;
+            return true;
+        };
+        const ServiziVersione prima = ImpostaServiziVersione(s);
+        const bool esito = Main(finestre, {});
+        ImpostaServiziVersione(prima);
+        qunsetenv("DICOR_PROGRAM_DIR");
+        return esito;
+    }
+    QString programma() const { return home.path() + QStringLiteral("programma/"); }
 };
 
 TEST_F(AvvioTest, SenzaFileDaImportareApreIlDatabaseEMostraLoSplash)
@@ -157,38 +191,12 @@ TEST_F(AvvioTest, PrimoAvvioConProceduraAnnullataTerminaSenzaScrivereNulla)
     EXPECT_FALSE(DatabaseAperto(QStringLiteral("dbIVA")));
 }
 
-// A component that verified the package it prepared.
-class ComponenteVerificato : public cFVUpdate {
-public:
-    bool PacchettoVerificato(const QString &) override { return true; }
-};
-
 TEST_F(AvvioTest, LanciatoreAvviatoTerminaPrimaDelDatabase)
 {
-    const QString programma = home.path() + QStringLiteral("programma/");
-    QDir().mkpath(programma);
-    qputenv("DICOR_PROGRAM_DIR", programma.toLocal8Bit());
-    crea(programma + QStringLiteral("rodizar"));
-    // The update folder is the user's own.
-    QDir().mkpath(fv::places::dataDir() + QStringLiteral("Update"));
-    {
-        QFile f(fv::places::dataDir() + QStringLiteral("Update/Dicor2016.msi"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("MSI[Informazioni]\r\nVersione=99.0.0\r\n");
-    }
     QStringList avviati;
-    ServiziVersione s;
-    s.crea = [] { return std::make_unique<ComponenteVerificato>(); };
-    s.avvia = [&](const QString &p, const QStringList &) {
-        avviati << p;
-        return true;
-    };
-    const ServiziVersione prima = ImpostaServiziVersione(s);
-    EXPECT_FALSE(Main(finestre, {}));
-    ImpostaServiziVersione(prima);
-    qunsetenv("DICOR_PROGRAM_DIR");
+    EXPECT_FALSE(MainConAggiornamentoDaInstallare(&avviati));
 
-    EXPECT_EQ(avviati, QStringList{programma + QStringLiteral("rodizar")});
+    EXPECT_EQ(avviati, QStringList{programma() + QStringLiteral("rodizar")});
     EXPECT_FALSE(DatabaseAperto(QStringLiteral("dbIVA")));
     EXPECT_FALSE(QFile::exists(dati + QStringLiteral("ModelloDicor.mdb")));
     EXPECT_FALSE(finestre.eventi.contains(QStringLiteral("splash")));
@@ -214,23 +222,7 @@ TEST_F(AvvioTest, LArchivioELettoDallInizioEPresoInCaricoDallApertura)
     // The start-up ends at the version check (an update to install), before
     // the opening.
     finestre.letturaAllaFinestra.reset();
-    const QString programma = home.path() + QStringLiteral("programma/");
-    QDir().mkpath(programma);
-    qputenv("DICOR_PROGRAM_DIR", programma.toLocal8Bit());
-    crea(programma + QStringLiteral("rodizar"));
-    QDir().mkpath(fv::places::dataDir() + QStringLiteral("Update"));
-    {
-        QFile f(fv::places::dataDir() + QStringLiteral("Update/Dicor2016.msi"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("MSI[Informazioni]\r\nVersione=99.0.0\r\n");
-    }
-    ServiziVersione s;
-    s.crea = [] { return std::make_unique<ComponenteVerificato>(); };
-    s.avvia = [](const QString &, const QStringList &) { return true; };
-    const ServiziVersione prima = ImpostaServiziVersione(s);
-    EXPECT_FALSE(Main(finestre, {}));
-    ImpostaServiziVersione(prima);
-    qunsetenv("DICOR_PROGRAM_DIR");
+    EXPECT_FALSE(MainConAggiornamentoDaInstallare());
     ASSERT_NE(finestre.letturaAllaFinestra, nullptr);
     EXPECT_EQ(finestre.letturaAllaFinestra->db, nullptr);
     EXPECT_EQ(ConnessioneLetturaAnticipata(), nullptr);

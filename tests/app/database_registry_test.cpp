@@ -2,6 +2,7 @@
 #include "common/ScriptedInteraction.h"
 #include "app/fvGestioneTabelle.h"
 #include "app/BloccoArchivio.h"
+#include "tests/app/MontaggiDiProva.h"
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
@@ -490,14 +491,7 @@ TEST_F(DatabaseRegistry, SchemaReadAheadIsTakenOverOnlyByTheOpeningOfTheSameFile
          archivi, false, false, "non è un archivio di questo programma"},
         {"folder used by one installation at a time",
          [&] {
-             const QString tabella = home.file("mountinfo");
-             QFile f(tabella);
-             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-             f.write("1 0 0:99 / / rw - fuse.sshfs srv:/ rw\n");
-             f.close();
-             FonteUnita fonte;
-             fonte.fileMontaggi = tabella;
-             ImpostaFonteMontaggi(fonte);
+             ASSERT_TRUE(fvtest::MontaggiSoloUnaPostazione(home.file("mountinfo")));
          },
          archivi, false, false},
     };
@@ -585,8 +579,9 @@ TEST_F(DatabaseRegistry, DamageFoundByTheReadingAheadIsToldByTheFirstUseAsEver)
             errore = {e.number(), e.description()};
         }
         EXPECT_EQ(errore.first, ErrDbDanneggiato);
-        if (senza)
+        if (senza) {
             EXPECT_EQ(errore, *senza);
+        }
         senza = errore;
         EXPECT_TRUE(ui.messages().isEmpty());
         ChiudiTutto();

@@ -15,6 +15,7 @@
 #include "classlib/ProgramSettings.h"
 #include "classlib/cMRUFileList.h"
 #include "platform/Places.h"
+#include "tests/app/MontaggiDiProva.h"
 
 #include <QAction>
 #include <QDir>
@@ -486,14 +487,7 @@ TEST_F(FinestraMain, IlServizioAssistenzaLavoraSulDatabaseChiuso)
 // this installation's while the support window works on the closed file.
 TEST_F(FinestraMain, IlServizioAssistenzaTrattieneLArchivioUsatoDaUnaPostazioneAllaVolta)
 {
-    const QString tabella = home.file("mountinfo");
-    QFile f(tabella);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("1 0 0:99 / / rw - fuse.sshfs srv:/ rw\n");
-    f.close();
-    FonteUnita fonte;
-    fonte.fileMontaggi = tabella;
-    ImpostaFonteMontaggi(fonte);
+    ASSERT_TRUE(fvtest::MontaggiSoloUnaPostazione(home.file("mountinfo")));
     struct Ripristina {
         ~Ripristina() { ImpostaFonteMontaggi(FonteUnita()); }
     } ripristina;

@@ -63,4 +63,30 @@ TEST(LibreriaDinamica, LaPrimaMancanzaEQuellaDetta)
     EXPECT_EQ(rifiutata.Errore(), QStringLiteral("Prova: la libreria libc.so.6 non si avvia (codice 2)."));
 }
 
+// A table of functions is usable only whole: one missing function leaves
+// it null, with the message of the function missing.
+TEST(LibreriaDinamica, UnaTabellaDiFunzioniEUsabileSoloIntera)
+{
+    struct Funzioni {
+        Lunghezza strlen_;
+        Lunghezza altra;
+    };
+    const fv::FunzioniDiLibreria<Funzioni> intera({"libc.so.6"}, QStringLiteral("Prova"),
+                                                  [](fv::LibreriaDinamica &l, Funzioni &f) {
+                                                      l.Prendi(f.strlen_, "strlen");
+                                                      l.Prendi(f.altra, "strlen");
+                                                  });
+    ASSERT_NE(intera.Pronte(), nullptr);
+    EXPECT_EQ(intera.Pronte()->strlen_("abcd"), 4u);
+    EXPECT_TRUE(intera.Errore().isEmpty());
+
+    const fv::FunzioniDiLibreria<Funzioni> monca({"libc.so.6"}, QStringLiteral("Prova"),
+                                                 [](fv::LibreriaDinamica &l, Funzioni &f) {
+                                                     l.Prendi(f.strlen_, "strlen");
+                                                     l.Prendi(f.altra, "altra_che_manca_dicor");
+                                                 });
+    EXPECT_EQ(monca.Pronte(), nullptr);
+    EXPECT_TRUE(monca.Errore().contains(QLatin1String("altra_che_manca_dicor")));
+}
+
 } // namespace

@@ -31,6 +31,7 @@
 #include "app/mdDatiDichiarazione.h"
 #include "app/mdSalvaDichiarazione.h"
 #include "platform/Interaction.h"
+#include "tests/app/MontaggiDiProva.h"
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -89,15 +90,8 @@ int main(int argc, char *argv[])
     Percorsi(PercorsoModelli, programma);
     Percorsi(PercorsoArchivi, archivi);
     if (opzioni.contains(QStringLiteral("unapostazione"))) {
-        const QString tabella = g_rapporto + QStringLiteral(".mountinfo");
-        QFile f(tabella);
-        if (!f.open(QIODevice::WriteOnly))
+        if (!fvtest::MontaggiSoloUnaPostazione(g_rapporto + QStringLiteral(".mountinfo")))
             return 2;
-        f.write("1 0 0:99 / / rw - fuse.sshfs srv:/ rw\n");
-        f.close();
-        FonteUnita fonte;
-        fonte.fileMontaggi = tabella;
-        ImpostaFonteMontaggi(fonte);
     }
     Utente utente;
     fv::setInteraction(&utente);
