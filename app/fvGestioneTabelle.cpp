@@ -335,6 +335,16 @@ bool intestazioneDelProgramma(const QString &file)
     return id == static_cast<quint32>(IdApplicazioneProgramma) && byte(18) == 1 && byte(19) == 1;
 }
 
+// The file of the database `nome` in `cartella`: ".mdb" added when the name
+// has no extension.
+QString fileDatabase(const QString &cartella, const QString &nome)
+{
+    QString file = cartella + nome;
+    if (QFileInfo(nome).suffix().isEmpty())
+        file += QStringLiteral(".mdb");
+    return file;
+}
+
 // The reading ahead of `file` when it was started on that very file (same
 // name, same node), with the settings the opening would use now; any other
 // reading ahead is given up. Null when there is none to take over.
@@ -360,9 +370,7 @@ void AnticipaLetturaSchema(const QString &cartella, const QString &nome)
     AbbandonaLetturaAnticipata();
     if (cartella.isEmpty())
         return;
-    QString file = cartella + nome;
-    if (QFileInfo(nome).suffix().isEmpty())
-        file += QStringLiteral(".mdb");
+    const QString file = fileDatabase(cartella, nome);
     try {
         // Not where the folder is this installation's only under the archive
         // lock (taken by the opening itself, asking the user if need be), nor
@@ -447,9 +455,7 @@ bool ApriDatabase(int indice, const QString &nome, const QString &chiave, const 
     // A key can hold one database only: when it is open already, it stays.
     if (DatabaseAperto(k))
         return true;
-    QString file = dir + nome;
-    if (QFileInfo(nome).suffix().isEmpty())
-        file += QStringLiteral(".mdb");
+    const QString file = fileDatabase(dir, nome);
     // Closed on the way out when it is not taken over.
     std::unique_ptr<Database> anticipata = prendiLetturaAnticipata(file);
     std::shared_ptr<BloccoArchivio> blocco;

@@ -1,4 +1,5 @@
 #include "update/CWinInetConnection.h"
+#include "platform/LibreriaDinamica.h"
 #include "update/rete/FonteStatoReteModulo.h"
 #include <dlfcn.h>
 
@@ -17,13 +18,13 @@ FonteStatoRete *fonteModulo()
         QByteArray file(info.dli_fname);
         const qsizetype barra = file.lastIndexOf('/');
         file = (barra < 0 ? QByteArray(".") : file.left(barra)) + '/' + kFileModuloRete;
-        void *modulo = ::dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!modulo) {
-            qWarning("Network state module not available: %s", ::dlerror());
+        fv::LibreriaDinamica modulo({file.constData()}, QStringLiteral("Stato della rete non disponibile"));
+        CreaFonteStatoRete crea = nullptr;
+        if (!modulo.Prendi(crea, kFunzioneModuloRete)) {
+            qWarning("Network state module not available: %s", qPrintable(modulo.Errore()));
             return nullptr;
         }
-        const auto crea = reinterpret_cast<CreaFonteStatoRete>(::dlsym(modulo, kFunzioneModuloRete));
-        return crea ? crea() : nullptr;
+        return crea();
     }();
     return fonte;
 }
