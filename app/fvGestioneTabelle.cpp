@@ -239,6 +239,26 @@ QStringList famiglieModello(const QString &fileDatabase)
     return famiglie;
 }
 
+// What the first 100 bytes of a database file say of it.
+struct Intestazione {
+    bool sqlite = false;         // a whole header of the engine
+    quint32 marchio = 0;         // the application mark
+    bool diarioClassico = false; // kept with a rollback journal
+};
+
+Intestazione leggiIntestazione(QFile &f)
+{
+    Intestazione i;
+    const QByteArray testa = f.read(100);
+    if (testa.size() < 100 || !testa.startsWith(QByteArray("SQLite format 3", 16)))
+        return i;
+    const auto byte = [&](int n) { return static_cast<quint32>(static_cast<unsigned char>(testa[n])); };
+    i.sqlite = true;
+    i.marchio = byte(68) << 24 | byte(69) << 16 | byte(70) << 8 | byte(71);
+    i.diarioClassico = byte(18) == 1 && byte(19) == 1;
+    return i;
+}
+
 // Tells, before the file is opened for writing (nothing in it changes), what
 // an existing file is. The program's files carry its mark in the file header
 // (the SQLite application id). A file without a mark is still the program's
@@ -254,16 +274,14 @@ Identita identitaFile(const QString &file)
                               .arg(QDir::toNativeSeparators(file), f.errorString()));
     if (f.size() == 0)
         return Identita::Vuoto;
-    const QByteArray testa = f.read(100);
+    const Intestazione testa = leggiIntestazione(f);
     f.close();
-    if (testa.size() < 100 || !testa.startsWith(QByteArray("SQLite format 3", 16)))
+    if (!testa.sqlite)
         danneggiato(file);
-    const auto byte = [&](int i) { return static_cast<quint32>(static_cast<unsigned char>(testa[i])); };
-    const quint32 id = byte(68) << 24 | byte(69) << 16 | byte(70) << 8 | byte(71);
-    if (id == static_cast<quint32>(IdApplicazioneProgramma))
+    if (testa.marchio == static_cast<quint32>(IdApplicazioneProgramma))
         return Identita::Programma;
     // Another program's mark, or a journal kind the program never uses.
-    if (id != 0 || byte(18) != 1 || byte(19) != 1)
+    if (testa.marchio != 0 || !testa.diarioClassico)
         nonDelProgramma(file);
 
     auto db = Database::Apri(file, false, true);
@@ -327,12 +345,8 @@ bool intestazioneDelProgramma(const QString &file)
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray testa = f.read(100);
-    if (testa.size() < 100 || !testa.startsWith(QByteArray("SQLite format 3", 16)))
-        return false;
-    const auto byte = [&](int i) { return static_cast<quint32>(static_cast<unsigned char>(testa[i])); };
-    const quint32 id = byte(68) << 24 | byte(69) << 16 | byte(70) << 8 | byte(71);
-    return id == static_cast<quint32>(IdApplicazioneProgramma) && byte(18) == 1 && byte(19) == 1;
+    const Intestazione testa = leggiIntestazione(f);
+    return testa.sqlite && testa.marchio == static_cast<quint32>(IdApplicazioneProgramma) && testa.diarioClassico;
 }
 
 // The file of the database `nome` in `cartella`: ".mdb" added when the name
