@@ -99,6 +99,12 @@ Currency importo(const ValoriCalcolo &v, int modulo = 1)
 }
 
 template <Letterale L>
+bool pieno(const ValoriCalcolo &v, int modulo = 1)
+{
+    return v.Pieno(campo<L>(), modulo);
+}
+
+template <Letterale L>
 void imposta(ValoriCalcolo &v, int modulo, Currency valore)
 {
     v.Imposta(campo<L>(), modulo, valore);
@@ -115,14 +121,9 @@ void oltreLimite(Rilievi *rilievi, const QString &campo, int modulo, Currency va
 
 void calcolaVF(ValoriCalcolo &v, int modulo, int, Rilievi *)
 {
-    // The codes the calculation reads, made once.
+    // The codes of lines VF30 and VF34, made once.
     struct Codici {
-        CodiceCampo metodo[8], vf034[8], vf023002 = c("VF023002"), vf031002 = c("VF031002"), vf032001 = c("VF032001"),
-                           vf033001 = c("VF033001"), vf035001 = c("VF035001"), vf036001 = c("VF036001"),
-                           vf052002 = c("VF052002"), vf053002 = c("VF053002"), vf055002 = c("VF055002"),
-                           vf056002 = c("VF056002"), ve040001 = c("VE040001"), ve033001 = c("VE033001"),
-                           ve025002 = c("VE025002"), vf034009 = c("VF034009"), vf037001 = c("VF037001"),
-                           vf057002 = c("VF057002");
+        CodiceCampo metodo[8], vf034[8];
         Codici()
         {
             for (int i = 0; i < 8; ++i) {
@@ -137,24 +138,24 @@ void calcolaVF(ValoriCalcolo &v, int modulo, int, Rilievi *)
         d.metodo[i] = v.Pieno(k.metodo[i], modulo);
         d.vf034[i] = v.Importo(k.vf034[i], modulo);
     }
-    d.vf023002 = v.Importo(k.vf023002, modulo);
-    d.vf031002 = v.Importo(k.vf031002, modulo);
-    d.vf032001 = v.Pieno(k.vf032001, modulo);
-    d.vf033001 = v.Pieno(k.vf033001, modulo);
-    d.vf035001 = v.Importo(k.vf035001, modulo);
-    d.vf036001 = v.Importo(k.vf036001, modulo);
-    d.vf052002 = v.Importo(k.vf052002, modulo);
-    d.vf053002 = v.Pieno(k.vf053002, modulo);
-    d.vf055002 = v.Importo(k.vf055002, modulo);
-    d.vf056002 = v.Importo(k.vf056002, modulo);
+    d.vf023002 = importo<"VF023002">(v, modulo);
+    d.vf031002 = importo<"VF031002">(v, modulo);
+    d.vf032001 = pieno<"VF032001">(v, modulo);
+    d.vf033001 = pieno<"VF033001">(v, modulo);
+    d.vf035001 = importo<"VF035001">(v, modulo);
+    d.vf036001 = importo<"VF036001">(v, modulo);
+    d.vf052002 = importo<"VF052002">(v, modulo);
+    d.vf053002 = pieno<"VF053002">(v, modulo);
+    d.vf055002 = importo<"VF055002">(v, modulo);
+    d.vf056002 = importo<"VF056002">(v, modulo);
     // Page VE of the same module.
-    d.ve040001 = v.Importo(k.ve040001, modulo);
-    d.ve033001 = v.Importo(k.ve033001, modulo);
-    d.ve025002 = v.Importo(k.ve025002, modulo);
+    d.ve040001 = importo<"VE040001">(v, modulo);
+    d.ve033001 = importo<"VE033001">(v, modulo);
+    d.ve025002 = importo<"VE025002">(v, modulo);
     const RisultatoCalcoloVF r = CalcolaQuadroVF(d);
-    v.Imposta(k.vf034009, modulo, Currency::fromUnits(r.vf034009));
-    v.Imposta(k.vf037001, modulo, r.vf037001);
-    v.Imposta(k.vf057002, modulo, r.vf057002);
+    imposta<"VF034009">(v, modulo, Currency::fromUnits(r.vf034009));
+    imposta<"VF037001">(v, modulo, r.vf037001);
+    imposta<"VF057002">(v, modulo, r.vf057002);
 }
 
 void calcolaVD(ValoriCalcolo &v, int modulo, int, Rilievi *rilievi)

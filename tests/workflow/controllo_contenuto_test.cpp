@@ -4,15 +4,14 @@
 // whose totals are stale, and the companion refuses a supply that carries
 // one, naming the box, while its print prints whatever it is given.
 #include "ArchivioForniture.h"
+#include "ProgrammaSendrix.h"
 #include "app/mdDatiDichiarazione.h"
 #include "app/ServiziEsterni.h"
 #include "app/mdSalvaDichiarazione.h"
 #include "common/ScriptedInteraction.h"
-#include "platform/Cp1252.h"
 #include "workflow/mdFileTelematico.h"
 #include "workflow/mdImportazione.h"
 #include "workflow/mdTelematico.h"
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -20,7 +19,8 @@ using namespace dicor;
 
 namespace {
 
-using Righe = QList<std::tuple<QString, QString, int>>;
+using prova_sendrix::Righe;
+using prova_sendrix::scrivi;
 
 // One module, 1000 at 22 % on page VE and nothing else: every computed box
 // as the save leaves it.
@@ -39,43 +39,14 @@ Righe conValore(Righe righe, const QString &codice, const QString &valore)
     return righe;
 }
 
-struct Uscita {
-    int codice = -1;
-    QString testo;
-};
-
-Uscita sendrix(const QStringList &argomenti)
-{
-    QProcess p;
-    p.start(QStringLiteral(DICOR_SENDRIX), argomenti);
-    if (!p.waitForFinished(60000))
-        return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardOutput())};
-}
-
 // A supply file (or, with `stampa`, a print file) of one annual return of
 // one module with these page rows.
 QByteArray fileDi(const Righe &righe, bool stampa = false)
 {
-    const CampiIntestazione testata{{QStringLiteral("B2"), QStringLiteral("RSSMRA80A01H501U")},
-                                    {QStringLiteral("B29"), QStringLiteral("1")}};
-    qsizetype i = 0;
-    const FonteRighe fonte = [&](RigaPagina &r) {
-        if (i >= righe.size())
-            return false;
-        std::tie(r.nomeCampo, r.valore, r.modulo) = righe[i++];
-        return true;
-    };
-    const QString d = CreaRecordD(fonte, QStringLiteral("RSSMRA80A01H501U"), false, PercorsoFileTracciati(NomeFileTipiD));
-    return fv::cp1252::encode(CreaRecordA(QStringLiteral("IVA16"))
-                              + CreaRecordB(testata, false, PercorsoFileTracciati(NomeFileTracciatiB)) + d
-                              + (stampa ? CreaRecordZ(0, 0) : CreaRecordZ(1, int32_t(d.size() / LunghezzaRecord))));
-}
-
-bool scrivi(const QString &percorso, const QByteArray &contenuto)
-{
-    QFile f(percorso);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(contenuto) == contenuto.size();
+    return prova_sendrix::fileDichiarazione(righe,
+                                            {{QStringLiteral("B2"), QStringLiteral("RSSMRA80A01H501U")},
+                                             {QStringLiteral("B29"), QStringLiteral("1")}},
+                                            stampa);
 }
 
 } // namespace
@@ -102,17 +73,17 @@ TEST(ContenutoFornitura, SendrixRifiutaUnTotaleNonAggiornatoENominaLaCasella)
     for (const Caso &k : casi) {
         SCOPED_TRACE(k.nome);
         ASSERT_TRUE(scrivi(percorso, fileDi(k.righe)));
-        const Uscita u = sendrix({QStringLiteral("--batch"), percorso});
-        EXPECT_EQ(u.codice, k.uscita);
-        EXPECT_TRUE(u.testo.contains(QString::fromUtf8(k.motivo))) << u.testo.toStdString();
-        EXPECT_TRUE(u.testo.endsWith(k.uscita == 0 ? "CORRETTO\n" : "RIFIUTATO\n")) << u.testo.toStdString();
+        const prova_sendrix::Esito u = prova_sendrix::esegui({QStringLiteral("--batch"), percorso});
+        EXPECT_EQ(u.uscita, k.uscita);
+        EXPECT_TRUE(u.uscitaStandard.contains(QString::fromUtf8(k.motivo))) << u.uscitaStandard.toStdString();
+        EXPECT_TRUE(u.uscitaStandard.endsWith(k.uscita == 0 ? "CORRETTO\n" : "RIFIUTATO\n")) << u.uscitaStandard.toStdString();
     }
 
     // The print prints what it is given.
     const QString stampa = cartella.filePath(QStringLiteral("DICOR2016.DAT"));
     ASSERT_TRUE(scrivi(stampa, fileDi(conValore(coerente, "VE022001", "2000"), true)));
-    const Uscita u = sendrix({QStringLiteral("--batch"), QStringLiteral("/PRINT:") + stampa});
-    EXPECT_EQ(u.codice, 0) << u.testo.toStdString();
+    const prova_sendrix::Esito u = prova_sendrix::esegui({QStringLiteral("--batch"), QStringLiteral("/PRINT:") + stampa});
+    EXPECT_EQ(u.uscita, 0) << u.uscitaStandard.toStdString();
     EXPECT_TRUE(QFile::exists(cartella.filePath(QStringLiteral("DICOR2016.pdf"))));
 }
 
@@ -155,8 +126,8 @@ protected:
     // value) in its D records.
     static void controllaFile(const QString &percorso, const QList<std::pair<const char *, const char *>> &attese)
     {
-        const Uscita u = sendrix({QStringLiteral("--batch"), percorso});
-        EXPECT_EQ(u.codice, 0) << u.testo.toStdString();
+        const prova_sendrix::Esito u = prova_sendrix::esegui({QStringLiteral("--batch"), percorso});
+        EXPECT_EQ(u.uscita, 0) << u.uscitaStandard.toStdString();
         const QByteArray file = leggi(percorso);
         for (const auto &[codice, valore] : attese)
             EXPECT_TRUE(file.contains(QByteArray(codice) + QByteArray(valore).rightJustified(16, ' ')))

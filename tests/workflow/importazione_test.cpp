@@ -486,6 +486,13 @@ protected:
     static QString impostazione() { return fvsettings::readString(QStringLiteral("PathImportazione")); }
 
     void fileDitta(const QString &nome, const QStringList &righe) { scrivi(cartella + nome, testo(righe)); }
+    // Imports the folder, its log appended to `log`.
+    EsitoImportazione importa(QString &log)
+    {
+        AvanzamentoImportazione avanzamento;
+        avanzamento.log = [&log](const QString &t) { log += t; };
+        return ImportaDichiarazioni(cartella, avanzamento);
+    }
 
     QString cartella;
 };
@@ -550,9 +557,7 @@ TEST_F(Importazione, DueDitteImportateUnFileErratoContatoENonRipetuto)
     fvtest::ScriptedInteraction ui;
     ui.answer(fv::vbOK, QStringLiteral("'CCC'"));
     QString log;
-    AvanzamentoImportazione avanzamento;
-    avanzamento.log = [&](const QString &t) { log += t; };
-    const EsitoImportazione esito = ImportaDichiarazioni(cartella, avanzamento);
+    const EsitoImportazione esito = importa(log);
 
     EXPECT_EQ(esito.importati, 2);
     EXPECT_EQ(esito.nonImportati, (QStringList{QStringLiteral("DM110A-B.DAT"), QStringLiteral("DM110CCC.DAT")}));
@@ -671,9 +676,7 @@ TEST_F(Importazione, NomiCheNonSonoFileOrdinariRifiutatiEGliAltriImportati)
 
     fvtest::ScriptedInteraction silenzio;
     QString log;
-    AvanzamentoImportazione avanzamento;
-    avanzamento.log = [&](const QString &t) { log += t; };
-    const EsitoImportazione esito = ImportaDichiarazioni(cartella, avanzamento);
+    const EsitoImportazione esito = importa(log);
 
     EXPECT_EQ(esito.importati, 2) << log.toStdString();
     EXPECT_TRUE(inCatalogo(QStringLiteral("LNK")));
@@ -728,9 +731,7 @@ TEST_F(Importazione, FileSenzaRigheAccettateRifiutatoConIlMotivo)
 
     fvtest::ScriptedInteraction silenzio;
     QString log;
-    AvanzamentoImportazione avanzamento;
-    avanzamento.log = [&](const QString &t) { log += t; };
-    const EsitoImportazione esito = ImportaDichiarazioni(cartella, avanzamento);
+    const EsitoImportazione esito = importa(log);
 
     EXPECT_EQ(esito.importati, 0);
     for (const auto &c : casi) {
@@ -761,9 +762,7 @@ TEST_F(Importazione, RigheRifiutateUnaAUnaImportatoConErrori)
     fileDitta(QStringLiteral("DM110OK1.DAT"), {QStringLiteral("DA00002  =") + cfRossi, riga("VT001001", '=', "7")});
     fvtest::ScriptedInteraction silenzio;
     QString log;
-    AvanzamentoImportazione avanzamento;
-    avanzamento.log = [&](const QString &t) { log += t; };
-    const EsitoImportazione esito = ImportaDichiarazioni(cartella, avanzamento);
+    const EsitoImportazione esito = importa(log);
 
     EXPECT_EQ(esito.importati, 2);
     EXPECT_TRUE(esito.nonImportati.isEmpty());

@@ -1,6 +1,7 @@
 // The companion program as the user's scripts run it: sendrix --batch on a
 // sound supply file and on files that are damaged in the ways that matter,
 // and its print of a print file, read back from its PDF page by page.
+#include "ProgrammaSendrix.h"
 #include "classlib/cInifile.h"
 #include "platform/Cp1252.h"
 #include "workflow/sendrix/StampaFornitura.h"
@@ -24,24 +25,17 @@ extern char **environ;
 
 namespace {
 
-QByteArray atteso(const char *nome)
+using namespace prova_sendrix;
+
+QByteArray fvtestLeggi(const QString &percorso)
 {
-    QFile f(QStringLiteral(DICOR_TEST_DATA_DIR "/fornitura/") + QString::fromLatin1(nome));
+    QFile f(percorso);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-struct Esito {
-    int uscita = -1;
-    QString uscitaStandard;
-};
-
-Esito esegui(const QStringList &argomenti)
+QByteArray atteso(const char *nome)
 {
-    QProcess p;
-    p.start(QStringLiteral(DICOR_SENDRIX), argomenti);
-    if (!p.waitForFinished(60000))
-        return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardOutput())};
+    return fvtestLeggi(QStringLiteral(DICOR_TEST_DATA_DIR "/fornitura/") + QString::fromLatin1(nome));
 }
 
 QByteArray conRecord(QByteArray file, int indice, int colonna, const QByteArray &testo)
@@ -58,44 +52,13 @@ struct CasoFile {
     const char *motivo;
 };
 
-bool scrivi(const QString &percorso, const QByteArray &contenuto)
-{
-    QDir().mkpath(QFileInfo(percorso).absolutePath());
-    QFile f(percorso);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(contenuto) == contenuto.size();
-}
-
-// The print file of one return: A, B from `testata`, the D records of
-// `righe` (code, value, module), Z with both counts 0.
-QByteArray fileStampa(const QList<std::tuple<QString, QString, int>> &righe, const dicor::CampiIntestazione &testata)
-{
-    qsizetype i = 0;
-    const dicor::FonteRighe fonte = [&](dicor::RigaPagina &r) {
-        if (i >= righe.size())
-            return false;
-        std::tie(r.nomeCampo, r.valore, r.modulo) = righe[i++];
-        return true;
-    };
-    using namespace dicor;
-    return fv::cp1252::encode(
-        CreaRecordA(QStringLiteral("IVA16")) + CreaRecordB(testata, false, PercorsoFileTracciati(NomeFileTracciatiB))
-        + CreaRecordD(fonte, testata.value(0).valore.toString(), false, PercorsoFileTracciati(NomeFileTipiD))
-        + CreaRecordZ(0, 0));
-}
-
-QByteArray fvtestLeggi(const QString &percorso)
-{
-    QFile f(percorso);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Every page field of the type file with a value of its kind, in module 1.
-QList<std::tuple<QString, QString, int>> righeComplete()
+Righe righeComplete()
 {
     cInifile tipi;
     tipi.setPath(dicor::PercorsoFileTracciati(dicor::NomeFileTipiD));
     tipi.setSection(QStringLiteral("RecordD"));
-    QList<std::tuple<QString, QString, int>> righe;
+    Righe righe;
     for (const auto &[codice, voce] : tipi.SectionEntries()) {
         const QString tipo = voce.section(u';', 1, 1).trimmed();
         QString valore = QStringLiteral("1234567");
@@ -266,11 +229,7 @@ TEST(Sendrix, ControlloDellaFornitura)
         SCOPED_TRACE(c.caso);
         // A name with blanks: the argument reaches the program whole.
         const QString percorso = cartella.filePath(QStringLiteral("forniture di prova/IVA 16.FV"));
-        QDir().mkpath(QFileInfo(percorso).absolutePath());
-        QFile f(percorso);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(c.contenuto);
-        f.close();
+        ASSERT_TRUE(scrivi(percorso, c.contenuto));
         const Esito e = esegui({QStringLiteral("--batch"), percorso});
         EXPECT_EQ(e.uscita, c.uscita);
         EXPECT_TRUE(e.uscitaStandard.contains(QString::fromUtf8(c.motivo))) << e.uscitaStandard.toStdString();
@@ -299,7 +258,7 @@ TEST(Sendrix, StampaInPdfDiUnaDichiarazioneDiDueModuli)
 {
     // Two modules; amounts, a box, a long text over three slots, the list of
     // the pages with data.
-    const QByteArray contenuto = fileStampa(
+    const QByteArray contenuto = fileDichiarazione(
         {{"V1000001", " VAVBVEVL", 1},
          {"VA001004", "1234567", 1},
          {"VA003001", "1", 1},
@@ -309,7 +268,7 @@ TEST(Sendrix, StampaInPdfDiUnaDichiarazioneDiDueModuli)
          {"V1000001", "VAVE", 2},
          {"VA001004", "4321", 2},
          {"VE025002", "1000000", 2}},
-        {{"B2", "RSSMRA80A01H501U"}, {"B12", "ROSSI"}, {"B13", "MARIO"}, {"B29", "2"}, {"B23", "01/01/1980"}});
+        {{"B2", "RSSMRA80A01H501U"}, {"B12", "ROSSI"}, {"B13", "MARIO"}, {"B29", "2"}, {"B23", "01/01/1980"}}, true);
     QTemporaryDir cartella;
     ASSERT_TRUE(cartella.isValid());
     const QString percorso = cartella.filePath(QStringLiteral("stampe di prova/DICOR2016.DAT"));
@@ -442,7 +401,7 @@ TEST(Sendrix, StampaDelleComunicazioniSenzaQuelleVuote)
 
 TEST(Sendrix, IlPdfNonSovrascriveMaiIlFileDiStampa)
 {
-    const QByteArray contenuto = fileStampa({{"VE001001", "2500", 1}}, {{"B2", "RSSMRA80A01H501U"}, {"B29", "1"}});
+    const QByteArray contenuto = fileDichiarazione({{"VE001001", "2500", 1}}, {{"B2", "RSSMRA80A01H501U"}, {"B29", "1"}}, true);
     QTemporaryDir cartella;
     ASSERT_TRUE(cartella.isValid());
     const QString percorso = cartella.filePath(QStringLiteral("stampa.pdf"));
@@ -451,7 +410,7 @@ TEST(Sendrix, IlPdfNonSovrascriveMaiIlFileDiStampa)
     EXPECT_EQ(e.uscita, 0) << e.uscitaStandard.toStdString();
     const QString pdf = cartella.filePath(QStringLiteral("stampa_stampa.pdf"));
     EXPECT_TRUE(e.uscitaStandard.contains(pdf)) << e.uscitaStandard.toStdString();
-    EXPECT_EQ(QFile(percorso).open(QIODevice::ReadOnly) ? fvtestLeggi(percorso) : QByteArray(), contenuto);
+    EXPECT_EQ(fvtestLeggi(percorso), contenuto);
     EXPECT_EQ(pagineDelPdf(pdf).size(), 2);
 }
 
@@ -459,7 +418,7 @@ TEST(Sendrix, IlPdfNonSovrascriveMaiIlFileDiStampa)
 // companion's resident memory stays low and about where it is for one.
 TEST(Sendrix, CentoDichiarazioniCompleteInMemoriaPiatta)
 {
-    const QByteArray completa = fileStampa(righeComplete(), testataCompleta());
+    const QByteArray completa = fileDichiarazione(righeComplete(), testataCompleta(), true);
     // The return's records between A and Z, repeated.
     const QByteArray dichiarazione = completa.mid(1900, completa.size() - 2 * 1900);
     const auto file = [&](int quante) {

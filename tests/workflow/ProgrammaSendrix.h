@@ -1,0 +1,60 @@
+// What the tests of the companion program share: running it as the user's
+// scripts do, writing the file it is given, and the file of one return.
+#pragma once
+
+#include "platform/Cp1252.h"
+#include "workflow/TracciatiRecord.h"
+#include "workflow/mdTelematico.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <tuple>
+
+namespace prova_sendrix {
+
+struct Esito {
+    int uscita = -1;
+    QString uscitaStandard;
+};
+
+inline Esito esegui(const QStringList &argomenti)
+{
+    QProcess p;
+    p.start(QStringLiteral(DICOR_SENDRIX), argomenti);
+    if (!p.waitForFinished(60000))
+        return {};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardOutput())};
+}
+
+// Writes `contenuto` whole, making the folders on the way.
+inline bool scrivi(const QString &percorso, const QByteArray &contenuto)
+{
+    QDir().mkpath(QFileInfo(percorso).absolutePath());
+    QFile f(percorso);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(contenuto) == contenuto.size();
+}
+
+using Righe = QList<std::tuple<QString, QString, int>>;
+
+// The file of one return: A, B from `testata`, the D records of `righe`
+// (code, value, module), Z with the real counts of a supply file or, with
+// `stampa`, both counts 0 as in a print file.
+inline QByteArray fileDichiarazione(const Righe &righe, const dicor::CampiIntestazione &testata, bool stampa)
+{
+    using namespace dicor;
+    qsizetype i = 0;
+    const FonteRighe fonte = [&](RigaPagina &r) {
+        if (i >= righe.size())
+            return false;
+        std::tie(r.nomeCampo, r.valore, r.modulo) = righe[i++];
+        return true;
+    };
+    const QString d =
+        CreaRecordD(fonte, testata.value(0).valore.toString(), false, PercorsoFileTracciati(NomeFileTipiD));
+    return fv::cp1252::encode(CreaRecordA(QStringLiteral("IVA16"))
+                              + CreaRecordB(testata, false, PercorsoFileTracciati(NomeFileTracciatiB)) + d
+                              + (stampa ? CreaRecordZ(0, 0) : CreaRecordZ(1, int32_t(d.size() / LunghezzaRecord))));
+}
+
+} // namespace prova_sendrix
