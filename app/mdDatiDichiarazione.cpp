@@ -235,11 +235,14 @@ int ByteModuli()
     if (!v.isValid())
         return -1;
     const auto c = comeImporto(v);
-    if (!c)
-        return -1;
-    const fv::Currency r = c->rounded(0);
+    return c ? NumeroModuli(*c).value_or(-1) : -1;
+}
+
+std::optional<int> NumeroModuli(fv::Currency importo)
+{
+    const fv::Currency r = importo.rounded(0);
     if (r < fv::Currency() || r > fv::Currency::fromUnits(255))
-        return -1;
+        return std::nullopt;
     return static_cast<int>(r.units());
 }
 

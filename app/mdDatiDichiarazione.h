@@ -12,6 +12,7 @@
 // a check box, text, dates); values loaded from the database are text in the
 // fixed Italian format (fv::italiano), whatever the machine's settings.
 #include "platform/Currency.h"
+#include <optional>
 #include <QString>
 #include <QVariant>
 #include <cstdint>
@@ -153,6 +154,9 @@ void InizializzaDati();
 // (0, above 255, not a number): the arrays keep the modules they hold, so that
 // a wrong count never throws modules away.
 void RidimensionaModuli();
+// The module count an amount stands for: the amount rounded (ties to even)
+// when it lies in 0..255; nullopt otherwise.
+std::optional<int> NumeroModuli(fv::Currency importo);
 // The module count "B29" of collIVA when it is a whole number 0..255
 // (amounts are rounded, ties to even); -1 otherwise (absent included).
 int ByteModuli();

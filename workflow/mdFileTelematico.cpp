@@ -105,10 +105,7 @@ public:
     int moduli() const
     {
         const std::optional<fv::Currency> n = fv::italiano::parseAmount(QString::fromUtf8(moduli_).trimmed());
-        if (!n)
-            return 0;
-        const fv::Currency r = n->rounded(0);
-        return r < fv::Currency() || r > fv::Currency::fromUnits(255) ? 0 : int(r.units());
+        return n ? NumeroModuli(*n).value_or(0) : 0;
     }
 
 private:
