@@ -50,24 +50,24 @@ std::optional<QList<VoceCatalogo>> LeggiCatalogo(OrdineCatalogo ordine, RecordBC
         // it lists nothing.
         if (!db.EsisteTabella(QStringLiteral("Catalogo")))
             return QList<VoceCatalogo>{};
-        auto rs = db.OpenRecordset(sql, dbOpenSnapshot);
+        // One row at a time, straight into the list.
+        auto rs = db.Leggi(sql);
         QList<VoceCatalogo> voci;
-        voci.reserve(rs->RecordCount());
-        for (; !rs->Eof(); rs->MoveNext()) {
+        while (rs->Avanza()) {
             VoceCatalogo v;
             const QVariant lire = rs->Campo(0);
             v.inLire = !lire.isNull() && lire.toBool();
-            v.codice = rs->Campo(1).toString();
+            v.codice = rs->Testo(1);
             // Names stored with a trailing blank are shown without it.
-            v.denominazione = rs->Campo(2).toString().trimmed();
-            v.codiceFiscale = rs->Campo(3).toString();
-            v.codiceFornitura = rs->Campo(4).toString();
-            v.codiceFornituraIVC = rs->Campo(5).toString();
+            v.denominazione = rs->Testo(2).trimmed();
+            v.codiceFiscale = rs->Testo(3);
+            v.codiceFornitura = rs->Testo(4);
+            v.codiceFornituraIVC = rs->Testo(5);
             v.campiCompilati = rs->Campo(6).toInt();
             if (intero)
-                v.recordB = rs->Campo(7).toString();
+                v.recordB = rs->Testo(7);
             else
-                v.sintesiB = VoceCatalogo::SintesiRecordB{rs->Campo(7).toBool(), rs->Campo(8).toString()};
+                v.sintesiB = VoceCatalogo::SintesiRecordB{rs->Campo(7).toBool(), rs->Testo(8)};
             const QVariant invio = rs->Campo(9);
             v.invioComunicazione = !invio.isNull() && invio.toBool();
             voci.append(std::move(v));
@@ -157,6 +157,12 @@ void ElencoSelezione::PreparaFornitura(const QList<VoceCatalogo> &catalogo, bool
         } else {
             Cambia(i);
         }
+        // The row keeps of record B only whether it is there: the file reads
+        // it again from the catalogue, and the intermediary's code has been
+        // weighed above, once.
+        VoceCatalogo &v = righe_[i].voce;
+        v.sintesiB = VoceCatalogo::SintesiRecordB{v.haRecordB(), QString()};
+        v.recordB = QString();
     }
 }
 

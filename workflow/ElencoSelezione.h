@@ -119,6 +119,8 @@ public:
     void Aggiungi(const VoceCatalogo &voce, const QString &stato);
     // Fills the list of a supply or print file from the catalogue rows, in
     // their order. Annual returns without a stored record B are left out.
+    // The rows keep no text of record B (the writer of the file reads it
+    // again): their `sintesiB` says only whether it is there.
     // A supply number "XXX" counts as none. Print: every row "SI". Supply: a
     // row without the intermediary's data "NO*", one that went into a supply
     // "NO", any other "SI".

@@ -21,10 +21,23 @@ using fv::px;
 
 enum Colonna { ColLire = 0, ColCodice = 1, ColCodiceFiscale = 2, ColDenominazione = 3 };
 
+// The headings, the alignment of each column and the widths of the first three.
+QList<ModelloGrigliaElenco::Colonna> colonne()
+{
+    return {
+        {QString(), Qt::AlignCenter},
+        {QStringLiteral("CODICE"), Qt::AlignCenter},
+        {QStringLiteral("CODICE FISCALE"), Qt::AlignCenter},
+        {QStringLiteral("DENOMINAZIONE, RAGIONE SOCIALE, COGNOME, NOME"), Qt::AlignLeft | Qt::AlignVCenter},
+    };
+}
+constexpr int larghezze[] = {28, 110, 140};
+
 } // namespace
 
 frmApriDichiarazione::frmApriDichiarazione(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      modello_(colonne())
 {
     setObjectName(QStringLiteral("frmApriDichiarazione"));
     setWindowTitle(QStringLiteral("Apri dichiarazione"));
@@ -82,61 +95,47 @@ void frmApriDichiarazione::Mostra(QWidget *owner)
 
 void frmApriDichiarazione::caricaElenco()
 {
-    modello_.clear();
-    modello_.setColumnCount(4);
-    const struct {
-        const char *testo;
-        Qt::Alignment allineamento;
-        int larghezza;
-    } intestazioni[] = {
-        {"", Qt::AlignCenter, 28},
-        {"CODICE", Qt::AlignCenter, 110},
-        {"CODICE FISCALE", Qt::AlignCenter, 140},
-        {"DENOMINAZIONE, RAGIONE SOCIALE, COGNOME, NOME", Qt::AlignLeft | Qt::AlignVCenter, 0},
-    };
-    for (int c = 0; c < 4; ++c) {
-        auto *h = new QStandardItem(QString::fromUtf8(intestazioni[c].testo));
-        h->setTextAlignment(intestazioni[c].allineamento);
-        modello_.setHorizontalHeaderItem(c, h);
-    }
-
+    voci_.clear();
     if (DatabaseAperto(QStringLiteral("dbIVA"))) {
         try {
-            auto rs = DatabaseRegistrato(QStringLiteral("dbIVA"))
-                          .OpenRecordset(QStringLiteral("SELECT ModelloInLire, Codice, CodiceFiscale, Denominazione "
-                                                        "FROM Catalogo ORDER BY ChiaveAnagrafica"),
-                                         dbOpenSnapshot);
-            for (; !rs->Eof(); rs->MoveNext()) {
-                QList<QStandardItem *> riga;
-                const QVariant lire = rs->Campo(0);
-                riga << new QStandardItem(!lire.isNull() && lire.toBool() ? QStringLiteral("L.")
-                                                                           : QStringLiteral("€"));
+            auto l = DatabaseRegistrato(QStringLiteral("dbIVA"))
+                         .Leggi(QStringLiteral("SELECT ModelloInLire, Codice, CodiceFiscale, Denominazione "
+                                               "FROM Catalogo ORDER BY ChiaveAnagrafica"));
+            while (l->Avanza()) {
+                const QVariant lire = l->Campo(0);
                 // Names stored with a trailing blank are shown without it.
-                for (int c = 1; c < 4; ++c)
-                    riga << new QStandardItem(rs->Campo(c).toString().trimmed());
-                modello_.appendRow(riga);
+                voci_.push_back({!lire.isNull() && lire.toBool(), l->Testo(1).trimmed(), l->Testo(2).trimmed(),
+                                 l->Testo(3).trimmed()});
             }
         } catch (const fv::FvError &) {
             // A catalogue that cannot be read lists nothing.
+            voci_.clear();
         }
     }
+    voci_.shrink_to_fit();
     // A short list fills the grid with empty rows.
-    if (modello_.rowCount() + 1 < 10)
-        while (modello_.rowCount() + 1 < RigheMinime)
-            modello_.appendRow(QList<QStandardItem *>{new QStandardItem, new QStandardItem, new QStandardItem,
-                                                      new QStandardItem});
-    for (int r = 0; r < modello_.rowCount(); ++r)
-        for (int c = 0; c < 4; ++c)
-            if (QStandardItem *it = modello_.item(r, c)) {
-                it->setTextAlignment(intestazioni[c].allineamento);
-                if (c == ColLire) // the fixed first column looks like the header
-                    it->setBackground(palette().button());
+    modello_.Imposta(
+        int(voci_.size()),
+        [this](int riga, int colonna) {
+            const Voce &v = voci_[size_t(riga)];
+            switch (colonna) {
+            case ColLire: {
+                static const QString lire = QStringLiteral("L."), euro = QStringLiteral("€");
+                return v.inLire ? lire : euro;
             }
+            case ColCodice: return v.codice;
+            case ColCodiceFiscale: return v.codiceFiscale;
+            default: return v.denominazione;
+            }
+        },
+        10, RigheMinime);
+    // The fixed first column looks like the header.
+    modello_.ImpostaColonnaFissa(ColLire, palette().button());
 
     QHeaderView *h = flxElenco_->horizontalHeader();
     for (int c = 0; c < 3; ++c) {
         h->setSectionResizeMode(c, QHeaderView::Fixed);
-        h->resizeSection(c, intestazioni[c].larghezza);
+        h->resizeSection(c, larghezze[c]);
     }
     h->setStretchLastSection(true);
 }
@@ -158,8 +157,7 @@ void frmApriDichiarazione::showEvent(QShowEvent *event)
 void frmApriDichiarazione::cambioRiga()
 {
     const int riga = flxElenco_->currentIndex().row();
-    const QStandardItem *codice = riga >= 0 ? modello_.item(riga, ColCodice) : nullptr;
-    codiceSelezionato_ = codice ? codice->text().trimmed() : QString();
+    codiceSelezionato_ = riga >= 0 && size_t(riga) < voci_.size() ? voci_[size_t(riga)].codice : QString();
     // OK and Elimina act only on a row that holds a code: an empty code
     // would make the deletion act on the open declaration.
     const bool abilita = !codiceSelezionato_.isEmpty() && !flxElenco_->isRowHidden(riga);
@@ -202,8 +200,8 @@ void frmApriDichiarazione::cmdButton_ButtonClick(int index)
         const int riga = flxElenco_->currentIndex().row();
         if (codiceSelezionato_.isEmpty() || riga < 0)
             return;
-        const QStandardItem *nome = modello_.item(riga, ColDenominazione);
-        if (!EliminaDichiarazione(codiceSelezionato_, nome ? nome->text().trimmed() : QString()))
+        const QString nome = size_t(riga) < voci_.size() ? voci_[size_t(riga)].denominazione : QString();
+        if (!EliminaDichiarazione(codiceSelezionato_, nome))
             return;
         // The row stays in the list, hidden; the selection moves on.
         flxElenco_->setRowHidden(riga, true);

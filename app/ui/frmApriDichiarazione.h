@@ -5,8 +5,9 @@
 //
 // The list is read afresh from the declaration database ("dbIVA") each time
 // the dialog is shown: Mostra builds a new dialog every time.
+#include "app/ui/GrigliaElenco.h"
 #include <QDialog>
-#include <QStandardItemModel>
+#include <vector>
 
 class QTableView;
 
@@ -29,7 +30,7 @@ public:
     QString CodiceSelezionato() const { return codiceSelezionato_; }
     QTableView *flxElenco() const { return flxElenco_; }
     FVButton *cmdButton() const { return cmdButton_; }
-    const QStandardItemModel &elenco() const { return modello_; }
+    const ModelloGrigliaElenco &elenco() const { return modello_; }
 
     // A press of the button bar: 0 OK, 1 Annulla, 4 Elimina.
     void cmdButton_ButtonClick(int index);
@@ -44,9 +45,18 @@ private:
     void cambioRiga();
     void vaiAllaRigaVisibile(int da);
 
+    // One taxpayer of the list, as read from the catalogue.
+    struct Voce {
+        bool inLire = false;
+        QString codice;
+        QString codiceFiscale;
+        QString denominazione; // trimmed
+    };
+
     QTableView *flxElenco_ = nullptr;
     FVButton *cmdButton_ = nullptr;
-    QStandardItemModel modello_;
+    std::vector<Voce> voci_;
+    ModelloGrigliaElenco modello_;
     QString codiceSelezionato_;
     bool preparato_ = false;
 };

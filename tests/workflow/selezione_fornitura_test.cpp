@@ -77,6 +77,11 @@ TEST(SelezioneFornitura, StatiIniziali)
         QStringList forniture;
         for (const RigaSelezione &r : e.Righe()) {
             forniture << r.fornitura;
+            // No text of record B stays in the list; whether it is there does.
+            EXPECT_TRUE(r.voce.recordB.isEmpty());
+            ASSERT_TRUE(r.voce.sintesiB.has_value());
+            EXPECT_TRUE(r.voce.sintesiB->intermediario.isEmpty());
+            EXPECT_EQ(r.voce.haRecordB(), r.voce.codice != u"VUOTA");
             // Bold only where the loading selected the row.
             EXPECT_EQ(r.grassetto, r.stato == u"SI");
             EXPECT_EQ(r.soloSingola, r.stato == u"NO*");
