@@ -28,10 +28,11 @@ bool VoceCatalogo::haRecordB() const
     return !recordB.trimmed().isEmpty();
 }
 
-std::optional<QList<VoceCatalogo>> LeggiCatalogo(OrdineCatalogo ordine, RecordBCatalogo recordB)
+bool LeggiCatalogo(OrdineCatalogo ordine, RecordBCatalogo recordB, const std::function<void(VoceCatalogo &&)> &voce,
+                   const std::function<void(qsizetype)> &righe)
 {
     if (!DatabaseAperto(ChiaveDbIva))
-        return std::nullopt;
+        return false;
     const bool intero = recordB == RecordBCatalogo::Intero;
     // Without the whole record: whether it holds more than white space (as
     // QString::trimmed sees it for these characters) and the intermediary.
@@ -49,10 +50,11 @@ std::optional<QList<VoceCatalogo>> LeggiCatalogo(OrdineCatalogo ordine, RecordBC
         // A new archive has no catalogue until its first return is saved:
         // it lists nothing.
         if (!db.EsisteTabella(QStringLiteral("Catalogo")))
-            return QList<VoceCatalogo>{};
-        // One row at a time, straight into the list.
+            return true;
+        if (righe)
+            righe(db.Valore(QStringLiteral("SELECT count(*) FROM Catalogo")).toLongLong());
+        // One row at a time, straight to the caller.
         auto rs = db.Leggi(sql);
-        QList<VoceCatalogo> voci;
         while (rs->Avanza()) {
             VoceCatalogo v;
             const QVariant lire = rs->Campo(0);
@@ -70,12 +72,22 @@ std::optional<QList<VoceCatalogo>> LeggiCatalogo(OrdineCatalogo ordine, RecordBC
                 v.sintesiB = VoceCatalogo::SintesiRecordB{rs->Campo(7).toBool(), rs->Testo(8)};
             const QVariant invio = rs->Campo(9);
             v.invioComunicazione = !invio.isNull() && invio.toBool();
-            voci.append(std::move(v));
+            voce(std::move(v));
         }
-        return voci;
+        return true;
     } catch (const fv::FvError &) {
-        return std::nullopt;
+        return false;
     }
+}
+
+std::optional<QList<VoceCatalogo>> LeggiCatalogo(OrdineCatalogo ordine, RecordBCatalogo recordB)
+{
+    QList<VoceCatalogo> voci;
+    if (!LeggiCatalogo(
+            ordine, recordB, [&](VoceCatalogo &&v) { voci.append(std::move(v)); },
+            [&](qsizetype n) { voci.reserve(n); }))
+        return std::nullopt;
+    return voci;
 }
 
 QString ChiaveCodiceFiscale(const QString &codiceFiscale)
@@ -137,33 +149,37 @@ void ElencoSelezione::PreparaFornitura(const QList<VoceCatalogo> &catalogo, bool
 {
     righe_.clear();
     righe_.reserve(catalogo.size());
-    for (const VoceCatalogo &voce : catalogo) {
-        if (!comunicazione && !HaDichiarazioneAnnuale(voce))
-            continue;
-        RigaSelezione r;
-        r.voce = voce;
-        r.fornitura = comunicazione ? voce.codiceFornituraIVC : voce.codiceFornitura;
-        if (r.fornitura.trimmed().compare(u"XXX", Qt::CaseInsensitive) == 0)
-            r.fornitura.clear();
-        righe_.append(std::move(r));
-        const int i = int(righe_.size()) - 1;
-        if (stampa) {
-            Cambia(i);
-        } else if (!HaDatiIntermediario(voce, comunicazione)) {
-            righe_[i].stato = StatoSoloSingola;
-            righe_[i].soloSingola = true;
-        } else if (righe_[i].inviata()) {
-            righe_[i].stato = StatoEsclusa;
-        } else {
-            Cambia(i);
-        }
-        // The row keeps of record B only whether it is there: the file reads
-        // it again from the catalogue, and the intermediary's code has been
-        // weighed above, once.
-        VoceCatalogo &v = righe_[i].voce;
-        v.sintesiB = VoceCatalogo::SintesiRecordB{v.haRecordB(), QString()};
-        v.recordB = QString();
+    for (const VoceCatalogo &voce : catalogo)
+        AccodaFornitura(voce, stampa, comunicazione);
+}
+
+void ElencoSelezione::AccodaFornitura(VoceCatalogo voce, bool stampa, bool comunicazione)
+{
+    if (!comunicazione && !HaDichiarazioneAnnuale(voce))
+        return;
+    RigaSelezione r;
+    r.voce = std::move(voce);
+    r.fornitura = comunicazione ? r.voce.codiceFornituraIVC : r.voce.codiceFornitura;
+    if (r.fornitura.trimmed().compare(u"XXX", Qt::CaseInsensitive) == 0)
+        r.fornitura.clear();
+    righe_.append(std::move(r));
+    const int i = int(righe_.size()) - 1;
+    if (stampa) {
+        Cambia(i);
+    } else if (!HaDatiIntermediario(righe_[i].voce, comunicazione)) {
+        righe_[i].stato = StatoSoloSingola;
+        righe_[i].soloSingola = true;
+    } else if (righe_[i].inviata()) {
+        righe_[i].stato = StatoEsclusa;
+    } else {
+        Cambia(i);
     }
+    // The row keeps of record B only whether it is there: the file reads
+    // it again from the catalogue, and the intermediary's code has been
+    // weighed above, once.
+    VoceCatalogo &v = righe_[i].voce;
+    v.sintesiB = VoceCatalogo::SintesiRecordB{v.haRecordB(), QString()};
+    v.recordB = QString();
 }
 
 bool ElencoSelezione::Cambia(int riga)

@@ -11,6 +11,7 @@
 // begins with "SI".
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace dicor {
@@ -54,6 +55,11 @@ enum class RecordBCatalogo { Intero, Sintesi };
 // order; nullopt when the catalogue cannot be read.
 std::optional<QList<VoceCatalogo>> LeggiCatalogo(OrdineCatalogo ordine,
                                                  RecordBCatalogo recordB = RecordBCatalogo::Intero);
+// The same, each row handed to `voce` as it is read, once `righe` has been
+// told how many rows the catalogue holds; false when the catalogue cannot be
+// read (some rows may have been handed over by then).
+bool LeggiCatalogo(OrdineCatalogo ordine, RecordBCatalogo recordB, const std::function<void(VoceCatalogo &&)> &voce,
+                   const std::function<void(qsizetype)> &righe = {});
 
 // A fiscal code as the lists compare it: without blanks around, upper case.
 QString ChiaveCodiceFiscale(const QString &codiceFiscale);
@@ -125,6 +131,10 @@ public:
     // row without the intermediary's data "NO*", one that went into a supply
     // "NO", any other "SI".
     void PreparaFornitura(const QList<VoceCatalogo> &catalogo, bool stampa, bool comunicazione);
+    // The same one row at a time, after the rows already there.
+    void AccodaFornitura(VoceCatalogo voce, bool stampa, bool comunicazione);
+    // Makes room for `righe` rows in all.
+    void Riserva(qsizetype righe) { righe_.reserve(righe); }
     int Conta() const { return int(righe_.size()); }
     const RigaSelezione &Riga(int i) const { return righe_.at(i); }
     const QList<RigaSelezione> &Righe() const { return righe_; }

@@ -95,7 +95,7 @@ void frmApriDichiarazione::Mostra(QWidget *owner)
 
 void frmApriDichiarazione::caricaElenco()
 {
-    voci_.clear();
+    testi_.Svuota();
     if (DatabaseAperto(QStringLiteral("dbIVA"))) {
         try {
             auto l = DatabaseRegistrato(QStringLiteral("dbIVA"))
@@ -103,32 +103,19 @@ void frmApriDichiarazione::caricaElenco()
                                                "FROM Catalogo ORDER BY ChiaveAnagrafica"));
             while (l->Avanza()) {
                 const QVariant lire = l->Campo(0);
+                testi_.Aggiungi(!lire.isNull() && lire.toBool() ? QByteArrayView("L.") : QByteArrayView("€"));
                 // Names stored with a trailing blank are shown without it.
-                voci_.push_back({!lire.isNull() && lire.toBool(), l->Testo(1).trimmed(), l->Testo(2).trimmed(),
-                                 l->Testo(3).trimmed()});
+                for (int c = 1; c < 4; ++c)
+                    testi_.Aggiungi(l->Utf8(c), true);
             }
         } catch (const fv::FvError &) {
             // A catalogue that cannot be read lists nothing.
-            voci_.clear();
+            testi_.Svuota();
         }
     }
-    voci_.shrink_to_fit();
     // A short list fills the grid with empty rows.
     modello_.Imposta(
-        int(voci_.size()),
-        [this](int riga, int colonna) {
-            const Voce &v = voci_[size_t(riga)];
-            switch (colonna) {
-            case ColLire: {
-                static const QString lire = QStringLiteral("L."), euro = QStringLiteral("€");
-                return v.inLire ? lire : euro;
-            }
-            case ColCodice: return v.codice;
-            case ColCodiceFiscale: return v.codiceFiscale;
-            default: return v.denominazione;
-            }
-        },
-        10, RigheMinime);
+        testi_.Righe(), [this](int riga, int colonna) { return testi_.Testo(riga, colonna); }, 10, RigheMinime);
     // The fixed first column looks like the header.
     modello_.ImpostaColonnaFissa(ColLire, palette().button());
 
@@ -157,7 +144,7 @@ void frmApriDichiarazione::showEvent(QShowEvent *event)
 void frmApriDichiarazione::cambioRiga()
 {
     const int riga = flxElenco_->currentIndex().row();
-    codiceSelezionato_ = riga >= 0 && size_t(riga) < voci_.size() ? voci_[size_t(riga)].codice : QString();
+    codiceSelezionato_ = testi_.Testo(riga, ColCodice);
     // OK and Elimina act only on a row that holds a code: an empty code
     // would make the deletion act on the open declaration.
     const bool abilita = !codiceSelezionato_.isEmpty() && !flxElenco_->isRowHidden(riga);
@@ -200,8 +187,7 @@ void frmApriDichiarazione::cmdButton_ButtonClick(int index)
         const int riga = flxElenco_->currentIndex().row();
         if (codiceSelezionato_.isEmpty() || riga < 0)
             return;
-        const QString nome = size_t(riga) < voci_.size() ? voci_[size_t(riga)].denominazione : QString();
-        if (!EliminaDichiarazione(codiceSelezionato_, nome))
+        if (!EliminaDichiarazione(codiceSelezionato_, testi_.Testo(riga, ColDenominazione)))
             return;
         // The row stays in the list, hidden; the selection moves on.
         flxElenco_->setRowHidden(riga, true);

@@ -7,7 +7,6 @@
 // the dialog is shown: Mostra builds a new dialog every time.
 #include "app/ui/GrigliaElenco.h"
 #include <QDialog>
-#include <vector>
 
 class QTableView;
 
@@ -45,17 +44,10 @@ private:
     void cambioRiga();
     void vaiAllaRigaVisibile(int da);
 
-    // One taxpayer of the list, as read from the catalogue.
-    struct Voce {
-        bool inLire = false;
-        QString codice;
-        QString codiceFiscale;
-        QString denominazione; // trimmed
-    };
-
     QTableView *flxElenco_ = nullptr;
     FVButton *cmdButton_ = nullptr;
-    std::vector<Voce> voci_;
+    // The rows as they show: lire mark, code, fiscal code, name.
+    TestiElenco testi_{4};
     ModelloGrigliaElenco modello_;
     QString codiceSelezionato_;
     bool preparato_ = false;

@@ -77,3 +77,43 @@ TEST(ModelloGrigliaElenco, IntestazioniERigheCambiate)
     EXPECT_EQ(m.rowCount(), 0);
     EXPECT_EQ(m.columnCount(), 1);
 }
+
+// The texts of a long list, kept as UTF-8 in one block, read back as they
+// were given, without the blanks around them where asked (every blank that
+// QString::trimmed drops, beyond ASCII too).
+TEST(TestiElenco, ITestiTornanoComeDatiSenzaGliSpaziAttorno)
+{
+    const struct {
+        const char *utf8;
+        bool senzaSpazi;
+        const char *atteso;
+    } casi[] = {
+        {"  ROSSI  ", true, "ROSSI"},
+        {"Zeta Spa ", true, "Zeta Spa"},
+        {"\tCAFFÈ\r\n", true, "CAFFÈ"},
+        {"\u00A0NOME E COGNOME\u3000", true, "NOME E COGNOME"},
+        {"€", true, "€"},
+        {"   ", true, ""},
+        {"", true, ""},
+        {" A ", false, " A "},
+    };
+    TestiElenco testi(2);
+    for (const auto &c : casi) {
+        testi.Aggiungi(QByteArrayView(c.utf8), c.senzaSpazi);
+        testi.Aggiungi("dopo");
+    }
+    ASSERT_EQ(testi.Righe(), int(std::size(casi)));
+    for (int r = 0; r < testi.Righe(); ++r) {
+        SCOPED_TRACE(casi[r].utf8);
+        EXPECT_EQ(testi.Testo(r, 0), QString::fromUtf8(casi[r].atteso));
+        EXPECT_EQ(testi.Testo(r, 1), "dopo");
+    }
+    EXPECT_TRUE(testi.Testo(testi.Righe(), 0).isEmpty());
+    EXPECT_TRUE(testi.Testo(0, 2).isEmpty());
+    // An unfinished row is not counted.
+    testi.Aggiungi("mezza");
+    EXPECT_EQ(testi.Righe(), int(std::size(casi)));
+    testi.Svuota();
+    EXPECT_EQ(testi.Righe(), 0);
+    EXPECT_TRUE(testi.Testo(0, 1).isEmpty());
+}

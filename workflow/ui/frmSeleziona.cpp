@@ -148,10 +148,15 @@ void frmSeleziona::Attiva()
     }
     flxElenco_->horizontalHeader()->setSectionResizeMode(ColDenominazione, QHeaderView::Stretch);
 
-    // The list shows no record B: only what it needs of it is read.
-    const std::optional<QList<VoceCatalogo>> catalogo =
-        LeggiCatalogo(OrdineCatalogo::ChiaveAnagrafica, RecordBCatalogo::Sintesi);
-    elenco_.PreparaFornitura(catalogo.value_or(QList<VoceCatalogo>{}), IsStampa, IsComunicazione);
+    // The list shows no record B: only what it needs of it is read, and
+    // each row goes straight into the list.
+    elenco_.Svuota();
+    const bool letto = LeggiCatalogo(
+        OrdineCatalogo::ChiaveAnagrafica, RecordBCatalogo::Sintesi,
+        [this](VoceCatalogo &&voce) { elenco_.AccodaFornitura(std::move(voce), IsStampa, IsComunicazione); },
+        [this](qsizetype righe) { elenco_.Riserva(righe); });
+    if (!letto)
+        elenco_.Svuota();
     const int righe = elenco_.Conta();
     // The rows show from the list itself: the state, the code, name and
     // fiscal code, the supply; bold once marked by the user, red when chosen
@@ -201,7 +206,7 @@ void frmSeleziona::Attiva()
         etcLabel0_->show();
         txtCodiceFornitura_->show();
     }
-    if (!catalogo)
+    if (!letto)
         fv::MsgBox(QStringLiteral("Impossibile leggere l'elenco delle dichiarazioni archiviate."), fv::vbCritical,
                    windowTitle());
 }
