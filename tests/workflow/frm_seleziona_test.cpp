@@ -160,7 +160,8 @@ TEST_F(FinestraSeleziona, LElencoNonTieneIRecordB)
     w.show();
     ASSERT_EQ(w.elenco().Conta(), 5);
     for (int r = 0; r < w.elenco().Conta(); ++r) {
-        const VoceCatalogo &v = w.elenco().Riga(r).voce;
+        const RigaSelezione riga = w.elenco().Riga(r);
+        const VoceCatalogo &v = riga.voce;
         SCOPED_TRACE(v.codice.toStdString());
         EXPECT_TRUE(v.recordB.isEmpty());
         // Nor the intermediary's code: only that record B is there.

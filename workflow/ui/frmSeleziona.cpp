@@ -165,9 +165,10 @@ void frmSeleziona::Attiva()
     modello_.Imposta(
         righe,
         [this](int riga, int colonna) {
-            const RigaSelezione &r = elenco_.Riga(riga);
+            if (colonna == ColCrea)
+                return elenco_.Stato(riga);
+            const RigaSelezione r = elenco_.Riga(riga);
             switch (colonna) {
-            case ColCrea: return r.stato;
             case ColCodice: return r.voce.codice;
             case ColDenominazione: return r.voce.ragioneSociale();
             case ColFornitura: return r.fornitura;
@@ -178,19 +179,19 @@ void frmSeleziona::Attiva()
     const QBrush grigio = flxElenco_->palette().brush(QPalette::Disabled, QPalette::Text);
     modello_.ImpostaAspetto(
         [this, grigio](int riga) {
-            const RigaSelezione &r = elenco_.Riga(riga);
             ModelloGrigliaElenco::Aspetto a;
-            a.grassetto = r.grassetto;
-            if (r.stato == StatoSingolaScelta)
+            a.grassetto = elenco_.Grassetto(riga);
+            const QString &stato = elenco_.Stato(riga);
+            if (stato == StatoSingolaScelta)
                 a.colore = QBrush(Qt::red);
-            else if (r.stato == StatoSoloSingola)
+            else if (stato == StatoSoloSingola)
                 a.colore = grigio;
             return a;
         },
         flxElenco_->font());
     bool soloSingole = false;
     for (int r = 0; r < righe; ++r)
-        soloSingole = soloSingole || elenco_.Riga(r).soloSingola;
+        soloSingole = soloSingole || elenco_.SoloSingola(r);
     etcInfo_->setVisible(soloSingole);
 
     setEnabled(true);
