@@ -141,9 +141,10 @@ public:
     // Makes room for `righe` rows in all.
     void Riserva(qsizetype righe) { righe_.reserve(righe); }
     int Conta() const { return int(righe_.size()); }
+    // Row `i` made whole, and every row so (a copy: the list keeps its own).
     RigaSelezione Riga(int i) const;
     QList<RigaSelezione> Righe() const;
-    // A row's mark and type, without making the row whole.
+    // A row's mark, type and single-return flag, without making it whole.
     const QString &Stato(int i) const { return stati_.at(righe_.at(i).stato); }
     bool Grassetto(int i) const { return righe_.at(i).grassetto; }
     bool SoloSingola(int i) const { return righe_.at(i).soloSingola; }
