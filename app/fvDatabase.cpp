@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
+#include <atomic>
 #include <thread>
 #include <unordered_map>
 
@@ -313,7 +314,19 @@ struct Connessione::Preparazione {
     std::thread lettore;
     int rc = SQLITE_OK;
     QString errore;
+    // Set by the reader as its last act.
+    std::atomic<bool> finita{false};
 };
+
+namespace {
+
+// Marks the reading over when the reader's body ends, by any of its returns.
+struct FineLettura {
+    std::atomic<bool> &finita;
+    ~FineLettura() { finita.store(true, std::memory_order_release); }
+};
+
+} // namespace
 
 Connessione::~Connessione()
 {
@@ -469,6 +482,7 @@ std::unique_ptr<Database> Database::LeggiSchemaInAnticipo(const QString &file, c
         tabella.isEmpty() ? QByteArray() : ("SELECT count(*) FROM " + IdentificatoreSql(tabellaDaLeggere)).toUtf8();
     Connessione::Preparazione *esito = p.get();
     p->lettore = std::thread([db, tabella, lettura, esito] {
+        const FineLettura fine{esito->finita};
         if (!eseguiSulMotore(db, "SELECT count(*) FROM sqlite_master", *esito))
             return;
         if (!tabella.isEmpty()
@@ -493,6 +507,7 @@ void Database::CompletaAperturaInSottofondo()
     sqlite3 *db = conn_->db;
     Connessione::Preparazione *esito = p.get();
     p->lettore = std::thread([db, prima, esito] {
+        const FineLettura fine{esito->finita};
         if (prima) {
             if (prima->lettore.joinable())
                 prima->lettore.join();
@@ -550,6 +565,11 @@ QString Database::Name() const
 bool Database::Aperto() const
 {
     return conn_ && conn_->db;
+}
+
+bool Database::LetturaInSottofondoInCorso() const
+{
+    return conn_ && conn_->preparazione && !conn_->preparazione->finita.load(std::memory_order_acquire);
 }
 
 void Database::Close()

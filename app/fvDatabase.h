@@ -123,6 +123,10 @@ public:
     // Full file name.
     QString Name() const;
     bool Aperto() const;
+    // Whether the reading in the background of an opening (the schema and
+    // the table, then the file's settings) is still under way; it never
+    // waits for it.
+    bool LetturaInSottofondoInCorso() const;
     void Close();
 
     // How long a statement waits for the file while another installation

@@ -16,8 +16,14 @@
 //
 // Then the peak memory once a return is open with page VF on it; the first
 // and the later openings of the open dialog and of the supply selection list,
-// right after the start-up; and the reading of the archive's schema alone
-// (each in a process of its own). Every start
+// right after the start-up, at the first turn of the event loop (apri_primo,
+// apri_dopo, seleziona_primo, seleziona_dopo: the first opening then also
+// waits for the archive's schema that the start-up reads in the background);
+// the same once that reading has ended, the moment a user can first reach the
+// menu (apri_utente, apri_utente_dopo, seleziona_utente,
+// seleziona_utente_dopo); and the reading of the archive's schema alone (each
+// in a process of its own); the line below gives the processor time of those
+// eight openings, in the same order. Every start
 // is a process of its own, in a temporary home whose settings point to the
 // data folder; the starts of the program and of the bare window alternate,
 // and the figures are medians. The platform is QT_QPA_PLATFORM's (offscreen
@@ -64,23 +70,46 @@ double piccoMemoriaMb()
     return 0;
 }
 
+double processoreMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+struct Tempo {
+    double ms = 0;  // wall
+    double cpu = 0; // processor, every thread of the process
+};
+
 // Opens a list window, lets it show and paint, closes it: its time in ms.
 template <typename Finestra, typename Prepara>
-double aperturaElenco(Prepara &&prepara)
+Tempo aperturaElenco(Prepara &&prepara)
 {
-    return misura([&] {
+    const double cpu = processoreMs();
+    const double ms = misura([&] {
         Finestra f;
         prepara(f);
         f.show();
         QCoreApplication::processEvents();
         f.hide();
     });
+    return {ms, processoreMs() - cpu};
+}
+
+// Whether the start-up's reading of the archive in the background is over.
+bool letturaArchivioFinita()
+{
+    return !DatabaseAperto(QStringLiteral("dbIVA"))
+           || !DatabaseRegistrato(QStringLiteral("dbIVA")).LetturaInSottofondoInCorso();
 }
 
 // The child. `cosa`: "memoria" (a return and one of its pages open, then
 // the peak memory) or "apri"/"seleziona" (the open dialog or the supply
 // selection list: its first opening, then later ones), each right after the
-// start-up, at the first turn of the event loop.
+// start-up, at the first turn of the event loop; "apri-utente"/
+// "seleziona-utente": the same once the start-up's reading of the archive in
+// the background has ended, the event loop turning meanwhile.
 int figlio(int argc, char **argv, const QString &codiceAperto, const QString &cosa)
 {
     QApplication app(argc, argv);
@@ -93,20 +122,39 @@ int figlio(int argc, char **argv, const QString &codiceAperto, const QString &co
     ImpostaFinestreProgramma(&finestre);
     if (!Main(finestre, {}))
         return 3;
+    const bool utente = cosa.endsWith(u"-utente");
+    const QString elenco = utente ? cosa.chopped(7) : cosa;
+    const auto misuraElenco = [&] {
+        const auto apertura = [&] {
+            if (elenco == u"apri")
+                return aperturaElenco<frmApriDichiarazione>([](frmApriDichiarazione &) {});
+            return aperturaElenco<frmSeleziona>([](frmSeleziona &f) { f.IsStampa = false; });
+        };
+        const Tempo prima = apertura();
+        std::vector<double> dopo, dopoCpu;
+        for (int i = 0; i < 3; ++i) {
+            const Tempo t = apertura();
+            dopo.push_back(t.ms);
+            dopoCpu.push_back(t.cpu);
+        }
+        std::printf("elenco %.1f %.1f %.1f %.1f %.1f\n", prima.ms, mediana(dopo), piccoMemoriaMb(), prima.cpu,
+                    mediana(dopoCpu));
+        std::fflush(stdout);
+        std::_Exit(0);
+    };
+    QTimer attesaLettura;
     QTimer::singleShot(0, &app, [&] {
-        if (cosa == u"apri" || cosa == u"seleziona") {
-            const auto apertura = [&] {
-                if (cosa == u"apri")
-                    return aperturaElenco<frmApriDichiarazione>([](frmApriDichiarazione &) {});
-                return aperturaElenco<frmSeleziona>([](frmSeleziona &f) { f.IsStampa = false; });
-            };
-            const double prima = apertura();
-            std::vector<double> dopo;
-            for (int i = 0; i < 3; ++i)
-                dopo.push_back(apertura());
-            std::printf("elenco %.1f %.1f %.1f\n", prima, mediana(dopo), piccoMemoriaMb());
-            std::fflush(stdout);
-            std::_Exit(0);
+        if (elenco == u"apri" || elenco == u"seleziona") {
+            if (!utente) {
+                misuraElenco();
+                return;
+            }
+            QObject::connect(&attesaLettura, &QTimer::timeout, &app, [&] {
+                if (letturaArchivioFinita())
+                    misuraElenco();
+            });
+            attesaLettura.start(1);
+            return;
         }
         if (!ApriDichiarazione(codiceAperto, true))
             std::exit(4);
@@ -125,13 +173,6 @@ qint64 orologioMonotono()
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return qint64(t.tv_sec) * 1000000000LL + t.tv_nsec;
-}
-
-double processoreMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // The reading of the schema of the archive alone, in a process of its own
@@ -191,6 +232,8 @@ struct Avvio {
     double memoria_mb = -1;
     double primo_ms = -1; // a list window's first opening
     double dopo_ms = -1;  // its later openings
+    double primo_cpu = -1; // their processor time
+    double dopo_cpu = -1;
 };
 
 Avvio avvia(const QString &programma, const QString &codiceAperto, const QString &cosa = QStringLiteral("memoria"))
@@ -209,6 +252,8 @@ Avvio avvia(const QString &programma, const QString &codiceAperto, const QString
                 a.primo_ms = v.value(0).toDouble();
                 a.dopo_ms = v.value(1).toDouble();
                 a.memoria_mb = v.value(2).toDouble();
+                a.primo_cpu = v.value(3).toDouble();
+                a.dopo_cpu = v.value(4).toDouble();
             }
         }
         if (a.memoria_mb >= 0)
@@ -282,9 +327,10 @@ int main(int argc, char **argv)
             return 1;
         }
     std::printf("piattaforma %s, %d avvii per archivio (mediane)\n", piattaforma.constData(), avvii);
-    std::printf("%-10s %9s %16s %9s %8s %9s %10s %10s %9s %11s %11s %14s %14s %10s %10s\n", "archivio", "avvio_ms",
-                "finestra_nuda_ms", "rapporto", "cpu_ms", "nuda_cpu", "ciclo_ms", "nuda_ciclo", "picco_MB",
-                "apri_primo", "apri_dopo", "seleziona_primo", "seleziona_dopo", "schema_ms", "schema_cpu");
+    std::printf("%-10s %9s %16s %9s %8s %9s %10s %10s %9s %11s %11s %14s %14s %11s %16s %16s %21s %10s %10s\n",
+                "archivio", "avvio_ms", "finestra_nuda_ms", "rapporto", "cpu_ms", "nuda_cpu", "ciclo_ms", "nuda_ciclo",
+                "picco_MB", "apri_primo", "apri_dopo", "seleziona_primo", "seleziona_dopo", "apri_utente",
+                "apri_utente_dopo", "seleziona_utente", "seleziona_utente_dopo", "schema_ms", "schema_cpu");
     for (int n : archivi) {
         const QString dati = cartellaArchivio(n);
         fvsettings::writeString(QStringLiteral("ArchiviPath"), dati);
@@ -307,6 +353,13 @@ int main(int argc, char **argv)
             cicloNuda.push_back(m.ciclo_ms);
         }
         std::vector<double> apriPrimo, apriDopo, selPrimo, selDopo, schema, schemaCpu;
+        std::vector<double> apriUtente, apriUtenteDopo, selUtente, selUtenteDopo;
+        // The processor time of the openings, in the order of the columns.
+        std::vector<double> cpuElenchi[8];
+        const auto cpuDi = [&](int primo, const Avvio &a) {
+            cpuElenchi[primo].push_back(a.primo_cpu);
+            cpuElenchi[primo + 1].push_back(a.dopo_cpu);
+        };
         for (int i = 0; i < std::max(1, avvii / 3); ++i) {
             const auto [msSchema, cpuSchema] = schemaDaEsterno(questo, dati + QStringLiteral("ModelloDicor.mdb"));
             schema.push_back(msSchema);
@@ -318,12 +371,28 @@ int main(int argc, char **argv)
             const Avvio sel = avvia(questo, codice(0), QStringLiteral("seleziona"));
             selPrimo.push_back(sel.primo_ms);
             selDopo.push_back(sel.dopo_ms);
+            const Avvio apriU = avvia(questo, codice(0), QStringLiteral("apri-utente"));
+            apriUtente.push_back(apriU.primo_ms);
+            apriUtenteDopo.push_back(apriU.dopo_ms);
+            const Avvio selU = avvia(questo, codice(0), QStringLiteral("seleziona-utente"));
+            selUtente.push_back(selU.primo_ms);
+            selUtenteDopo.push_back(selU.dopo_ms);
+            cpuDi(0, apri);
+            cpuDi(2, sel);
+            cpuDi(4, apriU);
+            cpuDi(6, selU);
         }
         const double t = mediana(tempi), m = mediana(minimi);
-        std::printf("%-10d %9.1f %16.1f %9.2f %8.1f %9.1f %10.1f %10.1f %9.1f %11.1f %11.1f %14.1f %14.1f %10.1f %10.1f\n",
+        std::printf("%-10d %9.1f %16.1f %9.2f %8.1f %9.1f %10.1f %10.1f %9.1f %11.1f %11.1f %14.1f %14.1f %11.1f "
+                    "%16.1f %16.1f %21.1f %10.1f %10.1f\n",
                     n, t, m, m > 0 ? t / m : 0, mediana(cpu), mediana(cpuNuda), mediana(ciclo), mediana(cicloNuda),
                     mediana(memoria), mediana(apriPrimo), mediana(apriDopo), mediana(selPrimo), mediana(selDopo),
+                    mediana(apriUtente), mediana(apriUtenteDopo), mediana(selUtente), mediana(selUtenteDopo),
                     mediana(schema), mediana(schemaCpu));
+        std::printf("%-10s processore_ms delle aperture:", "");
+        for (const std::vector<double> &c : cpuElenchi)
+            std::printf(" %.1f", mediana(c));
+        std::printf("\n");
         std::fflush(stdout);
     }
     return 0;

@@ -28,10 +28,11 @@ bool VoceCatalogo::haRecordB() const
     return !recordB.trimmed().isEmpty();
 }
 
-std::optional<QList<VoceCatalogo>> LeggiCatalogo(OrdineCatalogo ordine, RecordBCatalogo recordB)
+bool LeggiCatalogo(OrdineCatalogo ordine, RecordBCatalogo recordB, const std::function<void(VoceCatalogo &&)> &voce,
+                   const std::function<void(qsizetype)> &righe)
 {
     if (!DatabaseAperto(ChiaveDbIva))
-        return std::nullopt;
+        return false;
     const bool intero = recordB == RecordBCatalogo::Intero;
     // Without the whole record: whether it holds more than white space (as
     // QString::trimmed sees it for these characters) and the intermediary.
@@ -49,33 +50,44 @@ std::optional<QList<VoceCatalogo>> LeggiCatalogo(OrdineCatalogo ordine, RecordBC
         // A new archive has no catalogue until its first return is saved:
         // it lists nothing.
         if (!db.EsisteTabella(QStringLiteral("Catalogo")))
-            return QList<VoceCatalogo>{};
-        auto rs = db.OpenRecordset(sql, dbOpenSnapshot);
-        QList<VoceCatalogo> voci;
-        voci.reserve(rs->RecordCount());
-        for (; !rs->Eof(); rs->MoveNext()) {
+            return true;
+        if (righe)
+            righe(db.Valore(QStringLiteral("SELECT count(*) FROM Catalogo")).toLongLong());
+        // One row at a time, straight to the caller.
+        auto rs = db.Leggi(sql);
+        while (rs->Avanza()) {
             VoceCatalogo v;
             const QVariant lire = rs->Campo(0);
             v.inLire = !lire.isNull() && lire.toBool();
-            v.codice = rs->Campo(1).toString();
+            v.codice = rs->Testo(1);
             // Names stored with a trailing blank are shown without it.
-            v.denominazione = rs->Campo(2).toString().trimmed();
-            v.codiceFiscale = rs->Campo(3).toString();
-            v.codiceFornitura = rs->Campo(4).toString();
-            v.codiceFornituraIVC = rs->Campo(5).toString();
+            v.denominazione = rs->Testo(2).trimmed();
+            v.codiceFiscale = rs->Testo(3);
+            v.codiceFornitura = rs->Testo(4);
+            v.codiceFornituraIVC = rs->Testo(5);
             v.campiCompilati = rs->Campo(6).toInt();
             if (intero)
-                v.recordB = rs->Campo(7).toString();
+                v.recordB = rs->Testo(7);
             else
-                v.sintesiB = VoceCatalogo::SintesiRecordB{rs->Campo(7).toBool(), rs->Campo(8).toString()};
+                v.sintesiB = VoceCatalogo::SintesiRecordB{rs->Campo(7).toBool(), rs->Testo(8)};
             const QVariant invio = rs->Campo(9);
             v.invioComunicazione = !invio.isNull() && invio.toBool();
-            voci.append(std::move(v));
+            voce(std::move(v));
         }
-        return voci;
+        return true;
     } catch (const fv::FvError &) {
-        return std::nullopt;
+        return false;
     }
+}
+
+std::optional<QList<VoceCatalogo>> LeggiCatalogo(OrdineCatalogo ordine, RecordBCatalogo recordB)
+{
+    QList<VoceCatalogo> voci;
+    if (!LeggiCatalogo(
+            ordine, recordB, [&](VoceCatalogo &&v) { voci.append(std::move(v)); },
+            [&](qsizetype n) { voci.reserve(n); }))
+        return std::nullopt;
+    return voci;
 }
 
 QString ChiaveCodiceFiscale(const QString &codiceFiscale)
@@ -128,35 +140,137 @@ bool HaDatiIntermediario(const VoceCatalogo &voce, bool comunicazione)
     return !voce.intermediarioRecordB().isEmpty();
 }
 
+void ElencoSelezione::Svuota()
+{
+    righe_.clear();
+    testi_.clear();
+    stati_ = QStringList{QString()};
+}
+
+quint16 ElencoSelezione::indiceStato(const QString &stato)
+{
+    // The marks are a handful: each is kept once.
+    qsizetype i = stati_.indexOf(stato);
+    if (i < 0 && stati_.size() < 0xFFFF) {
+        stati_.append(stato);
+        i = stati_.size() - 1;
+    }
+    return quint16(std::max<qsizetype>(i, 0));
+}
+
+void ElencoSelezione::accoda(const VoceCatalogo &voce, const QString &stato, quint8 fornitura, bool senzaRecordB)
+{
+    Compatta r;
+    r.inizio = testi_.size();
+    const QString *testi[NumeroTesti] = {&voce.codice,
+                                         &voce.denominazione,
+                                         &voce.codiceFiscale,
+                                         &voce.codiceFornitura,
+                                         &voce.codiceFornituraIVC,
+                                         senzaRecordB ? nullptr : &voce.recordB,
+                                         senzaRecordB || !voce.sintesiB ? nullptr : &voce.sintesiB->intermediario};
+    for (int t = 0; t < NumeroTesti; ++t) {
+        const qsizetype prima = testi_.size();
+        if (testi[t] && !testi[t]->isEmpty())
+            testi_.append(testi[t]->toUtf8());
+        r.lunghezza[t] = quint32(testi_.size() - prima);
+    }
+    r.campiCompilati = voce.campiCompilati;
+    r.stato = indiceStato(stato);
+    r.fornitura = fornitura;
+    r.sintesi = senzaRecordB ? qint8(voce.haRecordB() ? 1 : 0) : voce.sintesiB ? qint8(voce.sintesiB->presente) : -1;
+    r.inLire = voce.inLire;
+    r.invioComunicazione = voce.invioComunicazione;
+    r.inviata = !this->fornitura(r).trimmed().isEmpty();
+    righe_.append(r);
+}
+
+QString ElencoSelezione::testo(const Compatta &r, Testo t) const
+{
+    qsizetype inizio = r.inizio;
+    for (int i = 0; i < t; ++i)
+        inizio += r.lunghezza[i];
+    if (r.lunghezza[t] == 0)
+        return QString();
+    return QString::fromUtf8(testi_.constData() + inizio, qsizetype(r.lunghezza[t]));
+}
+
+QString ElencoSelezione::fornitura(const Compatta &r) const
+{
+    switch (r.fornitura) {
+    case 1: return testo(r, TFornitura);
+    case 2: return testo(r, TFornituraIVC);
+    default: return QString();
+    }
+}
+
+VoceCatalogo ElencoSelezione::voce(const Compatta &r) const
+{
+    VoceCatalogo v;
+    v.inLire = r.inLire;
+    v.codice = testo(r, TCodice);
+    v.denominazione = testo(r, TDenominazione);
+    v.codiceFiscale = testo(r, TCodiceFiscale);
+    v.codiceFornitura = testo(r, TFornitura);
+    v.codiceFornituraIVC = testo(r, TFornituraIVC);
+    v.campiCompilati = r.campiCompilati;
+    v.invioComunicazione = r.invioComunicazione;
+    if (r.sintesi < 0)
+        v.recordB = testo(r, TRecordB);
+    else
+        v.sintesiB = VoceCatalogo::SintesiRecordB{r.sintesi > 0, testo(r, TIntermediario)};
+    return v;
+}
+
+RigaSelezione ElencoSelezione::Riga(int i) const
+{
+    const Compatta &r = righe_.at(i);
+    return {voce(r), stati_.at(r.stato), r.grassetto, fornitura(r), r.soloSingola};
+}
+
+QList<RigaSelezione> ElencoSelezione::Righe() const
+{
+    QList<RigaSelezione> righe;
+    righe.reserve(righe_.size());
+    for (int i = 0; i < righe_.size(); ++i)
+        righe.append(Riga(i));
+    return righe;
+}
+
 void ElencoSelezione::Aggiungi(const VoceCatalogo &voce, const QString &stato)
 {
-    righe_.append({voce, stato, false, voce.codiceFornitura, false});
+    accoda(voce, stato, 1, false);
 }
 
 void ElencoSelezione::PreparaFornitura(const QList<VoceCatalogo> &catalogo, bool stampa, bool comunicazione)
 {
-    righe_.clear();
+    Svuota();
     righe_.reserve(catalogo.size());
-    for (const VoceCatalogo &voce : catalogo) {
-        if (!comunicazione && !HaDichiarazioneAnnuale(voce))
-            continue;
-        RigaSelezione r;
-        r.voce = voce;
-        r.fornitura = comunicazione ? voce.codiceFornituraIVC : voce.codiceFornitura;
-        if (r.fornitura.trimmed().compare(u"XXX", Qt::CaseInsensitive) == 0)
-            r.fornitura.clear();
-        righe_.append(std::move(r));
-        const int i = int(righe_.size()) - 1;
-        if (stampa) {
-            Cambia(i);
-        } else if (!HaDatiIntermediario(voce, comunicazione)) {
-            righe_[i].stato = StatoSoloSingola;
-            righe_[i].soloSingola = true;
-        } else if (righe_[i].inviata()) {
-            righe_[i].stato = StatoEsclusa;
-        } else {
-            Cambia(i);
-        }
+    for (const VoceCatalogo &voce : catalogo)
+        AccodaFornitura(voce, stampa, comunicazione);
+}
+
+void ElencoSelezione::AccodaFornitura(const VoceCatalogo &voce, bool stampa, bool comunicazione)
+{
+    if (!comunicazione && !HaDichiarazioneAnnuale(voce))
+        return;
+    const QString &numero = comunicazione ? voce.codiceFornituraIVC : voce.codiceFornitura;
+    const bool segnata = numero.trimmed().compare(u"XXX", Qt::CaseInsensitive) == 0;
+    // The row keeps of record B only whether it is there: the file reads it
+    // again from the catalogue, and the intermediary's code is weighed here,
+    // once.
+    accoda(voce, QString(), segnata ? 0 : comunicazione ? 2 : 1, true);
+    const int i = int(righe_.size()) - 1;
+    Compatta &r = righe_[i];
+    if (stampa) {
+        Cambia(i);
+    } else if (!HaDatiIntermediario(voce, comunicazione)) {
+        impostaStato(r, StatoSoloSingola);
+        r.soloSingola = true;
+    } else if (r.inviata) {
+        impostaStato(r, StatoEsclusa);
+    } else {
+        Cambia(i);
     }
 }
 
@@ -164,27 +278,28 @@ bool ElencoSelezione::Cambia(int riga)
 {
     if (riga < 0 || riga >= righe_.size())
         return false;
-    RigaSelezione &r = righe_[riga];
-    if (r.stato == StatoSoloSingola)
+    Compatta &r = righe_[riga];
+    if (stati_.at(r.stato) == StatoSoloSingola)
         return false;
-    if (r.selezionata()) {
-        r.stato = QStringLiteral("NO");
+    if (selezionata(r)) {
+        impostaStato(r, StatoEsclusa);
         r.grassetto = false;
         return true;
     }
-    if (r.voce.codice.trimmed().isEmpty())
+    if (testo(r, TCodice).trimmed().isEmpty())
         return false;
-    r.stato = QStringLiteral("SI");
+    impostaStato(r, StatoSelezionata);
     r.grassetto = true;
     return true;
 }
 
-bool ElencoSelezione::CambiaConMenu(int voceMenu, const RigaSelezione &riga)
+namespace {
+
+bool cambiaConMenu(int voceMenu, const QString &stato, bool inviata)
 {
-    if (riga.stato == StatoSoloSingola)
+    if (stato == StatoSoloSingola)
         return false;
-    const bool si = riga.selezionata();
-    const bool inviata = riga.inviata();
+    const bool si = stato == StatoSelezionata;
     switch (voceMenu) {
     case SelezionaNonInviate: return !si && !inviata;
     case SelezionaInviate: return !si && inviata;
@@ -197,11 +312,18 @@ bool ElencoSelezione::CambiaConMenu(int voceMenu, const RigaSelezione &riga)
     }
 }
 
+} // namespace
+
+bool ElencoSelezione::CambiaConMenu(int voceMenu, const RigaSelezione &riga)
+{
+    return cambiaConMenu(voceMenu, riga.stato, riga.inviata());
+}
+
 QList<int> ElencoSelezione::ApplicaMenu(int voceMenu)
 {
     QList<int> cambiate;
     for (int i = 0; i < righe_.size(); ++i)
-        if (CambiaConMenu(voceMenu, righe_[i]) && Cambia(i))
+        if (cambiaConMenu(voceMenu, stati_.at(righe_[i].stato), righe_[i].inviata) && Cambia(i))
             cambiate.append(i);
     return cambiate;
 }
@@ -209,8 +331,8 @@ QList<int> ElencoSelezione::ApplicaMenu(int voceMenu)
 int ElencoSelezione::NumeroSelezionate() const
 {
     int n = 0;
-    for (const RigaSelezione &r : righe_)
-        n += r.selezionata() ? 1 : 0;
+    for (const Compatta &r : righe_)
+        n += selezionata(r) ? 1 : 0;
     return n;
 }
 
@@ -219,12 +341,12 @@ void ElencoSelezione::SceltaSingola(int riga)
     if (riga < 0 || riga >= righe_.size())
         return;
     for (int i = 0; i < righe_.size(); ++i) {
-        RigaSelezione &r = righe_[i];
+        Compatta &r = righe_[i];
         if (i == riga) {
-            r.stato = StatoSingolaScelta;
+            impostaStato(r, StatoSingolaScelta);
             r.grassetto = true;
         } else {
-            r.stato = r.soloSingola ? StatoSoloSingola : StatoEsclusa;
+            impostaStato(r, r.soloSingola ? StatoSoloSingola : StatoEsclusa);
             r.grassetto = false;
         }
     }
@@ -233,26 +355,26 @@ void ElencoSelezione::SceltaSingola(int riga)
 QList<VoceCatalogo> ElencoSelezione::DaScrivere() const
 {
     QList<VoceCatalogo> voci;
-    for (const RigaSelezione &r : righe_)
-        if (r.daScrivere())
-            voci.append(r.voce);
+    for (const Compatta &r : righe_)
+        if (daScrivere(r))
+            voci.append(voce(r));
     return voci;
 }
 
 qint64 ElencoSelezione::PesoSelezione() const
 {
     qint64 peso = 0;
-    for (const RigaSelezione &r : righe_)
-        if (r.daScrivere())
-            peso += std::max(r.voce.campiCompilati, 0) + 1;
+    for (const Compatta &r : righe_)
+        if (daScrivere(r))
+            peso += std::max(r.campiCompilati, 0) + 1;
     return peso;
 }
 
 std::optional<int> ElencoSelezione::FornituraPiuAlta() const
 {
     std::optional<int> piuAlta;
-    for (const RigaSelezione &r : righe_)
-        if (const std::optional<int> n = NumeroFornitura(r.fornitura); n && (!piuAlta || *n > *piuAlta))
+    for (const Compatta &r : righe_)
+        if (const std::optional<int> n = NumeroFornitura(fornitura(r)); n && (!piuAlta || *n > *piuAlta))
             piuAlta = n;
     return piuAlta;
 }
@@ -260,8 +382,8 @@ std::optional<int> ElencoSelezione::FornituraPiuAlta() const
 QList<int> ElencoSelezione::FornitureUsate() const
 {
     QList<int> usate;
-    for (const RigaSelezione &r : righe_)
-        if (const std::optional<int> n = NumeroFornitura(r.fornitura))
+    for (const Compatta &r : righe_)
+        if (const std::optional<int> n = NumeroFornitura(fornitura(r)))
             usate.append(*n);
     return usate;
 }

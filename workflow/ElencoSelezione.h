@@ -9,8 +9,11 @@
 // that lacks the intermediary's data and may go into a supply only alone, and
 // "SI*" for such a return chosen alone. The file takes every row whose mark
 // begins with "SI".
+#include <QByteArray>
 #include <QList>
+#include <QStringList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace dicor {
@@ -54,6 +57,11 @@ enum class RecordBCatalogo { Intero, Sintesi };
 // order; nullopt when the catalogue cannot be read.
 std::optional<QList<VoceCatalogo>> LeggiCatalogo(OrdineCatalogo ordine,
                                                  RecordBCatalogo recordB = RecordBCatalogo::Intero);
+// The same, each row handed to `voce` as it is read, once `righe` has been
+// told how many rows the catalogue holds; false when the catalogue cannot be
+// read (some rows may have been handed over by then).
+bool LeggiCatalogo(OrdineCatalogo ordine, RecordBCatalogo recordB, const std::function<void(VoceCatalogo &&)> &voce,
+                   const std::function<void(qsizetype)> &righe = {});
 
 // A fiscal code as the lists compare it: without blanks around, upper case.
 QString ChiaveCodiceFiscale(const QString &codiceFiscale);
@@ -112,20 +120,34 @@ bool HaDichiarazioneAnnuale(const VoceCatalogo &voce);
 // stored record B holds the intermediary's fiscal code (columns 1724-1739).
 bool HaDatiIntermediario(const VoceCatalogo &voce, bool comunicazione);
 
+// The rows are kept compact, as a list of thousands of returns wants them:
+// their texts in one block of UTF-8, their marks in a few bytes; Riga makes
+// a row whole when asked.
 class ElencoSelezione {
 public:
-    void Svuota() { righe_.clear(); }
+    void Svuota();
     // Adds a row; its supply number is that of the annual return.
     void Aggiungi(const VoceCatalogo &voce, const QString &stato);
     // Fills the list of a supply or print file from the catalogue rows, in
     // their order. Annual returns without a stored record B are left out.
+    // The rows keep no text of record B (the writer of the file reads it
+    // again): their `sintesiB` says only whether it is there.
     // A supply number "XXX" counts as none. Print: every row "SI". Supply: a
     // row without the intermediary's data "NO*", one that went into a supply
     // "NO", any other "SI".
     void PreparaFornitura(const QList<VoceCatalogo> &catalogo, bool stampa, bool comunicazione);
+    // The same one row at a time, after the rows already there.
+    void AccodaFornitura(const VoceCatalogo &voce, bool stampa, bool comunicazione);
+    // Makes room for `righe` rows in all.
+    void Riserva(qsizetype righe) { righe_.reserve(righe); }
     int Conta() const { return int(righe_.size()); }
-    const RigaSelezione &Riga(int i) const { return righe_.at(i); }
-    const QList<RigaSelezione> &Righe() const { return righe_; }
+    // Row `i` made whole, and every row so (a copy: the list keeps its own).
+    RigaSelezione Riga(int i) const;
+    QList<RigaSelezione> Righe() const;
+    // A row's mark, type and single-return flag, without making it whole.
+    const QString &Stato(int i) const { return stati_.at(righe_.at(i).stato); }
+    bool Grassetto(int i) const { return righe_.at(i).grassetto; }
+    bool SoloSingola(int i) const { return righe_.at(i).soloSingola; }
 
     // Marks a row that is not "SI" and holds a code ("SI", bold), or unmarks
     // a row marked "SI" ("NO", plain). A "NO*" row is left alone (it needs
@@ -152,7 +174,35 @@ public:
     QList<int> FornitureUsate() const;
 
 private:
-    QList<RigaSelezione> righe_;
+    // The texts of a row, in this order in the block.
+    enum Testo : quint8 { TCodice, TDenominazione, TCodiceFiscale, TFornitura, TFornituraIVC, TRecordB,
+                          TIntermediario, NumeroTesti };
+    struct Compatta {
+        qsizetype inizio = 0; // its first text in testi_
+        quint32 lunghezza[NumeroTesti] = {};
+        qint32 campiCompilati = 0;
+        quint16 stato = 0;     // in stati_
+        quint8 fornitura = 0;  // the supply number shown: 0 none, 1 that of the annual return, 2 of the communication
+        qint8 sintesi = -1;    // record B: -1 kept as text, 0 absent, 1 there
+        bool inLire = false;
+        bool invioComunicazione = false;
+        bool grassetto = false;
+        bool soloSingola = false;
+        bool inviata = false;
+    };
+    void accoda(const VoceCatalogo &voce, const QString &stato, quint8 fornitura, bool senzaRecordB);
+    QString testo(const Compatta &r, Testo t) const;
+    VoceCatalogo voce(const Compatta &r) const;
+    QString fornitura(const Compatta &r) const;
+    quint16 indiceStato(const QString &stato);
+    void impostaStato(Compatta &r, const QString &stato) { r.stato = indiceStato(stato); }
+    bool selezionata(const Compatta &r) const { return stati_.at(r.stato) == StatoSelezionata; }
+    bool daScrivere(const Compatta &r) const { return stati_.at(r.stato).startsWith(StatoSelezionata); }
+
+    QList<Compatta> righe_;
+    QByteArray testi_;
+    // Every mark the rows hold, each once ("", "SI", "NO", ...).
+    QStringList stati_{QString()};
 };
 
 } // namespace dicor

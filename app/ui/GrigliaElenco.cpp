@@ -4,6 +4,48 @@
 
 namespace dicor {
 
+namespace {
+
+bool spazioAscii(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+} // namespace
+
+void TestiElenco::Aggiungi(QByteArrayView utf8, bool senzaSpazi)
+{
+    if (senzaSpazi) {
+        while (!utf8.isEmpty() && spazioAscii(utf8.front()))
+            utf8 = utf8.sliced(1);
+        while (!utf8.isEmpty() && spazioAscii(utf8.back()))
+            utf8.chop(1);
+        // A character beyond ASCII at either end may be a blank too.
+        if (!utf8.isEmpty() && (uchar(utf8.front()) >= 0x80 || uchar(utf8.back()) >= 0x80)) {
+            testo_.append(QString::fromUtf8(utf8).trimmed().toUtf8());
+            fine_.append(quint32(testo_.size()));
+            return;
+        }
+    }
+    testo_.append(utf8);
+    fine_.append(quint32(testo_.size()));
+}
+
+void TestiElenco::Svuota()
+{
+    testo_.clear();
+    fine_.clear();
+}
+
+QString TestiElenco::Testo(int riga, int colonna) const
+{
+    const qsizetype i = qsizetype(riga) * colonne_ + colonna;
+    if (riga < 0 || colonna < 0 || colonna >= colonne_ || i >= fine_.size())
+        return QString();
+    const quint32 inizio = i > 0 ? fine_[i - 1] : 0;
+    return QString::fromUtf8(testo_.constData() + inizio, qsizetype(fine_[i] - inizio));
+}
+
 void ImpostaGrigliaElenco(QTableView *griglia)
 {
     griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -13,6 +55,108 @@ void ImpostaGrigliaElenco(QTableView *griglia)
     griglia->verticalHeader()->hide();
     griglia->verticalHeader()->setDefaultSectionSize(18);
     griglia->horizontalHeader()->setHighlightSections(false);
+}
+
+ModelloGrigliaElenco::ModelloGrigliaElenco(QList<Colonna> colonne, QObject *parent)
+    : QAbstractTableModel(parent), colonne_(std::move(colonne))
+{
+}
+
+void ModelloGrigliaElenco::ImpostaColonne(QList<Colonna> colonne)
+{
+    beginResetModel();
+    colonne_ = std::move(colonne);
+    righe_ = righeMostrate_ = 0;
+    testo_ = nullptr;
+    endResetModel();
+}
+
+void ModelloGrigliaElenco::Imposta(int righe, Testo testo, int soglia, int minime)
+{
+    beginResetModel();
+    righe_ = std::max(0, righe);
+    testo_ = std::move(testo);
+    righeMostrate_ = righe_ + 1 < soglia ? std::max(righe_, minime - 1) : righe_;
+    endResetModel();
+}
+
+void ModelloGrigliaElenco::ImpostaAspetto(AspettoRiga aspetto, const QFont &carattere)
+{
+    aspetto_ = std::move(aspetto);
+    carattere_ = carattere;
+    if (righe_ > 0)
+        RigheCambiate(0, righe_ - 1);
+}
+
+void ModelloGrigliaElenco::ImpostaColonnaFissa(int colonna, const QBrush &sfondo)
+{
+    colonnaFissa_ = colonna;
+    sfondoFisso_ = sfondo;
+}
+
+void ModelloGrigliaElenco::RigheCambiate(int prima, int ultima)
+{
+    prima = std::max(prima, 0);
+    ultima = std::min(ultima, righe_ - 1);
+    if (prima <= ultima)
+        emit dataChanged(index(prima, 0), index(ultima, int(colonne_.size()) - 1));
+}
+
+int ModelloGrigliaElenco::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : righeMostrate_;
+}
+
+int ModelloGrigliaElenco::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(colonne_.size());
+}
+
+QVariant ModelloGrigliaElenco::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= righeMostrate_ || index.column() >= colonne_.size())
+        return {};
+    const int riga = index.row();
+    const int colonna = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        if (riga < righe_ && testo_)
+            return testo_(riga, colonna);
+        return QString();
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(colonne_.at(colonna).allineamento);
+    case Qt::BackgroundRole:
+        if (colonna == colonnaFissa_)
+            return sfondoFisso_;
+        return {};
+    case Qt::FontRole:
+        if (riga < righe_ && aspetto_ && aspetto_(riga).grassetto) {
+            QFont grassetto = carattere_;
+            grassetto.setBold(true);
+            return grassetto;
+        }
+        return {};
+    case Qt::ForegroundRole:
+        if (riga < righe_ && aspetto_) {
+            const QBrush colore = aspetto_(riga).colore;
+            if (colore.style() != Qt::NoBrush)
+                return colore;
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant ModelloGrigliaElenco::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= colonne_.size())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole)
+        return colonne_.at(section).intestazione;
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(colonne_.at(section).allineamento);
+    return {};
 }
 
 } // namespace dicor

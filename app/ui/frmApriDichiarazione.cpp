@@ -21,10 +21,23 @@ using fv::px;
 
 enum Colonna { ColLire = 0, ColCodice = 1, ColCodiceFiscale = 2, ColDenominazione = 3 };
 
+// The headings, the alignment of each column and the widths of the first three.
+QList<ModelloGrigliaElenco::Colonna> colonne()
+{
+    return {
+        {QString(), Qt::AlignCenter},
+        {QStringLiteral("CODICE"), Qt::AlignCenter},
+        {QStringLiteral("CODICE FISCALE"), Qt::AlignCenter},
+        {QStringLiteral("DENOMINAZIONE, RAGIONE SOCIALE, COGNOME, NOME"), Qt::AlignLeft | Qt::AlignVCenter},
+    };
+}
+constexpr int larghezze[] = {28, 110, 140};
+
 } // namespace
 
 frmApriDichiarazione::frmApriDichiarazione(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      modello_(colonne())
 {
     setObjectName(QStringLiteral("frmApriDichiarazione"));
     setWindowTitle(QStringLiteral("Apri dichiarazione"));
@@ -82,61 +95,34 @@ void frmApriDichiarazione::Mostra(QWidget *owner)
 
 void frmApriDichiarazione::caricaElenco()
 {
-    modello_.clear();
-    modello_.setColumnCount(4);
-    const struct {
-        const char *testo;
-        Qt::Alignment allineamento;
-        int larghezza;
-    } intestazioni[] = {
-        {"", Qt::AlignCenter, 28},
-        {"CODICE", Qt::AlignCenter, 110},
-        {"CODICE FISCALE", Qt::AlignCenter, 140},
-        {"DENOMINAZIONE, RAGIONE SOCIALE, COGNOME, NOME", Qt::AlignLeft | Qt::AlignVCenter, 0},
-    };
-    for (int c = 0; c < 4; ++c) {
-        auto *h = new QStandardItem(QString::fromUtf8(intestazioni[c].testo));
-        h->setTextAlignment(intestazioni[c].allineamento);
-        modello_.setHorizontalHeaderItem(c, h);
-    }
-
+    testi_.Svuota();
     if (DatabaseAperto(QStringLiteral("dbIVA"))) {
         try {
-            auto rs = DatabaseRegistrato(QStringLiteral("dbIVA"))
-                          .OpenRecordset(QStringLiteral("SELECT ModelloInLire, Codice, CodiceFiscale, Denominazione "
-                                                        "FROM Catalogo ORDER BY ChiaveAnagrafica"),
-                                         dbOpenSnapshot);
-            for (; !rs->Eof(); rs->MoveNext()) {
-                QList<QStandardItem *> riga;
-                const QVariant lire = rs->Campo(0);
-                riga << new QStandardItem(!lire.isNull() && lire.toBool() ? QStringLiteral("L.")
-                                                                           : QStringLiteral("€"));
+            auto l = DatabaseRegistrato(QStringLiteral("dbIVA"))
+                         .Leggi(QStringLiteral("SELECT ModelloInLire, Codice, CodiceFiscale, Denominazione "
+                                               "FROM Catalogo ORDER BY ChiaveAnagrafica"));
+            while (l->Avanza()) {
+                const QVariant lire = l->Campo(0);
+                testi_.Aggiungi(!lire.isNull() && lire.toBool() ? QByteArrayView("L.") : QByteArrayView("€"));
                 // Names stored with a trailing blank are shown without it.
                 for (int c = 1; c < 4; ++c)
-                    riga << new QStandardItem(rs->Campo(c).toString().trimmed());
-                modello_.appendRow(riga);
+                    testi_.Aggiungi(l->Utf8(c), true);
             }
         } catch (const fv::FvError &) {
             // A catalogue that cannot be read lists nothing.
+            testi_.Svuota();
         }
     }
     // A short list fills the grid with empty rows.
-    if (modello_.rowCount() + 1 < 10)
-        while (modello_.rowCount() + 1 < RigheMinime)
-            modello_.appendRow(QList<QStandardItem *>{new QStandardItem, new QStandardItem, new QStandardItem,
-                                                      new QStandardItem});
-    for (int r = 0; r < modello_.rowCount(); ++r)
-        for (int c = 0; c < 4; ++c)
-            if (QStandardItem *it = modello_.item(r, c)) {
-                it->setTextAlignment(intestazioni[c].allineamento);
-                if (c == ColLire) // the fixed first column looks like the header
-                    it->setBackground(palette().button());
-            }
+    modello_.Imposta(
+        testi_.Righe(), [this](int riga, int colonna) { return testi_.Testo(riga, colonna); }, 10, RigheMinime);
+    // The fixed first column looks like the header.
+    modello_.ImpostaColonnaFissa(ColLire, palette().button());
 
     QHeaderView *h = flxElenco_->horizontalHeader();
     for (int c = 0; c < 3; ++c) {
         h->setSectionResizeMode(c, QHeaderView::Fixed);
-        h->resizeSection(c, intestazioni[c].larghezza);
+        h->resizeSection(c, larghezze[c]);
     }
     h->setStretchLastSection(true);
 }
@@ -158,8 +144,7 @@ void frmApriDichiarazione::showEvent(QShowEvent *event)
 void frmApriDichiarazione::cambioRiga()
 {
     const int riga = flxElenco_->currentIndex().row();
-    const QStandardItem *codice = riga >= 0 ? modello_.item(riga, ColCodice) : nullptr;
-    codiceSelezionato_ = codice ? codice->text().trimmed() : QString();
+    codiceSelezionato_ = testi_.Testo(riga, ColCodice);
     // OK and Elimina act only on a row that holds a code: an empty code
     // would make the deletion act on the open declaration.
     const bool abilita = !codiceSelezionato_.isEmpty() && !flxElenco_->isRowHidden(riga);
@@ -202,8 +187,7 @@ void frmApriDichiarazione::cmdButton_ButtonClick(int index)
         const int riga = flxElenco_->currentIndex().row();
         if (codiceSelezionato_.isEmpty() || riga < 0)
             return;
-        const QStandardItem *nome = modello_.item(riga, ColDenominazione);
-        if (!EliminaDichiarazione(codiceSelezionato_, nome ? nome->text().trimmed() : QString()))
+        if (!EliminaDichiarazione(codiceSelezionato_, testi_.Testo(riga, ColDenominazione)))
             return;
         // The row stays in the list, hidden; the selection moves on.
         flxElenco_->setRowHidden(riga, true);

@@ -5,8 +5,8 @@
 //
 // The list is read afresh from the declaration database ("dbIVA") each time
 // the dialog is shown: Mostra builds a new dialog every time.
+#include "app/ui/GrigliaElenco.h"
 #include <QDialog>
-#include <QStandardItemModel>
 
 class QTableView;
 
@@ -29,7 +29,7 @@ public:
     QString CodiceSelezionato() const { return codiceSelezionato_; }
     QTableView *flxElenco() const { return flxElenco_; }
     FVButton *cmdButton() const { return cmdButton_; }
-    const QStandardItemModel &elenco() const { return modello_; }
+    const ModelloGrigliaElenco &elenco() const { return modello_; }
 
     // A press of the button bar: 0 OK, 1 Annulla, 4 Elimina.
     void cmdButton_ButtonClick(int index);
@@ -46,7 +46,9 @@ private:
 
     QTableView *flxElenco_ = nullptr;
     FVButton *cmdButton_ = nullptr;
-    QStandardItemModel modello_;
+    // The rows as they show: lire mark, code, fiscal code, name.
+    TestiElenco testi_{4};
+    ModelloGrigliaElenco modello_;
     QString codiceSelezionato_;
     bool preparato_ = false;
 };

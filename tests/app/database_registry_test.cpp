@@ -4,6 +4,8 @@
 #include "app/BloccoArchivio.h"
 #include "tests/app/MontaggiDiProva.h"
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QScopeGuard>
 #include <QFileInfo>
@@ -444,6 +446,36 @@ TEST_F(DatabaseRegistry, SchemaReadInTheBackground)
     chiusa->Close();
     EXPECT_FALSE(chiusa->Aperto());
     EXPECT_THROW(Database::ApriSchemaInSottofondo(archivi + "manca.mdb", "Catalogo"), fv::FvError);
+}
+
+// Whether the reading in the background is still under way is told at once,
+// without waiting for it: under way while another installation's lock holds
+// it, over once the lock is gone, with no use of the database in between.
+TEST_F(DatabaseRegistry, TheReadingInTheBackgroundTellsWhenItIsOverWithoutWaiting)
+{
+    apriIva();
+    ASSERT_TRUE(ApriTabella("dbIVA", "Catalogo", dbOpenDynaset, 0, "Catalogo", true));
+    aggiungiCatalogo("AAA", "CF");
+    ChiudiTutto();
+
+    auto altra = Database::Apri(fileIva(), false);
+    EXPECT_FALSE(altra->LetturaInSottofondoInCorso());
+    altra->Execute("BEGIN EXCLUSIVE");
+    Database::ImpostaAttesaPredefinita(20000);
+    auto db = Database::ApriSchemaInSottofondo(fileIva(), "Catalogo");
+    Database::ImpostaAttesaPredefinita(15000);
+    QElapsedTimer attesa;
+    attesa.start();
+    EXPECT_TRUE(db->LetturaInSottofondoInCorso());
+    EXPECT_LT(attesa.elapsed(), 5000);
+    altra->Execute("ROLLBACK");
+    while (db->LetturaInSottofondoInCorso() && attesa.elapsed() < 15000)
+        QThread::msleep(5);
+    EXPECT_FALSE(db->LetturaInSottofondoInCorso());
+    EXPECT_EQ(db->Valore("SELECT count(*) FROM Catalogo").toInt(), 1);
+    EXPECT_FALSE(db->LetturaInSottofondoInCorso());
+    db->Close();
+    EXPECT_FALSE(db->LetturaInSottofondoInCorso());
 }
 
 // The schema read ahead, before the data folder is even looked at: the

@@ -52,7 +52,7 @@ protected:
     {
         QStringList out;
         for (int r = 0; r < d.elenco().rowCount(); ++r)
-            out << d.elenco().item(r, c)->text();
+            out << d.elenco().index(r, c).data().toString();
         return out;
     }
     static void mostra(frmApriDichiarazione &d)
@@ -86,8 +86,8 @@ TEST_F(DialogoApri, ListsTheCatalogueBySortKeyPaddedToFourteenRows)
     EXPECT_EQ(colonna(d, 0).mid(0, 4), (QStringList{"€", "€", "L.", ""}));
     EXPECT_EQ(colonna(d, 2).first(), "RSSMRA80A01H501U");
     EXPECT_EQ(colonna(d, 3).first().trimmed(), "Alfa Srl");
-    EXPECT_EQ(d.elenco().horizontalHeaderItem(1)->text(), "CODICE");
-    EXPECT_EQ(d.elenco().horizontalHeaderItem(3)->text(), "DENOMINAZIONE, RAGIONE SOCIALE, COGNOME, NOME");
+    EXPECT_EQ(d.elenco().headerData(1, Qt::Horizontal).toString(), "CODICE");
+    EXPECT_EQ(d.elenco().headerData(3, Qt::Horizontal).toString(), "DENOMINAZIONE, RAGIONE SOCIALE, COGNOME, NOME");
     // Only OK, Annulla and Elimina show.
     EXPECT_TRUE(d.cmdButton()->PulsanteDi(FVButton::Elimina)->isVisible());
     EXPECT_FALSE(d.cmdButton()->PulsanteDi(FVButton::Applica)->isVisible());
@@ -104,6 +104,33 @@ TEST_F(DialogoApri, ListsTheCatalogueBySortKeyPaddedToFourteenRows)
     QTest::keyClick(d.flxElenco(), Qt::Key_Return); // nothing to open
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(CodiceCorrente, QString(10, u' '));
+}
+
+// Each column keeps its alignment in every row, the empty ones too, and the
+// fixed first column is painted like the heading.
+TEST_F(DialogoApri, TheColumnsLookAsTheHeadingsSay)
+{
+    frmApriDichiarazione d;
+    mostra(d);
+    const struct {
+        int colonna;
+        Qt::Alignment allineamento;
+        bool comeIntestazione;
+    } casi[] = {
+        {0, Qt::AlignCenter, true},
+        {1, Qt::AlignCenter, false},
+        {2, Qt::AlignCenter, false},
+        {3, Qt::AlignLeft | Qt::AlignVCenter, false},
+    };
+    for (const auto &c : casi)
+        for (int riga : {0, 2, 3, frmApriDichiarazione::RigheMinime - 2}) {
+            SCOPED_TRACE(testing::Message() << "colonna " << c.colonna << " riga " << riga);
+            const QModelIndex i = d.elenco().index(riga, c.colonna);
+            EXPECT_EQ(i.data(Qt::TextAlignmentRole).value<Qt::Alignment>(), c.allineamento);
+            EXPECT_EQ(i.data(Qt::BackgroundRole).value<QBrush>(), c.comeIntestazione ? d.palette().button() : QBrush());
+        }
+    EXPECT_TRUE(d.elenco().index(frmApriDichiarazione::RigheMinime - 2, 0).isValid());
+    EXPECT_FALSE(d.elenco().index(frmApriDichiarazione::RigheMinime - 1, 0).isValid());
 }
 
 // Names are stored without a blank after them, and a name stored with one by

@@ -12,7 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -42,18 +42,24 @@ protected:
         ArchivioForniture::TearDown();
     }
 
+    // What the grid shows in a cell.
+    static QVariant dato(const frmSeleziona &w, int r, int c, int ruolo = Qt::DisplayRole)
+    {
+        return w.modello().index(r, c).data(ruolo);
+    }
+    static QString testo(const frmSeleziona &w, int r, int c) { return dato(w, r, c).toString(); }
     static int riga(const frmSeleziona &w, const char *codice)
     {
-        for (int r = 0; r < w.flxElenco()->rowCount(); ++r)
-            if (w.flxElenco()->item(r, frmSeleziona::ColCodice)
-                && w.flxElenco()->item(r, frmSeleziona::ColCodice)->text() == QLatin1String(codice))
+        for (int r = 0; r < w.modello().rowCount(); ++r)
+            if (testo(w, r, frmSeleziona::ColCodice) == QLatin1String(codice))
                 return r;
         return -1;
     }
     static QString stato(const frmSeleziona &w, const char *codice)
     {
-        return w.flxElenco()->item(riga(w, codice), frmSeleziona::ColCrea)->text();
+        return testo(w, riga(w, codice), frmSeleziona::ColCrea);
     }
+    static void vaiA(frmSeleziona &w, int r) { w.flxElenco()->setCurrentIndex(w.modello().index(r, 0)); }
 };
 
 } // namespace
@@ -66,23 +72,23 @@ TEST_F(FinestraSeleziona, FornituraDiDichiarazioniDallElencoAlProgrammaTelematic
     w.show();
     EXPECT_EQ(w.windowTitle(), "Crea fornitura telematica: presentazione autonoma");
 
-    QTableWidget *g = w.flxElenco();
+    QTableView *g = w.flxElenco();
     // Five returns, shown with empty lines below.
-    EXPECT_EQ(g->rowCount(), 13);
+    EXPECT_EQ(w.modello().rowCount(), 13);
     EXPECT_EQ(stato(w, "ROSSI"), "SI");
     EXPECT_EQ(stato(w, "VERDI"), "SI");
     EXPECT_EQ(stato(w, "GIALLI"), "NO");
     EXPECT_EQ(stato(w, "NERI"), "SI");
     EXPECT_EQ(stato(w, "BIANCHI"), "NO*");
-    EXPECT_EQ(g->item(riga(w, "GIALLI"), frmSeleziona::ColFornitura)->text(), "007");
-    EXPECT_EQ(g->item(riga(w, "NERI"), frmSeleziona::ColFornitura)->text(), "");
-    EXPECT_EQ(g->item(riga(w, "BIANCHI"), frmSeleziona::ColCodice)->foreground().color(),
+    EXPECT_EQ(testo(w, riga(w, "GIALLI"), frmSeleziona::ColFornitura), "007");
+    EXPECT_EQ(testo(w, riga(w, "NERI"), frmSeleziona::ColFornitura), "");
+    EXPECT_EQ(dato(w, riga(w, "BIANCHI"), frmSeleziona::ColCodice, Qt::ForegroundRole).value<QBrush>().color(),
               g->palette().color(QPalette::Disabled, QPalette::Text));
-    EXPECT_TRUE(g->item(riga(w, "ROSSI"), frmSeleziona::ColCrea)->font().bold());
+    EXPECT_TRUE(dato(w, riga(w, "ROSSI"), frmSeleziona::ColCrea, Qt::FontRole).value<QFont>().bold());
     EXPECT_TRUE(w.etcInfo()->isVisible());
     EXPECT_TRUE(w.txtCodiceFornitura()->isVisible());
     EXPECT_EQ(w.txtCodiceFornitura()->text(), "008");
-    EXPECT_EQ(g->horizontalHeaderItem(frmSeleziona::ColFornitura)->text(), "FORNITURA CREATA");
+    EXPECT_EQ(w.modello().headerData(frmSeleziona::ColFornitura, Qt::Horizontal).toString(), "FORNITURA CREATA");
     EXPECT_TRUE(g->isColumnHidden(frmSeleziona::ColValuta));
     EXPECT_FALSE(g->isColumnHidden(frmSeleziona::ColFornitura));
     for (QAction *a : w.mnuOpzioni()->actions())
@@ -90,7 +96,7 @@ TEST_F(FinestraSeleziona, FornituraDiDichiarazioniDallElencoAlProgrammaTelematic
 
     // The list follows the sort key; its first row is current.
     ASSERT_EQ(riga(w, "BIANCHI"), 0);
-    EXPECT_EQ(g->currentRow(), 0);
+    EXPECT_EQ(g->currentIndex().row(), 0);
     EXPECT_EQ(w.cmdSeleziona()->text(), "&Seleziona");
     // No to the question on BIANCHI changes nothing; the cursor moves on.
     {
@@ -102,13 +108,13 @@ TEST_F(FinestraSeleziona, FornituraDiDichiarazioniDallElencoAlProgrammaTelematic
         EXPECT_EQ(domande.asked()[0].style, fv::vbYesNo | fv::vbExclamation);
     }
     EXPECT_EQ(stato(w, "BIANCHI"), "NO*");
-    EXPECT_EQ(g->currentRow(), 1);
+    EXPECT_EQ(g->currentIndex().row(), 1);
 
     // Exclude ROSSI by hand, then select the returns already sent.
-    g->setCurrentCell(riga(w, "ROSSI"), 0);
+    vaiA(w, riga(w, "ROSSI"));
     w.cmdSeleziona_Click();
     EXPECT_EQ(stato(w, "ROSSI"), "NO");
-    EXPECT_EQ(g->currentRow(), riga(w, "ROSSI") + 1);
+    EXPECT_EQ(g->currentIndex().row(), riga(w, "ROSSI") + 1);
     w.mnuSelect_Click(SelezionaInviate);
     EXPECT_EQ(stato(w, "GIALLI"), "SI");
     EXPECT_EQ(stato(w, "BIANCHI"), "NO*");
@@ -121,9 +127,9 @@ TEST_F(FinestraSeleziona, FornituraDiDichiarazioniDallElencoAlProgrammaTelematic
     EXPECT_EQ(stato(w, "VERDI"), "SI");
     EXPECT_EQ(stato(w, "NERI"), "SI");
     w.mnuSelect_Click(EscludiTutte);
-    g->setCurrentCell(riga(w, "ROSSI"), 0);
+    vaiA(w, riga(w, "ROSSI"));
     w.cmdSeleziona_Click();
-    g->setCurrentCell(riga(w, "VERDI"), 0);
+    vaiA(w, riga(w, "VERDI"));
     w.cmdSeleziona_Click();
 
     QImage immagine = w.grab().toImage();
@@ -153,8 +159,19 @@ TEST_F(FinestraSeleziona, LElencoNonTieneIRecordB)
     frmSeleziona w;
     w.show();
     ASSERT_EQ(w.elenco().Conta(), 5);
-    for (int r = 0; r < w.elenco().Conta(); ++r)
-        EXPECT_TRUE(w.elenco().Riga(r).voce.recordB.isEmpty()) << w.elenco().Riga(r).voce.codice.toStdString();
+    for (int r = 0; r < w.elenco().Conta(); ++r) {
+        const RigaSelezione riga = w.elenco().Riga(r);
+        const VoceCatalogo &v = riga.voce;
+        SCOPED_TRACE(v.codice.toStdString());
+        EXPECT_TRUE(v.recordB.isEmpty());
+        // Nor the intermediary's code: only that record B is there.
+        ASSERT_TRUE(v.sintesiB.has_value());
+        EXPECT_TRUE(v.sintesiB->intermediario.isEmpty());
+        EXPECT_TRUE(v.haRecordB());
+    }
+    // What was weighed on it stays: BIANCHI, without the intermediary, goes alone.
+    EXPECT_EQ(stato(w, "BIANCHI"), "NO*");
+    EXPECT_EQ(stato(w, "ROSSI"), "SI");
 }
 
 TEST_F(FinestraSeleziona, UnaDichiarazioneSenzaIntermediarioVaDaSola)
@@ -162,8 +179,8 @@ TEST_F(FinestraSeleziona, UnaDichiarazioneSenzaIntermediarioVaDaSola)
     programmaScritto(0);
     frmSeleziona w;
     w.show();
-    QTableWidget *g = w.flxElenco();
-    g->setCurrentCell(riga(w, "BIANCHI"), 0);
+    QTableView *g = w.flxElenco();
+    vaiA(w, riga(w, "BIANCHI"));
     fvtest::ScriptedInteraction domande;
     domande.answer(fv::vbYes, "della sola dichiarazione BIANCHI");
     // Enter in the list is the selection action.
@@ -176,7 +193,7 @@ TEST_F(FinestraSeleziona, UnaDichiarazioneSenzaIntermediarioVaDaSola)
     EXPECT_EQ(fornitura("BIANCHI"), "008");
     EXPECT_EQ(fornitura("ROSSI"), "");
     EXPECT_EQ(stato(w, "BIANCHI"), "SI*");
-    EXPECT_EQ(g->item(riga(w, "BIANCHI"), 0)->foreground().color(), QColor(Qt::red));
+    EXPECT_EQ(dato(w, riga(w, "BIANCHI"), 0, Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
     EXPECT_EQ(stato(w, "ROSSI"), "NO");
 }
 
@@ -254,7 +271,7 @@ TEST_F(FinestraSeleziona, ComunicazioniEStampa)
         w.show();
         EXPECT_EQ(w.windowTitle(),
                   comunicazione ? "Stampa comunicazioni annuali dati IVA" : "Stampa dichiarazioni");
-        EXPECT_EQ(w.flxElenco()->horizontalHeaderItem(frmSeleziona::ColCrea)->text(), "STAMPA");
+        EXPECT_EQ(w.modello().headerData(frmSeleziona::ColCrea, Qt::Horizontal).toString(), "STAMPA");
         EXPECT_TRUE(w.flxElenco()->isColumnHidden(frmSeleziona::ColFornitura));
         EXPECT_FALSE(w.txtCodiceFornitura()->isVisible());
         EXPECT_FALSE(w.etcInfo()->isVisible());
@@ -290,10 +307,8 @@ TEST_F(FinestraSeleziona, UnArchivioNuovoDaUnElencoVuotoSenzaMessaggi)
         w.show();
         EXPECT_TRUE(domande.asked().isEmpty());
         EXPECT_TRUE(w.isEnabled());
-        for (int r = 0; r < w.flxElenco()->rowCount(); ++r) {
-            const QTableWidgetItem *codice = w.flxElenco()->item(r, frmSeleziona::ColCodice);
-            EXPECT_TRUE(!codice || codice->text().isEmpty()) << r;
-        }
+        for (int r = 0; r < w.modello().rowCount(); ++r)
+            EXPECT_TRUE(testo(w, r, frmSeleziona::ColCodice).isEmpty()) << r;
         w.cmdButton_ButtonClick(FVButton::OK);
         EXPECT_TRUE(domande.asked().isEmpty());
         EXPECT_TRUE(w.FileScritto().isEmpty());
@@ -312,7 +327,7 @@ TEST_F(FinestraSeleziona, UnNomeArchiviatoConUnoSpazioFinaleSiMostraSenza)
         frmSeleziona w;
         w.IsComunicazione = comunicazione;
         w.show();
-        EXPECT_EQ(w.flxElenco()->item(riga(w, "MARIO"), frmSeleziona::ColDenominazione)->text(),
+        EXPECT_EQ(testo(w, riga(w, "MARIO"), frmSeleziona::ColDenominazione),
                   "ROSSI MARIO (" + cfRossi + ")");
     }
 }

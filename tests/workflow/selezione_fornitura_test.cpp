@@ -77,6 +77,11 @@ TEST(SelezioneFornitura, StatiIniziali)
         QStringList forniture;
         for (const RigaSelezione &r : e.Righe()) {
             forniture << r.fornitura;
+            // No text of record B stays in the list; whether it is there does.
+            EXPECT_TRUE(r.voce.recordB.isEmpty());
+            ASSERT_TRUE(r.voce.sintesiB.has_value());
+            EXPECT_TRUE(r.voce.sintesiB->intermediario.isEmpty());
+            EXPECT_EQ(r.voce.haRecordB(), r.voce.codice != u"VUOTA");
             // Bold only where the loading selected the row.
             EXPECT_EQ(r.grassetto, r.stato == u"SI");
             EXPECT_EQ(r.soloSingola, r.stato == u"NO*");
@@ -168,4 +173,63 @@ TEST(SelezioneFornitura, CodiceFornituraProposto)
     EXPECT_EQ(TestoFornitura(8), "008");
     EXPECT_EQ(NumeroFornitura(QStringLiteral("12A")), 12);
     EXPECT_EQ(NumeroFornitura(QStringLiteral("XXX")), std::nullopt);
+}
+
+// The rows kept compact come back whole, as they were added: every text
+// (beyond ASCII, empty, the whole record B), the marks and the numbers.
+TEST(SelezioneFornitura, LeRigheTornanoComeSonoStateAggiunte)
+{
+    const QString recordBIntero = QStringLiteral("B") + QString(1722, u'x') + QStringLiteral("NTRMDR70C03L219K")
+                                  + QString(161, u' ');
+    QList<VoceCatalogo> voci;
+    for (int i = 0; i < 4; ++i) {
+        VoceCatalogo v;
+        v.codice = QStringLiteral("C%1").arg(i);
+        v.inLire = i == 1;
+        v.campiCompilati = 10 * i;
+        v.invioComunicazione = i == 2;
+        voci.append(v);
+    }
+    voci[0].denominazione = QStringLiteral("CAFFÈ DELL'ANGOLO € S.N.C.");
+    voci[0].codiceFiscale = QStringLiteral("RSSMRA80A01H501U");
+    voci[0].codiceFornitura = QStringLiteral("007");
+    voci[0].recordB = recordBIntero;
+    voci[1].codiceFornituraIVC = QStringLiteral("XXX");
+    voci[2].sintesiB = VoceCatalogo::SintesiRecordB{true, QStringLiteral("NTRMDR70C03L219K")};
+    voci[3].sintesiB = VoceCatalogo::SintesiRecordB{false, QString()};
+    const QString stati[] = {StatoSelezionata, StatoEsclusa, QStringLiteral("SI"), QString()};
+
+    ElencoSelezione e;
+    for (int i = 0; i < voci.size(); ++i)
+        e.Aggiungi(voci[i], stati[i]);
+    ASSERT_EQ(e.Conta(), voci.size());
+    for (int i = 0; i < voci.size(); ++i) {
+        SCOPED_TRACE(i);
+        const RigaSelezione r = e.Riga(i);
+        const VoceCatalogo &a = voci[i];
+        EXPECT_EQ(r.voce.codice, a.codice);
+        EXPECT_EQ(r.voce.denominazione, a.denominazione);
+        EXPECT_EQ(r.voce.codiceFiscale, a.codiceFiscale);
+        EXPECT_EQ(r.voce.codiceFornitura, a.codiceFornitura);
+        EXPECT_EQ(r.voce.codiceFornituraIVC, a.codiceFornituraIVC);
+        EXPECT_EQ(r.voce.recordB, a.recordB);
+        EXPECT_EQ(r.voce.sintesiB.has_value(), a.sintesiB.has_value());
+        EXPECT_EQ(r.voce.haRecordB(), a.haRecordB());
+        EXPECT_EQ(r.voce.intermediarioRecordB(), a.intermediarioRecordB());
+        EXPECT_EQ(r.voce.inLire, a.inLire);
+        EXPECT_EQ(r.voce.campiCompilati, a.campiCompilati);
+        EXPECT_EQ(r.voce.invioComunicazione, a.invioComunicazione);
+        EXPECT_EQ(r.stato, stati[i]);
+        EXPECT_EQ(r.fornitura, a.codiceFornitura);
+    }
+    // What goes into the file is the very rows marked.
+    const QList<VoceCatalogo> scritte = e.DaScrivere();
+    ASSERT_EQ(scritte.size(), 2);
+    EXPECT_EQ(scritte[0].recordB, recordBIntero);
+    EXPECT_EQ(scritte[1].codice, "C2");
+    EXPECT_EQ(e.PesoSelezione(), 0 + 1 + 20 + 1);
+    EXPECT_EQ(e.FornituraPiuAlta(), 7);
+    e.Svuota();
+    EXPECT_EQ(e.Conta(), 0);
+    EXPECT_TRUE(e.DaScrivere().isEmpty());
 }

@@ -7,7 +7,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <functional>
 
 namespace dicor {
@@ -16,7 +16,7 @@ namespace {
 
 class ComandiElenco : public QObject {
 public:
-    ComandiElenco(QTableWidget *griglia, QPushButton *cmdSeleziona, std::function<void()> seleziona,
+    ComandiElenco(QTableView *griglia, QPushButton *cmdSeleziona, std::function<void()> seleziona,
                   std::function<void()> annulla, std::function<void()> menu, std::function<bool()> menuAttivo)
         : QObject(griglia), griglia_(griglia), vista_(griglia->viewport()), cmdSeleziona_(cmdSeleziona),
           seleziona_(std::move(seleziona)),
@@ -24,7 +24,7 @@ public:
     {
         griglia->installEventFilter(this);
         vista_->installEventFilter(this);
-        connect(griglia, &QTableWidget::cellDoubleClicked, this, [this] {
+        connect(griglia, &QAbstractItemView::doubleClicked, this, [this] {
             if (cmdSeleziona_->isEnabled())
                 seleziona_();
         });
@@ -53,7 +53,7 @@ protected:
     }
 
 private:
-    QTableWidget *griglia_;
+    QTableView *griglia_;
     // Kept apart: while the grid is being destroyed its viewport still sends
     // events here, and the grid can no longer be asked for it.
     QWidget *vista_;
@@ -83,13 +83,13 @@ FinestraElenco::FinestraElenco(QWidget *parent)
 {
 }
 
-void FinestraElenco::CreaGriglia(int colonne, const QRect &area)
+void FinestraElenco::CreaGriglia(QTableView *griglia, const QRect &area)
 {
-    flxElenco_ = new QTableWidget(0, colonne, this);
+    flxElenco_ = griglia;
     flxElenco_->setObjectName(QStringLiteral("flxElenco"));
     flxElenco_->setGeometry(area);
     ImpostaGrigliaElenco(flxElenco_);
-    connect(flxElenco_, &QTableWidget::currentCellChanged, this, [this] { cambioRiga(); });
+    connect(flxElenco_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { cambioRiga(); });
 }
 
 void FinestraElenco::CreaComandi(int y, std::initializer_list<VoceMenuOpzioni> didascalie)
@@ -133,17 +133,6 @@ void FinestraElenco::CreaComandi(int y, std::initializer_list<VoceMenuOpzioni> d
     cmdButton_->fveliminavisible(false);
     cmdButton_->move(width() - cmdButton_->sizeHint().width() - px(120), y);
     connect(cmdButton_, &FVButton::ButtonClick, this, [this](int index) { cmdButton_ButtonClick(index); });
-}
-
-QTableWidgetItem *FinestraElenco::cella(int riga, int colonna)
-{
-    QTableWidgetItem *it = flxElenco_->item(riga, colonna);
-    if (!it) {
-        it = new QTableWidgetItem;
-        it->setTextAlignment(colonna == ColDenominazione ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
-        flxElenco_->setItem(riga, colonna, it);
-    }
-    return it;
 }
 
 void FinestraElenco::mostraMenu()

@@ -9,8 +9,7 @@
 class QMenu;
 class QPushButton;
 class QRect;
-class QTableWidget;
-class QTableWidgetItem;
+class QTableView;
 
 namespace dicor {
 
@@ -37,7 +36,6 @@ public:
     // The leading columns of every list; a window adds its own after them.
     enum ColonnaElenco { ColCrea = 0, ColValuta, ColCodice, ColDenominazione, ColFornitura };
 
-    QTableWidget *flxElenco() const { return flxElenco_; }
     QPushButton *cmdSeleziona() const { return cmdSeleziona_; }
     QPushButton *cmdOpzioni() const { return cmdOpzioni_; }
     FVButton *cmdButton() const { return cmdButton_; }
@@ -54,22 +52,19 @@ public:
 protected:
     explicit FinestraElenco(QWidget *parent);
 
-    // The grid over `area`, `colonne` columns wide; a change of its current
-    // cell runs cambioRiga.
-    void CreaGriglia(int colonne, const QRect &area);
+    // Places `griglia` (a child made by the window, its model set) over `area` as
+    // the list grid; a change of its current cell runs cambioRiga.
+    void CreaGriglia(QTableView *griglia, const QRect &area);
     // The buttons and the bar at height `y`, and the menu, whose standard
     // captions give way to `didascalie` of the same number.
     void CreaComandi(int y, std::initializer_list<VoceMenuOpzioni> didascalie = {});
-    // The grid's cell, made when missing: the name left, the others centred.
-    QTableWidgetItem *cella(int riga, int colonna);
-
     virtual void cambioRiga() = 0;
     // Whether the options menu may open now.
     virtual bool menuAttivo() const { return true; }
     void mostraMenu();
     void mouseReleaseEvent(QMouseEvent *event) override;
 
-    QTableWidget *flxElenco_ = nullptr;
+    QTableView *flxElenco_ = nullptr;
     QPushButton *cmdSeleziona_ = nullptr;
     QPushButton *cmdOpzioni_ = nullptr;
     FVButton *cmdButton_ = nullptr;

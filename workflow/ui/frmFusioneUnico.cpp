@@ -73,7 +73,8 @@ frmFusioneUnico::frmFusioneUnico(QWidget *parent) : FinestraElenco(parent)
     cmdSfoglia_->setGeometry(px(8220), px(420), px(1260), 24);
     connect(cmdSfoglia_, &QPushButton::clicked, this, &frmFusioneUnico::cmdSfoglia_Click);
 
-    CreaGriglia(NumeroColonne, QRect(px(120), px(900), px(9360), px(3600)));
+    tabella_ = new QTableWidget(0, NumeroColonne, this);
+    CreaGriglia(tabella_, QRect(px(120), px(900), px(9360), px(3600)));
     const struct {
         const char *testo;
         Qt::Alignment allineamento;
@@ -88,13 +89,13 @@ frmFusioneUnico::frmFusioneUnico(QWidget *parent) : FinestraElenco(parent)
     for (int c = 0; c < 5; ++c) {
         auto *h = new QTableWidgetItem(QString::fromUtf8(intestazioni[c].testo));
         h->setTextAlignment(intestazioni[c].allineamento);
-        flxElenco_->setHorizontalHeaderItem(c, h);
-        flxElenco_->setColumnWidth(c, intestazioni[c].larghezza);
+        tabella_->setHorizontalHeaderItem(c, h);
+        tabella_->setColumnWidth(c, intestazioni[c].larghezza);
     }
     for (int c = ColCampi; c < NumeroColonne; ++c)
-        flxElenco_->setColumnHidden(c, true);
-    flxElenco_->horizontalHeader()->setStretchLastSection(false);
-    flxElenco_->horizontalHeader()->setSectionResizeMode(ColDenominazione, QHeaderView::Stretch);
+        tabella_->setColumnHidden(c, true);
+    tabella_->horizontalHeader()->setStretchLastSection(false);
+    tabella_->horizontalHeader()->setSectionResizeMode(ColDenominazione, QHeaderView::Stretch);
 
     CreaComandi(px(4650), {{SelezionaInviate, "Selezione dichiarazioni già inviate"},
                            {SelezionaTutte, "Selezione tutte le dichiarazioni"}});
@@ -157,7 +158,7 @@ void frmFusioneUnico::CaricaElencoUnico()
     if (!VerificaFileUnico(percorso))
         return;
     elenco_.Svuota();
-    flxElenco_->setRowCount(0);
+    tabella_->setRowCount(0);
     bool errore = false;
     {
         AttesaFinestra attesa(this);
@@ -171,8 +172,8 @@ void frmFusioneUnico::CaricaElencoUnico()
                     [this](const VoceCatalogo &voce) {
                         const bool inviata = !voce.codiceFornitura.trimmed().isEmpty();
                         elenco_.Aggiungi(voce, inviata ? QStringLiteral("NO") : QStringLiteral("SI"));
-                        const int riga = flxElenco_->rowCount();
-                        flxElenco_->insertRow(riga);
+                        const int riga = tabella_->rowCount();
+                        tabella_->insertRow(riga);
                         aggiornaRiga(riga);
                     },
                     passo);
@@ -185,11 +186,11 @@ void frmFusioneUnico::CaricaElencoUnico()
         cmdSeleziona_->setEnabled(true);
         cmdOpzioni_->setEnabled(true);
         cmdButton_->fvokenabled(true);
-        flxElenco_->setEnabled(true);
+        tabella_->setEnabled(true);
     }
-    flxElenco_->setFocus();
-    if (flxElenco_->rowCount() > 0)
-        flxElenco_->setCurrentCell(0, ColCrea);
+    tabella_->setFocus();
+    if (tabella_->rowCount() > 0)
+        tabella_->setCurrentCell(0, ColCrea);
     cambioRiga();
     if (errore)
         fv::MsgBox(QStringLiteral("Errore nell'apertura del file ") + percorso
@@ -212,15 +213,26 @@ void frmFusioneUnico::aggiornaRiga(int riga)
     };
     for (int c = 0; c < NumeroColonne; ++c)
         cella(riga, c)->setText(testi[c]);
-    QTableWidgetItem *crea = flxElenco_->item(riga, ColCrea);
+    QTableWidgetItem *crea = tabella_->item(riga, ColCrea);
     QFont f = crea->font();
     f.setBold(r.grassetto);
     crea->setFont(f);
 }
 
+QTableWidgetItem *frmFusioneUnico::cella(int riga, int colonna)
+{
+    QTableWidgetItem *it = tabella_->item(riga, colonna);
+    if (!it) {
+        it = new QTableWidgetItem;
+        it->setTextAlignment(colonna == ColDenominazione ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+        tabella_->setItem(riga, colonna, it);
+    }
+    return it;
+}
+
 void frmFusioneUnico::cambioRiga()
 {
-    const int riga = flxElenco_->currentRow();
+    const int riga = tabella_->currentRow();
     const bool valida = riga >= 0 && riga < elenco_.Conta();
     cmdSeleziona_->setText(valida && elenco_.Riga(riga).selezionata() ? QStringLiteral("&Escludi")
                                                                        : QStringLiteral("&Seleziona"));
@@ -230,31 +242,31 @@ void frmFusioneUnico::cambioRiga()
 
 void frmFusioneUnico::cmdSeleziona_Click()
 {
-    const int riga = flxElenco_->currentRow();
+    const int riga = tabella_->currentRow();
     if (riga < 0 || riga >= elenco_.Conta())
         return;
-    flxElenco_->selectRow(riga);
+    tabella_->selectRow(riga);
     if (elenco_.Cambia(riga))
         aggiornaRiga(riga);
-    if (riga + 1 < flxElenco_->rowCount())
-        flxElenco_->setCurrentCell(riga + 1, ColCrea);
+    if (riga + 1 < tabella_->rowCount())
+        tabella_->setCurrentCell(riga + 1, ColCrea);
     cambioRiga();
 }
 
 void frmFusioneUnico::mnuSelect_Click(int index)
 {
-    const int corrente = flxElenco_->currentRow();
+    const int corrente = tabella_->currentRow();
     {
         AttesaFinestra attesa(this);
-        flxElenco_->setUpdatesEnabled(false);
+        tabella_->setUpdatesEnabled(false);
         for (int riga : elenco_.ApplicaMenu(index))
             aggiornaRiga(riga);
-        flxElenco_->setUpdatesEnabled(true);
+        tabella_->setUpdatesEnabled(true);
     }
     if (corrente >= 0)
-        flxElenco_->setCurrentCell(corrente, ColCrea);
+        tabella_->setCurrentCell(corrente, ColCrea);
     cambioRiga();
-    flxElenco_->setFocus();
+    tabella_->setFocus();
 }
 
 void frmFusioneUnico::cmdButton_ButtonClick(int index)

@@ -8,6 +8,8 @@
 
 class QLabel;
 class QLineEdit;
+class QTableWidget;
+class QTableWidgetItem;
 
 namespace dicor {
 
@@ -26,6 +28,7 @@ public:
     // Shows a new window modally over `owner`.
     static void Mostra(QWidget *owner = nullptr);
 
+    QTableWidget *flxElenco() const { return tabella_; }
     QLineEdit *txtUnico() const { return txtUnico_; }
     QPushButton *cmdSfoglia() const { return cmdSfoglia_; }
     // The path of the copy written by the last OK; empty when none.
@@ -47,8 +50,11 @@ protected:
 
 private:
     void aggiornaRiga(int riga);
+    // The grid's cell, made when missing: the name left, the others centred.
+    QTableWidgetItem *cella(int riga, int colonna);
     void EseguiFusione();
 
+    QTableWidget *tabella_ = nullptr;
     QLabel *etcLabel_ = nullptr;
     QLineEdit *txtUnico_ = nullptr;
     QPushButton *cmdSfoglia_ = nullptr;

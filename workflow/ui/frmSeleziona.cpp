@@ -17,7 +17,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
-#include <QTableWidget>
+#include <QTableView>
+#include <algorithm>
 #include <optional>
 
 namespace dicor {
@@ -81,7 +82,10 @@ frmSeleziona::frmSeleziona(QWidget *parent) : FinestraElenco(parent)
         .Obbligatorio(true)
         .Descrizione(QStringLiteral("Codice della fornitura telematica in preparazione"));
 
-    CreaGriglia(NumeroColonne, QRect(px(120), px(700), px(9360), px(3900)));
+    modello_.ImpostaColonne(QList<ModelloGrigliaElenco::Colonna>(NumeroColonne));
+    auto *griglia = new QTableView(this);
+    griglia->setModel(&modello_);
+    CreaGriglia(griglia, QRect(px(120), px(700), px(9360), px(3900)));
     flxElenco_->horizontalHeader()->setStretchLastSection(false);
     flxElenco_->hide();
 
@@ -131,36 +135,71 @@ void frmSeleziona::Attiva()
     const auto intestazioni = IsStampa ? QList<Intestazione>(std::begin(intestazioniStampa), std::end(intestazioniStampa))
                                        : QList<Intestazione>(std::begin(intestazioniFornitura),
                                                              std::end(intestazioniFornitura));
+    QList<ModelloGrigliaElenco::Colonna> colonne;
     for (int c = 0; c < NumeroColonne; ++c) {
         const bool presente = c < intestazioni.size();
-        auto *h = new QTableWidgetItem(presente ? QString::fromUtf8(intestazioni[c].testo) : QString());
-        if (presente)
-            h->setTextAlignment(intestazioni[c].allineamento);
-        flxElenco_->setHorizontalHeaderItem(c, h);
-        flxElenco_->setColumnWidth(c, metrica.horizontalAdvance(h->text()) + 16);
-        flxElenco_->setColumnHidden(c, !presente || c == ColValuta);
+        colonne.append({presente ? QString::fromUtf8(intestazioni[c].testo) : QString(),
+                        presente ? intestazioni[c].allineamento : Qt::Alignment(Qt::AlignCenter)});
+    }
+    modello_.ImpostaColonne(colonne);
+    for (int c = 0; c < NumeroColonne; ++c) {
+        flxElenco_->setColumnWidth(c, metrica.horizontalAdvance(colonne[c].intestazione) + 16);
+        flxElenco_->setColumnHidden(c, c >= intestazioni.size() || c == ColValuta);
     }
     flxElenco_->horizontalHeader()->setSectionResizeMode(ColDenominazione, QHeaderView::Stretch);
 
-    // The list shows no record B: only what it needs of it is read.
-    const std::optional<QList<VoceCatalogo>> catalogo =
-        LeggiCatalogo(OrdineCatalogo::ChiaveAnagrafica, RecordBCatalogo::Sintesi);
-    elenco_.PreparaFornitura(catalogo.value_or(QList<VoceCatalogo>{}), IsStampa, IsComunicazione);
+    // The list shows no record B: only what it needs of it is read, and
+    // each row goes straight into the list.
+    elenco_.Svuota();
+    const bool letto = LeggiCatalogo(
+        OrdineCatalogo::ChiaveAnagrafica, RecordBCatalogo::Sintesi,
+        [this](VoceCatalogo &&voce) { elenco_.AccodaFornitura(std::move(voce), IsStampa, IsComunicazione); },
+        [this](qsizetype righe) { elenco_.Riserva(righe); });
+    if (!letto)
+        elenco_.Svuota();
     const int righe = elenco_.Conta();
-    flxElenco_->setRowCount(righe + 1 < righeMinime ? righeConVuote - 1 : righe);
+    // The rows show from the list itself: the state, the code, name and
+    // fiscal code, the supply; bold once marked by the user, red when chosen
+    // alone, grey when it may go only alone. The grey is named by its group,
+    // since the window may be disabled now.
+    modello_.Imposta(
+        righe,
+        [this](int riga, int colonna) {
+            if (colonna == ColCrea)
+                return elenco_.Stato(riga);
+            const RigaSelezione r = elenco_.Riga(riga);
+            switch (colonna) {
+            case ColCodice: return r.voce.codice;
+            case ColDenominazione: return r.voce.ragioneSociale();
+            case ColFornitura: return r.fornitura;
+            default: return QString();
+            }
+        },
+        righeMinime, righeConVuote);
+    const QBrush grigio = flxElenco_->palette().brush(QPalette::Disabled, QPalette::Text);
+    modello_.ImpostaAspetto(
+        [this, grigio](int riga) {
+            ModelloGrigliaElenco::Aspetto a;
+            a.grassetto = elenco_.Grassetto(riga);
+            const QString &stato = elenco_.Stato(riga);
+            if (stato == StatoSingolaScelta)
+                a.colore = QBrush(Qt::red);
+            else if (stato == StatoSoloSingola)
+                a.colore = grigio;
+            return a;
+        },
+        flxElenco_->font());
     bool soloSingole = false;
-    for (int r = 0; r < righe; ++r) {
-        aggiornaRiga(r);
-        soloSingole = soloSingole || elenco_.Riga(r).soloSingola;
-    }
+    for (int r = 0; r < righe; ++r)
+        soloSingole = soloSingole || elenco_.SoloSingola(r);
     etcInfo_->setVisible(soloSingole);
 
     setEnabled(true);
     flxElenco_->setUpdatesEnabled(true);
     flxElenco_->show();
     flxElenco_->setFocus();
-    if (flxElenco_->rowCount() > 0)
-        flxElenco_->setCurrentCell(0, ColCrea);
+    if (modello_.rowCount() > 0)
+        flxElenco_->setCurrentIndex(modello_.index(0, ColCrea));
     cambioRiga();
     if (!IsStampa) {
         fornitureNote_ = elenco_.FornitureUsate();
@@ -168,49 +207,38 @@ void frmSeleziona::Attiva()
         etcLabel0_->show();
         txtCodiceFornitura_->show();
     }
-    if (!catalogo)
+    if (!letto)
         fv::MsgBox(QStringLiteral("Impossibile leggere l'elenco delle dichiarazioni archiviate."), fv::vbCritical,
                    windowTitle());
 }
 
 void frmSeleziona::aggiornaRiga(int riga)
 {
-    const RigaSelezione &r = elenco_.Riga(riga);
-    const QString testi[NumeroColonne] = {r.stato, QString(), r.voce.codice, r.voce.ragioneSociale(), r.fornitura};
-    QFont carattere = flxElenco_->font();
-    carattere.setBold(r.grassetto);
-    // The grid's own text colour unless the row is a single-return one; the
-    // grey is named by its group, since the window may be disabled now.
-    QVariant colore;
-    if (r.stato == StatoSingolaScelta)
-        colore = QBrush(Qt::red);
-    else if (r.stato == StatoSoloSingola)
-        colore = flxElenco_->palette().brush(QPalette::Disabled, QPalette::Text);
-    for (int c = 0; c < NumeroColonne; ++c) {
-        QTableWidgetItem *it = cella(riga, c);
-        it->setText(testi[c]);
-        it->setFont(carattere);
-        it->setData(Qt::ForegroundRole, colore);
-    }
+    modello_.RigheCambiate(riga, riga);
+}
+
+int frmSeleziona::rigaCorrente() const
+{
+    return flxElenco_->currentIndex().row();
 }
 
 void frmSeleziona::cambioRiga()
 {
-    const int riga = flxElenco_->currentRow();
+    const int riga = rigaCorrente();
     const bool si = riga >= 0 && riga < elenco_.Conta() && elenco_.Riga(riga).selezionata();
     cmdSeleziona_->setText(si ? QStringLiteral("&Escludi") : QStringLiteral("&Seleziona"));
 }
 
 void frmSeleziona::spostaSu(int riga)
 {
-    if (riga >= 0 && riga < flxElenco_->rowCount())
-        flxElenco_->setCurrentCell(riga, ColCrea);
+    if (riga >= 0 && riga < modello_.rowCount())
+        flxElenco_->setCurrentIndex(modello_.index(riga, ColCrea));
     cambioRiga();
 }
 
 void frmSeleziona::cmdSeleziona_Click()
 {
-    const int riga = flxElenco_->currentRow();
+    const int riga = rigaCorrente();
     if (riga < 0)
         return;
     flxElenco_->selectRow(riga);
@@ -230,8 +258,7 @@ void frmSeleziona::cmdSeleziona_Click()
                 return;
             }
             elenco_.SceltaSingola(riga);
-            for (int i = 0; i < elenco_.Conta(); ++i)
-                aggiornaRiga(i);
+            modello_.RigheCambiate(0, elenco_.Conta() - 1);
             cambioRiga();
             cmdButton_ButtonClick(FVButton::OK);
             return;
@@ -244,12 +271,14 @@ void frmSeleziona::cmdSeleziona_Click()
 
 void frmSeleziona::mnuSelect_Click(int index)
 {
-    const int corrente = flxElenco_->currentRow();
+    const int corrente = rigaCorrente();
     {
         AttesaFinestra attesa(this);
         flxElenco_->hide();
-        for (int riga : elenco_.ApplicaMenu(index))
-            aggiornaRiga(riga);
+        const QList<int> cambiate = elenco_.ApplicaMenu(index);
+        if (!cambiate.isEmpty())
+            modello_.RigheCambiate(*std::min_element(cambiate.begin(), cambiate.end()),
+                                   *std::max_element(cambiate.begin(), cambiate.end()));
         flxElenco_->show();
     }
     spostaSu(corrente);

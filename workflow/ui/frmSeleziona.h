@@ -4,6 +4,7 @@
 // communications, which the companion program then checks, or the print file.
 // The job is chosen by IsStampa and IsComunicazione before the window is
 // shown modally.
+#include "app/ui/GrigliaElenco.h"
 #include "workflow/ui/ElencoFinestra.h"
 
 class FVControls;
@@ -24,6 +25,10 @@ public:
     bool IsStampa = false;
     bool IsComunicazione = false;
 
+    // The grid, and its model: the rows of elenco() as they show, with
+    // empty rows below a short list.
+    QTableView *flxElenco() const { return flxElenco_; }
+    const ModelloGrigliaElenco &modello() const { return modello_; }
     QLineEdit *txtCodiceFornitura() const { return txtCodiceFornitura_; }
     QLabel *etcInfo() const { return etcInfo_; }
     // The file written by the window; empty when none.
@@ -47,10 +52,12 @@ protected:
 
 private:
     void aggiornaRiga(int riga);
+    int rigaCorrente() const;
     void spostaSu(int riga);
     // Writes the file; true when the window may close.
     bool CreaFileTelematico();
 
+    ModelloGrigliaElenco modello_;
     QLabel *etcLabel0_ = nullptr;
     QLineEdit *txtCodiceFornitura_ = nullptr;
     FVControls *objCodiceFornitura_ = nullptr;
