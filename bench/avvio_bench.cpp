@@ -12,7 +12,11 @@
 // (user and system) up to that point, which reads well on a loaded host.
 // ciclo_ms and nuda_ciclo are the older, shorter measure: from the exec to the
 // first turn of the event loop, whether the main window has been painted or
-// not (the bare window has not been, then).
+// not (the bare window has not been, then). finestra_testo_ms is a second
+// floor, measured the same way: the bare window with a menu title and one
+// label, the least a window that shows text costs (the bare window draws no
+// text, and so never reads the system's font configuration nor loads a
+// font); rapporto_testo is the program's start-up over it.
 //
 // Then the peak memory once a return is open with page VF on it; the first
 // and the later openings of the open dialog and of the supply selection list,
@@ -202,7 +206,7 @@ struct Partenza {
 
 // Starts `programma` with the library in front of its event loop and answers
 // its times from its exec; -1 where it did not get there.
-Partenza avvioDaEsterno(const QString &programma, const QString &libreriaPronto)
+Partenza avvioDaEsterno(const QString &programma, const QString &libreriaPronto, const QStringList &argomenti = {})
 {
     Partenza a;
     QProcess p;
@@ -212,7 +216,7 @@ Partenza avvioDaEsterno(const QString &programma, const QString &libreriaPronto)
     p.setProcessChannelMode(QProcess::SeparateChannels);
     const double cpu = tempoFigli();
     const qint64 inizio = orologioMonotono();
-    p.start(programma, {});
+    p.start(programma, argomenti);
     while (a.dipinto_ms < 0 && (p.waitForReadyRead(60000) || p.canReadLine())) {
         while (p.canReadLine()) {
             const QByteArray riga = p.readLine().trimmed();
@@ -321,27 +325,32 @@ int main(int argc, char **argv)
     const QString programma = cartella + QStringLiteral("Dicor2016");
     const QString nuda = cartella + QStringLiteral("finestra_nuda");
     const QString pronto = cartella + QStringLiteral("libavvio_pronto.so");
+    const QStringList testo{QStringLiteral("--testo")};
     for (const QString &f : {programma, nuda, pronto})
         if (!QFileInfo(f).isFile()) {
             std::fprintf(stderr, "%s non trovato\n", qPrintable(f));
             return 1;
         }
     std::printf("piattaforma %s, %d avvii per archivio (mediane)\n", piattaforma.constData(), avvii);
-    std::printf("%-10s %9s %16s %9s %8s %9s %10s %10s %9s %11s %11s %14s %14s %11s %16s %16s %21s %10s %10s\n",
+    std::printf("%-10s %9s %16s %9s %8s %9s %10s %10s %9s %11s %11s %14s %14s %11s %16s %16s %21s %10s %10s %17s "
+                "%14s\n",
                 "archivio", "avvio_ms", "finestra_nuda_ms", "rapporto", "cpu_ms", "nuda_cpu", "ciclo_ms", "nuda_ciclo",
                 "picco_MB", "apri_primo", "apri_dopo", "seleziona_primo", "seleziona_dopo", "apri_utente",
-                "apri_utente_dopo", "seleziona_utente", "seleziona_utente_dopo", "schema_ms", "schema_cpu");
+                "apri_utente_dopo", "seleziona_utente", "seleziona_utente_dopo", "schema_ms", "schema_cpu",
+                "finestra_testo_ms", "rapporto_testo");
     for (int n : archivi) {
         const QString dati = cartellaArchivio(n);
         fvsettings::writeString(QStringLiteral("ArchiviPath"), dati);
         avvia(questo, codice(0)); // the first start writes the settings of the installation
         avvioDaEsterno(programma, pronto);
         avvioDaEsterno(nuda, pronto);
-        std::vector<double> tempi, minimi, cpu, cpuNuda, ciclo, cicloNuda, memoria;
+        avvioDaEsterno(nuda, pronto, testo);
+        std::vector<double> tempi, minimi, cpu, cpuNuda, ciclo, cicloNuda, memoria, conTesto;
         for (int i = 0; i < avvii; ++i) {
             const Partenza t = avvioDaEsterno(programma, pronto);
             const Partenza m = avvioDaEsterno(nuda, pronto);
-            if (t.dipinto_ms < 0 || m.dipinto_ms < 0) {
+            const Partenza w = avvioDaEsterno(nuda, pronto, testo);
+            if (t.dipinto_ms < 0 || m.dipinto_ms < 0 || w.dipinto_ms < 0) {
                 std::fprintf(stderr, "avvio non riuscito (%d dichiarazioni)\n", n);
                 return 1;
             }
@@ -351,6 +360,7 @@ int main(int argc, char **argv)
             cpuNuda.push_back(m.cpu_ms);
             ciclo.push_back(t.ciclo_ms);
             cicloNuda.push_back(m.ciclo_ms);
+            conTesto.push_back(w.dipinto_ms);
         }
         std::vector<double> apriPrimo, apriDopo, selPrimo, selDopo, schema, schemaCpu;
         std::vector<double> apriUtente, apriUtenteDopo, selUtente, selUtenteDopo;
@@ -383,12 +393,13 @@ int main(int argc, char **argv)
             cpuDi(6, selU);
         }
         const double t = mediana(tempi), m = mediana(minimi);
+        const double w = mediana(conTesto);
         std::printf("%-10d %9.1f %16.1f %9.2f %8.1f %9.1f %10.1f %10.1f %9.1f %11.1f %11.1f %14.1f %14.1f %11.1f "
-                    "%16.1f %16.1f %21.1f %10.1f %10.1f\n",
+                    "%16.1f %16.1f %21.1f %10.1f %10.1f %17.1f %14.2f\n",
                     n, t, m, m > 0 ? t / m : 0, mediana(cpu), mediana(cpuNuda), mediana(ciclo), mediana(cicloNuda),
                     mediana(memoria), mediana(apriPrimo), mediana(apriDopo), mediana(selPrimo), mediana(selDopo),
                     mediana(apriUtente), mediana(apriUtenteDopo), mediana(selUtente), mediana(selUtenteDopo),
-                    mediana(schema), mediana(schemaCpu));
+                    mediana(schema), mediana(schemaCpu), w, w > 0 ? t / w : 0);
         std::printf("%-10s processore_ms delle aperture:", "");
         for (const std::vector<double> &c : cpuElenchi)
             std::printf(" %.1f", mediana(c));
