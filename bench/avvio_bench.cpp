@@ -366,31 +366,25 @@ int main(int argc, char **argv)
         std::vector<double> apriUtente, apriUtenteDopo, selUtente, selUtenteDopo;
         // The processor time of the openings, in the order of the columns.
         std::vector<double> cpuElenchi[8];
-        const auto cpuDi = [&](int primo, const Avvio &a) {
-            cpuElenchi[primo].push_back(a.primo_cpu);
-            cpuElenchi[primo + 1].push_back(a.dopo_cpu);
+        // A list's first and later openings, in a child started for them;
+        // `colonna`: where its processor times go in cpuElenchi.
+        const auto elenco = [&](const QString &cosa, std::vector<double> &primo, std::vector<double> &dopo,
+                                int colonna) {
+            const Avvio a = avvia(questo, codice(0), cosa);
+            primo.push_back(a.primo_ms);
+            dopo.push_back(a.dopo_ms);
+            cpuElenchi[colonna].push_back(a.primo_cpu);
+            cpuElenchi[colonna + 1].push_back(a.dopo_cpu);
         };
         for (int i = 0; i < std::max(1, avvii / 3); ++i) {
             const auto [msSchema, cpuSchema] = schemaDaEsterno(questo, dati + QStringLiteral("ModelloDicor.mdb"));
             schema.push_back(msSchema);
             schemaCpu.push_back(cpuSchema);
             memoria.push_back(avvia(questo, codice(n / 2)).memoria_mb);
-            const Avvio apri = avvia(questo, codice(0), QStringLiteral("apri"));
-            apriPrimo.push_back(apri.primo_ms);
-            apriDopo.push_back(apri.dopo_ms);
-            const Avvio sel = avvia(questo, codice(0), QStringLiteral("seleziona"));
-            selPrimo.push_back(sel.primo_ms);
-            selDopo.push_back(sel.dopo_ms);
-            const Avvio apriU = avvia(questo, codice(0), QStringLiteral("apri-utente"));
-            apriUtente.push_back(apriU.primo_ms);
-            apriUtenteDopo.push_back(apriU.dopo_ms);
-            const Avvio selU = avvia(questo, codice(0), QStringLiteral("seleziona-utente"));
-            selUtente.push_back(selU.primo_ms);
-            selUtenteDopo.push_back(selU.dopo_ms);
-            cpuDi(0, apri);
-            cpuDi(2, sel);
-            cpuDi(4, apriU);
-            cpuDi(6, selU);
+            elenco(QStringLiteral("apri"), apriPrimo, apriDopo, 0);
+            elenco(QStringLiteral("seleziona"), selPrimo, selDopo, 2);
+            elenco(QStringLiteral("apri-utente"), apriUtente, apriUtenteDopo, 4);
+            elenco(QStringLiteral("seleziona-utente"), selUtente, selUtenteDopo, 6);
         }
         const double t = mediana(tempi), m = mediana(minimi);
         const double w = mediana(conTesto);
