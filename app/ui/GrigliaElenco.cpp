@@ -1,5 +1,6 @@
 #include "app/ui/GrigliaElenco.h"
 #include <QHeaderView>
+#include <QStyle>
 #include <QTableView>
 
 namespace dicor {
@@ -12,6 +13,40 @@ bool spazioAscii(char c)
 }
 
 } // namespace
+
+int AllargaPerIntestazioni(QTableView *griglia, std::initializer_list<QWidget *> aDestra,
+                           std::initializer_list<QWidget *> allarga)
+{
+    const QHeaderView *h = griglia->horizontalHeader();
+    const QAbstractItemModel *modello = griglia->model();
+    if (!modello)
+        return 0;
+    int ultima = -1;
+    for (int c = 0; c < modello->columnCount(); ++c)
+        if (!griglia->isColumnHidden(c))
+            ultima = c;
+    const int margine = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h) + 8;
+    int serve = 2 * griglia->frameWidth() + griglia->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int c = 0; c <= ultima; ++c) {
+        if (griglia->isColumnHidden(c))
+            continue;
+        const bool tesa = h->sectionResizeMode(c) == QHeaderView::Stretch || (c == ultima && h->stretchLastSection());
+        serve += tesa ? h->fontMetrics().horizontalAdvance(modello->headerData(c, Qt::Horizontal).toString().trimmed())
+                             + margine
+                      : h->sectionSize(c);
+    }
+    const int crescita = serve - griglia->width();
+    if (crescita <= 0)
+        return 0;
+    QWidget *finestra = griglia->window();
+    griglia->resize(griglia->width() + crescita, griglia->height());
+    for (QWidget *w : aDestra)
+        w->move(w->x() + crescita, w->y());
+    for (QWidget *w : allarga)
+        w->resize(w->width() + crescita, w->height());
+    finestra->setFixedSize(finestra->width() + crescita, finestra->height());
+    return crescita;
+}
 
 void TestiElenco::Aggiungi(QByteArrayView utf8, bool senzaSpazi)
 {

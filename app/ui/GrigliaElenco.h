@@ -8,12 +8,25 @@
 #include <QFont>
 #include <QList>
 #include <functional>
+#include <initializer_list>
 
 class QTableView;
+class QWidget;
 
 namespace dicor {
 
 void ImpostaGrigliaElenco(QTableView *griglia);
+
+// A fixed-size window whose grid cuts a heading with the fonts of today
+// grows until every heading of the grid's visible columns reads in full: the
+// grid and the window widen by the same amount, the widgets of `aDestra`
+// (anchored to the window's right edge) move with it, and those of
+// `allarga` widen with it. The stretched column (or the last one, when the
+// last stretches) needs its heading, without the blanks around it; the
+// others keep their widths. Answers
+// the growth in pixels, 0 when every heading already reads in full.
+int AllargaPerIntestazioni(QTableView *griglia, std::initializer_list<QWidget *> aDestra,
+                           std::initializer_list<QWidget *> allarga = {});
 
 // The texts of a list's rows kept compact, as a long list wants them: every
 // cell's UTF-8 one after the other in one block, and where each one ends.

@@ -63,26 +63,8 @@ frmApriDichiarazione::frmApriDichiarazione(QWidget *parent)
     caricaElenco();
     connect(flxElenco_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { cambioRiga(); });
-    allargaPerIntestazioni();
-}
-
-void frmApriDichiarazione::allargaPerIntestazioni()
-{
-    // The classic width cuts the last heading with the fonts of today: the
-    // grid, and the window with it, grow until every heading reads in full.
-    QHeaderView *h = flxElenco_->horizontalHeader();
-    const int margine = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h) + 8;
-    int serve = 2 * flxElenco_->frameWidth() + flxElenco_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    for (int c = 0; c < modello_.columnCount(); ++c) {
-        const int testo = h->fontMetrics().horizontalAdvance(modello_.headerData(c, Qt::Horizontal).toString());
-        serve += c == modello_.columnCount() - 1 ? testo + margine : h->sectionSize(c);
-    }
-    const int crescita = serve - flxElenco_->width();
-    if (crescita <= 0)
-        return;
-    flxElenco_->resize(flxElenco_->width() + crescita, flxElenco_->height());
-    cmdButton_->move(cmdButton_->x() + crescita, cmdButton_->y());
-    setFixedSize(width() + crescita, height());
+    // The classic width cuts the last heading with the fonts of today.
+    AllargaPerIntestazioni(flxElenco_, {cmdButton_});
 }
 
 void frmApriDichiarazione::Mostra(QWidget *owner)

@@ -40,7 +40,6 @@ protected:
 
 private:
     void caricaElenco();
-    void allargaPerIntestazioni();
     void cambioRiga();
     void vaiAllaRigaVisibile(int da);
 

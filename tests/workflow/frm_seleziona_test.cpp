@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -287,6 +289,40 @@ TEST_F(FinestraSeleziona, ComunicazioniEStampa)
         EXPECT_TRUE(argomentiRicevuti().isEmpty()) << "the caller prints";
     }
     EXPECT_EQ(fornitura("ROSSI"), "");
+}
+
+// Every job's list reads its headings in full with the fonts of today: the
+// window grows for the name's heading, its bar and note move and widen with
+// the grid, and it stays centred where it was placed.
+TEST_F(FinestraSeleziona, OgniIntestazioneSiLeggeIntera)
+{
+    for (const auto &[stampa, comunicazione] : {std::pair{false, false}, {false, true}, {true, false}, {true, true}}) {
+        SCOPED_TRACE(QStringLiteral("stampa %1, comunicazione %2").arg(stampa).arg(comunicazione).toStdString());
+        frmSeleziona w;
+        w.IsStampa = stampa;
+        w.IsComunicazione = comunicazione;
+        const int larghezza = w.width();
+        const int marginBarra = larghezza - w.cmdButton()->geometry().right();
+        w.move(100, 100);
+        QTableView *g = w.flxElenco();
+        // As a list of more rows than the grid holds shows it.
+        g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        w.show();
+        const QHeaderView *h = g->horizontalHeader();
+        const int margine = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+        for (int c = 0; c < w.modello().columnCount(); ++c) {
+            if (g->isColumnHidden(c))
+                continue;
+            const QString intestazione = w.modello().headerData(c, Qt::Horizontal).toString().trimmed();
+            EXPECT_GE(h->sectionSize(c), h->fontMetrics().horizontalAdvance(intestazione) + margine) << intestazione.toStdString();
+        }
+        const int crescita = w.width() - larghezza;
+        EXPECT_GE(crescita, 0);
+        EXPECT_EQ(w.x(), 100 - crescita / 2);
+        // The bar keeps its place at the right edge, and the note is as wide as the grid.
+        EXPECT_EQ(w.width() - w.cmdButton()->geometry().right(), marginBarra);
+        EXPECT_EQ(w.etcInfo()->width(), g->width());
+    }
 }
 
 // A new archive, where no return has been saved yet, has no catalogue: every

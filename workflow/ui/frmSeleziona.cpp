@@ -147,6 +147,10 @@ void frmSeleziona::Attiva()
         flxElenco_->setColumnHidden(c, c >= intestazioni.size() || c == ColValuta);
     }
     flxElenco_->horizontalHeader()->setSectionResizeMode(ColDenominazione, QHeaderView::Stretch);
+    // The classic width cuts the name's heading with the fonts of today; the
+    // window, placed before it grew, stays centred where it was.
+    if (const int crescita = AllargaPerIntestazioni(flxElenco_, {cmdButton_}, {etcInfo_}))
+        move(x() - crescita / 2, y());
 
     // The list shows no record B: only what it needs of it is read, and
     // each row goes straight into the list.
