@@ -3,6 +3,7 @@
 // companion program (a script here) and the main window's commands.
 #include "ArchivioForniture.h"
 #include "app/ServiziComandi.h"
+#include "common/IntestazioniGriglia.h"
 #include "common/ScriptedInteraction.h"
 #include "classlib/ui/FVButton.h"
 #include "workflow/mdFileTelematico.h"
@@ -12,8 +13,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QStyle>
-#include <QHeaderView>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -308,14 +307,7 @@ TEST_F(FinestraSeleziona, OgniIntestazioneSiLeggeIntera)
         // As a list of more rows than the grid holds shows it.
         g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         w.show();
-        const QHeaderView *h = g->horizontalHeader();
-        const int margine = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
-        for (int c = 0; c < w.modello().columnCount(); ++c) {
-            if (g->isColumnHidden(c))
-                continue;
-            const QString intestazione = w.modello().headerData(c, Qt::Horizontal).toString().trimmed();
-            EXPECT_GE(h->sectionSize(c), h->fontMetrics().horizontalAdvance(intestazione) + margine) << intestazione.toStdString();
-        }
+        EXPECT_EQ(fvtest::IntestazioniTagliate(g), std::vector<std::string>());
         const int crescita = w.width() - larghezza;
         EXPECT_GE(crescita, 0);
         EXPECT_EQ(w.x(), 100 - crescita / 2);

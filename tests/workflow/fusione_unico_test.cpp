@@ -4,10 +4,12 @@
 #include "app/fvDatabase.h"
 #include "app/fvGestioneTabelle.h"
 #include "app/fvSistema.h"
+#include "common/IntestazioniGriglia.h"
 #include "common/ScriptedInteraction.h"
 #include "classlib/ui/FVButton.h"
 #include "platform/FvError.h"
 #include "platform/Places.h"
+#include "platform/Twips.h"
 #include "workflow/ElencoSelezione.h"
 #include "workflow/mdFusioneUnico.h"
 #include "workflow/mdTelematico.h"
@@ -703,6 +705,23 @@ TEST_F(FusioneDalDatabase, FinestraSenzaMarcatureChiudeSenzaScrivere)
     w2.CaricaElencoUnico();
     EXPECT_EQ(w2.flxElenco()->rowCount(), 0);
     EXPECT_FALSE(w2.cmdButton()->fvokenabled());
+}
+
+// The headings read in full with the fonts of today, also with a scroll bar:
+// the window grows for the name's heading, and its field, button and bar
+// keep their places against its right edge.
+TEST_F(FusioneDalDatabase, OgniIntestazioneSiLeggeIntera)
+{
+    using fv::px;
+    frmFusioneUnico w;
+    w.flxElenco()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    w.show();
+    EXPECT_EQ(fvtest::IntestazioniTagliate(w.flxElenco()), std::vector<std::string>());
+    const int crescita = w.width() - px(9600);
+    EXPECT_GE(crescita, 0);
+    EXPECT_EQ(w.txtUnico()->width(), px(8000) + crescita);
+    EXPECT_EQ(w.cmdSfoglia()->x(), px(8220) + crescita);
+    EXPECT_EQ(w.width() - w.cmdButton()->x() - w.cmdButton()->width(), px(120));
 }
 
 TEST_F(FusioneDalDatabase, IlMenuDelleOpzioniAspettaLElenco)

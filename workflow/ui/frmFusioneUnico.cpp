@@ -1,4 +1,5 @@
 #include "workflow/ui/frmFusioneUnico.h"
+#include "app/ui/GrigliaElenco.h"
 #include "app/Progresso.h"
 #include "classlib/ui/FVButton.h"
 #include "platform/Twips.h"
@@ -96,6 +97,9 @@ frmFusioneUnico::frmFusioneUnico(QWidget *parent) : FinestraElenco(parent)
         tabella_->setColumnHidden(c, true);
     tabella_->horizontalHeader()->setStretchLastSection(false);
     tabella_->horizontalHeader()->setSectionResizeMode(ColDenominazione, QHeaderView::Stretch);
+    // The classic width cuts the name's heading with the fonts of today (the
+    // bar below takes its place from the window's width).
+    AllargaPerIntestazioni(tabella_, {cmdSfoglia_}, {txtUnico_});
 
     CreaComandi(px(4650), {{SelezionaInviate, "Selezione dichiarazioni già inviate"},
                            {SelezionaTutte, "Selezione tutte le dichiarazioni"}});
