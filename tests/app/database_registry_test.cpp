@@ -32,6 +32,18 @@ protected:
         Tabella("Catalogo").ImpostaCampo("CodiceFiscale", cf);
         AggiornaRecord("Catalogo");
     }
+    // The archive with enough rows to span many pages, then cut short past
+    // its header (a copy or a transfer that stopped half-way).
+    void troncaArchivio()
+    {
+        apriIva();
+        ASSERT_TRUE(ApriTabella("dbIVA", "Catalogo", dbOpenDynaset, 0, "Catalogo", true));
+        for (int i = 0; i < 300; ++i)
+            aggiungiCatalogo(QStringLiteral("C%1").arg(i), QString(500, 'x'));
+        ChiudiTutto();
+        ASSERT_GT(QFileInfo(fileIva()).size(), 64 * 1024);
+        ASSERT_TRUE(QFile::resize(fileIva(), 16 * 1024));
+    }
     int righe(const QString &tabella)
     {
         return DatabaseRegistrato("dbIVA").Valore("SELECT count(*) FROM " + IdentificatoreSql(tabella)).toInt();
@@ -212,13 +224,7 @@ TEST_F(DatabaseRegistry, NewDatabaseAppearsWholeAndLeavesNothingBeside)
 // reported so when it is opened, not later in the middle of the work.
 TEST_F(DatabaseRegistry, TruncatedFileIsReportedAsDamaged)
 {
-    apriIva();
-    ASSERT_TRUE(ApriTabella("dbIVA", "Catalogo", dbOpenDynaset, 0, "Catalogo", true));
-    for (int i = 0; i < 300; ++i)
-        aggiungiCatalogo(QStringLiteral("C%1").arg(i), QString(500, 'x'));
-    ChiudiTutto();
-    ASSERT_GT(QFileInfo(fileIva()).size(), 64 * 1024);
-    ASSERT_TRUE(QFile::resize(fileIva(), 16 * 1024));
+    ASSERT_NO_FATAL_FAILURE(troncaArchivio());
 
     ScriptedInteraction ui;
     ui.answer(fv::vbOK, "Errore nell'apertura del database '" + archivi + "ModelloDicor'\r\nErrore 3049 ");
@@ -587,12 +593,7 @@ TEST_F(DatabaseRegistry, SchemaReadAheadIsTakenOverOnlyByTheOpeningOfTheSameFile
 // and the first use tells the same damage, once.
 TEST_F(DatabaseRegistry, DamageFoundByTheReadingAheadIsToldByTheFirstUseAsEver)
 {
-    apriIva();
-    ASSERT_TRUE(ApriTabella("dbIVA", "Catalogo", dbOpenDynaset, 0, "Catalogo", true));
-    for (int i = 0; i < 300; ++i)
-        aggiungiCatalogo(QStringLiteral("C%1").arg(i), QString(500, 'x'));
-    ChiudiTutto();
-    ASSERT_TRUE(QFile::resize(fileIva(), 16 * 1024));
+    ASSERT_NO_FATAL_FAILURE(troncaArchivio());
 
     std::optional<std::pair<int, QString>> senza;
     for (const bool anticipata : {false, true}) {
