@@ -143,7 +143,7 @@ bool HaDatiIntermediario(const VoceCatalogo &voce, bool comunicazione)
 void ElencoSelezione::Svuota()
 {
     righe_.clear();
-    testi_.clear();
+    testi_.Svuota();
     stati_ = QStringList{QString()};
 }
 
@@ -161,7 +161,6 @@ quint16 ElencoSelezione::indiceStato(const QString &stato)
 void ElencoSelezione::accoda(const VoceCatalogo &voce, const QString &stato, quint8 fornitura, bool senzaRecordB)
 {
     Compatta r;
-    r.inizio = testi_.size();
     const QString *testi[NumeroTesti] = {&voce.codice,
                                          &voce.denominazione,
                                          &voce.codiceFiscale,
@@ -169,63 +168,50 @@ void ElencoSelezione::accoda(const VoceCatalogo &voce, const QString &stato, qui
                                          &voce.codiceFornituraIVC,
                                          senzaRecordB ? nullptr : &voce.recordB,
                                          senzaRecordB || !voce.sintesiB ? nullptr : &voce.sintesiB->intermediario};
-    for (int t = 0; t < NumeroTesti; ++t) {
-        const qsizetype prima = testi_.size();
-        if (testi[t] && !testi[t]->isEmpty())
-            testi_.append(testi[t]->toUtf8());
-        r.lunghezza[t] = quint32(testi_.size() - prima);
-    }
+    for (const QString *t : testi)
+        testi_.Aggiungi(t ? t->toUtf8() : QByteArray());
     r.campiCompilati = voce.campiCompilati;
     r.stato = indiceStato(stato);
     r.fornitura = fornitura;
     r.sintesi = senzaRecordB ? qint8(voce.haRecordB() ? 1 : 0) : voce.sintesiB ? qint8(voce.sintesiB->presente) : -1;
     r.inLire = voce.inLire;
     r.invioComunicazione = voce.invioComunicazione;
-    r.inviata = !this->fornitura(r).trimmed().isEmpty();
     righe_.append(r);
+    righe_.last().inviata = !this->fornitura(int(righe_.size()) - 1).trimmed().isEmpty();
 }
 
-QString ElencoSelezione::testo(const Compatta &r, Testo t) const
+QString ElencoSelezione::fornitura(int i) const
 {
-    qsizetype inizio = r.inizio;
-    for (int i = 0; i < t; ++i)
-        inizio += r.lunghezza[i];
-    if (r.lunghezza[t] == 0)
-        return QString();
-    return QString::fromUtf8(testi_.constData() + inizio, qsizetype(r.lunghezza[t]));
-}
-
-QString ElencoSelezione::fornitura(const Compatta &r) const
-{
-    switch (r.fornitura) {
-    case 1: return testo(r, TFornitura);
-    case 2: return testo(r, TFornituraIVC);
+    switch (righe_.at(i).fornitura) {
+    case 1: return testo(i, TFornitura);
+    case 2: return testo(i, TFornituraIVC);
     default: return QString();
     }
 }
 
-VoceCatalogo ElencoSelezione::voce(const Compatta &r) const
+VoceCatalogo ElencoSelezione::voce(int i) const
 {
+    const Compatta &r = righe_.at(i);
     VoceCatalogo v;
     v.inLire = r.inLire;
-    v.codice = testo(r, TCodice);
-    v.denominazione = testo(r, TDenominazione);
-    v.codiceFiscale = testo(r, TCodiceFiscale);
-    v.codiceFornitura = testo(r, TFornitura);
-    v.codiceFornituraIVC = testo(r, TFornituraIVC);
+    v.codice = testo(i, TCodice);
+    v.denominazione = testo(i, TDenominazione);
+    v.codiceFiscale = testo(i, TCodiceFiscale);
+    v.codiceFornitura = testo(i, TFornitura);
+    v.codiceFornituraIVC = testo(i, TFornituraIVC);
     v.campiCompilati = r.campiCompilati;
     v.invioComunicazione = r.invioComunicazione;
     if (r.sintesi < 0)
-        v.recordB = testo(r, TRecordB);
+        v.recordB = testo(i, TRecordB);
     else
-        v.sintesiB = VoceCatalogo::SintesiRecordB{r.sintesi > 0, testo(r, TIntermediario)};
+        v.sintesiB = VoceCatalogo::SintesiRecordB{r.sintesi > 0, testo(i, TIntermediario)};
     return v;
 }
 
 RigaSelezione ElencoSelezione::Riga(int i) const
 {
     const Compatta &r = righe_.at(i);
-    return {voce(r), stati_.at(r.stato), r.grassetto, fornitura(r), r.soloSingola};
+    return {voce(i), stati_.at(r.stato), r.grassetto, fornitura(i), r.soloSingola};
 }
 
 QList<RigaSelezione> ElencoSelezione::Righe() const
@@ -286,7 +272,7 @@ bool ElencoSelezione::Cambia(int riga)
         r.grassetto = false;
         return true;
     }
-    if (testo(r, TCodice).trimmed().isEmpty())
+    if (testo(riga, TCodice).trimmed().isEmpty())
         return false;
     impostaStato(r, StatoSelezionata);
     r.grassetto = true;
@@ -355,9 +341,9 @@ void ElencoSelezione::SceltaSingola(int riga)
 QList<VoceCatalogo> ElencoSelezione::DaScrivere() const
 {
     QList<VoceCatalogo> voci;
-    for (const Compatta &r : righe_)
-        if (daScrivere(r))
-            voci.append(voce(r));
+    for (int i = 0; i < righe_.size(); ++i)
+        if (daScrivere(righe_[i]))
+            voci.append(voce(i));
     return voci;
 }
 
@@ -373,8 +359,8 @@ qint64 ElencoSelezione::PesoSelezione() const
 std::optional<int> ElencoSelezione::FornituraPiuAlta() const
 {
     std::optional<int> piuAlta;
-    for (const Compatta &r : righe_)
-        if (const std::optional<int> n = NumeroFornitura(fornitura(r)); n && (!piuAlta || *n > *piuAlta))
+    for (int i = 0; i < righe_.size(); ++i)
+        if (const std::optional<int> n = NumeroFornitura(fornitura(i)); n && (!piuAlta || *n > *piuAlta))
             piuAlta = n;
     return piuAlta;
 }
@@ -382,8 +368,8 @@ std::optional<int> ElencoSelezione::FornituraPiuAlta() const
 QList<int> ElencoSelezione::FornitureUsate() const
 {
     QList<int> usate;
-    for (const Compatta &r : righe_)
-        if (const std::optional<int> n = NumeroFornitura(fornitura(r)))
+    for (int i = 0; i < righe_.size(); ++i)
+        if (const std::optional<int> n = NumeroFornitura(fornitura(i)))
             usate.append(*n);
     return usate;
 }

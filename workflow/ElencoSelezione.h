@@ -9,7 +9,7 @@
 // that lacks the intermediary's data and may go into a supply only alone, and
 // "SI*" for such a return chosen alone. The file takes every row whose mark
 // begins with "SI".
-#include <QByteArray>
+#include "app/TestiElenco.h"
 #include <QList>
 #include <QStringList>
 #include <QString>
@@ -178,8 +178,6 @@ private:
     enum Testo : quint8 { TCodice, TDenominazione, TCodiceFiscale, TFornitura, TFornituraIVC, TRecordB,
                           TIntermediario, NumeroTesti };
     struct Compatta {
-        qsizetype inizio = 0; // its first text in testi_
-        quint32 lunghezza[NumeroTesti] = {};
         qint32 campiCompilati = 0;
         quint16 stato = 0;     // in stati_
         quint8 fornitura = 0;  // the supply number shown: 0 none, 1 that of the annual return, 2 of the communication
@@ -191,16 +189,18 @@ private:
         bool inviata = false;
     };
     void accoda(const VoceCatalogo &voce, const QString &stato, quint8 fornitura, bool senzaRecordB);
-    QString testo(const Compatta &r, Testo t) const;
-    VoceCatalogo voce(const Compatta &r) const;
-    QString fornitura(const Compatta &r) const;
+    // Row `i`'s text `t`, whole catalogue row, and the supply number it shows.
+    QString testo(int i, Testo t) const { return testi_.Testo(i, t); }
+    VoceCatalogo voce(int i) const;
+    QString fornitura(int i) const;
     quint16 indiceStato(const QString &stato);
     void impostaStato(Compatta &r, const QString &stato) { r.stato = indiceStato(stato); }
     bool selezionata(const Compatta &r) const { return stati_.at(r.stato) == StatoSelezionata; }
     bool daScrivere(const Compatta &r) const { return stati_.at(r.stato).startsWith(StatoSelezionata); }
 
     QList<Compatta> righe_;
-    QByteArray testi_;
+    // The texts of the rows, NumeroTesti to a row.
+    TestiElenco testi_{NumeroTesti};
     // Every mark the rows hold, each once ("", "SI", "NO", ...).
     QStringList stati_{QString()};
 };

@@ -2,9 +2,9 @@
 // The look and behaviour shared by the list grids of the dialogs that show
 // stored returns: read-only cells, whole rows selected one at a time, no row
 // numbers, Tab leaving the grid; and the model their rows show through.
+#include "app/TestiElenco.h"
 #include <QAbstractTableModel>
 #include <QBrush>
-#include <QByteArray>
 #include <QFont>
 #include <QList>
 #include <functional>
@@ -27,28 +27,6 @@ void ImpostaGrigliaElenco(QTableView *griglia);
 // the growth in pixels, 0 when every heading already reads in full.
 int AllargaPerIntestazioni(QTableView *griglia, std::initializer_list<QWidget *> aDestra,
                            std::initializer_list<QWidget *> allarga = {});
-
-// The texts of a list's rows kept compact, as a long list wants them: every
-// cell's UTF-8 one after the other in one block, and where each one ends.
-class TestiElenco {
-public:
-    explicit TestiElenco(int colonne) : colonne_(colonne) {}
-
-    // Adds the next cell, row after row; `senzaSpazi`: without the blanks
-    // around it (as QString::trimmed drops them).
-    void Aggiungi(QByteArrayView utf8, bool senzaSpazi = false);
-    void Svuota();
-
-    int Colonne() const { return colonne_; }
-    // The rows complete so far.
-    int Righe() const { return colonne_ > 0 ? int(fine_.size()) / colonne_ : 0; }
-    QString Testo(int riga, int colonna) const;
-
-private:
-    int colonne_;
-    QByteArray testo_;
-    QList<quint32> fine_;
-};
 
 // The model of the list grids that show stored returns, without an item per
 // cell: the window keeps its rows in its own compact form and the model asks
