@@ -146,14 +146,16 @@ TEST_F(Desktop, TheNewCodePromptIsCleanAndShowsItsTitle)
     fvtest::EsaminaFinestraModale([&](QWidget *domanda) {
         larghezza = domanda->width();
         voluta = LarghezzaTitoloOpenbox(titolo);
-        dove = domanda->geometry();
-        sottoCornice = domanda->frameGeometry().bottom() - domanda->geometry().bottom();
         sfondo = domanda->palette().color(QPalette::Window);
-        // A busy machine may not have painted the window yet: look again for
-        // a few seconds before judging its last rows.
-        for (int prova = 0; prova < 25; ++prova) {
+        // A busy machine may not have painted the window yet, and the window
+        // manager may still be placing it: look again for a few seconds,
+        // where the window is at that moment, before judging its last rows.
+        for (int prova = 0; prova < 40; ++prova) {
+            dove = domanda->geometry();
+            sottoCornice = domanda->frameGeometry().bottom() - dove.bottom();
             schermo = fvtest::FotografaDesktop(QStringLiteral("desktop_nuovo_codice"));
-            if (!schermo.isNull() && UltimeRigheDiSfondo(schermo, dove, sfondo).isEmpty())
+            if (!schermo.isNull() && UltimeRigheDiSfondo(schermo, dove, sfondo).isEmpty()
+                && dove == domanda->geometry())
                 break;
             QTest::qWait(200);
         }
@@ -167,7 +169,8 @@ TEST_F(Desktop, TheNewCodePromptIsCleanAndShowsItsTitle)
     EXPECT_LE(sottoCornice, 2);
     ASSERT_FALSE(schermo.isNull());
     // The last rows of the window: its background only, across its width.
-    EXPECT_EQ(UltimeRigheDiSfondo(schermo, dove, sfondo), QString());
+    EXPECT_EQ(UltimeRigheDiSfondo(schermo, dove, sfondo), QString())
+        << "finestra " << dove.x() << "," << dove.y() << " " << dove.width() << "x" << dove.height();
 }
 
 } // namespace
