@@ -13,11 +13,6 @@ const QString RighiDebito[] = {u"VL020001"_s, u"VL021001"_s, u"VL022001"_s, u"VL
 const QString RighiCredito[] = {u"VL025001"_s, u"VL026001"_s, u"VL027001"_s, u"VL028001"_s,
                                 u"VL029001"_s, u"VL030001"_s, u"VL031001"_s};
 
-Currency importo(const ImportiVL &importi, const QString &codice)
-{
-    return ImportoVL(importi, codice);
-}
-
 } // namespace
 
 Currency ImportoVL(const ImportiVL &importi, const QString &codice)
@@ -32,7 +27,7 @@ EsitoLiquidazione CalcolaLiquidazione(const IngressoLiquidazione &in)
     // The screen as this run leaves it: later steps read what earlier steps
     // wrote, as they would read the fields.
     ImportiVL schermo = in.schermo;
-    auto leggi = [&schermo](const QString &codice) { return importo(schermo, codice); };
+    auto leggi = [&schermo](const QString &codice) { return ImportoVL(schermo, codice); };
     auto stato = [&esito](const QString &codice) -> StatoCampoVL & { return esito.schermo[codice]; };
     auto scrivi = [&](const QString &codice, Currency valore) {
         schermo[codice] = valore;
@@ -52,8 +47,8 @@ EsitoLiquidazione CalcolaLiquidazione(const IngressoLiquidazione &in)
     for (int i = 1; i <= in.moduli; ++i) {
         if (i == in.moduloCorrente || i > static_cast<int>(in.memorizzati.size()))
             continue;
-        d += importo(in.memorizzati[i - 1], u"VL003001"_s);
-        c += importo(in.memorizzati[i - 1], u"VL004001"_s);
+        d += ImportoVL(in.memorizzati[i - 1], u"VL003001"_s);
+        c += ImportoVL(in.memorizzati[i - 1], u"VL004001"_s);
     }
 
     // The first netting changes neither the difference nor any result.
@@ -110,14 +105,14 @@ EsitoLiquidazione CalcolaLiquidazione(const IngressoLiquidazione &in)
     const ImportiVL vuoto;
     const ImportiVL &primo = in.memorizzati.empty() ? vuoto : in.memorizzati.front();
     for (const QString &codice : RighiDebito)
-        d += importo(primo, codice);
+        d += ImportoVL(primo, codice);
     for (const QString &codice : RighiCredito)
-        c += importo(primo, codice);
+        c += ImportoVL(primo, codice);
     auto memorizza = [&esito](const QString &codice, Currency valore) { esito.primoModulo[codice] = valore; };
     memorizza(u"VL032001"_s, d > c ? d - c : Currency());
     memorizza(u"VL033001"_s, d > c ? Currency() : c - d);
-    d = d - importo(primo, u"VL034001"_s) - importo(primo, u"VL035001"_s) + importo(primo, u"VL036001"_s);
-    c -= importo(primo, u"VL037001"_s);
+    d = d - ImportoVL(primo, u"VL034001"_s) - ImportoVL(primo, u"VL035001"_s) + ImportoVL(primo, u"VL036001"_s);
+    c -= ImportoVL(primo, u"VL037001"_s);
     memorizza(u"VL038001"_s, d > c ? d - c : Currency());
     memorizza(u"VL039001"_s, d > c ? Currency() : c - d);
     return esito;

@@ -263,8 +263,6 @@ public:
     void Svuota();
     // The highest module holding a box; 0 when none.
     int ModuloMassimo() const { return moduloMassimo_; }
-    // The slot of a packed code, nullptr when never set.
-    const TabellaImporti::Voce *Trova(uint64_t codice, int modulo) const { return voci_.Trova(codice, modulo); }
 
 private:
     void metti(uint64_t codice, int modulo, fv::Currency importo, bool pieno);

@@ -177,16 +177,24 @@ void ElencoSelezione::accoda(const VoceCatalogo &voce, const QString &stato, qui
     r.inLire = voce.inLire;
     r.invioComunicazione = voce.invioComunicazione;
     righe_.append(r);
-    righe_.last().inviata = !this->fornitura(int(righe_.size()) - 1).trimmed().isEmpty();
+    righe_.last().inviata = !Fornitura(int(righe_.size()) - 1).trimmed().isEmpty();
 }
 
-QString ElencoSelezione::fornitura(int i) const
+QString ElencoSelezione::Fornitura(int i) const
 {
     switch (righe_.at(i).fornitura) {
     case 1: return testo(i, TFornitura);
     case 2: return testo(i, TFornituraIVC);
     default: return QString();
     }
+}
+
+QString ElencoSelezione::RagioneSociale(int i) const
+{
+    VoceCatalogo v;
+    v.denominazione = testo(i, TDenominazione);
+    v.codiceFiscale = testo(i, TCodiceFiscale);
+    return v.ragioneSociale();
 }
 
 VoceCatalogo ElencoSelezione::voce(int i) const
@@ -211,7 +219,7 @@ VoceCatalogo ElencoSelezione::voce(int i) const
 RigaSelezione ElencoSelezione::Riga(int i) const
 {
     const Compatta &r = righe_.at(i);
-    return {voce(i), stati_.at(r.stato), r.grassetto, fornitura(i), r.soloSingola};
+    return {voce(i), stati_.at(r.stato), r.grassetto, Fornitura(i), r.soloSingola};
 }
 
 QList<RigaSelezione> ElencoSelezione::Righe() const
@@ -360,7 +368,7 @@ std::optional<int> ElencoSelezione::FornituraPiuAlta() const
 {
     std::optional<int> piuAlta;
     for (int i = 0; i < righe_.size(); ++i)
-        if (const std::optional<int> n = NumeroFornitura(fornitura(i)); n && (!piuAlta || *n > *piuAlta))
+        if (const std::optional<int> n = NumeroFornitura(Fornitura(i)); n && (!piuAlta || *n > *piuAlta))
             piuAlta = n;
     return piuAlta;
 }
@@ -369,7 +377,7 @@ QList<int> ElencoSelezione::FornitureUsate() const
 {
     QList<int> usate;
     for (int i = 0; i < righe_.size(); ++i)
-        if (const std::optional<int> n = NumeroFornitura(fornitura(i)))
+        if (const std::optional<int> n = NumeroFornitura(Fornitura(i)))
             usate.append(*n);
     return usate;
 }

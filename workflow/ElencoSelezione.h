@@ -144,10 +144,15 @@ public:
     // Row `i` made whole, and every row so (a copy: the list keeps its own).
     RigaSelezione Riga(int i) const;
     QList<RigaSelezione> Righe() const;
-    // A row's mark, type and single-return flag, without making it whole.
+    // What the list shows of a row, without making it whole: its mark, type
+    // and single-return flag, code, name with fiscal code and supply number.
     const QString &Stato(int i) const { return stati_.at(righe_.at(i).stato); }
+    bool Selezionata(int i) const { return selezionata(righe_.at(i)); }
     bool Grassetto(int i) const { return righe_.at(i).grassetto; }
     bool SoloSingola(int i) const { return righe_.at(i).soloSingola; }
+    QString Codice(int i) const { return testo(i, TCodice); }
+    QString RagioneSociale(int i) const;
+    QString Fornitura(int i) const;
 
     // Marks a row that is not "SI" and holds a code ("SI", bold), or unmarks
     // a row marked "SI" ("NO", plain). A "NO*" row is left alone (it needs
@@ -189,10 +194,9 @@ private:
         bool inviata = false;
     };
     void accoda(const VoceCatalogo &voce, const QString &stato, quint8 fornitura, bool senzaRecordB);
-    // Row `i`'s text `t`, whole catalogue row, and the supply number it shows.
+    // Row `i`'s text `t`, and its whole catalogue row.
     QString testo(int i, Testo t) const { return testi_.Testo(i, t); }
     VoceCatalogo voce(int i) const;
-    QString fornitura(int i) const;
     quint16 indiceStato(const QString &stato);
     void impostaStato(Compatta &r, const QString &stato) { r.stato = indiceStato(stato); }
     bool selezionata(const Compatta &r) const { return stati_.at(r.stato) == StatoSelezionata; }

@@ -30,6 +30,8 @@ namespace {
 
 const QString sorgente = QStringLiteral("mdFileTelematico");
 const QString aCapo = QStringLiteral("\r\n");
+// The first line of the message of a write that failed.
+const QString FileNonCreato = QStringLiteral("Il file telematico non è stato creato.");
 
 [[noreturn]] void errore(const QString &descrizione)
 {
@@ -226,7 +228,7 @@ std::optional<QString> rilieviArchiviati(const VoceCatalogo &voce, const RighePa
 // The message that closes a write that failed.
 void segnalaErrore(const QString &testo)
 {
-    fv::MsgBox(QStringLiteral("Il file telematico non è stato creato.") + aCapo + testo, fv::vbCritical,
+    fv::MsgBox(FileNonCreato + aCapo + testo, fv::vbCritical,
                TitoloFileTelematico);
 }
 
@@ -505,7 +507,7 @@ EsitoFile CreaFileTelematico(const RichiestaFile &richiesta, const std::function
 
     if (!conteggio.incoerenti.isEmpty()
         && !ProseguireSenzaIncoerenti(conteggio.incoerenti, !conteggio.scritte.isEmpty(), TitoloFileTelematico,
-                                      QStringLiteral("Il file telematico non è stato creato."),
+                                      FileNonCreato,
                                       QStringLiteral("Creare il file senza queste dichiarazioni? (No: il file non "
                                                      "viene creato)"))) {
         file.cancelWriting();

@@ -10,7 +10,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScreen>
-#include <QStyle>
 #include <QTableView>
 
 namespace dicor {
@@ -21,7 +20,7 @@ using fv::px;
 
 enum Colonna { ColLire = 0, ColCodice = 1, ColCodiceFiscale = 2, ColDenominazione = 3 };
 
-// The headings, the alignment of each column and the widths of the first three.
+// The heading and the alignment of each column; below, the widths of the first three.
 QList<ModelloGrigliaElenco::Colonna> colonne()
 {
     return {

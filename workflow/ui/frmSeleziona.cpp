@@ -169,13 +169,11 @@ void frmSeleziona::Attiva()
     modello_.Imposta(
         righe,
         [this](int riga, int colonna) {
-            if (colonna == ColCrea)
-                return elenco_.Stato(riga);
-            const RigaSelezione r = elenco_.Riga(riga);
             switch (colonna) {
-            case ColCodice: return r.voce.codice;
-            case ColDenominazione: return r.voce.ragioneSociale();
-            case ColFornitura: return r.fornitura;
+            case ColCrea: return elenco_.Stato(riga);
+            case ColCodice: return elenco_.Codice(riga);
+            case ColDenominazione: return elenco_.RagioneSociale(riga);
+            case ColFornitura: return elenco_.Fornitura(riga);
             default: return QString();
             }
         },
@@ -229,7 +227,7 @@ int frmSeleziona::rigaCorrente() const
 void frmSeleziona::cambioRiga()
 {
     const int riga = rigaCorrente();
-    const bool si = riga >= 0 && riga < elenco_.Conta() && elenco_.Riga(riga).selezionata();
+    const bool si = riga >= 0 && riga < elenco_.Conta() && elenco_.Selezionata(riga);
     cmdSeleziona_->setText(si ? QStringLiteral("&Escludi") : QStringLiteral("&Seleziona"));
 }
 
