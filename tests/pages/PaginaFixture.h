@@ -142,8 +142,9 @@ protected:
         QApplication::setActiveWindow(&pagina);
         // A bare X server (no window manager) may not activate windows.
         const bool attiva = QTest::qWaitForWindowActive(&pagina, 2000);
-        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
             ASSERT_TRUE(attiva);
+        }
     }
 
     // A declaration with `n` modules.
