@@ -22,8 +22,9 @@ const QString kSorgente = QStringLiteral("fvGestioneTabelle");
 
 struct VoceDatabase {
     QString chiave;
-    // The lock of a folder used by one installation at a time, held while
-    // the database is open (declared first: given back after the close).
+    // The archive lock of the folder, or this installation's presence mark
+    // in it, held while the database is open (declared first: given back
+    // after the close).
     std::shared_ptr<BloccoArchivio> blocco;
     std::unique_ptr<Database> db;
 };
@@ -69,20 +70,19 @@ std::map<QString, std::weak_ptr<BloccoArchivio>> &blocchi()
     return b;
 }
 
-// The lock of `cartella` when its file system needs one (taken now, or the
-// one this process already holds); null where installations share the
-// folder through the file system's own locks. Raises FvError.
+// The archive of `cartella` taken for this process (now, or already held):
+// its lock where the file system keeps record locks to itself, a presence
+// mark where installations share the folder through the file system's own
+// locks. Raises FvError.
 std::shared_ptr<BloccoArchivio> bloccoDellaCartella(const QString &cartella, bool &appenaPreso)
 {
     appenaPreso = false;
-    if (!ArchivioUnaPostazioneAllaVolta(cartella))
-        return nullptr;
     QString chiave = QFileInfo(cartella).canonicalFilePath();
     if (chiave.isEmpty())
         chiave = QDir::cleanPath(QDir(cartella).absolutePath());
     if (auto tenuto = blocchi()[chiave].lock())
         return tenuto;
-    std::shared_ptr<BloccoArchivio> nuovo = BloccoArchivio::Prendi(cartella);
+    std::shared_ptr<BloccoArchivio> nuovo = BloccoArchivio::Prendi(cartella, ArchivioUnaPostazioneAllaVolta(cartella));
     blocchi()[chiave] = nuovo;
     appenaPreso = true;
     return nuovo;
@@ -479,7 +479,7 @@ bool ApriDatabase(int indice, const QString &nome, const QString &chiave, const 
         // The file is looked at only once the folder is this installation's.
         bool appenaPreso = false;
         blocco = bloccoDellaCartella(dir, appenaPreso);
-        if (appenaPreso) {
+        if (appenaPreso && blocco->unaPostazione()) {
             DimenticaPagineInMemoria(file);
             DimenticaPagineInMemoria(file + QStringLiteral("-journal"));
         }
@@ -502,7 +502,7 @@ bool ApriDatabase(int indice, const QString &nome, const QString &chiave, const 
             inizializza = true;
         }
         const bool inSottofondo = schemaInSottofondo && esisteva && !inizializza;
-        if (anticipata && (!inSottofondo || blocco)) {
+        if (anticipata && (!inSottofondo || blocco->unaPostazione())) {
             anticipata->Close();
             anticipata.reset();
         }
