@@ -331,6 +331,8 @@ TEST_F(ArchivioSshfs, CartellaLocaleEMontaggioSshfsNonPerdonoNulla)
     EXPECT_EQ(e.valori.size(), 6);
     for (const QString &valore : e.valori)
         EXPECT_EQ(valore, QString::number(3000 + kGiri));
+    // Neither lock nor mark nor anything of their making stays behind.
+    EXPECT_EQ(QDir(servita).entryList({"ArchivioInUso*"}, QDir::AllEntries | QDir::System | QDir::Hidden),
+              QStringList());
     verifica(e);
-    EXPECT_TRUE(QDir(servita).entryList({"ArchivioInUso*"}, QDir::AllEntries | QDir::System | QDir::Hidden).isEmpty());
 }
