@@ -306,24 +306,29 @@ std::optional<TitolareArchivio> TitolareArchivio::DaTesto(const QByteArray &test
 
 TitolareArchivio TitolareArchivio::Corrente()
 {
+    // What does not change while the process runs, read once for it.
+    static QMutex mutex;
+    static TitolareArchivio fisso;
     TitolareArchivio t;
-    t.postazione = QSysInfo::machineHostName();
-    t.macchina = idMacchina();
-    t.utente = nomeUtente();
-    t.uid = ::geteuid();
-    t.processo = ::getpid();
-    if (const auto s = statoProcesso(t.processo))
-        t.avvioProcesso = s->avvio;
-    t.avvioSistema = avvioSistemaCorrente();
-    t.spazioProcessi = spazioProcessiCorrente();
+    {
+        QMutexLocker l(&mutex);
+        if (fisso.processo != ::getpid()) {
+            fisso.postazione = QSysInfo::machineHostName();
+            fisso.macchina = idMacchina();
+            fisso.utente = nomeUtente();
+            fisso.uid = ::geteuid();
+            fisso.processo = ::getpid();
+            if (const auto s = statoProcesso(fisso.processo))
+                fisso.avvioProcesso = s->avvio;
+            fisso.avvioSistema = avvioSistemaCorrente();
+            fisso.spazioProcessi = spazioProcessiCorrente();
+            // Whatever this process writes tells of this start.
+            RicordaAvvioSistema(fisso.avvioSistema);
+        }
+        t = fisso;
+    }
     t.istanza = casuale();
     t.dal = QDateTime::currentDateTimeUtc();
-    // Whatever this process writes tells of this start: noted once.
-    static const bool notato = [&] {
-        RicordaAvvioSistema(t.avvioSistema);
-        return true;
-    }();
-    Q_UNUSED(notato);
     return t;
 }
 
@@ -488,15 +493,9 @@ bool SubentraBlocco(const QString &file, const LetturaBlocco &letto)
 
 void RilasciaBlocco(const QString &file, const QByteArray &testo)
 {
-    const auto mio = [&](const LetturaBlocco &s) { return s.stato == LetturaBlocco::Stato::Letto && s.testo == testo; };
-    if (!mio(LeggiBlocco(file)))
-        return;
-    // In turn with take-overs when the turn can be had; without, the move
-    // aside still removes only this file.
-    const std::optional<QByteArray> turno = prendiTurno(file);
-    rimuoviSeStesso(file, mio);
-    if (turno)
-        restituisciTurno(file, *turno);
+    // Moved aside first: what is removed is what was read, this process's
+    // own file, never one that a take-over put at the name meanwhile.
+    rimuoviSeStesso(file, [&](const LetturaBlocco &s) { return s.stato == LetturaBlocco::Stato::Letto && s.testo == testo; });
 }
 
 QString FilePresenza(const QString &cartella, int posto)
