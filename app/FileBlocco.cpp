@@ -214,8 +214,9 @@ std::optional<QByteArray> prendiTurno(const QString &file)
     const QByteArray mio = io.testo();
     QDeadlineTimer scadenza(kAttesaTurnoMs);
     for (;;) {
+        // Only its existence counts: created in place, in one step.
         int errore = 0;
-        const Creazione c = CreaBlocco(turno, mio, errore, false);
+        const Creazione c = creaEsclusivo(turno, mio, errore, false);
         if (c == Creazione::Creato)
             return mio;
         if (c == Creazione::Errore || scadenza.hasExpired())
@@ -493,9 +494,15 @@ bool SubentraBlocco(const QString &file, const LetturaBlocco &letto)
 
 void RilasciaBlocco(const QString &file, const QByteArray &testo)
 {
-    // Moved aside first: what is removed is what was read, this process's
-    // own file, never one that a take-over put at the name meanwhile.
-    rimuoviSeStesso(file, [&](const LetturaBlocco &s) { return s.stato == LetturaBlocco::Stato::Letto && s.testo == testo; });
+    const auto mio = [&](const LetturaBlocco &s) { return s.stato == LetturaBlocco::Stato::Letto && s.testo == testo; };
+    // In turn with take-overs and other releases, which alone remove a file
+    // at the name: what is read there inside the turn is what is moved aside.
+    // Without the turn, the move aside still removes only this file.
+    const std::optional<QByteArray> turno = prendiTurno(file);
+    if (mio(LeggiBlocco(file)))
+        rimuoviSeStesso(file, mio);
+    if (turno)
+        restituisciTurno(file, *turno);
 }
 
 QString FilePresenza(const QString &cartella, int posto)

@@ -8,10 +8,12 @@
 // A lock or a mark is made whole under a temporary name and then given its
 // name in one step that fails when the name is taken (a link, else a rename
 // that replaces nothing, else an exclusive create), and what was written is
-// read back. Every removal moves the file aside under a name of this
-// process, looks at what it moved and puts back what was not the file
-// judged. Take-overs of one name go one at a time, through a turn file
-// beside it.
+// read back. The removals of one name (take-overs and releases) go one at
+// a time, through a turn file beside it; as nothing else removes a file at
+// the name, and no file can be created while one is there, what a removal
+// reads inside its turn is what it then removes. Every removal moves the
+// file aside under a name of its own first, looks at what it moved and puts
+// back what was not the file judged (should the turn not be had).
 //
 // Every file is read as any file from outside: regular files only (a link
 // at the name is not followed), of a bounded size, never waiting (a FIFO in

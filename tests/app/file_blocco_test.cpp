@@ -33,6 +33,11 @@ const FileSystem kFileSystem[] = {
     {"senza collegamenti né rinomina esclusiva", false, false},
 };
 
+void PrintTo(const FileSystem &f, std::ostream *os)
+{
+    *os << f.nome;
+}
+
 int rifiuta(const char *, const char *)
 {
     errno = EPERM;
