@@ -247,23 +247,32 @@ ChiamateFile ImpostaChiamateFile(const ChiamateFile &nuove)
     return std::exchange(chiamate(), nuove);
 }
 
+namespace {
+
+// The lines of a lock's text, one a field: its key and the field.
+struct Campo {
+    const char *chiave;
+    QString TitolareArchivio::*testo = nullptr;
+    qint64 TitolareArchivio::*numero = nullptr;
+};
+const Campo kCampi[] = {
+    {"postazione", &TitolareArchivio::postazione},  {"macchina", &TitolareArchivio::macchina},
+    {"utente", &TitolareArchivio::utente},          {"uid", nullptr, &TitolareArchivio::uid},
+    {"processo", nullptr, &TitolareArchivio::processo}, {"avvio", &TitolareArchivio::avvioProcesso},
+    {"sistema", &TitolareArchivio::avvioSistema},   {"spazio", &TitolareArchivio::spazioProcessi},
+    {"istanza", &TitolareArchivio::istanza},
+};
+
+} // namespace
+
 QByteArray TitolareArchivio::testo() const
 {
     QByteArray t = kIntestazione + '\n';
-    const auto riga = [&t](const char *chiave, const QString &valore) {
-        // One line each, whatever the value holds.
-        t += chiave + QByteArray("=") + valore.simplified().toUtf8() + '\n';
-    };
-    riga("postazione", postazione);
-    riga("macchina", macchina);
-    riga("utente", utente);
-    riga("uid", QString::number(uid));
-    riga("processo", QString::number(processo));
-    riga("avvio", avvioProcesso);
-    riga("sistema", avvioSistema);
-    riga("spazio", spazioProcessi);
-    riga("istanza", istanza);
-    riga("dal", dal.toUTC().toString(Qt::ISODate));
+    // One line each, whatever the value holds.
+    for (const Campo &c : kCampi)
+        t += c.chiave + QByteArray("=")
+             + (c.testo ? (this->*c.testo).simplified().toUtf8() : QByteArray::number(this->*c.numero)) + '\n';
+    t += "dal=" + dal.toUTC().toString(Qt::ISODate).toUtf8() + '\n';
     return t;
 }
 
@@ -279,26 +288,16 @@ std::optional<TitolareArchivio> TitolareArchivio::DaTesto(const QByteArray &test
             continue;
         const QByteArray chiave = riga.left(uguale);
         const QString valore = QString::fromUtf8(riga.mid(uguale + 1)).simplified();
-        if (chiave == "postazione")
-            t.postazione = valore;
-        else if (chiave == "macchina")
-            t.macchina = valore;
-        else if (chiave == "utente")
-            t.utente = valore;
-        else if (chiave == "uid")
-            t.uid = valore.toLongLong();
-        else if (chiave == "processo")
-            t.processo = valore.toLongLong();
-        else if (chiave == "avvio")
-            t.avvioProcesso = valore;
-        else if (chiave == "sistema")
-            t.avvioSistema = valore;
-        else if (chiave == "spazio")
-            t.spazioProcessi = valore;
-        else if (chiave == "istanza")
-            t.istanza = valore;
-        else if (chiave == "dal")
+        if (chiave == "dal")
             t.dal = QDateTime::fromString(valore, Qt::ISODate);
+        for (const Campo &c : kCampi) {
+            if (chiave != c.chiave)
+                continue;
+            if (c.testo)
+                t.*c.testo = valore;
+            else
+                t.*c.numero = valore.toLongLong();
+        }
     }
     if (t.processo <= 0 || !t.dal.isValid() || t.postazione.isEmpty())
         return std::nullopt;

@@ -197,6 +197,24 @@ struct Esito {
 
 class ArchivioSshfs : public fvtest::DatabaseFixture {
 protected:
+    // The database made, the data folder served and mounted through sshfs
+    // at each of `nomi`; empty when done, otherwise why it cannot be here.
+    QString servi(const QStringList &nomi)
+    {
+        apriIva();
+        ChiudiTutto();
+        servita = QDir(archivi).canonicalPath();
+        server_ = std::make_unique<ServerSsh>(servita);
+        if (const QString motivo = server_->avvia(); !motivo.isEmpty())
+            return motivo;
+        for (const QString &nome : nomi) {
+            punti << home.file("montaggi/" + nome);
+            if (const QString motivo = server_->monta(punti.last()); !motivo.isEmpty())
+                return motivo;
+        }
+        return {};
+    }
+
     // Starts one helper per data folder, with `opzioni`, and waits for them.
     void lavora(const QStringList &cartelle, int quante, const QString &opzioni, int secondi)
     {
@@ -269,6 +287,12 @@ protected:
             EXPECT_EQ(db.Valore("SELECT count(*) FROM Catalogo WHERE Codice = ?", {codice}).toInt(), 0);
         }
     }
+
+    QString servita;
+    QStringList punti;
+
+private:
+    std::unique_ptr<ServerSsh> server_;
 };
 
 } // namespace
@@ -276,18 +300,8 @@ protected:
 TEST_F(ArchivioSshfs, DueMontaggiDiUnaCartellaNonPerdonoNulla)
 {
     // The database exists before the two workstations start.
-    apriIva();
-    ChiudiTutto();
-
-    const QString servita = QDir(archivi).canonicalPath();
-    ServerSsh server(servita);
-    if (const QString motivo = server.avvia(); !motivo.isEmpty())
+    if (const QString motivo = servi({"postazione1", "postazione2"}); !motivo.isEmpty())
         GTEST_SKIP() << motivo.toStdString();
-    const QString montaggi = home.file("montaggi/");
-    const QStringList punti = {montaggi + "postazione1", montaggi + "postazione2"};
-    for (const QString &punto : punti)
-        if (const QString motivo = server.monta(punto); !motivo.isEmpty())
-            GTEST_SKIP() << motivo.toStdString();
 
     constexpr int kPerPostazione = 5;
     lavora({punti[0] + u'/', punti[1] + u'/'}, kPerPostazione, "riapri,risalva", 50);
@@ -308,16 +322,9 @@ TEST_F(ArchivioSshfs, DueMontaggiDiUnaCartellaNonPerdonoNulla)
 // lock keeps the first out, and so nothing is lost or damaged.
 TEST_F(ArchivioSshfs, CartellaLocaleEMontaggioSshfsNonPerdonoNulla)
 {
-    apriIva();
-    ChiudiTutto();
-
-    const QString servita = QDir(archivi).canonicalPath();
-    ServerSsh server(servita);
-    if (const QString motivo = server.avvia(); !motivo.isEmpty())
+    if (const QString motivo = servi({"postazione2"}); !motivo.isEmpty())
         GTEST_SKIP() << motivo.toStdString();
-    const QString punto = home.file("montaggi/postazione2");
-    if (const QString motivo = server.monta(punto); !motivo.isEmpty())
-        GTEST_SKIP() << motivo.toStdString();
+    const QString punto = punti.first();
     ASSERT_TRUE(CartellaConBlocchiCondivisi(servita));
     ASSERT_FALSE(CartellaConBlocchiCondivisi(punto));
 

@@ -77,6 +77,28 @@ protected:
         return t;
     }
 
+    // Starts a real installation (after `prima`, the program it is started
+    // through) that takes the archive one at a time and waits on the page of
+    // the declaration `codice` until `via` exists; true once the page shows.
+    bool titolareInAttesa(QProcess &helper, const QString &codice, const QString &via, QStringList prima = {})
+    {
+        const QString rapporto = home.file("rapporto.txt");
+        prima << QStringLiteral(DICOR_ARCHIVIO_HELPER) << archivi << rapporto << codice << "1" << "Ditta" << via
+              << "unapostazione";
+        helper.setProcessChannelMode(QProcess::ForwardedChannels);
+        helper.start(prima.takeFirst(), prima);
+        if (!helper.waitForStarted(10000))
+            return false;
+        QDeadlineTimer scadenza(60000);
+        const auto pagina = [&] {
+            QFile f(rapporto);
+            return f.open(QIODevice::ReadOnly) && f.readAll().contains("pagina " + codice.toUtf8());
+        };
+        while (!pagina() && !scadenza.hasExpired() && helper.state() == QProcess::Running)
+            QThread::msleep(20);
+        return pagina();
+    }
+
     fvtest::ScriptedInteraction ui;
     QString tabella;
 };
@@ -228,20 +250,8 @@ TEST_F(BloccoArchivioTest, CrashDelTitolare)
 {
     ASSERT_TRUE(apri());
     ChiudiTutto();
-    const QString rapporto = home.file("rapporto.txt");
     QProcess helper;
-    helper.setProcessChannelMode(QProcess::ForwardedChannels);
-    helper.start(QStringLiteral(DICOR_ARCHIVIO_HELPER),
-                 {archivi, rapporto, "CRASH", "1", "Ditta", home.file("via-mai"), "unapostazione"});
-    ASSERT_TRUE(helper.waitForStarted(10000));
-    QDeadlineTimer scadenza(60000);
-    const auto pagina = [&] {
-        QFile f(rapporto);
-        return f.open(QIODevice::ReadOnly) && f.readAll().contains("pagina CRASH");
-    };
-    while (!pagina() && !scadenza.hasExpired() && helper.state() == QProcess::Running)
-        QThread::msleep(20);
-    ASSERT_TRUE(pagina());
+    ASSERT_TRUE(titolareInAttesa(helper, "CRASH", home.file("via-mai")));
     const auto titolare = TitolareArchivio::DaTesto(blocco());
     ASSERT_TRUE(titolare);
     EXPECT_EQ(titolare->processo, helper.processId());
@@ -410,21 +420,9 @@ TEST_F(BloccoArchivioTest, TitolareInUnAltroSpazioDiProcessi)
 
     ASSERT_TRUE(apri());
     ChiudiTutto();
-    const QString rapporto = home.file("rapporto.txt");
     const QString via = home.file("via");
     QProcess helper;
-    helper.setProcessChannelMode(QProcess::ForwardedChannels);
-    helper.start(unshare, {"--pid", "--fork", "--mount-proc", QStringLiteral(DICOR_ARCHIVIO_HELPER), archivi,
-                           rapporto, "SPAZIO", "1", "Ditta", via, "unapostazione"});
-    ASSERT_TRUE(helper.waitForStarted(10000));
-    QDeadlineTimer scadenza(60000);
-    const auto pagina = [&] {
-        QFile f(rapporto);
-        return f.open(QIODevice::ReadOnly) && f.readAll().contains("pagina SPAZIO");
-    };
-    while (!pagina() && !scadenza.hasExpired() && helper.state() == QProcess::Running)
-        QThread::msleep(20);
-    ASSERT_TRUE(pagina());
+    ASSERT_TRUE(titolareInAttesa(helper, "SPAZIO", via, {unshare, "--pid", "--fork", "--mount-proc"}));
     const auto titolare = TitolareArchivio::DaTesto(blocco());
     ASSERT_TRUE(titolare);
     EXPECT_NE(titolare->spazioProcessi, TitolareArchivio::Corrente().spazioProcessi);
