@@ -269,6 +269,21 @@ std::unique_ptr<BloccoArchivio> BloccoArchivio::Prendi(const QString &cartella, 
     }
 }
 
+std::unique_ptr<BloccoArchivio> BloccoArchivio::PresenzaSenzaChiedere(const QString &cartella)
+{
+    const TitolareArchivio io = TitolareArchivio::Corrente();
+    const QByteArray mio = io.testo();
+    try {
+        const QString presenza = Presa(cartella, io).creaPresenza(mio);
+        if (LeggiBlocco(fv::places::withSlash(cartella) + FileBloccoArchivio).stato == LetturaBlocco::Stato::Assente)
+            return std::unique_ptr<BloccoArchivio>(new BloccoArchivio(presenza, mio, false));
+        RilasciaBlocco(presenza, mio);
+    } catch (const fv::FvError &) {
+        // The opening tells.
+    }
+    return nullptr;
+}
+
 BloccoArchivio::~BloccoArchivio()
 {
     Rilascia();

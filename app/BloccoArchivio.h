@@ -49,6 +49,9 @@ public:
     // the user gives up, FvError(ErrDbImpossibileAprire) when the file cannot
     // be created at all.
     static std::unique_ptr<BloccoArchivio> Prendi(const QString &cartella, bool unaPostazione = true);
+    // A presence mark in `cartella` when nothing is in the way, without a
+    // question; null otherwise (the opening then asks).
+    static std::unique_ptr<BloccoArchivio> PresenzaSenzaChiedere(const QString &cartella);
     ~BloccoArchivio();
     BloccoArchivio(const BloccoArchivio &) = delete;
     BloccoArchivio &operator=(const BloccoArchivio &) = delete;

@@ -37,6 +37,10 @@ struct VoceTabella {
 // (AnticipaLetturaSchema), with what the opening checks before it takes the
 // reading over.
 struct LetturaAnticipata {
+    // This installation's presence mark, taken before the file is read (and
+    // given back after it is closed), so that no installation takes the
+    // archive lock and writes meanwhile.
+    std::shared_ptr<BloccoArchivio> presenza;
     QString file; // absolute
     dev_t dispositivo = 0;
     ino_t nodo = 0;
@@ -74,12 +78,16 @@ std::map<QString, std::weak_ptr<BloccoArchivio>> &blocchi()
 // its lock where the file system keeps record locks to itself, a presence
 // mark where installations share the folder through the file system's own
 // locks. Raises FvError.
+QString chiaveCartella(const QString &cartella)
+{
+    QString chiave = QFileInfo(cartella).canonicalFilePath();
+    return chiave.isEmpty() ? QDir::cleanPath(QDir(cartella).absolutePath()) : chiave;
+}
+
 std::shared_ptr<BloccoArchivio> bloccoDellaCartella(const QString &cartella, bool &appenaPreso)
 {
     appenaPreso = false;
-    QString chiave = QFileInfo(cartella).canonicalFilePath();
-    if (chiave.isEmpty())
-        chiave = QDir::cleanPath(QDir(cartella).absolutePath());
+    const QString chiave = chiaveCartella(cartella);
     if (auto tenuto = blocchi()[chiave].lock())
         return tenuto;
     std::shared_ptr<BloccoArchivio> nuovo = BloccoArchivio::Prendi(cartella, ArchivioUnaPostazioneAllaVolta(cartella));
@@ -362,12 +370,13 @@ QString fileDatabase(const QString &cartella, const QString &nome)
 // The reading ahead of `file` when it was started on that very file (same
 // name, same node), with the settings the opening would use now; any other
 // reading ahead is given up. Null when there is none to take over.
-std::unique_ptr<Database> prendiLetturaAnticipata(const QString &file)
+std::unique_ptr<Database> prendiLetturaAnticipata(const QString &file, std::shared_ptr<BloccoArchivio> &presenza)
 {
     std::optional<LetturaAnticipata> a = std::move(stato().anticipata);
     stato().anticipata.reset();
     if (!a)
         return nullptr;
+    presenza = a->presenza;
     dev_t dispositivo = 0;
     ino_t nodo = 0;
     if (a->file == QFileInfo(file).absoluteFilePath() && nodoFile(file, dispositivo, nodo)
@@ -396,6 +405,12 @@ void AnticipaLetturaSchema(const QString &cartella, const QString &nome)
         LetturaAnticipata a;
         if (!nodoFile(file, a.dispositivo, a.nodo))
             return;
+        // Nothing is read while another installation holds the archive lock:
+        // its journal would look left behind, and be rolled back.
+        a.presenza = BloccoArchivio::PresenzaSenzaChiedere(cartella);
+        if (!a.presenza)
+            return;
+        blocchi()[chiaveCartella(cartella)] = a.presenza;
         a.file = QFileInfo(file).absoluteFilePath();
         a.attesaBlocco = Database::AttesaPredefinita();
         a.db = Database::LeggiSchemaInAnticipo(file, ChiaveCatalogo);
@@ -470,8 +485,10 @@ bool ApriDatabase(int indice, const QString &nome, const QString &chiave, const 
     if (DatabaseAperto(k))
         return true;
     const QString file = fileDatabase(dir, nome);
+    // The presence mark of the reading ahead, if any, stays for the opening.
+    std::shared_ptr<BloccoArchivio> presenzaAnticipata;
     // Closed on the way out when it is not taken over.
-    std::unique_ptr<Database> anticipata = prendiLetturaAnticipata(file);
+    std::unique_ptr<Database> anticipata = prendiLetturaAnticipata(file, presenzaAnticipata);
     std::shared_ptr<BloccoArchivio> blocco;
     bool esisteva = QFileInfo::exists(file);
     std::unique_ptr<Database> db;

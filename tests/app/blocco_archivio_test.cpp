@@ -442,3 +442,36 @@ TEST_F(BloccoArchivioTest, TitolareInUnAltroSpazioDiProcessi)
     ASSERT_TRUE(apri());
     EXPECT_EQ(DatabaseRegistrato("dbIVA").Valore("SELECT count(*) FROM Catalogo WHERE Codice = 'SPAZIO'").toInt(), 1);
 }
+
+// The schema read ahead of the opening, on a folder with shared locks:
+// under a presence mark of its own, and not at all while another
+// installation holds the archive lock (whose journal would look left
+// behind to this reading, and be rolled back).
+TEST_F(BloccoArchivioTest, LaLetturaAnticipataRispettaIlBlocco)
+{
+    ImpostaFonteMontaggi(FonteUnita());
+    apriIva();
+    ChiudiTutto();
+    const QString presenza = FilePresenza(archivi, 0);
+
+    scrivi(fileBlocco(), altraPostazione().testo());
+    AnticipaLetturaSchema(archivi, "ModelloDicor");
+    EXPECT_FALSE(ConnessioneLetturaAnticipata());
+    EXPECT_FALSE(QFile::exists(presenza));
+    ASSERT_TRUE(QFile::remove(fileBlocco()));
+
+    AnticipaLetturaSchema(archivi, "ModelloDicor");
+    EXPECT_TRUE(ConnessioneLetturaAnticipata());
+    EXPECT_TRUE(QFile::exists(presenza));
+    // The opening keeps the same mark; closing gives it back.
+    apriIva();
+    EXPECT_EQ(BloccoArchivioDi("dbIVA")->file(), presenza);
+    EXPECT_FALSE(QFile::exists(FilePresenza(archivi, 1)));
+    ChiudiTutto();
+    EXPECT_FALSE(QFile::exists(presenza));
+
+    AnticipaLetturaSchema(archivi, "ModelloDicor");
+    EXPECT_TRUE(QFile::exists(presenza));
+    AbbandonaLetturaAnticipata();
+    EXPECT_FALSE(QFile::exists(presenza));
+}
