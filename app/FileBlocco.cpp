@@ -355,11 +355,14 @@ TitolareArchivio::Vita TitolareArchivio::vita() const
         return Vita::NonVerificabile;
     if (::kill(static_cast<pid_t>(processo), 0) != 0 && errno == ESRCH)
         return Vita::Terminato;
-    // It is there (perhaps hidden from this user): one that ended and waits
-    // for its parent, or the number given meanwhile to another process.
-    if (const auto s = statoProcesso(processo))
-        if (s->stato == u'Z' || (!avvioProcesso.isEmpty() && s->avvio != avvioProcesso))
-            return Vita::Terminato;
+    // It is there: one that ended and waits for its parent, or the number
+    // given meanwhile to another process. Hidden from this user (/proc
+    // mounted with hidepid), it may be either: the user decides.
+    const auto s = statoProcesso(processo);
+    if (!s)
+        return Vita::NonVerificabile;
+    if (s->stato == u'Z' || (!avvioProcesso.isEmpty() && s->avvio != avvioProcesso))
+        return Vita::Terminato;
     return Vita::Vivo;
 }
 

@@ -52,9 +52,10 @@ struct TitolareArchivio {
     bool stessaPostazione() const;
 
     enum class Vita {
-        Vivo,           // runs on this system, or so the system says
+        Vivo,           // runs on this system: the system shows its process
         Terminato,      // the system says so: no such process, or this workstation started again since
-        NonVerificabile // another workstation, another start of a copy of this one, another process space
+        NonVerificabile // another workstation, another start of a copy of this one, another process
+                        // space, a process that the system hides from this user
     };
     Vita vita() const;
     bool processoTerminato() const { return vita() == Vita::Terminato; }
