@@ -475,3 +475,50 @@ TEST_F(BloccoArchivioTest, LaLetturaAnticipataRispettaIlBlocco)
     AbbandonaLetturaAnticipata();
     EXPECT_FALSE(QFile::exists(presenza));
 }
+
+// A holder whose process the system hides from this user (/proc mounted
+// with hidepid): a real installation of another user, which cannot see
+// this one's process, does not take its live lock over, and its user is
+// asked whether to free it.
+TEST_F(BloccoArchivioTest, TitolareNascostoDaHidepidNonEGiudicatoFinito)
+{
+    const QString unshare = QStandardPaths::findExecutable("unshare");
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    if (::geteuid() != 0 || unshare.isEmpty() || setpriv.isEmpty())
+        GTEST_SKIP() << "needs root, unshare and setpriv (util-linux) to mount /proc with hidepid for another user";
+    const QString nascosto = QStringLiteral("mount -t proc -o hidepid=2 proc /proc && exec %1 --reuid=65534 "
+                                            "--regid=65534 --clear-groups \"$@\"")
+                                 .arg(setpriv);
+    QProcess prova;
+    prova.start(unshare, {"-m", "sh", "-c", nascosto, "sh", "/bin/true"});
+    if (!prova.waitForFinished(10000) || prova.exitCode() != 0)
+        GTEST_SKIP() << "/proc cannot be mounted with hidepid here: "
+                     << QString::fromLocal8Bit(prova.readAllStandardError()).trimmed().toStdString();
+
+    ASSERT_TRUE(apri());
+    const QByteArray nostro = blocco();
+    // The other user may read the folder and write its report.
+    // (the temporary home's own folder, its home and the data folder).
+    for (const QString &cartella : {QDir(home.path() + "..").absolutePath(), home.path(), archivi})
+        ASSERT_EQ(::chmod(QFile::encodeName(QDir::cleanPath(cartella)).constData(), 0777), 0);
+    const QString rapporto = archivi + "rapporto-nascosto.txt";
+    QProcess helper;
+    helper.setProcessChannelMode(QProcess::ForwardedChannels);
+    helper.start(unshare, {"-m", "sh", "-c", nascosto, "sh", QStringLiteral(DICOR_ARCHIVIO_HELPER), archivi,
+                           rapporto, "NASCOSTO", "1", "Ditta", "", "unapostazione"});
+    ASSERT_TRUE(helper.waitForStarted(10000));
+    QDeadlineTimer scadenza(30000);
+    QByteArray letto;
+    while (!letto.contains("messaggio") && !scadenza.hasExpired() && helper.state() == QProcess::Running) {
+        QThread::msleep(50);
+        QFile f(rapporto);
+        letto = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    helper.kill();
+    helper.waitForFinished(10000);
+    SCOPED_TRACE(letto.toStdString());
+    EXPECT_TRUE(letto.contains("in uso dalla postazione " + QSysInfo::machineHostName().toUtf8()));
+    EXPECT_TRUE(letto.contains("sarà chiesto se liberare"));
+    EXPECT_FALSE(letto.contains("pagina"));
+    EXPECT_EQ(blocco(), nostro);
+}
