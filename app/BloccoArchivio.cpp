@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QThread>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -127,7 +128,9 @@ public:
         return std::nullopt;
     }
 
-    // A presence mark of this process at a free place.
+    // A presence mark of this process at a free place; empty in a folder
+    // that this installation may not write to (it can then write nothing of
+    // the archive either, and only reads).
     QString creaPresenza(const QByteArray &mio)
     {
         for (int posto = 0; posto < PostiPresenza; ++posto) {
@@ -137,6 +140,8 @@ public:
                 const Creazione c = CreaBlocco(file, mio, errore, false);
                 if (c == Creazione::Creato)
                     return file;
+                if (c == Creazione::Errore && (errore == EACCES || errore == EROFS || errore == EPERM))
+                    return {};
                 if (c == Creazione::Errore)
                     impossibile(cartella_, errore);
                 const LetturaBlocco l = LeggiBlocco(file);
@@ -238,7 +243,8 @@ std::unique_ptr<BloccoArchivio> BloccoArchivio::Prendi(const QString &cartella, 
             const LetturaBlocco l = LeggiBlocco(file);
             if (l.stato == LetturaBlocco::Stato::Assente)
                 return std::unique_ptr<BloccoArchivio>(new BloccoArchivio(presenza, mio, false));
-            RilasciaBlocco(presenza, mio);
+            if (!presenza.isEmpty())
+                RilasciaBlocco(presenza, mio);
             presa.affronta(file, l);
             continue;
         }
@@ -277,7 +283,8 @@ std::unique_ptr<BloccoArchivio> BloccoArchivio::PresenzaSenzaChiedere(const QStr
         const QString presenza = Presa(cartella, io).creaPresenza(mio);
         if (LeggiBlocco(fv::places::withSlash(cartella) + FileBloccoArchivio).stato == LetturaBlocco::Stato::Assente)
             return std::unique_ptr<BloccoArchivio>(new BloccoArchivio(presenza, mio, false));
-        RilasciaBlocco(presenza, mio);
+        if (!presenza.isEmpty())
+            RilasciaBlocco(presenza, mio);
     } catch (const fv::FvError &) {
         // The opening tells.
     }
@@ -291,7 +298,7 @@ BloccoArchivio::~BloccoArchivio()
 
 void BloccoArchivio::Rilascia()
 {
-    if (rilasciato_)
+    if (rilasciato_ || file_.isEmpty())
         return;
     rilasciato_ = true;
     // Only this process's own: another installation may have taken it over.

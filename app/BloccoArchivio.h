@@ -58,6 +58,7 @@ public:
 
     // Removes the file when it is still this process's own. Never raises.
     void Rilascia();
+    // Empty for an installation that may not write to the folder (no mark).
     QString file() const { return file_; }
     // The lock (true) or a presence mark (false).
     bool unaPostazione() const { return unaPostazione_; }

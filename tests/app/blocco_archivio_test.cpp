@@ -522,3 +522,36 @@ TEST_F(BloccoArchivioTest, TitolareNascostoDaHidepidNonEGiudicatoFinito)
     EXPECT_FALSE(letto.contains("pagina"));
     EXPECT_EQ(blocco(), nostro);
 }
+
+// A folder with shared locks that this user may only read: no presence
+// mark can be left there, and none is needed (nothing can be written
+// either); the archive opens all the same, and a lock held there is still
+// honoured.
+TEST_F(BloccoArchivioTest, CartellaInSolaLetturaApreSenzaSegnoDiPresenza)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the administrator may write to any folder";
+    ImpostaFonteMontaggi(FonteUnita());
+    apriIva();
+    ChiudiTutto();
+    ASSERT_EQ(::chmod(QFile::encodeName(archivi).constData(), 0555), 0);
+    struct Ripristina {
+        QString cartella;
+        ~Ripristina() { ::chmod(QFile::encodeName(cartella).constData(), 0755); }
+    } ripristina{archivi};
+
+    ASSERT_TRUE(apri());
+    EXPECT_TRUE(BloccoArchivioDi("dbIVA")->file().isEmpty());
+    EXPECT_EQ(DatabaseRegistrato("dbIVA").Valore("PRAGMA integrity_check").toString(), "ok");
+    ChiudiTutto();
+    scrivi(home.file("altrove.lck"), altraPostazione().testo());
+    ASSERT_EQ(::chmod(QFile::encodeName(archivi).constData(), 0755), 0);
+    ASSERT_TRUE(QFile::rename(home.file("altrove.lck"), fileBlocco()));
+    ASSERT_EQ(::chmod(QFile::encodeName(archivi).constData(), 0555), 0);
+    ui.answer(fv::vbCancel, "UFFICIO2");
+    ui.answer(fv::vbNo, "Liberare l'archivio riservato");
+    ui.answer(fv::vbOK, "e non è stato aperto");
+    EXPECT_FALSE(apri());
+    EXPECT_EQ(QDir(archivi).entryList({"ArchivioInUso*"}, QDir::AllEntries | QDir::System | QDir::Hidden),
+              QStringList(FileBloccoArchivio));
+}
