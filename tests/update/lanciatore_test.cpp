@@ -241,19 +241,19 @@ TEST_F(Lanciatore, IRestiDiUnLanciatoreInterrottoSonoRimossiDallaCorsaSuccessiva
 }
 
 // A launcher killed after it moved the link but before it removed its
-// private copy: the next run removes the copy first, even though it then
-// stops because no package is left, and leaves the private folder of a
-// launcher of another installation at work meanwhile.
+// private copy: the next run removes the copy first, whatever then stops it
+// (no package left, the program started again meanwhile), and leaves the
+// private folder of a launcher of another installation at work meanwhile.
 TEST_F(Lanciatore, LaCopiaDiUnLanciatoreUccisoDopoIlCambioERimossaDallaCorsaSuccessiva)
 {
     preparaPacchetto();
     ASSERT_TRUE(Installa(parametri).installato);
-    // What the killed launcher left: its copy, 84 MB in real life.
-    const QString collegamentoNuovo = CollegamentoInstallazione(base + QStringLiteral("Dicor2016-1.2.0/"), QStringLiteral("Dicor2016"));
+    parametri.cartellaInstallazione = base + QStringLiteral("Dicor2016-1.2.0/");
+    parametri.versioneInstallata = QStringLiteral("1.2.0");
+    const QString collegamentoNuovo = CollegamentoInstallazione(parametri.cartellaInstallazione, QStringLiteral("Dicor2016"));
     ASSERT_FALSE(collegamentoNuovo.isEmpty());
     const QString temp = fv::places::tempDir();
     const QString copia = temp + PrefissoCartellaPrivata(collegamentoNuovo) + QStringLiteral("x1Y2z3");
-    zipfixture::scriviFile(copia + QStringLiteral("/Dicor2016.msi"), QByteArray(1024 * 1024, 'm'));
     // Another installation of the user, its launcher at work under its lock.
     const QString altraBase = home.path() + QStringLiteral("altra/");
     QDir().mkpath(altraBase + QStringLiteral("Dicor2016-1.0.0"));
@@ -266,15 +266,29 @@ TEST_F(Lanciatore, LaCopiaDiUnLanciatoreUccisoDopoIlCambioERimossaDallaCorsaSucc
     ASSERT_GE(bloccoAltro, 0);
     ASSERT_EQ(::flock(bloccoAltro, LOCK_EX | LOCK_NB), 0);
 
-    parametri.cartellaInstallazione = base + QStringLiteral("Dicor2016-1.2.0/");
-    parametri.versioneInstallata = QStringLiteral("1.2.0");
-    const Esito esito = Installa(parametri);
+    for (const bool programmaAvviato : {false, true}) {
+        SCOPED_TRACE(programmaAvviato ? "program started again" : "no package");
+        // What the killed launcher left: its copy, 84 MB in real life.
+        zipfixture::scriviFile(copia + QStringLiteral("/Dicor2016.msi"), QByteArray(1024 * 1024, 'm'));
+        int istanza = -1;
+        if (programmaAvviato) {
+            istanza = ::open(QFile::encodeName(parametri.fileBlocco).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            ASSERT_EQ(::flock(istanza, LOCK_EX | LOCK_NB), 0);
+            parametri.attesaMs = 200;
+        }
+        const Esito esito = Installa(parametri);
+        if (istanza >= 0)
+            ::close(istanza);
+        EXPECT_FALSE(esito.installato);
+        EXPECT_EQ(esito.programmaInEsecuzione, programmaAvviato);
+        EXPECT_TRUE(esito.errore.contains(programmaAvviato ? QStringLiteral("ancora in esecuzione")
+                                                           : QStringLiteral("non esiste")))
+            << esito.errore.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(copia));
+        EXPECT_EQ(zipfixture::leggiFile(altraCopia + QStringLiteral("/Dicor2016.msi")), QByteArray("in uso"));
+        EXPECT_EQ(destinazioneLink(link), QStringLiteral("Dicor2016-1.2.0"));
+    }
     ::close(bloccoAltro);
-    EXPECT_FALSE(esito.installato);
-    EXPECT_TRUE(esito.errore.contains(QStringLiteral("non esiste"))) << esito.errore.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(copia));
-    EXPECT_EQ(zipfixture::leggiFile(altraCopia + QStringLiteral("/Dicor2016.msi")), QByteArray("in uso"));
-    EXPECT_EQ(destinazioneLink(link), QStringLiteral("Dicor2016-1.2.0"));
 }
 
 // The real launcher killed while it copies the package: the next run, which
