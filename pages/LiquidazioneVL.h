@@ -21,6 +21,7 @@
 #include <QString>
 #include <map>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace dicor {
@@ -28,6 +29,11 @@ namespace dicor {
 // Amounts of page VL by upper-case field code ("VL032001"); an absent code
 // counts as 0.
 using ImportiVL = std::map<QString, fv::Currency>;
+
+// The lines of section 3 that add to the debit (VL20 to VL24) and to the
+// credit (VL25 to VL31), in the order of their codes.
+std::span<const QString> RighiDebitoVL();
+std::span<const QString> RighiCreditoVL();
 
 // The amount of `codice` in `importi`, 0 when absent.
 fv::Currency ImportoVL(const ImportiVL &importi, const QString &codice);

@@ -45,6 +45,25 @@ struct Text {
 // NUL bytes or control characters in it are told apart, not decoded.
 Text decodeText(const QByteArray &bytes);
 
+// How a copy of a file from outside ended.
+enum class CopyResult {
+    Ok,
+    Missing,    // no such file, or a link
+    NotRegular, // a folder, device, FIFO or socket
+    Failed,     // the system refused the reading or the writing; see FileCopy::error
+};
+
+struct FileCopy {
+    CopyResult result = CopyResult::Missing;
+    QString error; // the system's reason when Failed
+};
+
+// Copies the regular file `from` into the new file `to` (mode 0600; an
+// existing `to` is not replaced). A link is never followed and a device or a
+// FIFO never opened. A copy that fails half-way (a full disk, a file too
+// large for the folder) leaves nothing at `to` and tells the system's reason.
+FileCopy copyFile(const QString &from, const QString &to);
+
 // The lines of a text, whatever its line ends (CR LF, LF or CR alone). A
 // final line end gives no empty last line.
 QStringList splitLines(const QString &text);

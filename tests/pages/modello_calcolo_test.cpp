@@ -231,11 +231,13 @@ TEST(ModelloCalcolo, ValoriMemorizzatiComeTesto)
         {"RSSMRA80A01H501U", true, 0}, {"", false, 0}, {"   ", false, 0},
         {"\t5\r", true, 50000}, {"-", true, 0}, {"12a", true, 0}, {"1 000", true, 0},
         {"12345678901234", true, 123456789012340000}, {"123456789012345", true, 1234567890123450000}, {"1.234.567,8901", true, 12345678901},
+        // A no-break space is blank in either form of the text (UTF-8).
+        {"\xC2\xA0", false, 0}, {" \xC2\xA0\t", false, 0}, {"\xC2\xA0x", true, 0},
     };
     for (const Caso &k : casi) {
         SCOPED_TRACE(k.testo);
         ValoriInMemoria a, b;
-        a.ImpostaTesto(QStringView(u"ve001001"), 2, QString::fromLatin1(k.testo));
+        a.ImpostaTesto(QStringView(u"ve001001"), 2, QString::fromUtf8(k.testo));
         b.ImpostaTesto(QByteArrayView("VE001001"), 2, QByteArrayView(k.testo));
         for (const ValoriInMemoria *v : {&a, &b}) {
             EXPECT_EQ(v->Pieno(QStringLiteral("VE001001"), 2), k.pieno);
