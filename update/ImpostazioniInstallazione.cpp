@@ -5,8 +5,11 @@
 #include "platform/Cp1252.h"
 #include "platform/FvError.h"
 #include "platform/TextScrambler.h"
+#include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QUrl>
+#include <sys/stat.h>
 
 namespace impostazioniaggiornamento {
 
@@ -92,17 +95,6 @@ Destinazione DestinazioneDi(ServizioServer servizio)
             "CartellaAggiornamento"};
 }
 
-cRegistry Registro(const Destinazione &d, const QString &nome)
-{
-    cRegistry reg;
-    reg.setClassKey(d.radice);
-    reg.setSectionKey(d.chiave);
-    reg.setValueKey(nome);
-    reg.setValueType(REG_SZ);
-    reg.setDefault(QString());
-    return reg;
-}
-
 QString Casuale(const QString &alfabeto, int lunghezza)
 {
     QString testo;
@@ -130,20 +122,97 @@ bool HaControlli(const QString &testo)
 
 } // namespace
 
+namespace {
+
+// Empty when `server` is a host name, optionally followed by ":port" with a
+// port of 1 to 65535 (an IPv6 address goes in square brackets), else the
+// reason.
+QString ControllaServer(const QString &server)
+{
+    const QString nonValido = QStringLiteral("l'indirizzo del server \"%1\" non è valido: indicare solo il nome del "
+                                             "server, eventualmente seguito da \":porta\".")
+                                  .arg(server.left(LunghezzaMassimaServer));
+    for (QChar c : server)
+        if (c.isSpace() || c == u'/' || c == u'\\' || c == u'@' || c == u'?' || c == u'#' || c == u'%'
+            || c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return nonValido;
+    QString host = server;
+    QString porta;
+    if (server.startsWith(u'[')) {
+        const qsizetype chiusa = server.indexOf(u']');
+        if (chiusa < 2)
+            return nonValido;
+        host = server.left(chiusa + 1);
+        const QString resto = server.mid(chiusa + 1);
+        if (!resto.isEmpty() && !resto.startsWith(u':'))
+            return nonValido;
+        if (!resto.isEmpty())
+            porta = resto.mid(1);
+        else
+            porta = QStringLiteral("21");
+    } else if (const qsizetype dp = server.indexOf(u':'); dp >= 0) {
+        if (server.indexOf(u':', dp + 1) >= 0)
+            return QStringLiteral("l'indirizzo del server \"%1\" non è valido: un indirizzo IPv6 va scritto tra "
+                                  "parentesi quadre.")
+                .arg(server.left(LunghezzaMassimaServer));
+        host = server.left(dp);
+        porta = server.mid(dp + 1);
+    } else {
+        porta = QStringLiteral("21");
+    }
+    if (host.isEmpty() || host.startsWith(u'[') != host.endsWith(u']'))
+        return nonValido;
+    if (host.size() > LunghezzaMassimaServer)
+        return QStringLiteral("il nome del server supera i %1 caratteri.").arg(LunghezzaMassimaServer);
+    bool cifre = !porta.isEmpty() && porta.size() <= 5;
+    for (QChar c : porta)
+        cifre = cifre && c >= u'0' && c <= u'9';
+    const uint numero = cifre ? porta.toUInt() : 0;
+    if (numero < 1 || numero > 65535)
+        return QStringLiteral("la porta del server \"%1\" non è valida: indicare un numero da 1 a 65535.")
+            .arg(porta.left(16));
+    return QString();
+}
+
+// The folders on the way to `file` that the program's other users could not
+// enter, and the file itself when they could not read it: empty when every
+// user can read it (a folder still missing will be made so).
+QString NonLeggibileDaTutti(const QString &file)
+{
+    struct stat st;
+    const QByteArray nome = QFile::encodeName(file);
+    if (::stat(nome.constData(), &st) == 0 && (st.st_mode & S_IROTH) == 0)
+        return file;
+    for (QDir d = QFileInfo(file).absoluteDir();; ) {
+        const QByteArray cartella = QFile::encodeName(d.absolutePath());
+        if (::stat(cartella.constData(), &st) == 0 && (st.st_mode & S_IXOTH) == 0)
+            return d.absolutePath();
+        if (d.isRoot() || !d.cdUp())
+            return QString();
+    }
+}
+
+} // namespace
+
 QString ControllaDatiServer(const DatiServer &dati)
 {
     const QString server = dati.server.trimmed();
     if (server.isEmpty())
         return QStringLiteral("manca l'indirizzo del server.");
-    for (QChar c : server)
-        if (c.isSpace() || c == u'/' || c == u'\\' || c == u'@' || c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return QStringLiteral("l'indirizzo del server \"%1\" non è valido: indicare solo il nome del server, "
-                                  "eventualmente seguito da \":porta\".")
-                .arg(server);
+    if (const QString errore = ControllaServer(server); !errore.isEmpty())
+        return errore;
     if (dati.utente.isEmpty())
         return QStringLiteral("manca il nome utente.");
     if (dati.password.isEmpty())
         return QStringLiteral("manca la password.");
+    if (dati.utente.size() > LunghezzaMassima)
+        return QStringLiteral("il nome utente supera i %1 caratteri.").arg(LunghezzaMassima);
+    if (dati.password.size() > LunghezzaMassima)
+        return QStringLiteral("la password supera i %1 caratteri.").arg(LunghezzaMassima);
+    if (dati.cartella.trimmed().size() + 1 > LunghezzaMassima) // with the "/" that may be added
+        return QStringLiteral("la cartella supera i %1 caratteri.").arg(LunghezzaMassima - 1);
+    if (dati.password.contains(QChar(0)))
+        return QStringLiteral("la password contiene un carattere nullo.");
     if (HaControlli(dati.utente) || HaControlli(dati.cartella))
         return QStringLiteral("il nome utente o la cartella contengono caratteri di controllo.");
     if (HaControlli(dati.password))
@@ -155,7 +224,14 @@ QString ControllaDatiServer(const DatiServer &dati)
     return QString();
 }
 
-QString ScriviServer(ServizioServer servizio, const DatiServer &dati)
+QString FileServer(ServizioServer servizio, fvreg::Layer dove)
+{
+    const uint32_t radice = DestinazioneDi(servizio).radice;
+    return dove == fvreg::Layer::System ? fvreg::RegistryStore::systemFileFor(radice)
+                                        : fvreg::RegistryStore::fileFor(radice);
+}
+
+QString ScriviServer(ServizioServer servizio, const DatiServer &dati, fvreg::Layer dove)
 {
     if (const QString errore = ControllaDatiServer(dati); !errore.isEmpty())
         return errore;
@@ -183,34 +259,48 @@ QString ScriviServer(ServizioServer servizio, const DatiServer &dati)
     if (!trovate)
         return QStringLiteral("i valori contengono caratteri che non possono essere conservati.");
 
-    try {
-        const auto scrivi = [&](const QString &nome, const QString &valore) {
-            cRegistry reg = Registro(d, nome);
-            if (valore.isEmpty()) {
-                // The empty text writes nothing: an older value goes (its
-                // absence is checked below).
-                try {
-                    reg.DeleteValue();
-                } catch (const fv::FvError &) {
-                }
-            } else {
-                reg.setValue(valore);
-            }
-        };
-        scrivi(QStringLiteral("ChiaveTesto1"), k1);
-        scrivi(QStringLiteral("ChiaveTesto2"), k2);
-        for (int i = 0; i < 4; ++i)
-            scrivi(QLatin1String(nomi[i]), scritti[i]);
-        // Read back as the program reads them.
-        for (int i = 0; i < 4; ++i) {
-            cRegistry reg = Registro(d, QLatin1String(nomi[i]));
-            const QVariant letto = reg.Value();
-            const QString testo = letto.typeId() == QMetaType::QString ? letto.toString() : QString();
-            if (Trasforma(-1, testo, k1, k2) != valori[i])
-                return QStringLiteral("il valore %1 non è stato conservato correttamente.").arg(QLatin1String(nomi[i]));
-        }
-    } catch (const fv::FvError &e) {
-        return QStringLiteral("le impostazioni non possono essere scritte: ") + e.description();
+    const QString file = FileServer(servizio, dove);
+    if (dove == fvreg::Layer::System) {
+        if (const QString chiusa = NonLeggibileDaTutti(file); !chiusa.isEmpty())
+            return QStringLiteral("gli altri utenti del computer non potrebbero leggere le impostazioni: \"%1\" è "
+                                  "chiusa agli altri utenti.")
+                .arg(chiusa);
+    }
+
+    // The key words and the four values in one write; an empty value is
+    // written as such, so that a value of a layer beneath cannot show through.
+    const auto testo = [](const QString &nome, const QString &valore) {
+        return fvreg::StoredValue{nome, REG_SZ, valore, {}};
+    };
+    QList<fvreg::StoredValue> insieme{testo(QStringLiteral("ChiaveTesto1"), k1),
+                                      testo(QStringLiteral("ChiaveTesto2"), k2)};
+    for (int i = 0; i < 4; ++i)
+        insieme.append(testo(QLatin1String(nomi[i]), scritti[i]));
+    if (fvreg::RegistryStore::setValues(dove, d.radice, d.chiave, insieme) != fvreg::StoreStatus::Ok)
+        return QStringLiteral("le impostazioni non possono essere scritte in \"%1\".").arg(file);
+
+    // Read back as the program reads them: the user's values through every
+    // layer; the values for every user from the file they read.
+    const std::optional<QList<fvreg::StoredValue>> letti =
+        dove == fvreg::Layer::System ? fvreg::RegistryStore::valuesIn(dove, d.radice, d.chiave)
+                                     : fvreg::RegistryStore::values(d.radice, d.chiave);
+    const auto letto = [&](const QString &nome) {
+        if (letti)
+            for (const fvreg::StoredValue &v : *letti)
+                if (v.name.compare(nome, Qt::CaseInsensitive) == 0 && v.type == REG_SZ)
+                    return v.text;
+        return QString();
+    };
+    if (letto(QStringLiteral("ChiaveTesto1")) != k1 || letto(QStringLiteral("ChiaveTesto2")) != k2)
+        return QStringLiteral("le chiavi non sono state conservate correttamente in \"%1\".").arg(file);
+    for (int i = 0; i < 4; ++i)
+        if (Trasforma(-1, letto(QLatin1String(nomi[i])), k1, k2) != valori[i])
+            return QStringLiteral("il valore %1 non è stato conservato correttamente.").arg(QLatin1String(nomi[i]));
+    if (dove == fvreg::Layer::System) {
+        if (const QString chiusa = NonLeggibileDaTutti(file); !chiusa.isEmpty())
+            return QStringLiteral("le impostazioni sono state scritte, ma gli altri utenti del computer non possono "
+                                  "leggerle: \"%1\" è chiusa agli altri utenti.")
+                .arg(chiusa);
     }
     return QString();
 }
