@@ -246,11 +246,11 @@ Modes modesOf(Layer layer)
 bool makeFolders(const QString &folder, QFileDevice::Permissions mode)
 {
     QStringList missing;
-    QDir d(folder);
-    while (!d.exists()) {
-        missing.prepend(d.absolutePath());
-        if (!d.cdUp())
-            return false;
+    for (QString f = QDir::cleanPath(QDir(folder).absolutePath()); !QFileInfo(f).exists();
+         f = QFileInfo(f).path()) {
+        if (f == QFileInfo(f).path())
+            return false; // not even the root folder is there
+        missing.prepend(f);
     }
     for (const QString &f : missing) {
         if (!QDir().mkdir(f) && !QFileInfo(f).isDir())

@@ -216,7 +216,7 @@ TEST(ImpostazioniServer, DatiMancantiONonValidiNonScrivonoNulla)
             const Esecuzione e = Esegui(c.argomenti, c.input);
             EXPECT_EQ(e.codice, c.codice) << c.caso << ": " << e.uscita.toStdString();
             EXPECT_FALSE(e.uscita.isEmpty()) << c.caso;
-            EXPECT_FALSE(e.uscita.contains(QLatin1String("scritte:"))) << c.caso;
+            EXPECT_FALSE(e.uscita.contains(QLatin1String("Impostazioni del server"))) << c.caso;
             EXPECT_TRUE(a.Impostazioni() == prima) << c.caso;
             if (!scritte) {
                 EXPECT_FALSE(dicor::LeggiImpostazioniAssistenza().has_value()) << c.caso;
