@@ -174,20 +174,34 @@ QString ControllaServer(const QString &server)
     return QString();
 }
 
-// The folders on the way to `file` that the program's other users could not
-// enter, and the file itself when they could not read it: empty when every
-// user can read it (a folder still missing will be made so).
-QString NonLeggibileDaTutti(const QString &file)
+// Why the settings file `file`, written for every user of the computer,
+// could not be read by them or could be changed by one of them: a folder on
+// the way that others cannot enter, that another user owns or that others
+// can write to (without the sticky bit), the file itself when it is a link
+// (a write would follow it) or, once `scritto`, when others cannot read it
+// (before, it is replaced by a file they can read). Empty when none of these
+// holds; a folder still missing is made so.
+QString ChiusaOModificabile(const QString &file, bool scritto)
 {
     struct stat st;
     const QByteArray nome = QFile::encodeName(file);
-    if (::stat(nome.constData(), &st) == 0 && (st.st_mode & S_IROTH) == 0)
-        return file;
-    for (QDir d = QFileInfo(file).absoluteDir();; ) {
-        const QByteArray cartella = QFile::encodeName(d.absolutePath());
-        if (::stat(cartella.constData(), &st) == 0 && (st.st_mode & S_IXOTH) == 0)
-            return d.absolutePath();
-        if (d.isRoot() || !d.cdUp())
+    if (::lstat(nome.constData(), &st) == 0) {
+        if (S_ISLNK(st.st_mode))
+            return QStringLiteral("\"%1\" è un collegamento simbolico.").arg(file);
+        if (scritto && (st.st_mode & S_IROTH) == 0)
+            return QStringLiteral("\"%1\" non è leggibile dagli altri utenti.").arg(file);
+    }
+    for (QString cartella = QFileInfo(file).absolutePath();; cartella = QFileInfo(cartella).path()) {
+        const QByteArray c = QFile::encodeName(cartella);
+        if (::stat(c.constData(), &st) == 0) {
+            if ((st.st_mode & S_IXOTH) == 0)
+                return QStringLiteral("la cartella \"%1\" è chiusa agli altri utenti.").arg(cartella);
+            if (st.st_uid != 0 && st.st_uid != ::geteuid())
+                return QStringLiteral("la cartella \"%1\" appartiene a un altro utente.").arg(cartella);
+            if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0)
+                return QStringLiteral("la cartella \"%1\" può essere modificata da altri utenti.").arg(cartella);
+        }
+        if (cartella == QFileInfo(cartella).path())
             return QString();
     }
 }
@@ -260,12 +274,18 @@ QString ScriviServer(ServizioServer servizio, const DatiServer &dati, fvreg::Lay
         return QStringLiteral("i valori contengono caratteri che non possono essere conservati.");
 
     const QString file = FileServer(servizio, dove);
-    if (dove == fvreg::Layer::System) {
-        if (const QString chiusa = NonLeggibileDaTutti(file); !chiusa.isEmpty())
-            return QStringLiteral("gli altri utenti del computer non potrebbero leggere le impostazioni: \"%1\" è "
-                                  "chiusa agli altri utenti.")
-                .arg(chiusa);
-    }
+    const auto perTutti = [&](bool scritto) {
+        const QString motivo = dove == fvreg::Layer::System ? ChiusaOModificabile(file, scritto) : QString();
+        if (motivo.isEmpty())
+            return QString();
+        return (scritto ? QStringLiteral("le impostazioni sono state scritte, ma gli altri utenti del computer non "
+                                         "possono leggerle o potrebbero cambiarle: ")
+                        : QStringLiteral("gli altri utenti del computer non potrebbero leggere le impostazioni o "
+                                         "potrebbero cambiarle: "))
+               + motivo;
+    };
+    if (const QString errore = perTutti(false); !errore.isEmpty())
+        return errore;
 
     // The key words and the four values in one write; an empty value is
     // written as such, so that a value of a layer beneath cannot show through.
@@ -296,13 +316,7 @@ QString ScriviServer(ServizioServer servizio, const DatiServer &dati, fvreg::Lay
     for (int i = 0; i < 4; ++i)
         if (Trasforma(-1, letto(QLatin1String(nomi[i])), k1, k2) != valori[i])
             return QStringLiteral("il valore %1 non è stato conservato correttamente.").arg(QLatin1String(nomi[i]));
-    if (dove == fvreg::Layer::System) {
-        if (const QString chiusa = NonLeggibileDaTutti(file); !chiusa.isEmpty())
-            return QStringLiteral("le impostazioni sono state scritte, ma gli altri utenti del computer non possono "
-                                  "leggerle: \"%1\" è chiusa agli altri utenti.")
-                .arg(chiusa);
-    }
-    return QString();
+    return perTutti(true);
 }
 
 } // namespace impostazioniaggiornamento

@@ -347,11 +347,30 @@ TEST(ImpostazioniServer, DaAmministratorePerOgniUtente)
     EXPECT_FALSE(QFileInfo::exists(FileServer(ServizioServer::Assistenza, fvreg::Layer::User)));
     EXPECT_FALSE(QFileInfo::exists(FileServer(ServizioServer::Aggiornamento, fvreg::Layer::User)));
 
-    // An existing shared folder keeps its mode.
-    QFile::setPermissions(cartella, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                                        | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther | QFile::WriteGroup);
+    // A folder that others could change, or a link in place of the file
+    // (the write would follow it): refused, nothing written.
+    const QString macchina = cartella + QStringLiteral("HKEY_LOCAL_MACHINE.json");
+    const QString bersaglio = a.radice + QStringLiteral("/bersaglio");
+    const QMap<QString, QByteArray> scritte = a.Impostazioni();
+    ASSERT_EQ(::chmod(QFile::encodeName(cartella).constData(), 0777), 0);
+    e = Esegui(aggiornamento, "altra\n");
+    EXPECT_EQ(e.codice, 1) << e.uscita.toStdString();
+    EXPECT_TRUE(e.uscita.contains(QStringLiteral("può essere modificata da altri utenti"))) << e.uscita.toStdString();
+    ASSERT_EQ(::chmod(QFile::encodeName(cartella).constData(), 0755), 0);
+    ASSERT_TRUE(QFile::rename(macchina, bersaglio));
+    ASSERT_TRUE(QFile::link(bersaglio, macchina));
+    e = Esegui(aggiornamento, "altra\n");
+    EXPECT_EQ(e.codice, 1) << e.uscita.toStdString();
+    EXPECT_TRUE(e.uscita.contains(QLatin1String("collegamento simbolico"))) << e.uscita.toStdString();
+    ASSERT_TRUE(QFile::remove(macchina));
+    ASSERT_TRUE(QFile::rename(bersaglio, macchina));
+    EXPECT_TRUE(a.Impostazioni() == scritte);
+
+    // An existing shared folder keeps its mode: written, never opened wider
+    // nor closed.
+    ASSERT_EQ(::chmod(QFile::encodeName(cartella).constData(), 0711), 0);
     ASSERT_EQ(Esegui(aggiornamento, kPassword + "\n").codice, 0);
-    EXPECT_EQ(Modo(cartella), 0775u);
+    EXPECT_EQ(Modo(cartella), 0711u);
 
     // Another home with the same system folder reads them.
     {
