@@ -25,12 +25,12 @@ struct Esecuzione {
     QString uscita;
 };
 
-// Runs the command (through `prima`, a command that changes its user, when
-// given) with the test's environment and `extra` over it.
-Esecuzione Esegui(const QStringList &argomenti, const QByteArray &input, const QStringList &prima = {},
-                  const QProcessEnvironment &extra = {})
+// Starts the command (through `prima`, a command that changes its user, when
+// given) with the test's environment and `extra` over it, `input` on its
+// standard input.
+void Avvia(QProcess &p, const QStringList &argomenti, const QByteArray &input, const QStringList &prima = {},
+           const QProcessEnvironment &extra = {})
 {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral(DICOR_BIN_DIR));
     for (const QString &k : extra.keys())
@@ -43,6 +43,13 @@ Esecuzione Esegui(const QStringList &argomenti, const QByteArray &input, const Q
     EXPECT_TRUE(p.waitForStarted(20000));
     p.write(input);
     p.closeWriteChannel();
+}
+
+Esecuzione Esegui(const QStringList &argomenti, const QByteArray &input, const QStringList &prima = {},
+                  const QProcessEnvironment &extra = {})
+{
+    QProcess p;
+    Avvia(p, argomenti, input, prima, extra);
     EXPECT_TRUE(p.waitForFinished(60000));
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
 }
@@ -252,14 +259,8 @@ TEST(ImpostazioniServer, UnServerSiScriveInUnSoloPasso)
     for (int giro = 0; giro < 12; ++giro) {
         const QStringList &v = insiemi[giro % 2];
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral(DICOR_BIN_DIR));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(DICOR_IMPOSTASERVER), {"--servizio", "aggiornamento", "--server", v[0], "--utente",
-                                                      v[1], "--cartella", v[3]});
-        ASSERT_TRUE(p.waitForStarted(20000));
-        p.write(v[2].toUtf8() + "\n");
-        p.closeWriteChannel();
+        Avvia(p, {"--servizio", "aggiornamento", "--server", v[0], "--utente", v[1], "--cartella", v[3]},
+              v[2].toUtf8() + "\n");
         // Read while the command writes: either set whole, never a mixture.
         while (!p.waitForFinished(0)) {
             const QStringList letti = ValoriNelFile();
