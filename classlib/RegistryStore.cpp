@@ -458,6 +458,26 @@ std::optional<QList<StoredValue>> RegistryStore::values(uint32_t root, const QSt
     return merged(layers(root), normalisePath(path));
 }
 
+std::optional<QList<StoredValue>> RegistryStore::valuesBeside(uint32_t root, const QString &path,
+                                                               const QString &name)
+{
+    const QString p = normalisePath(path);
+    for (const Model &m : layers(root)) {
+        const int k = m.find(p);
+        if (k >= 0 && findValue(m.keys[k], name) >= 0)
+            return m.keys[k].values;
+    }
+    return std::nullopt;
+}
+
+QString RegistryStore::textOf(const QList<StoredValue> &values, const QString &name)
+{
+    for (const StoredValue &v : values)
+        if (v.name.compare(name, Qt::CaseInsensitive) == 0)
+            return isTextType(v.type) ? v.text : QString();
+    return QString();
+}
+
 std::optional<QList<StoredValue>> RegistryStore::valuesIn(Layer layer, uint32_t root, const QString &path)
 {
     Model m;

@@ -90,6 +90,14 @@ public:
     static std::optional<StoredValue> value(uint32_t root, const QString &path, const QString &name);
     // The values of a key in their enumeration order; nullopt when the key is missing.
     static std::optional<QList<StoredValue>> values(uint32_t root, const QString &path);
+    // The values of the key in the first layer whose key holds a value named
+    // `name` (the user's own first), all from that one file: values that
+    // belong together (written by one setValues) are never mixed with those
+    // of another layer or another moment. nullopt when no layer holds it.
+    static std::optional<QList<StoredValue>> valuesBeside(uint32_t root, const QString &path, const QString &name);
+    // The text of the value `name` among values (a text type); empty when
+    // missing or of another type.
+    static QString textOf(const QList<StoredValue> &values, const QString &name);
     // The names of the direct subkeys in alphabetical order (ignoring case);
     // nullopt when the key is missing.
     static std::optional<QStringList> subkeys(uint32_t root, const QString &path);

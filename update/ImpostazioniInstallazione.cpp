@@ -46,9 +46,13 @@ QString ChiaveTesto2()
 
 QString Decodificata(const QString &nome)
 {
-    const QString k1 = ChiaveTesto1();
-    const QString k2 = ChiaveTesto2();
-    const QString valore = leggi(nome);
+    // The key words and the value from the one file that holds the key words.
+    const auto insieme = fvreg::RegistryStore::valuesBeside(HKEY_LOCAL_MACHINE, chiave(), QStringLiteral("ChiaveTesto1"));
+    if (!insieme)
+        return QString();
+    const QString k1 = fvreg::RegistryStore::textOf(*insieme, QStringLiteral("ChiaveTesto1"));
+    const QString k2 = fvreg::RegistryStore::textOf(*insieme, QStringLiteral("ChiaveTesto2"));
+    const QString valore = fvreg::RegistryStore::textOf(*insieme, nome);
     if (k1.isEmpty() || k2.isEmpty() || valore.isEmpty())
         return QString();
     try {
@@ -305,11 +309,7 @@ QString ScriviServer(ServizioServer servizio, const DatiServer &dati, fvreg::Lay
         dove == fvreg::Layer::System ? fvreg::RegistryStore::valuesIn(dove, d.radice, d.chiave)
                                      : fvreg::RegistryStore::values(d.radice, d.chiave);
     const auto letto = [&](const QString &nome) {
-        if (letti)
-            for (const fvreg::StoredValue &v : *letti)
-                if (v.name.compare(nome, Qt::CaseInsensitive) == 0 && v.type == REG_SZ)
-                    return v.text;
-        return QString();
+        return letti ? fvreg::RegistryStore::textOf(*letti, nome) : QString();
     };
     if (letto(QStringLiteral("ChiaveTesto1")) != k1 || letto(QStringLiteral("ChiaveTesto2")) != k2)
         return QStringLiteral("le chiavi non sono state conservate correttamente in \"%1\".").arg(file);

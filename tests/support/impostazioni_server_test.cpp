@@ -4,6 +4,7 @@
 // the password comes only from the standard input and is never printed.
 #include "AmbienteAssistenza.h"
 #include "app/fvSistema.h"
+#include "classlib/ProgramSettings.h"
 #include "support/mdServizioAssistenza.h"
 #include "update/ImpostazioniInstallazione.h"
 
@@ -272,6 +273,46 @@ TEST(ImpostazioniServer, UnServerSiScriveInUnSoloPasso)
         EXPECT_EQ(ValoriNelFile(), v);
     }
     EXPECT_GT(letture, 0);
+}
+
+TEST(ImpostazioniServer, IValoriDiUnServerSiLeggonoDaUnSoloStrato)
+{
+    Installazione a;
+    // For every user: the four values under key words of their own. The
+    // user's own, as an earlier version left them: no folder.
+    const auto insieme = [](const QString &k1, const QString &k2, const QStringList &nomi, const QStringList &valori) {
+        QList<fvreg::StoredValue> v{{QStringLiteral("ChiaveTesto1"), REG_SZ, k1, {}},
+                                    {QStringLiteral("ChiaveTesto2"), REG_SZ, k2, {}}};
+        for (int i = 0; i < valori.size(); ++i)
+            v.append({nomi[i], REG_SZ, dicor::TrasformaTesto(1, valori[i], k1, k2), {}});
+        return v;
+    };
+    const struct {
+        uint32_t radice;
+        QString chiave;
+        QStringList nomi;
+    } servizi[] = {
+        {fvreg::RootCurrentUser, fvsettings::programKey(),
+         {"ServerAssistenza", "UtenteAssistenza", "PasswordAssistenza", "CartellaAssistenza"}},
+        {fvreg::RootLocalMachine, impostazioniaggiornamento::chiave(),
+         {"ServerAggiornamento", "UtenteAggiornamento", "PasswordAggiornamento", "CartellaAggiornamento"}},
+    };
+    for (const auto &s : servizi) {
+        ASSERT_EQ(fvreg::RegistryStore::setValues(fvreg::Layer::System, s.radice, s.chiave,
+                                                  insieme(QStringLiteral("ddddeeee"), QStringLiteral("1111111"), s.nomi,
+                                                          {"tutti.example.it", "tutti", "pwtutti", "Comune/"})),
+                  fvreg::StoreStatus::Ok);
+        ASSERT_EQ(fvreg::RegistryStore::setValues(fvreg::Layer::User, s.radice, s.chiave,
+                                                  insieme(QStringLiteral("zzzzyyyy"), QStringLiteral("9999999"), s.nomi,
+                                                          {"mio.example.it", "io", "pwmia"})),
+                  fvreg::StoreStatus::Ok);
+    }
+    const auto i = dicor::LeggiImpostazioniAssistenza();
+    ASSERT_TRUE(i.has_value());
+    EXPECT_EQ(QStringList({i->server, i->utente, i->password, i->cartella}),
+              QStringList({"mio.example.it", "io", "pwmia", ""}));
+    EXPECT_EQ(Aggiornamento("ServerAggiornamento"), "mio.example.it");
+    EXPECT_EQ(Aggiornamento("CartellaAggiornamento"), "");
 }
 
 // The values DaAmministratorePerOgniUtente writes for every user.
