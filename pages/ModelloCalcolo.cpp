@@ -207,11 +207,14 @@ const std::vector<CampoLiquidazione> &campiLiquidazione()
     return campi;
 }
 
-// Module 1's settlement, over every module's tax due and tax credit.
+// The previous year's excess credit VL26 of every module; module 1's
+// settlement, over every module's tax due and tax credit.
 void calcolaVL(ValoriCalcolo &v, int modulo, int moduli, Rilievi *rilievi)
 {
-    if (modulo != 1)
+    if (modulo != 1) {
+        imposta<"VL026001">(v, modulo, importo<"VL008001">(v, modulo) - importo<"VL009001">(v, modulo));
         return;
+    }
     const std::vector<CampoLiquidazione> &campi = campiLiquidazione();
     IngressoLiquidazione in;
     in.moduli = std::max(moduli, 1);
@@ -651,7 +654,8 @@ void RicalcolaValori(ValoriCalcolo &v, int moduli, Rilievi *rilievi)
     if (v.QuadroVuoto(QStringLiteral("VD"), 1))
         imposta<"VL035001">(v, 1, Currency());
 
-    CalcolaPagina(*pagine.vl, v, 1, moduli, rilievi);
+    for (int i = 1; i <= moduli; ++i)
+        CalcolaPagina(*pagine.vl, v, i, moduli, rilievi);
 
     // The previous year's excess credit goes when the value in hand (the code
     // of line VK2, or the credit of lines VL8 - VL9 after a whole year of
@@ -680,25 +684,85 @@ void RicalcolaComunicazione(ValoriCalcolo &valori)
     CalcolaPagina(*catena().comunicazione, valori, 1);
 }
 
+int64_t ModuliDaControllare(std::optional<int64_t> numeroRecordB, int64_t moduloPiuAlto)
+{
+    return numeroRecordB && *numeroRecordB >= 1 ? *numeroRecordB : std::max<int64_t>(moduloPiuAlto, 0);
+}
+
+std::optional<int64_t> NumeroModuliRecordB(QByteArrayView elemento)
+{
+    const QByteArrayView cifre = elemento.trimmed();
+    // More digits than any count holds are as garbled as a letter.
+    if (cifre.isEmpty() || cifre.size() > 18)
+        return std::nullopt;
+    int64_t n = 0;
+    for (const char c : cifre) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    return n >= 1 ? std::optional<int64_t>(n) : std::nullopt;
+}
+
+bool ModuloAmmesso(int64_t modulo, int64_t moduli)
+{
+    return modulo >= 1 && modulo <= moduli && modulo <= ModuliMassimi;
+}
+
+QString ModuliNonAmmessi(int64_t moduli, int64_t moduloPiuBasso, int64_t moduloPiuAlto)
+{
+    if (moduli > ModuliMassimi)
+        return QStringLiteral("il numero dei moduli (%1) supera il massimo di %2").arg(moduli).arg(ModuliMassimi);
+    for (const int64_t m : {moduloPiuBasso, moduloPiuAlto}) {
+        if (m < 1)
+            return QStringLiteral("il modulo %1 non è un numero di modulo").arg(m);
+        if (m > ModuliMassimi)
+            return QStringLiteral("il modulo %1 supera il massimo di %2 moduli").arg(m).arg(ModuliMassimi);
+        if (m > moduli)
+            return QStringLiteral("il modulo %1 supera il numero dei moduli della dichiarazione (%2)").arg(m).arg(moduli);
+    }
+    return {};
+}
+
 Rilievi ControllaValori(const ValoriCalcolo &valori, int moduli)
 {
+    Rilievi rilievi;
+    valori.ImportiFuoriMisura(rilievi);
     Rilievi limiti;
     thread_local Sovrapposti ricalcolati;
     ricalcolati.Inizia(valori);
     try {
         RicalcolaValori(ricalcolati, moduli, &limiti);
     } catch (const fv::FvError &) {
-        return {{Discordanza::Incalcolabile, 1, QString(), Currency(), Currency()}};
+        rilievi.push_back({Discordanza::Incalcolabile, 1, QString(), Currency(), Currency()});
+        return rilievi;
     }
-    Rilievi rilievi;
     ricalcolati.Differenze(rilievi);
     rilievi.insert(rilievi.end(), limiti.begin(), limiti.end());
     return rilievi;
 }
 
+Rilievi ControllaComunicazione(const ValoriCalcolo &valori)
+{
+    Rilievi rilievi;
+    valori.ImportiFuoriMisura(rilievi);
+    thread_local Sovrapposti ricalcolati;
+    ricalcolati.Inizia(valori);
+    try {
+        RicalcolaComunicazione(ricalcolati);
+    } catch (const fv::FvError &) {
+        rilievi.push_back({Discordanza::Incalcolabile, 0, QString(), Currency(), Currency()});
+        return rilievi;
+    }
+    ricalcolati.Differenze(rilievi);
+    for (Discordanza &d : rilievi)
+        d.modulo = 0;
+    return rilievi;
+}
+
 QString Discordanza::Testo() const
 {
-    const QString dove = QStringLiteral("modulo %1, %2").arg(modulo).arg(campo);
+    const QString dove = modulo > 0 ? QStringLiteral("modulo %1, %2").arg(modulo).arg(campo) : campo;
     const auto testo = [](Currency a) { return fv::italiano::formatAmount(a, a.fraction() == 0 ? 0 : 2); };
     switch (tipo) {
     case Calcolato:
@@ -706,6 +770,11 @@ QString Discordanza::Testo() const
     case FuoriLimite:
         return dove + QStringLiteral(": ") + testo(memorizzato) + QStringLiteral(" oltre il limite di ")
             + testo(atteso);
+    case FuoriMisura:
+        return dove + QStringLiteral(": ") + this->testo + QStringLiteral(" supera il massimo di un importo (")
+            + testo(Currency::fromUnits(Currency::max().units())) + u')';
+    case ModuliErrati:
+        return this->testo;
     case Incalcolabile:
         break;
     }
@@ -849,6 +918,21 @@ void ValoriInMemoria::Imposta(const CodiceCampo &codice, int modulo, Currency va
         metti(codice.chiave(), modulo, valore, !valore.isZero());
 }
 
+template <typename Testo>
+void ValoriInMemoria::illeggibile(uint64_t codice, int modulo, const Testo &testo)
+{
+    const QString t = testo.trimmed();
+    // Digits and the separators of an amount that no amount holds; anything
+    // else is no number at all, as a text box holds.
+    if (fv::italiano::parseNumber(t).has_value()) {
+        QByteArray nome;
+        for (int b = 56; b >= 0; b -= 8)
+            if (const char ch = char((codice >> b) & 0xFF))
+                nome.append(ch);
+        fuoriMisura_.push_back({Discordanza::FuoriMisura, modulo, QString::fromLatin1(nome), Currency(), Currency(), t});
+    }
+}
+
 void ValoriInMemoria::ImpostaTesto(QStringView codice, int modulo, QStringView testo)
 {
     const std::optional<uint64_t> k = ChiaveCodice(codice);
@@ -856,8 +940,11 @@ void ValoriInMemoria::ImpostaTesto(QStringView codice, int modulo, QStringView t
         return;
     std::optional<Currency> a;
     bool pieno = false;
-    if (!leggiImporto(reinterpret_cast<const char16_t *>(testo.utf16()), testo.size(), a, pieno))
+    if (!leggiImporto(reinterpret_cast<const char16_t *>(testo.utf16()), testo.size(), a, pieno)) {
         a = fv::italiano::parseAmount(testo.toString());
+        if (!a)
+            illeggibile(*k, modulo, testo.toString());
+    }
     // Blanks beyond ASCII too, as a text field counts them.
     metti(*k, modulo, a.value_or(Currency()), !testo.trimmed().isEmpty());
 }
@@ -869,14 +956,24 @@ void ValoriInMemoria::ImpostaTesto(QByteArrayView codice, int modulo, QByteArray
         return;
     std::optional<Currency> a;
     bool pieno = false;
-    if (!leggiImporto(testo.data(), testo.size(), a, pieno))
-        a = fv::italiano::parseAmount(QString::fromUtf8(testo));
+    if (!leggiImporto(testo.data(), testo.size(), a, pieno)) {
+        const QString t = QString::fromUtf8(testo);
+        a = fv::italiano::parseAmount(t);
+        if (!a)
+            illeggibile(*k, modulo, t);
+    }
     metti(*k, modulo, a.value_or(Currency()), pieno);
+}
+
+void ValoriInMemoria::ImportiFuoriMisura(Rilievi &rilievi) const
+{
+    rilievi.insert(rilievi.end(), fuoriMisura_.begin(), fuoriMisura_.end());
 }
 
 void ValoriInMemoria::Svuota()
 {
     voci_.Svuota();
+    fuoriMisura_.clear();
     moduloMassimo_ = 0;
     pienePrimoModulo_.fill(0);
 }

@@ -480,6 +480,17 @@ CampiIntestazione conSaldoComunicazione(const CampiIntestazione &campi)
 
 } // namespace
 
+QStringView ElementoRecordB(QStringView recordB, int n, bool comunicazione)
+{
+    const QStringList elementi = comunicazione ? TracciatoRecordBIVC() : TracciatoRecordB();
+    if (n < 1 || n >= elementi.size())
+        return {};
+    qsizetype inizio = 0;
+    for (int i = 1; i < n; ++i)
+        inizio += elementi[i].size();
+    return inizio + elementi[n].size() <= recordB.size() ? recordB.sliced(inizio, elementi[n].size()) : QStringView();
+}
+
 QString CreaRecordB(const CampiIntestazione &campiDati, bool comunicazione, const QString &fileTracciati)
 {
     const CampiIntestazione campi = comunicazione ? conSaldoComunicazione(campiDati) : campiDati;

@@ -59,7 +59,7 @@ TEST(ContenutoFornitura, SendrixRifiutaUnTotaleNonAggiornatoENominaLaCasella)
         int uscita;
         const char *motivo;
     } const casi[] = {
-        {"coerente", coerente, 0, "corretta: 1 dichiarazioni"},
+        {"coerente", coerente, 0, "corretta: 1 dichiarazione,"},
         {"VE22 cambiato senza ricalcolo", conValore(coerente, "VE022001", "2000"), 3,
          "modulo 1, VE022002: 220 invece di 440"},
         {"VX1 di un salvataggio precedente", conValore(coerente, "VX001001", "100"), 3,
