@@ -12,6 +12,7 @@
 #include "workflow/mdFileTelematico.h"
 #include "workflow/mdImportazione.h"
 #include "workflow/mdTelematico.h"
+#include <QBuffer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -233,4 +234,64 @@ TEST_F(ContenutoArchiviato, UnaDichiarazioneImportataHaOgniTotale)
                                          {"VF057002", "100"}, {"VL003001", "120"}, {"VX001001", "120"},
                                          {"VT001001", "1000"}});
     }
+}
+
+// The writer and the check before the merge take a return's module count by
+// one rule: the count of the record B written with it (for the merge the
+// stored "B29" it writes), else the modules its rows fill. A stale box is
+// found whatever the stored "B29" says, and rows of a module beyond the
+// count leave the return out.
+TEST_F(ContenutoArchiviato, IlNumeroDeiModuliDelRecordBScrittoDecideIlControllo)
+{
+    const Righe vf57Stantio = coerente + Righe{{"VF057002", "50", 1}};
+    const struct {
+        const char *codice;
+        int moduliRecordB; // 0: blank, as an older record B
+        const char *b29;   // nullptr: no row
+        Righe righe;
+        const char *rilievo; // nullptr: written
+    } casi[] = {
+        {"SENZAB29", 1, nullptr, vf57Stantio, "modulo 1, VF057002: 50 invece di 0"},
+        {"B29ZERO", 1, "0", vf57Stantio, "modulo 1, VF057002: 50 invece di 0"},
+        {"SOLORIGHE", 0, nullptr, vf57Stantio, "modulo 1, VF057002: 50 invece di 0"},
+        {"MODULO2", 1, "1", coerente + Righe{{"VA001004", "5", 2}},
+         "il modulo 2 supera il numero dei moduli della dichiarazione (1)"},
+        {"BUONA", 1, nullptr, coerente, nullptr},
+    };
+    QList<VoceCatalogo> voci;
+    for (const auto &k : casi) {
+        fvtest::RigheArchiviate r{{"B2", cfRossi, 1}};
+        if (k.b29)
+            r.append({"B29", k.b29, 1});
+        for (const auto &[c, v, m] : k.righe)
+            r.append({c, v, m});
+        dichiarazione(QString::fromLatin1(k.codice), cfRossi,
+                      recordB(cfRossi, cfIntermediario, {}, 1900, k.moduliRecordB), r);
+        voci.append(voce(QString::fromLatin1(k.codice)));
+    }
+    QBuffer file;
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const ConteggioRecord scritto = ScriviRecordFile(file, voci, false);
+    // The check before the merge: stored "B29", else the rows.
+    const ControlloArchiviate unico = ControllaDichiarazioniArchiviate(voci);
+    for (const auto &k : casi) {
+        SCOPED_TRACE(k.codice);
+        const QString nome = QString::fromLatin1(k.codice) + QStringLiteral(" - ");
+        const auto trovato = [&](const QStringList &elenco) {
+            for (const QString &t : elenco)
+                if (t.startsWith(nome))
+                    return t;
+            return QString();
+        };
+        const QString fuori = trovato(scritto.incoerenti);
+        const QString fuoriUnico = trovato(unico.incoerenti);
+        if (!k.rilievo) {
+            EXPECT_TRUE(fuori.isEmpty()) << fuori.toStdString();
+            EXPECT_TRUE(fuoriUnico.isEmpty()) << fuoriUnico.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(fuori.contains(QString::fromUtf8(k.rilievo))) << fuori.toStdString();
+        EXPECT_TRUE(fuoriUnico.contains(QString::fromUtf8(k.rilievo))) << fuoriUnico.toStdString();
+    }
+    EXPECT_EQ(scritto.recordB, 1);
 }
