@@ -724,7 +724,12 @@ QString ModuliNonAmmessi(int64_t moduli, int64_t moduloPiuBasso, int64_t moduloP
     return {};
 }
 
-Rilievi ControllaValori(const ValoriCalcolo &valori, int moduli)
+namespace {
+
+// The findings of `ricalcola` run over the stored values: the numbers beyond
+// an amount's range, the computed boxes that differ, the bounds it reports.
+template <typename Ricalcolo>
+Rilievi controlla(const ValoriCalcolo &valori, Ricalcolo &&ricalcola)
 {
     Rilievi rilievi;
     valori.ImportiFuoriMisura(rilievi);
@@ -732,7 +737,7 @@ Rilievi ControllaValori(const ValoriCalcolo &valori, int moduli)
     thread_local Sovrapposti ricalcolati;
     ricalcolati.Inizia(valori);
     try {
-        RicalcolaValori(ricalcolati, moduli, &limiti);
+        ricalcola(ricalcolati, limiti);
     } catch (const fv::FvError &) {
         rilievi.push_back({Discordanza::Incalcolabile, 1, QString(), Currency(), Currency()});
         return rilievi;
@@ -742,19 +747,17 @@ Rilievi ControllaValori(const ValoriCalcolo &valori, int moduli)
     return rilievi;
 }
 
+} // namespace
+
+Rilievi ControllaValori(const ValoriCalcolo &valori, int moduli)
+{
+    return controlla(valori, [moduli](ValoriCalcolo &v, Rilievi &limiti) { RicalcolaValori(v, moduli, &limiti); });
+}
+
 Rilievi ControllaComunicazione(const ValoriCalcolo &valori)
 {
-    Rilievi rilievi;
-    valori.ImportiFuoriMisura(rilievi);
-    thread_local Sovrapposti ricalcolati;
-    ricalcolati.Inizia(valori);
-    try {
-        RicalcolaComunicazione(ricalcolati);
-    } catch (const fv::FvError &) {
-        rilievi.push_back({Discordanza::Incalcolabile, 0, QString(), Currency(), Currency()});
-        return rilievi;
-    }
-    ricalcolati.Differenze(rilievi);
+    Rilievi rilievi = controlla(valori, [](ValoriCalcolo &v, Rilievi &) { RicalcolaComunicazione(v); });
+    // The communication has no modules.
     for (Discordanza &d : rilievi)
         d.modulo = 0;
     return rilievi;
