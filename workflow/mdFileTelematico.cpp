@@ -220,7 +220,10 @@ std::optional<QString> rilieviArchiviati(const VoceCatalogo &voce, const RighePa
         piuAlto = std::max<int64_t>(piuAlto, r.modulo);
     }
     const int64_t moduli = ModuliDaControllare(numeroModuli, piuAlto);
-    const QString errati = ModuliNonAmmessi(moduli, pagine.righe().empty() ? 1 : piuBasso, piuAlto);
+    // A return without page rows names no module.
+    const QString errati = !pagine.righe().empty() ? ModuliNonAmmessi(moduli, piuBasso, piuAlto)
+        : moduli > ModuliMassimi                    ? ModuliNonAmmessi(moduli, 1, 1)
+                                                    : QString();
     if (!errati.isEmpty())
         return testoRilievi(voce, {{Discordanza::ModuliErrati, 0, QString(), {}, {}, errati}});
     for (const RigaPaginaUtf8 &r : pagine.righe())

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 namespace dicor {
 
@@ -482,13 +483,19 @@ CampiIntestazione conSaldoComunicazione(const CampiIntestazione &campi)
 
 QStringView ElementoRecordB(QStringView recordB, int n, bool comunicazione)
 {
-    const QStringList elementi = comunicazione ? TracciatoRecordBIVC() : TracciatoRecordB();
-    if (n < 1 || n >= elementi.size())
+    // The first column of every element (from 0), and the record's end:
+    // worked out once from the layout, for every return a supply writes.
+    static const auto inizi = [](const QStringList &elementi) {
+        std::vector<qsizetype> v{0, 0};
+        for (qsizetype i = 1; i < elementi.size(); ++i)
+            v.push_back(v.back() + elementi[i].size());
+        return v;
+    };
+    static const std::vector<qsizetype> colonne[2] = {inizi(TracciatoRecordB()), inizi(TracciatoRecordBIVC())};
+    const std::vector<qsizetype> &c = colonne[comunicazione ? 1 : 0];
+    if (n < 1 || size_t(n) + 1 >= c.size() || c[size_t(n) + 1] > recordB.size())
         return {};
-    qsizetype inizio = 0;
-    for (int i = 1; i < n; ++i)
-        inizio += elementi[i].size();
-    return inizio + elementi[n].size() <= recordB.size() ? recordB.sliced(inizio, elementi[n].size()) : QStringView();
+    return recordB.sliced(c[size_t(n)], c[size_t(n) + 1] - c[size_t(n)]);
 }
 
 QString CreaRecordB(const CampiIntestazione &campiDati, bool comunicazione, const QString &fileTracciati)

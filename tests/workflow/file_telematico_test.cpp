@@ -363,7 +363,10 @@ TEST_F(FileTelematico, RigheArchiviateInDisordineNelloStessoFile)
     QByteArray scritto;
     QBuffer buffer(&scritto);
     buffer.open(QIODevice::WriteOnly);
-    const ConteggioRecord conteggio = ScriviRecordFile(buffer, {voce("ROSSI"), voce("VERDI")}, false);
+    // The order alone: rows of modules 0 and 7 are no content a check takes
+    // (it leaves such a return out), so the check stays off here.
+    const ConteggioRecord conteggio =
+        ScriviRecordFile(buffer, {voce("ROSSI"), voce("VERDI")}, false, false, {}, false);
     EXPECT_EQ(scritto, atteso);
     EXPECT_EQ(conteggio.recordD, 7);
     EXPECT_EQ(barra.valore(), 1 + 9 + 1 + 4);
