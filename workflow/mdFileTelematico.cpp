@@ -96,11 +96,19 @@ public:
             leggiOrdinate(db, tabella);
         }
         viste_.reserve(righe_.size());
-        for (const Riga &r : righe_)
+        piuBasso_ = righe_.empty() ? 0 : std::numeric_limits<int>::max();
+        piuAlto_ = 0;
+        for (const Riga &r : righe_) {
             viste_.push_back({campo(r), QByteArrayView(testo_).sliced(r.valore, r.lunghezzaValore), r.modulo});
+            piuBasso_ = std::min(piuBasso_, r.modulo);
+            piuAlto_ = std::max(piuAlto_, r.modulo);
+        }
     }
 
     std::span<const RigaPaginaUtf8> righe() const { return viste_; }
+    // The lowest and the highest module of the rows; 0 and 0 without rows.
+    int moduloPiuBasso() const { return piuBasso_; }
+    int moduloPiuAlto() const { return piuAlto_; }
 
     // The stored count "B29" when it is a whole number of 1 or more.
     std::optional<int64_t> numeroModuli() const { return NumeroModuliArchiviato(QString::fromUtf8(moduli_)); }
@@ -188,6 +196,8 @@ private:
 
     QByteArray testo_;
     QByteArray moduli_;
+    int piuBasso_ = 0;
+    int piuAlto_ = 0;
     std::vector<Riga> righe_;
     std::vector<RigaPaginaUtf8> viste_;
 };
@@ -214,16 +224,12 @@ std::optional<QString> rilieviArchiviati(const VoceCatalogo &voce, const RighePa
                                          std::optional<int64_t> numeroModuli, ValoriInMemoria &valori)
 {
     valori.Svuota();
-    int64_t piuBasso = std::numeric_limits<int64_t>::max(), piuAlto = 0;
-    for (const RigaPaginaUtf8 &r : pagine.righe()) {
-        piuBasso = std::min<int64_t>(piuBasso, r.modulo);
-        piuAlto = std::max<int64_t>(piuAlto, r.modulo);
-    }
-    const int64_t moduli = ModuliDaControllare(numeroModuli, piuAlto);
+    const int64_t moduli = ModuliDaControllare(numeroModuli, pagine.moduloPiuAlto());
     // A return without page rows names no module.
-    const QString errati = !pagine.righe().empty() ? ModuliNonAmmessi(moduli, piuBasso, piuAlto)
-        : moduli > ModuliMassimi                    ? ModuliNonAmmessi(moduli, 1, 1)
-                                                    : QString();
+    const QString errati = !pagine.righe().empty()
+        ? ModuliNonAmmessi(moduli, pagine.moduloPiuBasso(), pagine.moduloPiuAlto())
+        : moduli > ModuliMassimi ? ModuliNonAmmessi(moduli, 1, 1)
+                                 : QString();
     if (!errati.isEmpty())
         return testoRilievi(voce, {{Discordanza::ModuliErrati, 0, QString(), {}, {}, errati}});
     for (const RigaPaginaUtf8 &r : pagine.righe())
@@ -346,12 +352,22 @@ ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &v
             errore(QStringLiteral("La dichiarazione ") + nomeDichiarazione(voce)
                    + QStringLiteral(" non può essere scritta: ") + e.description());
         }
+        // Its module count; one that a record B stored without it lacks is
+        // that of the modules its rows fill: the file never counts 0
+        // modules for a return with pages.
+        std::optional<int64_t> numeroModuli;
+        if (!comunicazione) {
+            const auto [inizio, larghezza] = ColonneElementoRecordB(ElementoModuliRecordB);
+            numeroModuli = NumeroModuliRecordB(QByteArrayView(recordB.mid(inizio, larghezza).toLatin1()));
+            if (!numeroModuli && pagine.moduloPiuAlto() >= 1 && pagine.moduloPiuAlto() <= ModuliMassimi) {
+                numeroModuli = pagine.moduloPiuAlto();
+                recordB.replace(inizio, larghezza, QString::number(*numeroModuli).rightJustified(larghezza, u'0'));
+            }
+        }
         // The stored computed boxes must agree with what they come from,
         // over the module count of that record B.
         if (!comunicazione && controllaContenuto) {
-            const QString numero = ElementoRecordB(recordB, ElementoModuliRecordB).toString();
-            if (std::optional<QString> rilievi =
-                    rilieviArchiviati(voce, pagine, NumeroModuliRecordB(QByteArrayView(numero.toLatin1())), valori)) {
+            if (std::optional<QString> rilievi = rilieviArchiviati(voce, pagine, numeroModuli, valori)) {
                 conteggio.incoerenti.append(std::move(*rilievi));
                 if (passo)
                     passo();

@@ -481,7 +481,7 @@ CampiIntestazione conSaldoComunicazione(const CampiIntestazione &campi)
 
 } // namespace
 
-QStringView ElementoRecordB(QStringView recordB, int n, bool comunicazione)
+std::pair<qsizetype, qsizetype> ColonneElementoRecordB(int n, bool comunicazione)
 {
     // The first column of every element (from 0), and the record's end:
     // worked out once from the layout, for every return a supply writes.
@@ -493,9 +493,9 @@ QStringView ElementoRecordB(QStringView recordB, int n, bool comunicazione)
     };
     static const std::vector<qsizetype> colonne[2] = {inizi(TracciatoRecordB()), inizi(TracciatoRecordBIVC())};
     const std::vector<qsizetype> &c = colonne[comunicazione ? 1 : 0];
-    if (n < 1 || size_t(n) + 1 >= c.size() || c[size_t(n) + 1] > recordB.size())
-        return {};
-    return recordB.sliced(c[size_t(n)], c[size_t(n) + 1] - c[size_t(n)]);
+    if (n < 1 || size_t(n) + 1 >= c.size())
+        return {0, 0};
+    return {c[size_t(n)], c[size_t(n) + 1] - c[size_t(n)]};
 }
 
 QString CreaRecordB(const CampiIntestazione &campiDati, bool comunicazione, const QString &fileTracciati)

@@ -257,6 +257,7 @@ TEST_F(ContenutoArchiviato, IlNumeroDeiModuliDelRecordBScrittoDecideIlControllo)
         {"MODULO2", 1, "1", coerente + Righe{{"VA001004", "5", 2}},
          "il modulo 2 supera il numero dei moduli della dichiarazione (1)"},
         {"BUONA", 1, nullptr, coerente, nullptr},
+        {"BUONASENZA", 0, nullptr, coerente, nullptr},
     };
     QList<VoceCatalogo> voci;
     for (const auto &k : casi) {
@@ -269,9 +270,16 @@ TEST_F(ContenutoArchiviato, IlNumeroDeiModuliDelRecordBScrittoDecideIlControllo)
                       recordB(cfRossi, cfIntermediario, {}, 1900, k.moduliRecordB), r);
         voci.append(voce(QString::fromLatin1(k.codice)));
     }
-    QBuffer file;
+    QByteArray byte;
+    QBuffer file(&byte);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     const ConteggioRecord scritto = ScriviRecordFile(file, voci, false);
+    // Both sound returns are written with a count: a record B stored without
+    // one gets that of the modules its rows fill.
+    ASSERT_EQ(scritto.recordB, 2);
+    for (qsizetype r = 0; r < byte.size(); r += LunghezzaRecord)
+        if (byte[r] == 'B')
+            EXPECT_EQ(byte.mid(r + 438, 8), "00000001");
     // The check before the merge: stored "B29", else the rows.
     const ControlloArchiviate unico = ControllaDichiarazioniArchiviate(voci);
     for (const auto &k : casi) {
@@ -293,5 +301,4 @@ TEST_F(ContenutoArchiviato, IlNumeroDeiModuliDelRecordBScrittoDecideIlControllo)
         EXPECT_TRUE(fuori.contains(QString::fromUtf8(k.rilievo))) << fuori.toStdString();
         EXPECT_TRUE(fuoriUnico.contains(QString::fromUtf8(k.rilievo))) << fuoriUnico.toStdString();
     }
-    EXPECT_EQ(scritto.recordB, 1);
 }
