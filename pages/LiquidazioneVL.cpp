@@ -43,10 +43,10 @@ EsitoLiquidazione CalcolaLiquidazione(const IngressoLiquidazione &in)
     Currency d = leggi(u"VL003001"_s);
     Currency c = leggi(u"VL004001"_s);
 
-    // The previous year's excess credit. It belongs to section 3, which is
-    // shown and stored on module 1 only.
-    if (sezioneSulloSchermo)
-        scrivi(u"VL026001"_s, leggi(u"VL008001"_s) - leggi(u"VL009001"_s));
+    // The previous year's excess credit, on every module: the other lines of
+    // section 3 belong to module 1 only, this one follows each module's own
+    // section 2.
+    scrivi(u"VL026001"_s, leggi(u"VL008001"_s) - leggi(u"VL009001"_s));
 
     // The tax due and the tax credit of every other module, as last stored.
     for (int i = 1; i <= in.moduli; ++i) {

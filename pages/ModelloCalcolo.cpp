@@ -209,11 +209,14 @@ const std::vector<CampoLiquidazione> &campiLiquidazione()
     return campi;
 }
 
-// Module 1's settlement, over every module's tax due and tax credit.
+// The previous year's excess credit VL26 of every module; module 1's
+// settlement, over every module's tax due and tax credit.
 void calcolaVL(ValoriCalcolo &v, int modulo, int moduli, Rilievi *rilievi)
 {
-    if (modulo != 1)
+    if (modulo != 1) {
+        imposta<"VL026001">(v, modulo, importo<"VL008001">(v, modulo) - importo<"VL009001">(v, modulo));
         return;
+    }
     const std::vector<CampoLiquidazione> &campi = campiLiquidazione();
     IngressoLiquidazione in;
     in.moduli = std::max(moduli, 1);
@@ -656,7 +659,8 @@ void RicalcolaValori(ValoriCalcolo &v, int moduli, Rilievi *rilievi)
     if (v.QuadroVuoto(QStringLiteral("VD"), 1))
         imposta<"VL035001">(v, 1, Currency());
 
-    CalcolaPagina(*pagine.vl, v, 1, moduli, rilievi);
+    for (int i = 1; i <= moduli; ++i)
+        CalcolaPagina(*pagine.vl, v, i, moduli, rilievi);
 
     // The previous year's excess credit goes when the value in hand (the code
     // of line VK2, or the credit of lines VL8 - VL9 after a whole year of
@@ -684,25 +688,88 @@ void RicalcolaComunicazione(ValoriCalcolo &valori)
     CalcolaPagina(*catena().comunicazione, valori, 1);
 }
 
-Rilievi ControllaValori(const ValoriCalcolo &valori, int moduli)
+int64_t ModuliDaControllare(std::optional<int64_t> numeroRecordB, int64_t moduloPiuAlto)
 {
+    return numeroRecordB && *numeroRecordB >= 1 ? *numeroRecordB : std::max<int64_t>(moduloPiuAlto, 0);
+}
+
+std::optional<int64_t> NumeroModuliRecordB(QByteArrayView elemento)
+{
+    const QByteArrayView cifre = elemento.trimmed();
+    // More digits than any count holds are as garbled as a letter.
+    if (cifre.isEmpty() || cifre.size() > 18)
+        return std::nullopt;
+    int64_t n = 0;
+    for (const char c : cifre) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    return n >= 1 ? std::optional<int64_t>(n) : std::nullopt;
+}
+
+bool ModuloAmmesso(int64_t modulo, int64_t moduli)
+{
+    return modulo >= 1 && modulo <= moduli && modulo <= ModuliMassimi;
+}
+
+QString ModuliNonAmmessi(int64_t moduli, int64_t moduloPiuBasso, int64_t moduloPiuAlto)
+{
+    if (moduli > ModuliMassimi)
+        return QStringLiteral("il numero dei moduli (%1) supera il massimo di %2").arg(moduli).arg(ModuliMassimi);
+    for (const int64_t m : {moduloPiuBasso, moduloPiuAlto}) {
+        if (m < 1)
+            return QStringLiteral("il modulo %1 non è un numero di modulo").arg(m);
+        if (m > ModuliMassimi)
+            return QStringLiteral("il modulo %1 supera il massimo di %2 moduli").arg(m).arg(ModuliMassimi);
+        if (m > moduli)
+            return QStringLiteral("il modulo %1 supera il numero dei moduli della dichiarazione (%2)").arg(m).arg(moduli);
+    }
+    return {};
+}
+
+namespace {
+
+// The findings of `ricalcola` run over the stored values: the numbers beyond
+// an amount's range, the computed boxes that differ, the bounds it reports.
+template <typename Ricalcolo>
+Rilievi controlla(const ValoriCalcolo &valori, Ricalcolo &&ricalcola)
+{
+    Rilievi rilievi;
+    valori.ImportiFuoriMisura(rilievi);
     Rilievi limiti;
     thread_local Sovrapposti ricalcolati;
     ricalcolati.Inizia(valori);
     try {
-        RicalcolaValori(ricalcolati, moduli, &limiti);
+        ricalcola(ricalcolati, limiti);
     } catch (const fv::FvError &) {
-        return {{Discordanza::Incalcolabile, 1, QString(), Currency(), Currency()}};
+        rilievi.push_back({Discordanza::Incalcolabile, 1, QString(), Currency(), Currency()});
+        return rilievi;
     }
-    Rilievi rilievi;
     ricalcolati.Differenze(rilievi);
     rilievi.insert(rilievi.end(), limiti.begin(), limiti.end());
     return rilievi;
 }
 
+} // namespace
+
+Rilievi ControllaValori(const ValoriCalcolo &valori, int moduli)
+{
+    return controlla(valori, [moduli](ValoriCalcolo &v, Rilievi &limiti) { RicalcolaValori(v, moduli, &limiti); });
+}
+
+Rilievi ControllaComunicazione(const ValoriCalcolo &valori)
+{
+    Rilievi rilievi = controlla(valori, [](ValoriCalcolo &v, Rilievi &) { RicalcolaComunicazione(v); });
+    // The communication has no modules.
+    for (Discordanza &d : rilievi)
+        d.modulo = 0;
+    return rilievi;
+}
+
 QString Discordanza::Testo() const
 {
-    const QString dove = QStringLiteral("modulo %1, %2").arg(modulo).arg(campo);
+    const QString dove = modulo > 0 ? QStringLiteral("modulo %1, %2").arg(modulo).arg(campo) : campo;
     const auto testo = [](Currency a) { return fv::italiano::formatAmount(a, a.fraction() == 0 ? 0 : 2); };
     switch (tipo) {
     case Calcolato:
@@ -710,6 +777,11 @@ QString Discordanza::Testo() const
     case FuoriLimite:
         return dove + QStringLiteral(": ") + testo(memorizzato) + QStringLiteral(" oltre il limite di ")
             + testo(atteso);
+    case FuoriMisura:
+        return dove + QStringLiteral(": ") + this->testo + QStringLiteral(" supera il massimo di un importo (")
+            + testo(Currency::fromUnits(Currency::max().units())) + u')';
+    case ModuliErrati:
+        return this->testo;
     case Incalcolabile:
         break;
     }
@@ -876,39 +948,73 @@ const char *caratteri(QByteArrayView testo) { return testo.data(); }
 QString testoIntero(QStringView testo) { return testo.toString(); }
 QString testoIntero(QByteArrayView testo) { return QString::fromUtf8(testo); }
 
-// A stored value as an amount, and whether it holds anything: one rule for
-// both forms of the text.
+// A stored value as an amount, whether it holds anything, and whether it is
+// text that no amount reads: one rule for both forms of the text.
+struct ValoreLetto {
+    Currency importo;
+    bool pieno;
+    bool illeggibile;
+};
+
 template <typename Testo>
-std::pair<Currency, bool> valoreDelTesto(Testo testo)
+ValoreLetto valoreDelTesto(Testo testo)
 {
     std::optional<Currency> a;
     bool pieno = false;
-    if (!leggiImporto(caratteri(testo), testo.size(), a, pieno))
+    bool illeggibile = false;
+    if (!leggiImporto(caratteri(testo), testo.size(), a, pieno)) {
         a = fv::italiano::parseAmount(testoIntero(testo));
-    return {a.value_or(Currency()), valorePieno(testo, pieno)};
+        illeggibile = !a;
+    }
+    return {a.value_or(Currency()), valorePieno(testo, pieno), illeggibile};
 }
 
 } // namespace
 
+template <typename Testo>
+void ValoriInMemoria::illeggibile(uint64_t codice, int modulo, const Testo &testo)
+{
+    const QString t = testo.trimmed();
+    // Digits and the separators of an amount that no amount holds; anything
+    // else is no number at all, as a text box holds.
+    if (fv::italiano::parseNumber(t).has_value()) {
+        QByteArray nome;
+        for (int b = 56; b >= 0; b -= 8)
+            if (const char ch = char((codice >> b) & 0xFF))
+                nome.append(ch);
+        fuoriMisura_.push_back({Discordanza::FuoriMisura, modulo, QString::fromLatin1(nome), Currency(), Currency(), t});
+    }
+}
+
 void ValoriInMemoria::ImpostaTesto(QStringView codice, int modulo, QStringView testo)
 {
     if (const std::optional<uint64_t> k = ChiaveCodice(codice)) {
-        const auto [importo, pieno] = valoreDelTesto(testo);
-        metti(*k, modulo, importo, pieno);
+        const ValoreLetto v = valoreDelTesto(testo);
+        if (v.illeggibile)
+            illeggibile(*k, modulo, testoIntero(testo));
+        metti(*k, modulo, v.importo, v.pieno);
     }
 }
 
 void ValoriInMemoria::ImpostaTesto(QByteArrayView codice, int modulo, QByteArrayView testo)
 {
     if (const std::optional<uint64_t> k = chiaveCodice(codice.data(), codice.size())) {
-        const auto [importo, pieno] = valoreDelTesto(testo);
-        metti(*k, modulo, importo, pieno);
+        const ValoreLetto v = valoreDelTesto(testo);
+        if (v.illeggibile)
+            illeggibile(*k, modulo, testoIntero(testo));
+        metti(*k, modulo, v.importo, v.pieno);
     }
+}
+
+void ValoriInMemoria::ImportiFuoriMisura(Rilievi &rilievi) const
+{
+    rilievi.insert(rilievi.end(), fuoriMisura_.begin(), fuoriMisura_.end());
 }
 
 void ValoriInMemoria::Svuota()
 {
     voci_.Svuota();
+    fuoriMisura_.clear();
     moduloMassimo_ = 0;
     pienePrimoModulo_.fill(0);
 }

@@ -232,4 +232,12 @@ QStringList splitLines(const QString &text)
     return lines;
 }
 
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat primo {}, secondo {};
+    return ::stat(QFile::encodeName(a).constData(), &primo) == 0
+        && ::stat(QFile::encodeName(b).constData(), &secondo) == 0 && primo.st_dev == secondo.st_dev
+        && primo.st_ino == secondo.st_ino;
+}
+
 } // namespace fv::outside

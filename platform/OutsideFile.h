@@ -27,6 +27,13 @@ struct FileRead {
 // more than limit + 1 bytes, whatever size the file claims.
 FileRead readFile(const QString &path, qint64 limit);
 
+// Whether the names `a` and `b` reach one and the same file once links are
+// followed: the same device and node, judged by the files and not by their
+// names (so two spellings of one name on a file system that ignores letter
+// case, a link, a chain of links and a hard link all count). False when
+// either cannot be looked at.
+bool sameFile(const QString &a, const QString &b);
+
 // How a text file is written.
 enum class TextKind {
     Cp1252, // Windows-1252 (plain ASCII included)
