@@ -225,9 +225,10 @@ inline void ControllaFinestraFissa(QWidget *finestra, const QString &nome)
     EXPECT_FALSE(x.contains(QStringLiteral("_NET_WM_ACTION_RESIZE"))) << x.toStdString();
     // The decoration and function hints ask for no minimise and no maximise
     // button (flags, functions, decorations; functions: 1 all, 8 minimise,
-    // 16 maximise; decorations: 1 all, 32 minimise, 64 maximise). Openbox
-    // honours the maximise part through the size hints; it keeps its
-    // minimise button on every framed dialog, whatever a window asks.
+    // 16 maximise; decorations: 1 all, 32 minimise, 64 maximise). Window
+    // managers that read them draw neither. Openbox honours the maximise
+    // part through the size hints (its button stays, disabled) and keeps
+    // its minimise button on every framed dialog, whatever a window asks.
     const QRegularExpression motif(QStringLiteral("_MOTIF_WM_HINTS\\([^)]*\\) = (\\w+), (\\w+), (\\w+)"));
     const auto h = motif.match(x);
     ASSERT_TRUE(h.hasMatch()) << x.toStdString();

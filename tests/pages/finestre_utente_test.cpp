@@ -234,7 +234,11 @@ void Utente::ProvaPagine(const std::vector<CasoPagina> &casi)
         fvtest::AttendiCornice(pagina.get());
         QTest::qWait(200);
         // Shown, framed and focused, the page is as it was loaded.
-        EXPECT_EQ(Stati(*pagina), caricati);
+        QStringList cambiati;
+        for (const auto &[codice, attiva] : Stati(*pagina))
+            if (caricati.at(codice) != attiva)
+                cambiati << codice + (attiva ? QStringLiteral(" attivata") : QStringLiteral(" spenta"));
+        EXPECT_TRUE(cambiati.isEmpty()) << cambiati.join(QStringLiteral(", ")).toStdString();
         ConfrontaPagina(*pagina, k.nome);
 
         if (k.nome.startsWith(QLatin1String("VK"))) {
