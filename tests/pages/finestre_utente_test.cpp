@@ -50,7 +50,7 @@ namespace {
 
 struct CasoPagina;
 
-class Utente : public fvtest::PaginaTest {
+class FinestreUtente : public fvtest::PaginaTest {
 protected:
     void ProvaPagine(const std::vector<CasoPagina> &casi);
 };
@@ -211,7 +211,7 @@ struct CasoPagina {
 // Every page opens as its rules leave it, and is drawn so from its first
 // paint: what is loaded, shown and focused changes no box's state, and the
 // screen shows each box grey or white as it takes input or not.
-void Utente::ProvaPagine(const std::vector<CasoPagina> &casi)
+void FinestreUtente::ProvaPagine(const std::vector<CasoPagina> &casi)
 {
     for (const CasoPagina &k : casi) {
         SCOPED_TRACE(k.nome.toStdString());
@@ -257,7 +257,7 @@ void Utente::ProvaPagine(const std::vector<CasoPagina> &casi)
     collVK.Clear();
 }
 
-TEST_F(Utente, TheFrontispiecePagesAreDrawnInTheStateOfTheirRules)
+TEST_F(FinestreUtente, TheFrontispiecePagesAreDrawnInTheStateOfTheirRules)
 {
     DICOR_SUL_DESKTOP();
     ProvaPagine({
@@ -268,7 +268,7 @@ TEST_F(Utente, TheFrontispiecePagesAreDrawnInTheStateOfTheirRules)
     });
 }
 
-TEST_F(Utente, PagesVAToVFAreDrawnInTheStateOfTheirRules)
+TEST_F(FinestreUtente, PagesVAToVFAreDrawnInTheStateOfTheirRules)
 {
     DICOR_SUL_DESKTOP();
     ProvaPagine({
@@ -282,7 +282,7 @@ TEST_F(Utente, PagesVAToVFAreDrawnInTheStateOfTheirRules)
     });
 }
 
-TEST_F(Utente, PagesVHToVXAreDrawnInTheStateOfTheirRules)
+TEST_F(FinestreUtente, PagesVHToVXAreDrawnInTheStateOfTheirRules)
 {
     DICOR_SUL_DESKTOP();
     ProvaPagine({
@@ -296,7 +296,7 @@ TEST_F(Utente, PagesVHToVXAreDrawnInTheStateOfTheirRules)
     });
 }
 
-TEST_F(Utente, PageVLIsDrawnInTheStateOfItsRules)
+TEST_F(FinestreUtente, PageVLIsDrawnInTheStateOfItsRules)
 {
     DICOR_SUL_DESKTOP();
     ProvaPagine({
@@ -309,7 +309,7 @@ TEST_F(Utente, PageVLIsDrawnInTheStateOfItsRules)
 // On page VK with no controlling company, a click into the grey VK20 takes
 // the focus off VK1.1: what is typed next lands in no box, least of all in
 // the VAT number.
-TEST_F(Utente, AClickIntoAGreyBoxSendsNoTypingIntoTheFieldLeft)
+TEST_F(FinestreUtente, AClickIntoAGreyBoxSendsNoTypingIntoTheFieldLeft)
 {
     DICOR_SUL_DESKTOP();
     collVK.Clear();
@@ -367,24 +367,33 @@ public:
 // Without a compositor a balloon takes its own shape: round its rounded
 // body and beside its stem the screen shows what lies beneath, the window
 // behind and the box's own value, never a black band.
-TEST_F(Utente, ABalloonShowsWhatLiesBeneathItsCorners)
+TEST_F(FinestreUtente, ABalloonShowsWhatLiesBeneathItsCorners)
 {
     DICOR_SUL_DESKTOP();
     Sfondo sfondo;
     sfondo.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sfondo));
     fvtest::AttendiCornice(&sfondo);
-    QTest::qWait(300);
-    const QImage prima = fvtest::FotografaDesktop(QStringLiteral("utente_fumetto_prima"));
 
     FVTooltip tip;
     tip.Style(TTBalloon);
     tip.TipText(QStringLiteral("Valore massimo consentito: 600"));
     tip.Icon(TTIconError);
     ASSERT_TRUE(tip.Create(sfondo.casella));
-    tip.Show(sfondo.casella);
     FVFinestraTip *finestra = tip.Finestra();
     ASSERT_NE(finestra, nullptr);
+    // What lies beneath, taken again whenever the window manager has moved
+    // the window since (it may place a window anew after framing it).
+    QImage prima;
+    QRect postoSfondo;
+    const auto fotografaSotto = [&] {
+        tip.Hide();
+        QTest::qWait(300);
+        postoSfondo = sfondo.frameGeometry();
+        prima = fvtest::FotografaDesktop(QStringLiteral("utente_fumetto_prima"));
+        tip.Show(sfondo.casella);
+    };
+    fotografaSotto();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(finestra));
 
     // Where the balloon paints nothing: its corners, and the band above its
@@ -395,6 +404,10 @@ TEST_F(Utente, ABalloonShowsWhatLiesBeneathItsCorners)
     QImage dopo;
     for (int prova = 0; prova < 20; ++prova) {
         QTest::qWait(prova == 0 ? 300 : 250);
+        if (sfondo.frameGeometry() != postoSfondo) {
+            fotografaSotto();
+            continue;
+        }
         dove = QRect(finestra->mapToGlobal(QPoint()), finestra->size());
         fuori = {dove.topLeft() + QPoint(1, 1),
                  dove.topRight() + QPoint(-1, 1),
@@ -435,7 +448,7 @@ TEST_F(Utente, ABalloonShowsWhatLiesBeneathItsCorners)
 // The fixed dialogs as openbox frames them: no minimise, no maximise, no
 // resizing; a page window still grows in height. (The archive-location
 // wizard: with its own tests.)
-TEST_F(Utente, FixedDialogsAskForNoMinimiseOrMaximise)
+TEST_F(FinestreUtente, FixedDialogsAskForNoMinimiseOrMaximise)
 {
     DICOR_SUL_DESKTOP();
     fv::QtInteraction qt;
