@@ -209,6 +209,8 @@ inline QString ProprietaX(QWidget *w)
 inline void ControllaFinestraFissa(QWidget *finestra, const QString &nome)
 {
     SCOPED_TRACE(nome.toStdString());
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty())
+        << "serve xprop (scripts/setup installa x11-utils)";
     // The window manager sets what it allows once it has framed the window.
     QString x;
     for (int prova = 0; prova < 20; ++prova) {
