@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 #include <atomic>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -316,9 +317,35 @@ struct Connessione::Preparazione {
     QString errore;
     // Set by the reader as its last act.
     std::atomic<bool> finita{false};
+    // Whoever lets the reading go last waits for its end.
+    ~Preparazione()
+    {
+        if (lettore.joinable())
+            lettore.join();
+    }
 };
 
 namespace {
+
+Database::AvvioLettura &avvioLettura()
+{
+    static Database::AvvioLettura avvio;
+    return avvio;
+}
+
+// Starts a reading in the background. A system that has no thread to give
+// fails the opening as any other cause does.
+std::thread avviaLettura(std::function<void()> corpo)
+{
+    try {
+        if (const Database::AvvioLettura &avvio = avvioLettura())
+            return avvio(std::move(corpo));
+        return std::thread(std::move(corpo));
+    } catch (const std::system_error &e) {
+        solleva(ErrDbImpossibileAprire, QStringLiteral("Impossibile avviare la lettura del database in sottofondo: %1")
+                                            .arg(QString::fromLocal8Bit(e.what())));
+    }
+}
 
 // Marks the reading over when the reader's body ends, by any of its returns.
 struct FineLettura {
@@ -481,7 +508,7 @@ std::unique_ptr<Database> Database::LeggiSchemaInAnticipo(const QString &file, c
     const QByteArray lettura =
         tabella.isEmpty() ? QByteArray() : ("SELECT count(*) FROM " + IdentificatoreSql(tabellaDaLeggere)).toUtf8();
     Connessione::Preparazione *esito = p.get();
-    p->lettore = std::thread([db, tabella, lettura, esito] {
+    p->lettore = avviaLettura([db, tabella, lettura, esito] {
         const FineLettura fine{esito->finita};
         if (!eseguiSulMotore(db, "SELECT count(*) FROM sqlite_master", *esito))
             return;
@@ -506,7 +533,7 @@ void Database::CompletaAperturaInSottofondo()
     auto p = std::make_shared<Connessione::Preparazione>();
     sqlite3 *db = conn_->db;
     Connessione::Preparazione *esito = p.get();
-    p->lettore = std::thread([db, prima, esito] {
+    p->lettore = avviaLettura([db, prima, esito] {
         const FineLettura fine{esito->finita};
         if (prima) {
             if (prima->lettore.joinable())
@@ -544,6 +571,11 @@ bool eseguiSulMotore(sqlite3 *db, const QByteArray &sql, Connessione::Preparazio
 }
 
 } // namespace
+
+void Database::ImpostaAvvioLettura(AvvioLettura avvio)
+{
+    avvioLettura() = std::move(avvio);
+}
 
 int Database::IdApplicazione()
 {

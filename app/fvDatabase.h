@@ -19,7 +19,9 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <optional>
 #include <vector>
 
@@ -113,6 +115,13 @@ public:
     // database is only read.
     static std::unique_ptr<Database> LeggiSchemaInAnticipo(const QString &file, const QString &tabellaDaLeggere);
     void CompletaAperturaInSottofondo();
+    // How those readings in the background are started: each on a thread of
+    // its own. When none can be had (std::system_error, as std::thread
+    // throws it) the opening fails with FvError(ErrDbImpossibileAprire) and
+    // the system's reason. Tests put a starter that fails in its place;
+    // empty: the usual one.
+    using AvvioLettura = std::function<std::thread(std::function<void()>)>;
+    static void ImpostaAvvioLettura(AvvioLettura avvio);
     ~Database();
 
     // The file's mark (0 when it has none).

@@ -492,6 +492,15 @@ bool ApriDatabase(int indice, const QString &nome, const QString &chiave, const 
     std::shared_ptr<BloccoArchivio> blocco;
     bool esisteva = QFileInfo::exists(file);
     std::unique_ptr<Database> db;
+    const auto fallita = [&](const fv::FvError &e) {
+        stato().erroreApertura = ErroreApertura{e.number(), e.description()};
+        if (crea)
+            mostraErrore((esisteva ? QStringLiteral("Errore nell'apertura del database '")
+                                   : QStringLiteral("Errore nella creazione del database '")) +
+                             dir + nome + u'\'',
+                         e);
+        return false;
+    };
     try {
         // The file is looked at only once the folder is this installation's.
         bool appenaPreso = false;
@@ -540,13 +549,13 @@ bool ApriDatabase(int indice, const QString &nome, const QString &chiave, const 
         }
         uniscitiTransazione(*db, stato().livello);
     } catch (const fv::FvError &e) {
-        stato().erroreApertura = ErroreApertura{e.number(), e.description()};
-        if (crea)
-            mostraErrore((esisteva ? QStringLiteral("Errore nell'apertura del database '")
-                                   : QStringLiteral("Errore nella creazione del database '")) +
-                             dir + nome + u'\'',
-                         e);
-        return false;
+        return fallita(e);
+    } catch (const std::exception &e) {
+        // What the system refused on the way (a thread, a lock) fails the
+        // opening like any other cause.
+        return fallita(fv::FvError(ErrDbImpossibileAprire, kSorgente,
+                                   QStringLiteral("Impossibile aprire il database: %1")
+                                       .arg(QString::fromLocal8Bit(e.what()))));
     }
     const QString pk = piega(k);
     stato().databases.erase(pk);

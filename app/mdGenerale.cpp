@@ -23,14 +23,15 @@ const QString kFileDichiarazioni = QStringLiteral("DM110*.DAT");
 FinestreProgramma *g_finestre = nullptr;
 bool g_terminato = false;
 
-bool CercaFileNormali(const QString &cartella, const QString &modello)
+// Whether `cartella` holds an entry named like `modello` of the kinds `tipi`.
+bool CercaVoci(const QString &cartella, const QString &modello, QDir::Filters tipi)
 {
     if (cartella.isEmpty())
         return false;
     const QDir dir(cartella);
     if (!dir.exists())
         return false;
-    return !dir.entryList({modello}, QDir::Files | QDir::Hidden).isEmpty();
+    return !dir.entryList({modello}, tipi | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty();
 }
 
 void TerminaAllAvvio()
@@ -83,12 +84,15 @@ ServiziAvvio &serviziAvvio()
 
 bool CartellaConComunicazione(const QString &cartella)
 {
-    return CercaFileNormali(cartella, kFileComunicazione);
+    return CercaVoci(cartella, kFileComunicazione, QDir::Files);
 }
 
 bool CartellaConDichiarazioni(const QString &cartella)
 {
-    return CercaFileNormali(cartella, kFileDichiarazioni);
+    // Names that are not files too (a folder DM110K01.DAT, a folder
+    // CAD2015.INI): the import window tells why they are not imported.
+    return CercaVoci(cartella, kFileDichiarazioni, QDir::Files | QDir::Dirs | QDir::System)
+           || CercaVoci(cartella, kFileComunicazione, QDir::Dirs);
 }
 
 void ImpostaFinestreProgramma(FinestreProgramma *finestre)

@@ -79,7 +79,9 @@ void ImpostaFinestreProgramma(FinestreProgramma *finestre);
 // True once the run has been ended (TerminaProcesso was asked).
 bool ProgrammaTerminato();
 
-// The files the import looks for, in `cartella` (ending with "/").
+// The files the import looks for, in `cartella` (ending with "/"): the file
+// CAD2015.INI; entries of any kind named DM110*.DAT, or a folder named
+// CAD2015.INI (the import window tells why such names are not imported).
 bool CartellaConComunicazione(const QString &cartella);
 bool CartellaConDichiarazioni(const QString &cartella);
 

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
+#include <QSet>
 #include <QSaveFile>
 #include <QtGlobal>
 #include <cstdlib>
@@ -86,12 +87,26 @@ QString env(const char *name)
     return v && *v ? QString::fromLocal8Bit(v) : QString();
 }
 
-QString machineDir()
+// The folders of the system layer in reading order; setValues writes to the
+// first.
+QStringList systemDirs()
 {
-    QString d = env("DICOR_MACHINE_CONFIG_DIR");
-    if (d.isEmpty())
-        d = fv::places::dataDir() + QStringLiteral("machine-registry");
-    return fv::places::withSlash(QDir(d).absolutePath());
+    const QString chosen = env("DICOR_MACHINE_CONFIG_DIR");
+    if (!chosen.isEmpty())
+        return {fv::places::withSlash(QDir(chosen).absolutePath())};
+    QStringList dirs;
+    for (const QString &d : env("XDG_CONFIG_DIRS").split(u':', Qt::SkipEmptyParts))
+        if (QDir::isAbsolutePath(d)) // relative entries are ignored, as the XDG rules say
+            dirs.append(fv::places::withSlash(QDir::cleanPath(d)) + QStringLiteral("Dicor2016/"));
+    if (dirs.isEmpty())
+        dirs.append(QStringLiteral("/etc/xdg/Dicor2016/"));
+    return dirs;
+}
+
+QString userDir(uint32_t root)
+{
+    return root == RootCurrentUser ? fv::places::configDir() + QStringLiteral("registry/")
+                                   : fv::places::dataDir() + QStringLiteral("machine-registry/");
 }
 
 const char *rootName(uint32_t root)
@@ -212,12 +227,45 @@ QByteArray serialise(const Model &m)
     return QJsonDocument(top).toJson(QJsonDocument::Indented);
 }
 
-bool save(const QString &file, const Model &m)
+struct Modes {
+    QFileDevice::Permissions folder, file;
+};
+
+Modes modesOf(Layer layer)
+{
+    constexpr auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    constexpr auto everyone = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    constexpr auto enter = QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    if (layer == Layer::System)
+        return {owner | QFileDevice::ExeOwner | everyone | enter, owner | everyone};
+    return {owner | QFileDevice::ExeOwner, owner};
+}
+
+// Creates the missing folders down to folder with the given mode whatever the
+// umask; folders that exist are left as they are.
+bool makeFolders(const QString &folder, QFileDevice::Permissions mode)
+{
+    QStringList missing;
+    for (QString f = QDir::cleanPath(QDir(folder).absolutePath()); !QFileInfo(f).exists();
+         f = QFileInfo(f).path()) {
+        if (f == QFileInfo(f).path())
+            return false; // not even the root folder is there
+        missing.prepend(f);
+    }
+    for (const QString &f : missing) {
+        if (!QDir().mkdir(f) && !QFileInfo(f).isDir())
+            return false;
+        QFile::setPermissions(f, mode);
+    }
+    return QFileInfo(folder).isDir();
+}
+
+bool save(const QString &file, const Model &m, QFileDevice::Permissions mode)
 {
     QSaveFile f(file);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    f.setPermissions(mode);
     const QByteArray data = serialise(m);
     if (f.write(data) != data.size()) {
         f.cancelWriting();
@@ -226,18 +274,22 @@ bool save(const QString &file, const Model &m)
     return f.commit();
 }
 
+QString fileIn(Layer layer, uint32_t root)
+{
+    return layer == Layer::User ? RegistryStore::fileFor(root) : RegistryStore::systemFileFor(root);
+}
+
 // Runs change on the latest content of the root's file under the store's
 // lock and writes the outcome when change answers Ok.
 template <typename F>
-StoreStatus modify(uint32_t root, F change)
+StoreStatus modify(uint32_t root, F change, Layer layer = Layer::User)
 {
-    const QString file = RegistryStore::fileFor(root);
+    const QString file = fileIn(layer, root);
     if (file.isEmpty())
         return StoreStatus::NoRoot;
-    const QString folder = QFileInfo(file).absolutePath();
-    if (!QDir().mkpath(folder))
+    const Modes modes = modesOf(layer);
+    if (!makeFolders(QFileInfo(file).absolutePath(), modes.folder))
         return StoreStatus::IoError;
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QLockFile lock(file + QStringLiteral(".lock"));
     if (!lock.tryLock(kLockWaitMs))
         return StoreStatus::IoError;
@@ -250,7 +302,7 @@ StoreStatus modify(uint32_t root, F change)
     const StoreStatus st = change(m);
     if (st != StoreStatus::Ok)
         return st;
-    return save(file, m) ? StoreStatus::Ok : StoreStatus::IoError;
+    return save(file, m, modes.file) ? StoreStatus::Ok : StoreStatus::IoError;
 }
 
 // The last content read of each store file, reused while the file is the
@@ -270,11 +322,10 @@ bool sameFile(const Cached &c, const struct stat &st)
            && c.mtime.tv_nsec == st.st_mtim.tv_nsec;
 }
 
-bool read(uint32_t root, Model &m)
+bool read(const QString &file, Model &m)
 {
     static std::mutex guard;
     static QHash<QString, Cached> cache;
-    const QString file = RegistryStore::fileFor(root);
     if (file.isEmpty())
         return false;
     struct stat st;
@@ -304,6 +355,51 @@ int findValue(const Key &k, const QString &name)
     return -1;
 }
 
+// The layers of root that can be read, the user's own first; a file that
+// cannot be read is left out.
+QList<Model> layers(uint32_t root)
+{
+    QList<Model> found;
+    const QString own = RegistryStore::fileFor(root);
+    if (own.isEmpty())
+        return found;
+    QStringList files{own};
+    const QString name = QFileInfo(own).fileName();
+    for (const QString &d : systemDirs())
+        files.append(d + name);
+    for (const QString &file : files) {
+        Model m;
+        if (read(file, m))
+            found.append(m);
+    }
+    return found;
+}
+
+// The key's values in every layer: the upper layer's first, then those of
+// lower layers whose names it does not hold; nullopt when no layer has the key.
+std::optional<QList<StoredValue>> merged(const QList<Model> &all, const QString &path)
+{
+    std::optional<QList<StoredValue>> out;
+    for (const Model &m : all) {
+        if (!m.exists(path))
+            continue;
+        if (!out)
+            out.emplace();
+        const int k = m.find(path);
+        if (k < 0)
+            continue; // the root key without values of its own
+        const int upper = int(out->size());
+        for (const StoredValue &v : m.keys[k].values) {
+            bool shadowed = false;
+            for (int i = 0; i < upper && !shadowed; ++i)
+                shadowed = (*out)[i].name.compare(v.name, Qt::CaseInsensitive) == 0;
+            if (!shadowed)
+                out->append(v);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 bool isTextType(uint32_t type)
@@ -316,9 +412,15 @@ QString RegistryStore::fileFor(uint32_t root)
     const char *name = rootName(root);
     if (!name)
         return QString();
-    const QString base = root == RootCurrentUser ? fv::places::configDir() + QStringLiteral("registry/")
-                                                 : machineDir();
-    return base + QLatin1String(name) + QStringLiteral(".json");
+    return userDir(root) + QLatin1String(name) + QStringLiteral(".json");
+}
+
+QString RegistryStore::systemFileFor(uint32_t root)
+{
+    const char *name = rootName(root);
+    if (!name)
+        return QString();
+    return systemDirs().constFirst() + QLatin1String(name) + QStringLiteral(".json");
 }
 
 QString RegistryStore::normalisePath(const QString &path)
@@ -330,49 +432,84 @@ QString RegistryStore::normalisePath(const QString &path)
 
 bool RegistryStore::keyExists(uint32_t root, const QString &path)
 {
-    Model m;
-    return read(root, m) && m.exists(normalisePath(path));
+    const QString p = normalisePath(path);
+    for (const Model &m : layers(root))
+        if (m.exists(p))
+            return true;
+    return false;
 }
 
 std::optional<StoredValue> RegistryStore::value(uint32_t root, const QString &path, const QString &name)
 {
-    Model m;
-    if (!read(root, m))
-        return std::nullopt;
-    const int k = m.find(normalisePath(path));
-    if (k < 0)
-        return std::nullopt;
-    const int v = findValue(m.keys[k], name);
-    if (v < 0)
-        return std::nullopt;
-    return m.keys[k].values[v];
+    const QString p = normalisePath(path);
+    for (const Model &m : layers(root)) {
+        const int k = m.find(p);
+        if (k < 0)
+            continue;
+        const int v = findValue(m.keys[k], name);
+        if (v >= 0)
+            return m.keys[k].values[v];
+    }
+    return std::nullopt;
 }
 
 std::optional<QList<StoredValue>> RegistryStore::values(uint32_t root, const QString &path)
 {
-    Model m;
+    return merged(layers(root), normalisePath(path));
+}
+
+std::optional<QList<StoredValue>> RegistryStore::valuesBeside(uint32_t root, const QString &path,
+                                                               const QString &name)
+{
     const QString p = normalisePath(path);
-    if (!read(root, m) || !m.exists(p))
+    for (const Model &m : layers(root)) {
+        const int k = m.find(p);
+        if (k >= 0 && findValue(m.keys[k], name) >= 0)
+            return m.keys[k].values;
+    }
+    return std::nullopt;
+}
+
+QString RegistryStore::textOf(const QList<StoredValue> &values, const QString &name)
+{
+    for (const StoredValue &v : values)
+        if (v.name.compare(name, Qt::CaseInsensitive) == 0)
+            return isTextType(v.type) ? v.text : QString();
+    return QString();
+}
+
+std::optional<QList<StoredValue>> RegistryStore::valuesIn(Layer layer, uint32_t root, const QString &path)
+{
+    Model m;
+    if (!read(fileIn(layer, root), m))
         return std::nullopt;
-    const int k = m.find(p);
-    return k < 0 ? QList<StoredValue>() : m.keys[k].values;
+    return merged({m}, normalisePath(path));
 }
 
 std::optional<QStringList> RegistryStore::subkeys(uint32_t root, const QString &path)
 {
-    Model m;
     const QString p = normalisePath(path);
-    if (!read(root, m) || !m.exists(p))
-        return std::nullopt;
+    const QList<Model> all = layers(root);
+    bool exists = false;
     QStringList names;
+    QSet<QString> seen;
     const QString prefix = p.isEmpty() ? QString() : p + u'\\';
-    for (const Key &k : m.keys) {
-        if (k.path.isEmpty() || !k.path.startsWith(prefix, Qt::CaseInsensitive))
+    for (const Model &m : all) {
+        if (!m.exists(p))
             continue;
-        const QString rest = k.path.mid(prefix.size());
-        if (!rest.isEmpty() && !rest.contains(u'\\'))
-            names.append(rest);
+        exists = true;
+        for (const Key &k : m.keys) {
+            if (k.path.isEmpty() || !k.path.startsWith(prefix, Qt::CaseInsensitive))
+                continue;
+            const QString rest = k.path.mid(prefix.size());
+            if (!rest.isEmpty() && !rest.contains(u'\\') && !seen.contains(Model::fold(rest))) {
+                seen.insert(Model::fold(rest));
+                names.append(rest);
+            }
+        }
     }
+    if (!exists)
+        return std::nullopt;
     std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;
     });
@@ -406,21 +543,40 @@ StoreStatus RegistryStore::deleteKey(uint32_t root, const QString &path)
     });
 }
 
+namespace {
+
+void put(Key &k, const StoredValue &value)
+{
+    const int v = findValue(k, value.name);
+    if (v >= 0) {
+        StoredValue replaced = value;
+        replaced.name = k.values[v].name; // keeps the spelling it was created with
+        k.values[v] = replaced;
+    } else {
+        k.values.append(value);
+    }
+}
+
+} // namespace
+
 StoreStatus RegistryStore::setValue(uint32_t root, const QString &path, const StoredValue &value)
 {
+    return setValues(Layer::User, root, path, {value});
+}
+
+StoreStatus RegistryStore::setValues(Layer layer, uint32_t root, const QString &path,
+                                     const QList<StoredValue> &values)
+{
     const QString p = normalisePath(path);
-    return modify(root, [&](Model &m) {
-        Key &k = keyOrRoot(m, p);
-        const int v = findValue(k, value.name);
-        if (v >= 0) {
-            StoredValue replaced = value;
-            replaced.name = k.values[v].name; // keeps the spelling it was created with
-            k.values[v] = replaced;
-        } else {
-            k.values.append(value);
-        }
-        return StoreStatus::Ok;
-    });
+    return modify(
+        root,
+        [&](Model &m) {
+            Key &k = keyOrRoot(m, p);
+            for (const StoredValue &v : values)
+                put(k, v);
+            return StoreStatus::Ok;
+        },
+        layer);
 }
 
 StoreStatus RegistryStore::deleteValue(uint32_t root, const QString &path, const QString &name)

@@ -243,6 +243,13 @@ void DisegnaRigo(QPainter &p, const PageLayout &l, const RigoPagina &rigo, bool 
     }
 }
 
+// A caption above its box stands on the box; one beside it is centred on it.
+Qt::Alignment AllineamentoDidascalia(const CampoPagina &c)
+{
+    const bool sopra = c.rectDidascalia.bottom() < c.rect.top();
+    return sopra ? Qt::AlignLeft | Qt::AlignBottom : Qt::AlignLeft | Qt::AlignVCenter;
+}
+
 void DisegnaCampo(QPainter &p, const CampoPagina &c)
 {
     const QRect r = c.rect;
@@ -289,8 +296,7 @@ void DisegnaCampo(QPainter &p, const CampoPagina &c)
     }
     if (!c.rectDidascalia.isEmpty()) {
         p.setPen(kInchiostro);
-        const bool sopra = c.rectDidascalia.bottom() < r.top();
-        const Qt::Alignment allinea = sopra ? Qt::AlignLeft | Qt::AlignBottom : Qt::AlignLeft | Qt::AlignVCenter;
+        const Qt::Alignment allinea = AllineamentoDidascalia(c);
         bool stretto = false;
         if (const int pixel = PixelDidascalia(c.rectDidascalia, c.didascalia, &stretto)) {
             p.setFont(CarattereDidascalia(pixel, stretto));
@@ -356,6 +362,22 @@ int PixelDidascalia(const QRect &rect, const QString &didascalia, bool *stretto)
 int LarghezzaDidascalia(const QString &didascalia)
 {
     return QFontMetrics(CarattereDidascalia(PixelMinimoEtichetta, true)).horizontalAdvance(didascalia) + 1;
+}
+
+QRect RettangoloDidascalia(const CampoPagina &campo, bool inScala)
+{
+    if (campo.rectDidascalia.isEmpty() || campo.didascalia.isEmpty())
+        return QRect();
+    bool stretto = false;
+    const int pixel = PixelDidascalia(campo.rectDidascalia, campo.didascalia, &stretto);
+    if (pixel == 0)
+        return campo.rectDidascalia; // printed smaller, within its place
+    QFont f = CarattereDidascalia(pixel, stretto);
+    const int flag = int(AllineamentoDidascalia(campo)) | Qt::TextWordWrap;
+    if (!inScala)
+        return QFontMetrics(f).boundingRect(campo.rectDidascalia, flag, campo.didascalia);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return QFontMetricsF(f).boundingRect(QRectF(campo.rectDidascalia), flag, campo.didascalia).toAlignedRect();
 }
 
 void DisegnaPagina(QPainter &p, const PageLayout &layout, const QRect &area)

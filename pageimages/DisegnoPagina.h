@@ -46,5 +46,10 @@ constexpr int PixelMinimoEtichetta = 8;
 int PixelDidascalia(const QRect &rect, const QString &didascalia, bool *stretto = nullptr);
 // The width a caption needs on one line in the smallest narrow type.
 int LarghezzaDidascalia(const QString &didascalia);
+// The part of its place that the caption of `campo` covers as the picture
+// prints it; empty when the box has no caption. `inScala`: as a scaled
+// drawing (the print) lays it out, in the type's own unrounded measures
+// rather than in the screen's whole pixels.
+QRect RettangoloDidascalia(const CampoPagina &campo, bool inScala = false);
 
 } // namespace dicor

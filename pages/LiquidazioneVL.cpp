@@ -5,15 +5,20 @@ namespace dicor {
 using fv::Currency;
 using namespace Qt::StringLiterals;
 
-namespace {
+// The codes as texts made once: a run makes no text of its own (the check
+// of a supply runs it for every return).
+std::span<const QString> RighiDebitoVL()
+{
+    static const QString righi[] = {u"VL020001"_s, u"VL021001"_s, u"VL022001"_s, u"VL023001"_s, u"VL024001"_s};
+    return righi;
+}
 
-// The codes as texts made at compile time: a run makes no text of its own
-// (the check of a supply runs it for every return).
-const QString RighiDebito[] = {u"VL020001"_s, u"VL021001"_s, u"VL022001"_s, u"VL023001"_s, u"VL024001"_s};
-const QString RighiCredito[] = {u"VL025001"_s, u"VL026001"_s, u"VL027001"_s, u"VL028001"_s,
-                                u"VL029001"_s, u"VL030001"_s, u"VL031001"_s};
-
-} // namespace
+std::span<const QString> RighiCreditoVL()
+{
+    static const QString righi[] = {u"VL025001"_s, u"VL026001"_s, u"VL027001"_s, u"VL028001"_s,
+                                    u"VL029001"_s, u"VL030001"_s, u"VL031001"_s};
+    return righi;
+}
 
 Currency ImportoVL(const ImportiVL &importi, const QString &codice)
 {
@@ -38,10 +43,10 @@ EsitoLiquidazione CalcolaLiquidazione(const IngressoLiquidazione &in)
     Currency d = leggi(u"VL003001"_s);
     Currency c = leggi(u"VL004001"_s);
 
-    // The previous year's excess credit. It belongs to section 3, which is
-    // shown and stored on module 1 only.
-    if (sezioneSulloSchermo)
-        scrivi(u"VL026001"_s, leggi(u"VL008001"_s) - leggi(u"VL009001"_s));
+    // The previous year's excess credit, on every module: the other lines of
+    // section 3 belong to module 1 only, this one follows each module's own
+    // section 2.
+    scrivi(u"VL026001"_s, leggi(u"VL008001"_s) - leggi(u"VL009001"_s));
 
     // The tax due and the tax credit of every other module, as last stored.
     for (int i = 1; i <= in.moduli; ++i) {
@@ -61,9 +66,9 @@ EsitoLiquidazione CalcolaLiquidazione(const IngressoLiquidazione &in)
     }
 
     if (sezioneSulloSchermo) {
-        for (const QString &codice : RighiDebito)
+        for (const QString &codice : RighiDebitoVL())
             d += leggi(codice);
-        for (const QString &codice : RighiCredito)
+        for (const QString &codice : RighiCreditoVL())
             c += leggi(codice);
         stato(u"VL032001"_s).visibile = d > c;
         stato(u"VL033001"_s).visibile = c > d;
@@ -104,9 +109,9 @@ EsitoLiquidazione CalcolaLiquidazione(const IngressoLiquidazione &in)
     // Another module shown: module 1's section 3 as stored.
     const ImportiVL vuoto;
     const ImportiVL &primo = in.memorizzati.empty() ? vuoto : in.memorizzati.front();
-    for (const QString &codice : RighiDebito)
+    for (const QString &codice : RighiDebitoVL())
         d += ImportoVL(primo, codice);
-    for (const QString &codice : RighiCredito)
+    for (const QString &codice : RighiCreditoVL())
         c += ImportoVL(primo, codice);
     auto memorizza = [&esito](const QString &codice, Currency valore) { esito.primoModulo[codice] = valore; };
     memorizza(u"VL032001"_s, d > c ? d - c : Currency());

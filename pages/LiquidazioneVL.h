@@ -8,7 +8,8 @@
 // settlement works on the screen: it gives the shown fields their values,
 // visibility, enabled state and maxima. While another module is shown it
 // computes module 1's results from module 1's stored values and hands them
-// back to be stored there; the screen is left alone.
+// back to be stored there; on the screen it sets that module's own VL26
+// alone (VL8 - VL9, which every module stores).
 //
 // The settlement is a pure function of its inputs. Applying its result and
 // running it again over the screen that result leaves gives the same result:
@@ -21,6 +22,7 @@
 #include <QString>
 #include <map>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace dicor {
@@ -28,6 +30,11 @@ namespace dicor {
 // Amounts of page VL by upper-case field code ("VL032001"); an absent code
 // counts as 0.
 using ImportiVL = std::map<QString, fv::Currency>;
+
+// The lines of section 3 that add to the debit (VL20 to VL24) and to the
+// credit (VL25 to VL31), in the order of their codes.
+std::span<const QString> RighiDebitoVL();
+std::span<const QString> RighiCreditoVL();
 
 // The amount of `codice` in `importi`, 0 when absent.
 fv::Currency ImportoVL(const ImportiVL &importi, const QString &codice);
@@ -53,7 +60,8 @@ struct StatoCampoVL {
 };
 
 struct EsitoLiquidazione {
-    // Module 1 shown: the fields to change, by field code.
+    // The fields of the shown module to change, by field code (another
+    // module than 1: its VL26 alone).
     std::map<QString, StatoCampoVL> schermo;
     // Another module shown: module 1's results to store (0 removes the
     // stored value).

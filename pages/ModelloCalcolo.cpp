@@ -22,8 +22,9 @@ using fv::Currency;
 
 namespace {
 
-// The code of a line and a column ("VF", 34, 9 -> "VF034009").
-CodiceCampo codice(const char *pagina, int rigo, int colonna)
+// The code of a line and a column ("VF", 34, 9 -> "VF034009"); a code
+// written whole is campo<"VF034009">(), below.
+CodiceCampo campo(const char *pagina, int rigo, int colonna)
 {
     return CodiceCampo(QStringLiteral("%1%2%3")
                            .arg(QLatin1String(pagina))
@@ -31,13 +32,11 @@ CodiceCampo codice(const char *pagina, int rigo, int colonna)
                            .arg(colonna, 3, 10, QLatin1Char('0')));
 }
 
-CodiceCampo c(const char *testo) { return CodiceCampo(testo); }
-
 CodiciCampo colonna(const char *pagina, int da, int a, int col)
 {
     CodiciCampo l;
     for (int r = da; r <= a; ++r)
-        l << codice(pagina, r, col);
+        l << campo(pagina, r, col);
     return l;
 }
 
@@ -46,7 +45,7 @@ CodiciCampo riga(const char *pagina, int rigo, int da, int a)
 {
     CodiciCampo l;
     for (int col = da; col <= a; ++col)
-        l << codice(pagina, rigo, col);
+        l << campo(pagina, rigo, col);
     return l;
 }
 
@@ -70,8 +69,8 @@ void righiAliquota(CalcoloPagina &p, const char *pagina, int primo, std::initial
 {
     int rigo = primo;
     for (const char *a : aliquote) {
-        p.aliquote.append({codice(pagina, rigo, 1), codice(pagina, rigo, 2), percento(a), codice(pagina, totale, 1),
-                           codice(pagina, totale, 2)});
+        p.aliquote.append({campo(pagina, rigo, 1), campo(pagina, rigo, 2), percento(a), campo(pagina, totale, 1),
+                           campo(pagina, totale, 2)});
         ++rigo;
     }
 }
@@ -127,8 +126,8 @@ void calcolaVF(ValoriCalcolo &v, int modulo, int, Rilievi *)
         Codici()
         {
             for (int i = 0; i < 8; ++i) {
-                metodo[i] = codice("VF", 30, i + 1);
-                vf034[i] = codice("VF", 34, i + 1);
+                metodo[i] = campo("VF", 30, i + 1);
+                vf034[i] = campo("VF", 34, i + 1);
             }
         }
     };
@@ -192,26 +191,32 @@ struct CampoLiquidazione {
 const std::vector<CampoLiquidazione> &campiLiquidazione()
 {
     static const std::vector<CampoLiquidazione> campi = [] {
-        const char *const letti[] = {
-            "VL003001", "VL004001", "VL008001", "VL009001", "VL020001", "VL021001", "VL022001", "VL023001",
-            "VL024001", "VL025001", "VL026001", "VL027001", "VL028001", "VL029001", "VL030001", "VL031001",
-            "VL032001", "VL033001", "VL034001", "VL035001", "VL036001", "VL037001", "VL038001", "VL039001",
-        };
-        const char *const risultati[] = {"VL026001", "VL032001", "VL033001", "VL038001", "VL039001"};
+        // Section 2's balances, section 3's debit and credit lines as the
+        // settlement sums them, then its results and what bounds them.
+        QStringList letti{QStringLiteral("VL003001"), QStringLiteral("VL004001"), QStringLiteral("VL008001"),
+                          QStringLiteral("VL009001")};
+        for (const std::span<const QString> righi : {RighiDebitoVL(), RighiCreditoVL()})
+            letti.append(QStringList(righi.begin(), righi.end()));
+        for (int rigo = 32; rigo <= 39; ++rigo)
+            letti << QStringLiteral("VL%1").arg(rigo * 1000 + 1, 6, 10, QLatin1Char('0'));
+        const QStringList risultati{QStringLiteral("VL026001"), QStringLiteral("VL032001"), QStringLiteral("VL033001"),
+                                    QStringLiteral("VL038001"), QStringLiteral("VL039001")};
         std::vector<CampoLiquidazione> l;
-        for (const char *k : letti)
-            l.push_back({CodiceCampo(k), std::any_of(std::begin(risultati), std::end(risultati),
-                                                    [k](const char *r) { return qstrcmp(k, r) == 0; })});
+        for (const QString &k : std::as_const(letti))
+            l.push_back({CodiceCampo(k), risultati.contains(k)});
         return l;
     }();
     return campi;
 }
 
-// Module 1's settlement, over every module's tax due and tax credit.
+// The previous year's excess credit VL26 of every module; module 1's
+// settlement, over every module's tax due and tax credit.
 void calcolaVL(ValoriCalcolo &v, int modulo, int moduli, Rilievi *rilievi)
 {
-    if (modulo != 1)
+    if (modulo != 1) {
+        imposta<"VL026001">(v, modulo, importo<"VL008001">(v, modulo) - importo<"VL009001">(v, modulo));
         return;
+    }
     const std::vector<CampoLiquidazione> &campi = campiLiquidazione();
     IngressoLiquidazione in;
     in.moduli = std::max(moduli, 1);
@@ -274,58 +279,58 @@ QList<CalcoloPagina> costruisciModello()
     righiAliquota(ve, "VE", 1, {"2", "4", "7", "7.3", "7.5", "8.3", "8.5", "8.8", "12.3"}, 23);
     righiAliquota(ve, "VE", 20, {"4", "10", "22"}, 23);
     ve.somme = {
-        {c("VE023001"), {}, {}},
-        {c("VE023002"), {}, {}},
-        {c("VE025002"), {c("VE023002"), c("VE024002")}, {}},
-        {c("VE035001"), riga("VE", 35, 2, 9), {}},
-        {c("VE050001"),
-         {c("VE023001"), c("VE030001"), c("VE031001"), c("VE032001"), c("VE033001"), c("VE034001"), c("VE035001"),
-          c("VE036001"), c("VE037001"), c("VE038001")},
-         {c("VE039001"), c("VE040001")}},
+        {campo<"VE023001">(), {}, {}},
+        {campo<"VE023002">(), {}, {}},
+        {campo<"VE025002">(), {campo<"VE023002">(), campo<"VE024002">()}, {}},
+        {campo<"VE035001">(), riga("VE", 35, 2, 9), {}},
+        {campo<"VE050001">(),
+         {campo<"VE023001">(), campo<"VE030001">(), campo<"VE031001">(), campo<"VE032001">(), campo<"VE033001">(),
+          campo<"VE034001">(), campo<"VE035001">(), campo<"VE036001">(), campo<"VE037001">(), campo<"VE038001">()},
+         {campo<"VE039001">(), campo<"VE040001">()}},
     };
     modello.append(ve);
 
     CalcoloPagina vj = nuovaPagina(QStringLiteral("QuadroVJ"), QStringLiteral("VJ"), true);
-    vj.somme = {{c("VJ020002"), colonna("VJ", 1, 19, 2), {}}};
+    vj.somme = {{campo<"VJ020002">(), colonna("VJ", 1, 19, 2), {}}};
     modello.append(vj);
 
     CalcoloPagina vf = nuovaPagina(QStringLiteral("QuadroVF"), QStringLiteral("VF"), true);
     righiAliquota(vf, "VF", 1, {"2", "4", "7", "7.3", "7.5", "8.3", "8.5", "8.8", "10", "12.3", "22"}, 21);
     righiAliquota(vf, "VF", 39, {"2", "4", "7", "7.3", "7.5", "8.3", "8.5", "8.8", "12.3"}, 49);
     vf.somme = {
-        {c("VF021001"), colonna("VF", 12, 19, 1), {c("VF020001")}},
-        {c("VF021002"), {}, {}},
-        {c("VF023002"), {c("VF021002"), c("VF022002")}, {}},
-        {c("VF049001"), {}, {}},
-        {c("VF049002"), {c("VF048002")}, {}},
-        {c("VF052002"), {c("VF049002"), c("VF050002"), c("VF051002")}, {}},
+        {campo<"VF021001">(), colonna("VF", 12, 19, 1), {campo<"VF020001">()}},
+        {campo<"VF021002">(), {}, {}},
+        {campo<"VF023002">(), {campo<"VF021002">(), campo<"VF022002">()}, {}},
+        {campo<"VF049001">(), {}, {}},
+        {campo<"VF049002">(), {campo<"VF048002">()}, {}},
+        {campo<"VF052002">(), {campo<"VF049002">(), campo<"VF050002">(), campo<"VF051002">()}, {}},
     };
-    vf.risultati = {c("VF034009"), c("VF037001"), c("VF057002")};
+    vf.risultati = {campo<"VF034009">(), campo<"VF037001">(), campo<"VF057002">()};
     vf.calcolo = calcolaVF;
     modello.append(vf);
 
     CalcoloPagina vc = nuovaPagina(QStringLiteral("QuadroVC"), QStringLiteral("VC"), false);
     for (int col = 1; col <= 6; ++col)
-        vc.somme.append({codice("VC", 13, col), colonna("VC", 1, 12, col), {}});
+        vc.somme.append({campo("VC", 13, col), colonna("VC", 1, 12, col), {}});
     modello.append(vc);
 
     CalcoloPagina vd = nuovaPagina(QStringLiteral("QuadroVD"), QStringLiteral("VD"), false);
     vd.somme = {
-        {c("VD001001"), colonna("VD", 2, 21, 2), {}},
-        {c("VD051001"), colonna("VD", 31, 50, 2), {}},
-        {c("VD053001"), {c("VD051001"), c("VD052001")}, {}},
-        {c("VD056001"), {c("VD053001")}, {c("VD054001"), c("VD055001")}},
+        {campo<"VD001001">(), colonna("VD", 2, 21, 2), {}},
+        {campo<"VD051001">(), colonna("VD", 31, 50, 2), {}},
+        {campo<"VD053001">(), {campo<"VD051001">(), campo<"VD052001">()}, {}},
+        {campo<"VD056001">(), {campo<"VD053001">()}, {campo<"VD054001">(), campo<"VD055001">()}},
     };
     vd.calcolo = calcolaVD;
     modello.append(vd);
 
     CalcoloPagina vk = nuovaPagina(QStringLiteral("QuadroVK"), QStringLiteral("VK"), false);
-    vk.risultati = {c("VK022001"), c("VK023001")};
+    vk.risultati = {campo<"VK022001">(), campo<"VK023001">()};
     vk.calcolo = calcolaVK;
     modello.append(vk);
 
     CalcoloPagina vl = nuovaPagina(QStringLiteral("QuadroVL"), QStringLiteral("VL"), true);
-    vl.daAltriQuadri = {c("VL001001"), c("VL002001"), c("VL003001"), c("VL004001")};
+    vl.daAltriQuadri = {campo<"VL001001">(), campo<"VL002001">(), campo<"VL003001">(), campo<"VL004001">()};
     for (const CampoLiquidazione &k : campiLiquidazione())
         if (k.risultato)
             vl.risultati << k.codice;
@@ -333,22 +338,22 @@ QList<CalcoloPagina> costruisciModello()
     modello.append(vl);
 
     CalcoloPagina vt = nuovaPagina(QStringLiteral("QuadroVT"), QStringLiteral("VT"), false);
-    vt.daAltriQuadri = {c("VT001001"), c("VT001002")};
+    vt.daAltriQuadri = {campo<"VT001001">(), campo<"VT001002">()};
     vt.somme = {
-        {c("VT001003"), codici(CampiRegioniVT(1)), {}},
-        {c("VT001004"), codici(CampiRegioniVT(2)), {}},
-        {c("VT001005"), {c("VT001001")}, {c("VT001003")}},
-        {c("VT001006"), {c("VT001002")}, {c("VT001004")}},
+        {campo<"VT001003">(), codici(CampiRegioniVT(1)), {}},
+        {campo<"VT001004">(), codici(CampiRegioniVT(2)), {}},
+        {campo<"VT001005">(), {campo<"VT001001">()}, {campo<"VT001003">()}},
+        {campo<"VT001006">(), {campo<"VT001002">()}, {campo<"VT001004">()}},
     };
     modello.append(vt);
 
     CalcoloPagina vx = nuovaPagina(QStringLiteral("QuadroVX"), QStringLiteral("VX"), false);
-    vx.daAltriQuadri = {c("VX001001"), c("VX002001")};
-    vx.somme = {{c("VX005001"), {c("VX002001")}, {c("VX004001")}}};
+    vx.daAltriQuadri = {campo<"VX001001">(), campo<"VX002001">()};
+    vx.somme = {{campo<"VX005001">(), {campo<"VX002001">()}, {campo<"VX004001">()}}};
     modello.append(vx);
 
     CalcoloPagina comunicazione = nuovaPagina(QStringLiteral("QuadroComunicazione"), QString(), false);
-    comunicazione.risultati = {c("B37"), c("B38")};
+    comunicazione.risultati = {campo<"B37">(), campo<"B38">()};
     comunicazione.calcolo = calcolaComunicazione;
     modello.append(comunicazione);
     return modello;
@@ -625,6 +630,11 @@ void RicalcolaValori(ValoriCalcolo &v, int moduli, Rilievi *rilievi)
     // The values that pass from page to page, module by module.
     Currency vt1, vt2;
     const bool vkVuoto = v.QuadroVuoto(QStringLiteral("VK"), 1);
+    // The group's control lasted the whole year: the code of line VK2 is 3
+    // to 6 and line VK1 counts 12 months.
+    const Currency codiceVK2 = importo<"VK002001">(v);
+    const bool gruppoTuttoLAnno = codiceVK2 >= Currency::fromUnits(3) && codiceVK2 <= Currency::fromUnits(6)
+                                  && importo<"VK001002">(v) == Currency::fromUnits(12);
     for (int i = 1; i <= moduli; ++i) {
         const Currency vl1 = importo<"VE025002">(v, i) + importo<"VJ020002">(v, i);
         const Currency vl2 = importo<"VF057002">(v, i);
@@ -635,9 +645,7 @@ void RicalcolaValori(ValoriCalcolo &v, int moduli, Rilievi *rilievi)
 
         // When the group's control lasted the whole year the excess credit
         // that cannot be transferred goes.
-        const Currency codiceVK2 = importo<"VK002001">(v);
-        if (codiceVK2 >= Currency::fromUnits(3) && codiceVK2 <= Currency::fromUnits(6)
-            && importo<"VK001002">(v) == Currency::fromUnits(12))
+        if (gruppoTuttoLAnno)
             imposta<"VL010001">(v, i, Currency());
         // Credits and debts transferred within a group only with page VK's
         // controlling company.
@@ -651,15 +659,15 @@ void RicalcolaValori(ValoriCalcolo &v, int moduli, Rilievi *rilievi)
     if (v.QuadroVuoto(QStringLiteral("VD"), 1))
         imposta<"VL035001">(v, 1, Currency());
 
-    CalcolaPagina(*pagine.vl, v, 1, moduli, rilievi);
+    for (int i = 1; i <= moduli; ++i)
+        CalcolaPagina(*pagine.vl, v, i, moduli, rilievi);
 
     // The previous year's excess credit goes when the value in hand (the code
     // of line VK2, or the credit of lines VL8 - VL9 after a whole year of
     // group control) is 12.
     for (int i = 1; i <= moduli; ++i) {
-        Currency inMano = importo<"VK002001">(v);
-        if (inMano >= Currency::fromUnits(3) && inMano <= Currency::fromUnits(6)
-            && importo<"VK001002">(v) == Currency::fromUnits(12))
+        Currency inMano = codiceVK2;
+        if (gruppoTuttoLAnno)
             inMano = std::max(importo<"VL008001">(v, i) - importo<"VL009001">(v, i), Currency());
         if (inMano == Currency::fromUnits(12))
             imposta<"VL026001">(v, i, Currency());
@@ -680,25 +688,88 @@ void RicalcolaComunicazione(ValoriCalcolo &valori)
     CalcolaPagina(*catena().comunicazione, valori, 1);
 }
 
-Rilievi ControllaValori(const ValoriCalcolo &valori, int moduli)
+int64_t ModuliDaControllare(std::optional<int64_t> numeroRecordB, int64_t moduloPiuAlto)
 {
+    return numeroRecordB && *numeroRecordB >= 1 ? *numeroRecordB : std::max<int64_t>(moduloPiuAlto, 0);
+}
+
+std::optional<int64_t> NumeroModuliRecordB(QByteArrayView elemento)
+{
+    const QByteArrayView cifre = elemento.trimmed();
+    // More digits than any count holds are as garbled as a letter.
+    if (cifre.isEmpty() || cifre.size() > 18)
+        return std::nullopt;
+    int64_t n = 0;
+    for (const char c : cifre) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    return n >= 1 ? std::optional<int64_t>(n) : std::nullopt;
+}
+
+bool ModuloAmmesso(int64_t modulo, int64_t moduli)
+{
+    return modulo >= 1 && modulo <= moduli && modulo <= ModuliMassimi;
+}
+
+QString ModuliNonAmmessi(int64_t moduli, int64_t moduloPiuBasso, int64_t moduloPiuAlto)
+{
+    if (moduli > ModuliMassimi)
+        return QStringLiteral("il numero dei moduli (%1) supera il massimo di %2").arg(moduli).arg(ModuliMassimi);
+    for (const int64_t m : {moduloPiuBasso, moduloPiuAlto}) {
+        if (m < 1)
+            return QStringLiteral("il modulo %1 non è un numero di modulo").arg(m);
+        if (m > ModuliMassimi)
+            return QStringLiteral("il modulo %1 supera il massimo di %2 moduli").arg(m).arg(ModuliMassimi);
+        if (m > moduli)
+            return QStringLiteral("il modulo %1 supera il numero dei moduli della dichiarazione (%2)").arg(m).arg(moduli);
+    }
+    return {};
+}
+
+namespace {
+
+// The findings of `ricalcola` run over the stored values: the numbers beyond
+// an amount's range, the computed boxes that differ, the bounds it reports.
+template <typename Ricalcolo>
+Rilievi controlla(const ValoriCalcolo &valori, Ricalcolo &&ricalcola)
+{
+    Rilievi rilievi;
+    valori.ImportiFuoriMisura(rilievi);
     Rilievi limiti;
     thread_local Sovrapposti ricalcolati;
     ricalcolati.Inizia(valori);
     try {
-        RicalcolaValori(ricalcolati, moduli, &limiti);
+        ricalcola(ricalcolati, limiti);
     } catch (const fv::FvError &) {
-        return {{Discordanza::Incalcolabile, 1, QString(), Currency(), Currency()}};
+        rilievi.push_back({Discordanza::Incalcolabile, 1, QString(), Currency(), Currency()});
+        return rilievi;
     }
-    Rilievi rilievi;
     ricalcolati.Differenze(rilievi);
     rilievi.insert(rilievi.end(), limiti.begin(), limiti.end());
     return rilievi;
 }
 
+} // namespace
+
+Rilievi ControllaValori(const ValoriCalcolo &valori, int moduli)
+{
+    return controlla(valori, [moduli](ValoriCalcolo &v, Rilievi &limiti) { RicalcolaValori(v, moduli, &limiti); });
+}
+
+Rilievi ControllaComunicazione(const ValoriCalcolo &valori)
+{
+    Rilievi rilievi = controlla(valori, [](ValoriCalcolo &v, Rilievi &) { RicalcolaComunicazione(v); });
+    // The communication has no modules.
+    for (Discordanza &d : rilievi)
+        d.modulo = 0;
+    return rilievi;
+}
+
 QString Discordanza::Testo() const
 {
-    const QString dove = QStringLiteral("modulo %1, %2").arg(modulo).arg(campo);
+    const QString dove = modulo > 0 ? QStringLiteral("modulo %1, %2").arg(modulo).arg(campo) : campo;
     const auto testo = [](Currency a) { return fv::italiano::formatAmount(a, a.fraction() == 0 ? 0 : 2); };
     switch (tipo) {
     case Calcolato:
@@ -706,6 +777,11 @@ QString Discordanza::Testo() const
     case FuoriLimite:
         return dove + QStringLiteral(": ") + testo(memorizzato) + QStringLiteral(" oltre il limite di ")
             + testo(atteso);
+    case FuoriMisura:
+        return dove + QStringLiteral(": ") + this->testo + QStringLiteral(" supera il massimo di un importo (")
+            + testo(Currency::fromUnits(Currency::max().units())) + u')';
+    case ModuliErrati:
+        return this->testo;
     case Incalcolabile:
         break;
     }
@@ -849,34 +925,96 @@ void ValoriInMemoria::Imposta(const CodiceCampo &codice, int modulo, Currency va
         metti(codice.chiave(), modulo, valore, !valore.isZero());
 }
 
-void ValoriInMemoria::ImpostaTesto(QStringView codice, int modulo, QStringView testo)
+namespace {
+
+// Whether a value holds anything but white space, as a text field counts
+// it: blanks beyond ASCII (a no-break space) are white space too, in either
+// form of the text. `pieno` is what the reading of the amount found with
+// ASCII blanks alone.
+bool valorePieno(QStringView testo, bool) { return !testo.trimmed().isEmpty(); }
+
+bool valorePieno(QByteArrayView testo, bool pieno)
 {
-    const std::optional<uint64_t> k = ChiaveCodice(codice);
-    if (!k)
-        return;
+    if (!pieno)
+        return false;
+    for (const char ch : testo)
+        if (static_cast<unsigned char>(ch) >= 0x80)
+            return valorePieno(QString::fromUtf8(testo), pieno);
+    return true;
+}
+
+const char16_t *caratteri(QStringView testo) { return reinterpret_cast<const char16_t *>(testo.utf16()); }
+const char *caratteri(QByteArrayView testo) { return testo.data(); }
+QString testoIntero(QStringView testo) { return testo.toString(); }
+QString testoIntero(QByteArrayView testo) { return QString::fromUtf8(testo); }
+
+// A stored value as an amount, whether it holds anything, and whether it is
+// text that no amount reads: one rule for both forms of the text.
+struct ValoreLetto {
+    Currency importo;
+    bool pieno;
+    bool illeggibile;
+};
+
+template <typename Testo>
+ValoreLetto valoreDelTesto(Testo testo)
+{
     std::optional<Currency> a;
     bool pieno = false;
-    if (!leggiImporto(reinterpret_cast<const char16_t *>(testo.utf16()), testo.size(), a, pieno))
-        a = fv::italiano::parseAmount(testo.toString());
-    // Blanks beyond ASCII too, as a text field counts them.
-    metti(*k, modulo, a.value_or(Currency()), !testo.trimmed().isEmpty());
+    bool illeggibile = false;
+    if (!leggiImporto(caratteri(testo), testo.size(), a, pieno)) {
+        a = fv::italiano::parseAmount(testoIntero(testo));
+        illeggibile = !a;
+    }
+    return {a.value_or(Currency()), valorePieno(testo, pieno), illeggibile};
+}
+
+} // namespace
+
+template <typename Testo>
+void ValoriInMemoria::illeggibile(uint64_t codice, int modulo, const Testo &testo)
+{
+    const QString t = testo.trimmed();
+    // Digits and the separators of an amount that no amount holds; anything
+    // else is no number at all, as a text box holds.
+    if (fv::italiano::parseNumber(t).has_value()) {
+        QByteArray nome;
+        for (int b = 56; b >= 0; b -= 8)
+            if (const char ch = char((codice >> b) & 0xFF))
+                nome.append(ch);
+        fuoriMisura_.push_back({Discordanza::FuoriMisura, modulo, QString::fromLatin1(nome), Currency(), Currency(), t});
+    }
+}
+
+void ValoriInMemoria::ImpostaTesto(QStringView codice, int modulo, QStringView testo)
+{
+    if (const std::optional<uint64_t> k = ChiaveCodice(codice)) {
+        const ValoreLetto v = valoreDelTesto(testo);
+        if (v.illeggibile)
+            illeggibile(*k, modulo, testoIntero(testo));
+        metti(*k, modulo, v.importo, v.pieno);
+    }
 }
 
 void ValoriInMemoria::ImpostaTesto(QByteArrayView codice, int modulo, QByteArrayView testo)
 {
-    const std::optional<uint64_t> k = chiaveCodice(codice.data(), codice.size());
-    if (!k)
-        return;
-    std::optional<Currency> a;
-    bool pieno = false;
-    if (!leggiImporto(testo.data(), testo.size(), a, pieno))
-        a = fv::italiano::parseAmount(QString::fromUtf8(testo));
-    metti(*k, modulo, a.value_or(Currency()), pieno);
+    if (const std::optional<uint64_t> k = chiaveCodice(codice.data(), codice.size())) {
+        const ValoreLetto v = valoreDelTesto(testo);
+        if (v.illeggibile)
+            illeggibile(*k, modulo, testoIntero(testo));
+        metti(*k, modulo, v.importo, v.pieno);
+    }
+}
+
+void ValoriInMemoria::ImportiFuoriMisura(Rilievi &rilievi) const
+{
+    rilievi.insert(rilievi.end(), fuoriMisura_.begin(), fuoriMisura_.end());
 }
 
 void ValoriInMemoria::Svuota()
 {
     voci_.Svuota();
+    fuoriMisura_.clear();
     moduloMassimo_ = 0;
     pienePrimoModulo_.fill(0);
 }

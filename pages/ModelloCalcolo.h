@@ -22,6 +22,7 @@
 // conditions).
 #include "platform/Currency.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -53,6 +54,8 @@ private:
 };
 using CodiciCampo = QList<CodiceCampo>;
 
+struct Discordanza;
+
 // The values of one return (or one communication): amounts by field code
 // (upper case, "VE023001", "B35") and module (1 for a page without modules).
 class ValoriCalcolo {
@@ -66,6 +69,9 @@ public:
     virtual bool QuadroVuoto(const QString &lettere, int modulo) const = 0;
     // Sets a computed box; 0 empties it.
     virtual void Imposta(const QString &codice, int modulo, fv::Currency valore) = 0;
+    // The boxes whose stored text is a number beyond the range of an amount
+    // (they read as 0), as findings of the content check.
+    virtual void ImportiFuoriMisura(std::vector<Discordanza> &rilievi) const { (void)rilievi; }
 
     // The same by a code of the model: a table of packed codes reads it at
     // once; any other values read it by its text.
@@ -145,26 +151,56 @@ void RicalcolaValori(ValoriCalcolo &valori, int moduli, Rilievi *rilievi = nullp
 // The communication's balance (B37, B38 from B35, B36).
 void RicalcolaComunicazione(ValoriCalcolo &valori);
 
+// The highest module of the form: a return has at most this many.
+inline constexpr int ModuliMassimi = 255;
+
+// The module count that a check of a return's content works with, one rule
+// wherever a return is checked: the count of the record B that is written
+// or read (`numeroRecordB`) when it is 1 or more; otherwise the highest
+// module that the return's page rows name (0 when none).
+int64_t ModuliDaControllare(std::optional<int64_t> numeroRecordB, int64_t moduloPiuAlto);
+// The element of the annual return's record B that holds its module count
+// ("B29").
+inline constexpr int ElementoModuliRecordB = 29;
+// The module count of a record B's element as it stands: its digits, blanks
+// around them allowed; nullopt for a blank, zero or garbled count.
+std::optional<int64_t> NumeroModuliRecordB(QByteArrayView elemento);
+// Whether page rows of module `modulo` belong in a return of `moduli`
+// modules: 1 to that count and never beyond the form's largest module. A
+// return with rows elsewhere, or counting more modules than the form has,
+// cannot be checked: it is refused as it stands.
+bool ModuloAmmesso(int64_t modulo, int64_t moduli);
+// Why a return of `moduli` modules whose page rows name modules
+// `moduloPiuBasso` to `moduloPiuAlto` cannot be checked; empty when it can.
+QString ModuliNonAmmessi(int64_t moduli, int64_t moduloPiuBasso, int64_t moduloPiuAlto);
+
 // One finding of the content check.
 struct Discordanza {
     enum Tipo {
         Calcolato,   // a computed box disagrees with its sources
         FuoriLimite, // a typed value beyond its bound (atteso: the bound)
         Incalcolabile, // amounts beyond range: nothing could be recomputed
+        FuoriMisura,   // a stored number beyond the range of an amount (testo)
+        ModuliErrati,  // rows of modules the return cannot have (testo: why)
     } tipo = Calcolato;
-    int modulo = 1;
+    int modulo = 1; // 0 for a box of no module (the communication's)
     QString campo;
     fv::Currency memorizzato;
     fv::Currency atteso;
+    QString testo;
 
     // "modulo 1, VF057002: 120 invece di 150" and the like.
     QString Testo() const;
 };
 
-// The content check: every computed box of the return whose value differs
-// from what the chain gives, and every typed value beyond its bound, in the
-// order the chain meets them. Empty for a consistent return.
+// The content check: every stored number beyond the range of an amount,
+// then every computed box of the return whose value differs from what the
+// chain gives, and every typed value beyond its bound, in the order the
+// chain meets them. Empty for a consistent return.
 Rilievi ControllaValori(const ValoriCalcolo &valori, int moduli);
+// The same for a communication: its balance, the boxes named without a
+// module ("B37: 9.999 invece di 2.300").
+Rilievi ControllaComunicazione(const ValoriCalcolo &valori);
 
 // A table of amounts by code and module, open-addressed in one block of
 // memory that is kept from one return to the next: the checks of a supply
@@ -254,6 +290,7 @@ public:
     bool QuadroVuoto(const QString &lettere, int modulo) const override;
     void Imposta(const QString &codice, int modulo, fv::Currency valore) override;
     void Imposta(const CodiceCampo &codice, int modulo, fv::Currency valore) override;
+    void ImportiFuoriMisura(Rilievi &rilievi) const override;
 
     // A stored value as text (Italian format); an empty text leaves the box
     // empty. Codes longer than 8 characters are ignored.
@@ -266,7 +303,12 @@ public:
 
 private:
     void metti(uint64_t codice, int modulo, fv::Currency importo, bool pieno);
+    // A text that no reading of an amount takes: a number too large for one
+    // is kept as a finding.
+    template <typename Testo>
+    void illeggibile(uint64_t codice, int modulo, const Testo &testo);
     TabellaImporti voci_;
+    Rilievi fuoriMisura_;
     int moduloMassimo_ = 0;
     // The boxes of module 1 that hold something, by the letters of their
     // page ("VK": ('V' - 'A') * 26 + 'K' - 'A'): whether a page is empty is

@@ -95,6 +95,72 @@ FileRead readFile(const QString &path, qint64 limit, Links links)
     return f;
 }
 
+FileCopy copyFile(const QString &from, const QString &to)
+{
+    const auto fails = [](CopyResult r, int err = 0) {
+        FileCopy c;
+        c.result = r;
+        if (err != 0)
+            c.error = QString::fromLocal8Bit(std::strerror(err));
+        return c;
+    };
+    if (from.isEmpty() || to.isEmpty())
+        return fails(CopyResult::Missing);
+    Descriptor in;
+    in.fd = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+    if (in.fd < 0)
+        return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? fails(CopyResult::Missing)
+                                                                     : fails(CopyResult::Failed, errno);
+    struct stat st {};
+    if (::fstat(in.fd, &st) != 0)
+        return fails(CopyResult::Failed, errno);
+    if (!S_ISREG(st.st_mode))
+        return fails(CopyResult::NotRegular);
+
+    const QByteArray target = QFile::encodeName(to);
+    Descriptor out;
+    out.fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (out.fd < 0)
+        return fails(CopyResult::Failed, errno);
+    const auto abandon = [&](int err) {
+        ::close(out.fd);
+        out.fd = -1;
+        ::unlink(target.constData());
+        return fails(CopyResult::Failed, err);
+    };
+    QByteArray buffer(256 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::read(in.fd, buffer.data(), static_cast<size_t>(buffer.size()));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return abandon(errno);
+        }
+        if (n == 0)
+            break;
+        for (ssize_t written = 0; written < n;) {
+            const ssize_t w = ::write(out.fd, buffer.constData() + written, static_cast<size_t>(n - written));
+            if (w < 0) {
+                if (errno == EINTR)
+                    continue;
+                return abandon(errno);
+            }
+            written += w;
+        }
+    }
+    // Some file systems tell a lack of room only when the file is closed.
+    const int fd = out.fd;
+    out.fd = -1;
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(target.constData());
+        return fails(CopyResult::Failed, err);
+    }
+    FileCopy c;
+    c.result = CopyResult::Ok;
+    return c;
+}
+
 Text decodeText(const QByteArray &bytes)
 {
     Text t;
@@ -169,6 +235,14 @@ QStringList splitLines(const QString &text)
     if (start < n)
         lines << text.mid(start);
     return lines;
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat primo {}, secondo {};
+    return ::stat(QFile::encodeName(a).constData(), &primo) == 0
+        && ::stat(QFile::encodeName(b).constData(), &secondo) == 0 && primo.st_dev == secondo.st_dev
+        && primo.st_ino == secondo.st_ino;
 }
 
 } // namespace fv::outside

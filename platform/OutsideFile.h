@@ -31,6 +31,13 @@ enum class Links { Follow, Refuse };
 // Links::Refuse a link at the name is NotRegular, whatever it leads to.
 FileRead readFile(const QString &path, qint64 limit, Links links = Links::Follow);
 
+// Whether the names `a` and `b` reach one and the same file once links are
+// followed: the same device and node, judged by the files and not by their
+// names (so two spellings of one name on a file system that ignores letter
+// case, a link, a chain of links and a hard link all count). False when
+// either cannot be looked at.
+bool sameFile(const QString &a, const QString &b);
+
 // How a text file is written.
 enum class TextKind {
     Cp1252, // Windows-1252 (plain ASCII included)
@@ -48,6 +55,25 @@ struct Text {
 // character beyond ASCII) or else as Windows-1252. UTF-16 and anything with
 // NUL bytes or control characters in it are told apart, not decoded.
 Text decodeText(const QByteArray &bytes);
+
+// How a copy of a file from outside ended.
+enum class CopyResult {
+    Ok,
+    Missing,    // no such file, or a link
+    NotRegular, // a folder, device, FIFO or socket
+    Failed,     // the system refused the reading or the writing; see FileCopy::error
+};
+
+struct FileCopy {
+    CopyResult result = CopyResult::Missing;
+    QString error; // the system's reason when Failed
+};
+
+// Copies the regular file `from` into the new file `to` (mode 0600; an
+// existing `to` is not replaced). A link is never followed and a device or a
+// FIFO never opened. A copy that fails half-way (a full disk, a file too
+// large for the folder) leaves nothing at `to` and tells the system's reason.
+FileCopy copyFile(const QString &from, const QString &to);
 
 // The lines of a text, whatever its line ends (CR LF, LF or CR alone). A
 // final line end gives no empty last line.

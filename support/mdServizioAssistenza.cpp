@@ -3,6 +3,8 @@
 #include "app/fvDatabase.h"
 #include "app/fvGestioneTabelle.h"
 #include "app/fvSistema.h"
+#include "classlib/ProgramSettings.h"
+#include "classlib/RegistryStore.h"
 #include "classlib/cZip.h"
 #include "platform/Cp1252.h"
 #include "platform/FvError.h"
@@ -25,11 +27,6 @@ namespace {
 
 const QString kTabella = QStringLiteral("ServizioAssistenza");
 const QString kFormatoData = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-
-QString impostazione(const char *nome)
-{
-    return LeggiImpostazione(QString::fromLatin1(nome), 1).toString();
-}
 
 // The support archive open under ChiaveDbSupporto for one piece of work:
 // opened when it was not, and closed again only then.
@@ -238,12 +235,19 @@ QString DomandaNuoviMessaggi(int n)
 
 std::optional<ImpostazioniAssistenza> LeggiImpostazioniAssistenza()
 {
-    const QString k1 = impostazione("ChiaveTesto1");
-    const QString k2 = impostazione("ChiaveTesto2");
+    // The key words and the four values from the one file that holds the key
+    // words: never a mixture of two layers or of two writes.
+    const auto insieme =
+        fvreg::RegistryStore::valuesBeside(fvreg::RootCurrentUser, fvsettings::programKey(), QStringLiteral("ChiaveTesto1"));
+    if (!insieme)
+        return std::nullopt;
+    const auto testo = [&](const char *nome) { return fvreg::RegistryStore::textOf(*insieme, QLatin1String(nome)); };
+    const QString k1 = testo("ChiaveTesto1");
+    const QString k2 = testo("ChiaveTesto2");
     if (k1.isEmpty() || k2.isEmpty())
         return std::nullopt;
     const auto valore = [&](const char *nome) -> QString {
-        const QString scritto = impostazione(nome);
+        const QString scritto = testo(nome);
         if (scritto.isEmpty())
             return QString();
         try {

@@ -9,6 +9,7 @@
 //   ChiaveTesto2       the second key word (7 characters)
 //   IndirizzoDownload  the web folder of the packages for manual download,
 //                      ending with its own separator
+#include "classlib/RegistryStore.h"
 #include <QString>
 
 namespace impostazioniaggiornamento {
@@ -47,21 +48,37 @@ QString IndirizzoScaricamento(const QString &nomeAggiornamento);
 enum class ServizioServer { Assistenza, Aggiornamento };
 
 struct DatiServer {
-    QString server;   // host name, optionally ":port"
+    QString server;   // host name, optionally ":port" (1 to 65535)
     QString utente;
     QString password;
     QString cartella; // base folder on the server; "/" is added when missing; may be empty
 };
 
-// Checks the values: empty when they can be written, else the reason in
-// Italian.
+// The longest value the scrambler keeps whole, in characters.
+constexpr qsizetype LunghezzaMassima = 32767;
+// The longest host name (without its port).
+constexpr qsizetype LunghezzaMassimaServer = 253;
+
+// Checks the values: empty when they can be written whole, else the reason
+// in Italian.
 QString ControllaDatiServer(const DatiServer &dati);
+
+// The file that ScriviServer(servizio, dati, dove) writes.
+QString FileServer(ServizioServer servizio, fvreg::Layer dove);
 
 // Writes the four values of `servizio`, each scrambled under two new key
 // words drawn at random (8 letters and 7 digits), together with those key
-// words; every value is read back and unscrambled before the call returns,
-// so that what the program reads is what was given. Empty when done, else
-// the reason in Italian. The password is never part of a reason.
-QString ScriviServer(ServizioServer servizio, const DatiServer &dati);
+// words, in one write of the settings file: a reader finds either the old
+// values or the new ones, never a mixture. An empty folder is written as an
+// empty value, so that nothing of another layer shows through.
+// dove User:   the current user's own values;
+// dove System: the values of every user of the computer, in the system
+//              folder; refused when that file would not be readable by every
+//              user (a folder on its way that others cannot enter).
+// Every value is read back and unscrambled before the call returns, from the
+// file every user reads for System, so that what the program reads is what
+// was given. Empty when done, else the reason in Italian. The password is
+// never part of a reason.
+QString ScriviServer(ServizioServer servizio, const DatiServer &dati, fvreg::Layer dove = fvreg::Layer::User);
 
 } // namespace impostazioniaggiornamento

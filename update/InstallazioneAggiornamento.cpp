@@ -5,6 +5,7 @@
 #include "platform/Versions.h"
 #include "update/FirmaAggiornamento.h"
 #include "update/PacchettoAggiornamento.h"
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -108,16 +109,20 @@ bool Collegamento(const QString &percorso)
     return ::lstat(Nativo(percorso).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-// The leftovers of a launcher that was killed half-way: its private
-// temporary folders, and in the installation's folder the hidden partial
-// version folders and the new links not yet renamed. Only entries of exactly
-// those forms are removed, never through a link.
-void RimuoviResti(const QString &base, const QString &nomeProgramma)
+// The leftovers of a launcher of this installation that was killed
+// half-way: its private folders (named for the installation, see
+// PrefissoCartellaPrivata), and in the installation's folder the hidden
+// partial version folders and the new links not yet renamed. Only entries of
+// exactly those forms are removed, never through a link; the private folders
+// of the user's other installations, whose launchers may be at work, stay.
+void RimuoviResti(const QString &base, const QString &nomeProgramma, const QString &collegamento)
 {
     const QString temporanea = fv::places::tempDir();
-    static const QRegularExpression privata(QStringLiteral("^rodizar-[A-Za-z0-9]{6}$"));
-    for (const QString &nome : QDir(temporanea).entryList({QStringLiteral("rodizar-*")},
-                                                           QDir::AllEntries | QDir::Hidden | QDir::System)) {
+    const QString prefisso = PrefissoCartellaPrivata(collegamento);
+    const QRegularExpression privata(QRegularExpression::anchoredPattern(QRegularExpression::escape(prefisso)
+                                                                         + QStringLiteral("[A-Za-z0-9]{6}")));
+    for (const QString &nome :
+         QDir(temporanea).entryList({prefisso + u'*'}, QDir::AllEntries | QDir::Hidden | QDir::System)) {
         if (privata.match(nome).hasMatch() && CartellaVera(temporanea + nome))
             QDir(temporanea + nome).removeRecursively();
     }
@@ -143,16 +148,6 @@ void MettiDaParte(const QString &pacchetto)
         if (std::rename(Nativo(f).constData(), Nativo(scartato).constData()) != 0)
             QFile::remove(f);
     }
-}
-
-// Copies `da` into `a` (a new file of the private folder); never through a
-// link.
-bool CopiaPrivata(const QString &da, const QString &a)
-{
-    const QFileInfo info(da);
-    if (info.isSymLink() || !info.isFile())
-        return false;
-    return QFile::copy(da, a);
 }
 
 } // namespace
@@ -186,6 +181,13 @@ Parametri ParametriPredefiniti(const QString &nomeProgramma)
     return p;
 }
 
+QString PrefissoCartellaPrivata(const QString &collegamento)
+{
+    const QByteArray impronta =
+        QCryptographicHash::hash(QFile::encodeName(collegamento), QCryptographicHash::Sha256).toHex().left(16);
+    return QStringLiteral("rodizar-") + QString::fromLatin1(impronta) + u'-';
+}
+
 QString CollegamentoInstallazione(const QString &cartellaInstallazione, const QString &nomeProgramma)
 {
     const QString versione = Canonico(cartellaInstallazione);
@@ -202,7 +204,21 @@ Esito Installa(const Parametri &p)
 {
     Esito esito;
     Blocco blocco;
-    if (!AttendiFineProgramma(p.fileBlocco, p.attesaMs, blocco)) {
+    const bool programmaFinito = AttendiFineProgramma(p.fileBlocco, p.attesaMs, blocco);
+
+    // What a launcher of this installation left when it was killed half-way
+    // goes first, whatever stops this run, under the installation's lock:
+    // only a launcher that holds it works there. While the program still runs
+    // the lock is only tried.
+    const QString collegamento = CollegamentoInstallazione(p.cartellaInstallazione, p.nomeProgramma);
+    const QString base = collegamento.isEmpty() ? QString() : QFileInfo(collegamento).absolutePath() + u'/';
+    Blocco bloccoCartella;
+    const bool cartellaBloccata =
+        !base.isEmpty() && BloccaCartella(base, programmaFinito ? p.attesaMs : 0, bloccoCartella);
+    if (cartellaBloccata)
+        RimuoviResti(base, p.nomeProgramma, collegamento);
+
+    if (!programmaFinito) {
         esito.programmaInEsecuzione = true;
         esito.errore = QStringLiteral("il programma %1 è ancora in esecuzione.").arg(p.nomeProgramma);
         return esito;
@@ -228,26 +244,29 @@ Esito Installa(const Parametri &p)
 
     if (!QFileInfo(p.pacchetto).isFile())
         return fallisci(QStringLiteral("il pacchetto di installazione %1 non esiste.").arg(p.pacchetto));
-    const QString collegamento = CollegamentoInstallazione(p.cartellaInstallazione, p.nomeProgramma);
     if (collegamento.isEmpty())
         return fallisci(QStringLiteral("il programma in %1 non è installato in una cartella aggiornabile "
                                        "(manca il collegamento %2 alla versione in uso).")
                             .arg(p.cartellaInstallazione, p.nomeProgramma));
-    const QString base = QFileInfo(collegamento).absolutePath() + u'/';
-    Blocco bloccoCartella;
-    if (!BloccaCartella(base, p.attesaMs, bloccoCartella))
+    if (!cartellaBloccata)
         return fallisci(QStringLiteral("la cartella %1 è occupata da un altro aggiornamento.").arg(base));
-    RimuoviResti(base, p.nomeProgramma);
 
     // What is checked is what is installed: a private copy.
-    privata = NuovaCartella(fv::places::tempDir() + QStringLiteral("rodizar-XXXXXX"));
+    privata = NuovaCartella(fv::places::tempDir() + PrefissoCartellaPrivata(collegamento) + QStringLiteral("XXXXXX"));
     if (privata.isEmpty())
         return fallisci(QStringLiteral("impossibile creare una cartella temporanea."));
     const QString copia = privata + u'/' + p.nomeProgramma + QStringLiteral(".msi");
-    if (!CopiaPrivata(p.pacchetto, copia)
-        || !CopiaPrivata(p.pacchetto + QStringLiteral(".sig"), copia + QStringLiteral(".sig"))
-        || !firmaaggiornamento::FileFirmato(copia))
-        return fallisci(QStringLiteral("il pacchetto %1 non è firmato dal produttore del programma.").arg(p.pacchetto));
+    const QString firma = p.pacchetto + QStringLiteral(".sig");
+    const QString nonFirmato = QStringLiteral("il pacchetto %1 non è firmato dal produttore del programma.").arg(p.pacchetto);
+    // A package without its signature is one the maker did not sign; one
+    // that cannot be copied (a full disk) says so, with the system's reason.
+    if (const QFileInfo f(firma); f.isSymLink() || !f.isFile())
+        return fallisci(nonFirmato);
+    for (const auto &[da, a] : {std::pair{p.pacchetto, copia}, std::pair{firma, copia + QStringLiteral(".sig")}})
+        if (const QString errore = pacchettoaggiornamento::CopiaFile(da, a); !errore.isEmpty())
+            return fallisci(errore + u'.');
+    if (!firmaaggiornamento::FileFirmato(copia))
+        return fallisci(nonFirmato);
 
     const std::optional<QString> bloccoInfo = pacchettoaggiornamento::BloccoInformazioni(copia);
     const QString versione = bloccoInfo ? pacchettoaggiornamento::VersioneDelBlocco(

@@ -25,8 +25,10 @@
 // The older version's folder stays for a manual return. What a launcher that
 // was killed half-way left behind (its private temporary folder, a hidden
 // partial version folder, a new link not yet renamed) is removed by the next
-// run, under a lock on the installation's folder that keeps two launchers
-// from working there at once.
+// run before anything else can stop it, under a lock on the installation's
+// folder that keeps two launchers from working there at once. The private
+// folders are named for their installation: those of the user's other
+// installations, whose launchers may be at work, are never touched.
 #include <QString>
 #include <QStringList>
 
@@ -69,6 +71,11 @@ Parametri ParametriPredefiniti(const QString &nomeProgramma);
 // The link that names the installation of `cartellaInstallazione`: the link
 // <parent>/<program> that points at that folder; empty when there is none.
 QString CollegamentoInstallazione(const QString &cartellaInstallazione, const QString &nomeProgramma);
+
+// What the name of every private folder of the launchers of the
+// installation `collegamento` (its link) begins with: "rodizar-", a digest of
+// the link's path, "-".
+QString PrefissoCartellaPrivata(const QString &collegamento);
 
 Esito Installa(const Parametri &parametri);
 

@@ -116,17 +116,6 @@ void RicercaPacchettiLocali::LeggiInfoPacchetto(const QString &cPercorso)
     cVersioneMigliore = n;
 }
 
-namespace {
-
-// A copy of the regular file `da` (never through a link) into `a`.
-bool CopiaFile(const QString &da, const QString &a)
-{
-    const QFileInfo info(da);
-    return !info.isSymLink() && info.isFile() && QFile::copy(da, a);
-}
-
-} // namespace
-
 void RicercaPacchettiLocali::InstallaPacchettoLocale(bool modalitaInternet)
 {
     Mostra(QString());
@@ -156,16 +145,32 @@ void RicercaPacchettiLocali::InstallaPacchettoLocale(bool modalitaInternet)
         ~Pulizia() { QDir(cartella).removeRecursively(); }
     } pulizia{QFile::decodeName(modello) + u'/'};
     const QString copia = pulizia.cartella + s.NomeProgramma + QStringLiteral("UPDATE.exe");
-    if (!CopiaFile(cPacchettoScelto + QStringLiteral(".sig"), copia + QStringLiteral(".sig"))
-        || !CopiaFile(cPacchettoScelto, copia) || !firmaaggiornamento::FileFirmato(copia)) {
+    const QString firma = cPacchettoScelto + QStringLiteral(".sig");
+    const auto nonFirmato = [&] {
         fv::MsgBox(QStringLiteral("Il pacchetto di aggiornamento\n%1\nnon è firmato dal produttore del programma "
                                   "(manca il file %2 o non corrisponde): l'aggiornamento non è stato eseguito.")
                        .arg(cPacchettoScelto, QFileInfo(cPacchettoScelto).fileName() + QStringLiteral(".sig")),
                    fv::vbCritical, kTitolo);
+    };
+    // A package whose signature is gone is one the maker did not sign; one
+    // that cannot be copied (a full disk) says so, with the system's reason.
+    if (const QFileInfo f(firma); f.isSymLink() || !f.isFile()) {
+        nonFirmato();
         return;
     }
-    if (CopiaVerificata)
-        CopiaVerificata(copia);
+    for (const auto &[da, a] : {std::pair{firma, copia + QStringLiteral(".sig")}, std::pair{cPacchettoScelto, copia}}) {
+        if (const QString errore = Copia(da, a); !errore.isEmpty()) {
+            fv::MsgBox(QStringLiteral("Impossibile copiare il pacchetto di aggiornamento\n%1\nnella cartella "
+                                      "temporanea: %2.\nL'aggiornamento non è stato eseguito.")
+                           .arg(cPacchettoScelto, errore),
+                       fv::vbCritical, kTitolo);
+            return;
+        }
+    }
+    if (!firmaaggiornamento::FileFirmato(copia)) {
+        nonFirmato();
+        return;
+    }
     pacchettoaggiornamento::RimuoviInstallatore(s.PathUpdate, s.NomeProgramma);
     const QString errore = pacchettoaggiornamento::EstraiPacchetto(copia, s.PathUpdate, s.NomeProgramma);
     Attendi();

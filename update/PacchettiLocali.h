@@ -18,6 +18,7 @@
 //   r.InstallaPacchettoLocale(false);
 //   if (r.AggiornaFile) ...
 #include "classlib/UnitaDisco.h"
+#include "update/PacchettoAggiornamento.h"
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -51,9 +52,10 @@ public:
     std::function<void(const QString &)> MostraCartella;
     // Where the mounted drives are read (tests give fixture files).
     FonteUnita Unita;
-    // Called with the private copy once it is verified, right before it is
-    // extracted (tests step in here).
-    std::function<void(const QString &copia)> CopiaVerificata;
+    // How the chosen package and its signature are copied into the private
+    // folder: empty when done, else why not (tests give a copy that fails, or
+    // one that alters the original once it is copied).
+    std::function<QString(const QString &da, const QString &a)> Copia = pacchettoaggiornamento::CopiaFile;
 
     // Every mounted floppy, optical or removable drive.
     void CercaSuUnitaRimovibili();

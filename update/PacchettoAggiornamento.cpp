@@ -3,6 +3,7 @@
 #include "classlib/cUnzip.h"
 #include "platform/Cp1252.h"
 #include "platform/FvError.h"
+#include "platform/OutsideFile.h"
 #include "platform/Places.h"
 #include "update/FirmaAggiornamento.h"
 #include <QDir>
@@ -105,6 +106,22 @@ QString FileInstallatore(const QString &cartellaAggiornamento, const QString &no
 QString FileFirmaInstallatore(const QString &cartellaAggiornamento, const QString &nomeProgramma)
 {
     return FileInstallatore(cartellaAggiornamento, nomeProgramma) + QStringLiteral(".sig");
+}
+
+QString CopiaFile(const QString &da, const QString &a)
+{
+    const fv::outside::FileCopy copia = fv::outside::copyFile(da, a);
+    switch (copia.result) {
+    case fv::outside::CopyResult::Ok:
+        return {};
+    case fv::outside::CopyResult::Missing:
+        return QStringLiteral("il file %1 non esiste o è un collegamento").arg(da);
+    case fv::outside::CopyResult::NotRegular:
+        return QStringLiteral("%1 non è un file ordinario").arg(da);
+    case fv::outside::CopyResult::Failed:
+        break;
+    }
+    return QStringLiteral("impossibile copiare %1 in %2: %3").arg(da, a, copia.error);
 }
 
 void RimuoviInstallatore(const QString &cartellaAggiornamento, const QString &nomeProgramma)

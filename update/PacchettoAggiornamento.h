@@ -37,6 +37,11 @@ constexpr int AttesaPacchettoMs = 2000;
 QString FileInstallatore(const QString &cartellaAggiornamento, const QString &nomeProgramma);
 QString FileFirmaInstallatore(const QString &cartellaAggiornamento, const QString &nomeProgramma);
 
+// Copies the package file `da` (never through a link) into the new file `a`
+// of a private folder. Empty when done, else the reason in Italian, with the
+// system's own for a copy that failed half-way (a full disk).
+QString CopiaFile(const QString &da, const QString &a);
+
 // Removes the installer package and its signature from the update folder.
 void RimuoviInstallatore(const QString &cartellaAggiornamento, const QString &nomeProgramma);
 

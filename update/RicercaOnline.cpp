@@ -41,6 +41,15 @@ void Attendi()
         QCoreApplication::processEvents();
 }
 
+// The file `nome` of the server went beyond the `massimo` bytes it may be.
+QString MessaggioOltreMassimo(const QString &nome, qint64 massimo)
+{
+    return QStringLiteral("Il file %1 ricevuto dal server degli aggiornamenti supera la dimensione massima "
+                          "ammessa di %2 byte: l'aggiornamento non è stato eseguito.")
+        .arg(nome)
+        .arg(massimo);
+}
+
 QString LeggiElenco(const QString &sezione, const QString &chiave)
 {
     cInifile ini;
@@ -89,10 +98,10 @@ void RicercaOnline::EseguiRicerca()
     Attendi();
     vista_.AbilitaAnnulla(false);
 
+    lEsitoNoto = false;
     Connetti();
     if (!lFtpErrore)
         ScaricaElenco();
-    lEsitoNoto = false;
     if (!lFtpErrore)
         ConfrontaVersione();
     if (!lEsitoNoto) {
@@ -143,15 +152,23 @@ void RicercaOnline::Connetti()
 void RicercaOnline::ScaricaElenco()
 {
     const QString temp = PercorsoTemporaneo();
-    QFile::remove(temp + kElenco);
-    QFile::remove(temp + kFirmaElenco);
+    const std::pair<QString, qint64> file[] = {{kElenco, kMassimoElenco}, {kFirmaElenco, kMassimoFirma}};
+    for (const auto &[nome, massimo] : file)
+        QFile::remove(temp + nome);
     try {
-        objFtp->DownloadFile(kElenco, temp + kElenco, true, kMassimoElenco);
-        AttendiFtp();
-        if (lFtpErrore)
+        for (const auto &[nome, massimo] : file) {
+            objFtp->DownloadFile(nome, temp + nome, true, massimo);
+            AttendiFtp();
+            if (!lFtpErrore)
+                continue;
+            // A file beyond its cap (an endless one too) is no fault of the
+            // connection: the cause is told as it is.
+            if (objFtp->UltimoEsito() == fv::FtpEsitoOltreMassimo) {
+                lEsitoNoto = true;
+                fv::MsgBox(MessaggioOltreMassimo(nome, massimo), fv::vbCritical, kTitoloAggiornamento);
+            }
             return;
-        objFtp->DownloadFile(kFirmaElenco, temp + kFirmaElenco, true, kMassimoFirma);
-        AttendiFtp();
+        }
     } catch (const fv::FvError &) {
         lFtpErrore = true;
     }
@@ -200,6 +217,7 @@ void RicercaOnline::ScaricaAggiornamento()
 {
     StatoAggiornamento &s = statoAggiornamento();
     const QString scaricato = PercorsoTemporaneo() + kScaricato;
+    const QString remoto = s.NomeAggiornamento.toLower() + QStringLiteral("update.exe");
     QFile::remove(scaricato);
     vista_.MostraInfo(QStringLiteral("Attendere prego, download aggiornamento ") + s.NomeProgramma
                       + QStringLiteral(" in corso..."));
@@ -207,7 +225,7 @@ void RicercaOnline::ScaricaAggiornamento()
     vista_.ImpostaProgresso(0);
     vista_.AbilitaAnnulla(true);
     try {
-        objFtp->DownloadFile(s.NomeAggiornamento.toLower() + QStringLiteral("update.exe"), scaricato, true,
+        objFtp->DownloadFile(remoto, scaricato, true,
                              std::max<qint64>(nDimensione, 0));
         AttendiFtp();
     } catch (const fv::FvError &) {
@@ -218,7 +236,14 @@ void RicercaOnline::ScaricaAggiornamento()
 
     const QFileInfo info(scaricato);
     if (!info.isFile() || info.size() != nDimensione) {
-        fv::MsgBox(QStringLiteral("Errore nell'operazione di download dell'aggiornamento\r\n(") + cUltimoMessaggio
+        // A package larger than the signed list gives it is named as such.
+        const QString motivo =
+            objFtp && objFtp->UltimoEsito() == fv::FtpEsitoOltreMassimo
+                ? QStringLiteral("il file %1 supera la dimensione di %2 byte indicata nell'elenco degli aggiornamenti")
+                      .arg(remoto)
+                      .arg(nDimensione)
+                : cUltimoMessaggio;
+        fv::MsgBox(QStringLiteral("Errore nell'operazione di download dell'aggiornamento\r\n(") + motivo
                        + QStringLiteral(").\r\nL'aggiornamento non è stato eseguito, ritentare in seguito."),
                    fv::vbCritical, kTitoloAggiornamento);
         return;

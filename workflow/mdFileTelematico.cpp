@@ -96,19 +96,22 @@ public:
             leggiOrdinate(db, tabella);
         }
         viste_.reserve(righe_.size());
-        for (const Riga &r : righe_)
+        piuBasso_ = righe_.empty() ? 0 : std::numeric_limits<int>::max();
+        piuAlto_ = 0;
+        for (const Riga &r : righe_) {
             viste_.push_back({campo(r), QByteArrayView(testo_).sliced(r.valore, r.lunghezzaValore), r.modulo});
+            piuBasso_ = std::min(piuBasso_, r.modulo);
+            piuAlto_ = std::max(piuAlto_, r.modulo);
+        }
     }
 
     std::span<const RigaPaginaUtf8> righe() const { return viste_; }
+    // The lowest and the highest module of the rows; 0 and 0 without rows.
+    int moduloPiuBasso() const { return piuBasso_; }
+    int moduloPiuAlto() const { return piuAlto_; }
 
-    // The modules the save computes: the count "B29" when it is a whole
-    // number 1..255 (rounded, ties to even); 0 (nothing computed) otherwise.
-    int moduli() const
-    {
-        const std::optional<fv::Currency> n = fv::italiano::parseAmount(QString::fromUtf8(moduli_).trimmed());
-        return n ? NumeroModuli(*n).value_or(0) : 0;
-    }
+    // The stored count "B29" when it is a whole number of 1 or more.
+    std::optional<int64_t> numeroModuli() const { return NumeroModuliArchiviato(QString::fromUtf8(moduli_)); }
 
 private:
     struct Riga {
@@ -193,6 +196,8 @@ private:
 
     QByteArray testo_;
     QByteArray moduli_;
+    int piuBasso_ = 0;
+    int piuAlto_ = 0;
     std::vector<Riga> righe_;
     std::vector<RigaPaginaUtf8> viste_;
 };
@@ -210,16 +215,26 @@ QString testoRilievi(const VoceCatalogo &voce, const Rilievi &rilievi)
     return nomeDichiarazione(voce) + aCapo + righe.join(aCapo);
 }
 
-// The content check of a stored return's rows: nullopt when they agree with
-// the calculation model, else the return's findings as testoRilievi gives
-// them. `valori` is the table the check fills, kept from one return to the
-// next.
-std::optional<QString> rilieviArchiviati(const VoceCatalogo &voce, const RighePagina &pagine, ValoriInMemoria &valori)
+// The content check of a stored return's rows, over the module count of the
+// record B written with them (`numeroModuli`, ModuliDaControllare): nullopt
+// when they agree with the calculation model, else the return's findings as
+// testoRilievi gives them; rows of a module the return cannot have are one.
+// `valori` is the table the check fills, kept from one return to the next.
+std::optional<QString> rilieviArchiviati(const VoceCatalogo &voce, const RighePagina &pagine,
+                                         std::optional<int64_t> numeroModuli, ValoriInMemoria &valori)
 {
     valori.Svuota();
+    const int64_t moduli = ModuliDaControllare(numeroModuli, pagine.moduloPiuAlto());
+    // A return without page rows names no module.
+    const QString errati = !pagine.righe().empty()
+        ? ModuliNonAmmessi(moduli, pagine.moduloPiuBasso(), pagine.moduloPiuAlto())
+        : moduli > ModuliMassimi ? ModuliNonAmmessi(moduli, 1, 1)
+                                 : QString();
+    if (!errati.isEmpty())
+        return testoRilievi(voce, {{Discordanza::ModuliErrati, 0, QString(), {}, {}, errati}});
     for (const RigaPaginaUtf8 &r : pagine.righe())
         valori.ImpostaTesto(r.nomeCampo, r.modulo, r.valore);
-    const Rilievi rilievi = ControllaValori(valori, pagine.moduli());
+    const Rilievi rilievi = ControllaValori(valori, int(moduli));
     if (rilievi.empty())
         return std::nullopt;
     return testoRilievi(voce, rilievi);
@@ -328,9 +343,31 @@ ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &v
             continue;
         }
 
-        // The stored computed boxes must agree with what they come from.
+        // The record B written for an annual return: the one stored.
+        QString recordB;
+        try {
+            if (!comunicazione)
+                recordB = recordBArchiviato(voce.sintesiB ? recordBDelCatalogo(db, voce.codice) : voce.recordB);
+        } catch (const fv::FvError &e) {
+            errore(QStringLiteral("La dichiarazione ") + nomeDichiarazione(voce)
+                   + QStringLiteral(" non può essere scritta: ") + e.description());
+        }
+        // Its module count; one that a record B stored without it lacks is
+        // that of the modules its rows fill: the file never counts 0
+        // modules for a return with pages.
+        std::optional<int64_t> numeroModuli;
+        if (!comunicazione) {
+            const auto [inizio, larghezza] = ColonneElementoRecordB(ElementoModuliRecordB);
+            numeroModuli = NumeroModuliRecordB(QByteArrayView(recordB.mid(inizio, larghezza).toLatin1()));
+            if (!numeroModuli && pagine.moduloPiuAlto() >= 1 && pagine.moduloPiuAlto() <= ModuliMassimi) {
+                numeroModuli = pagine.moduloPiuAlto();
+                recordB.replace(inizio, larghezza, QString::number(*numeroModuli).rightJustified(larghezza, u'0'));
+            }
+        }
+        // The stored computed boxes must agree with what they come from,
+        // over the module count of that record B.
         if (!comunicazione && controllaContenuto) {
-            if (std::optional<QString> rilievi = rilieviArchiviati(voce, pagine, valori)) {
+            if (std::optional<QString> rilievi = rilieviArchiviati(voce, pagine, numeroModuli, valori)) {
                 conteggio.incoerenti.append(std::move(*rilievi));
                 if (passo)
                     passo();
@@ -352,7 +389,7 @@ ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &v
                 byte = codifica(CreaRecordB(campi, true, fileTracciati));
                 AvanzaProgresso();
             } else {
-                byte = codifica(recordBArchiviato(voce.sintesiB ? recordBDelCatalogo(db, voce.codice) : voce.recordB));
+                byte = codifica(recordB);
                 AvanzaProgresso();
                 const std::span<const RigaPaginaUtf8> righePagina = pagine.righe();
                 byte.reserve(byte.size() + (qsizetype(righePagina.size()) / 50 + 2) * LunghezzaRecord);
@@ -376,6 +413,12 @@ ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &v
     return conteggio;
 }
 
+std::optional<int64_t> NumeroModuliArchiviato(const QString &b29)
+{
+    const std::optional<fv::Currency> n = fv::italiano::parseAmount(b29.trimmed());
+    return n && n->fraction() == 0 && n->units() >= 1 ? std::optional<int64_t>(n->units()) : std::nullopt;
+}
+
 ControlloArchiviate ControllaDichiarazioniArchiviate(const QList<VoceCatalogo> &voci)
 {
     ControlloArchiviate esito;
@@ -388,7 +431,7 @@ ControlloArchiviate ControllaDichiarazioniArchiviate(const QList<VoceCatalogo> &
             const QString tabella = NomeTabellaDelCodice(QStringLiteral("Dichiarazione0"), voce.codice);
             if (db.EsisteTabella(tabella)) {
                 pagine.leggi(db, tabella);
-                rilievi = rilieviArchiviati(voce, pagine, valori);
+                rilievi = rilieviArchiviati(voce, pagine, pagine.numeroModuli(), valori);
             }
         } catch (const fv::FvError &) {
             // Values that cannot be read: whoever reads them tells.

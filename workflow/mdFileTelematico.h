@@ -66,8 +66,15 @@ ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &v
                                  bool saltaMancanti = false, const std::function<void()> &passo = {},
                                  bool controllaContenuto = true);
 
+// The module count of a stored return's field "B29" when it is a whole
+// number of 1 or more: the count that the merge into the unified return
+// writes into its record B (else the modules its rows fill).
+std::optional<int64_t> NumeroModuliArchiviato(const QString &b29);
+
 // The content check of stored annual returns as ScriviRecordFile runs it,
-// for whoever sends them otherwise (the merge into the unified return).
+// for whoever sends them otherwise (the merge into the unified return): over
+// the module count that NumeroModuliArchiviato gives, else the modules the
+// return's rows fill, as ModuliDaControllare says.
 struct ControlloArchiviate {
     QList<VoceCatalogo> coerenti; // in their order, with those whose values cannot be read
     QStringList incoerenti;       // as ConteggioRecord::incoerenti

@@ -4,6 +4,7 @@
 #include "app/fvGestioneStringhe.h"
 #include "app/fvGestioneTabelle.h"
 #include "app/fvSistema.h"
+#include "pages/ModelloCalcolo.h"
 #include "classlib/ClassePercorso.h"
 #include "platform/Cp1252.h"
 #include "platform/FvError.h"
@@ -282,14 +283,13 @@ std::optional<DatiFusione> datiDichiarazione(const VoceCatalogo &voce)
     conRigheDichiarazione(codice, QStringLiteral("NomeCampo = 'B29'"), [&] {
         Recordset &rs = Tabella(ChiaveDichiarazione);
         const QString valore = rs.Eof() ? QString() : rs.Campo(QStringLiteral("Valore")).toString();
-        const std::optional<fv::Currency> n = fv::italiano::parseAmount(valore);
         // Without a sound number of modules (an import that did not carry
         // it) the return is read as the program reads it: the modules its
-        // rows fill, one when they are all of the first.
-        const int moduli = n && n->fraction() == 0 && n->units() >= 1 && n->units() <= 999
-            ? int(n->units())
-            : moduliPresenti(codice);
-        dati.numeroModuli = AllineaDestra(QString::number(moduli), 3, QStringLiteral("0"));
+        // rows fill, one when they are all of the first. The content check
+        // before the merge takes the same count (and leaves out a return
+        // with more modules than the form has).
+        const int64_t moduli = ModuliDaControllare(NumeroModuliArchiviato(valore), moduliPresenti(codice));
+        dati.numeroModuli = AllineaDestra(QString::number(std::clamp<int64_t>(moduli, 1, 999)), 3, QStringLiteral("0"));
     });
     conRigheDichiarazione(codice, QStringLiteral("NomeCampo LIKE 'V%' AND NOT NomeCampo LIKE 'VX%'"), [&] {
         dati.recordD = CreaRecordD(voce.codiceFiscale.trimmed(), false, true);

@@ -160,7 +160,7 @@ constexpr qint64 kDimensioneMassimaComunicazione = 64 * 1024;
 
 // Why an export file could not be read or is no text, as the log and the
 // messages say it; empty when it was read as text.
-QString motivoLettura(const fv::outside::FileRead &letto, qint64 limite)
+QString motivoLettura(const QString &file, const fv::outside::FileRead &letto, qint64 limite)
 {
     using fv::outside::ReadResult;
     switch (letto.result) {
@@ -169,6 +169,8 @@ QString motivoLettura(const fv::outside::FileRead &letto, qint64 limite)
     case ReadResult::Missing:
         return QStringLiteral("il file non esiste o è un collegamento che non porta a nessun file");
     case ReadResult::NotRegular:
+        if (QFileInfo(file).isDir())
+            return MotivoCartella;
         return QStringLiteral("il nome non indica un file ordinario ma una cartella, un dispositivo o una coda");
     case ReadResult::TooLarge:
         return QStringLiteral("il file è troppo grande (oltre ") + QString::number(limite / 1024)
@@ -193,7 +195,7 @@ QString motivoTesto(fv::outside::TextKind tipo)
 std::optional<QString> leggiTesto(const QString &file, qint64 limite, QString &errore)
 {
     const fv::outside::FileRead letto = fv::outside::readFile(file, limite);
-    errore = motivoLettura(letto, limite);
+    errore = motivoLettura(file, letto, limite);
     if (!errore.isEmpty())
         return std::nullopt;
     fv::outside::Text testo = fv::outside::decodeText(letto.bytes);
@@ -682,10 +684,11 @@ QString prossimoFile(const QString &cartella, const QSet<QString> &scartati)
     const QDir dir(cartella);
     if (!dir.exists())
         return QString();
-    // Devices, FIFOs and sockets of that name too: they are refused with
-    // their reason rather than passed over in silence.
-    const QStringList nomi = dir.entryList({ModelloFileDichiarazioni}, QDir::Files | QDir::System,
-                                           QDir::Name | QDir::IgnoreCase);
+    // Folders, devices, FIFOs and sockets of that name too: they are refused
+    // with their reason rather than passed over in silence.
+    const QStringList nomi =
+        dir.entryList({ModelloFileDichiarazioni}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System,
+                      QDir::Name | QDir::IgnoreCase);
     for (const QString &n : nomi)
         if (!scartati.contains(n))
             return n;
@@ -795,10 +798,23 @@ struct ImportazioneFile {
 
 } // namespace
 
+QStringList CartelleComunicazione(const QString &cartella)
+{
+    return QDir(cartella).entryList({FileComunicazione}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                                    QDir::Name | QDir::IgnoreCase);
+}
+
 EsitoImportazione ImportaDichiarazioni(const QString &cartella, const AvanzamentoImportazione &avanzamento)
 {
     EsitoImportazione esito;
     ImportazioneFile importazione{avanzamento, esito};
+    // A folder in the place of the communication's file: the communication
+    // is not imported, and the log says why.
+    for (const QString &nome : CartelleComunicazione(cartella)) {
+        importazione.log(QStringLiteral("FILE NON IMPORTATO: ") + nome + QStringLiteral(": ") + MotivoCartella
+                         + QStringLiteral("\n\n"));
+        esito.nonImportati << nome;
+    }
     QSet<QString> scartati;
     for (;;) {
         if (avanzamento.annullata && avanzamento.annullata()) {

@@ -113,6 +113,8 @@ LetturaComunicazione LeggiComunicazione(const QString &fileIni);
 
 inline const QString FileComunicazione = QStringLiteral("CAD2015.INI");
 inline const QString ModelloFileDichiarazioni = QStringLiteral("DM110*.DAT");
+// Why an export file that is a folder (or a link to one) is not imported.
+inline const QString MotivoCartella = QStringLiteral("il nome non indica un file ordinario: è una cartella, non un file");
 inline const QString SottocartellaEsportazione = QStringLiteral("LUMORA/");
 
 // Where the run was started from: the folder named on the command line (the
@@ -155,6 +157,10 @@ bool ImportaComunicazione(const QString &cartella);
 // request is looked at between files. The open declaration is closed at the
 // end. The last line of the log tells how the run ended.
 EsitoImportazione ImportaDichiarazioni(const QString &cartella, const AvanzamentoImportazione &avanzamento);
+// The folders (or links to folders) of `cartella` named CAD2015.INI, in any
+// letter case: they are no communication to import, and the import of the
+// returns counts them among the files not imported.
+QStringList CartelleComunicazione(const QString &cartella);
 
 // The last line of the log of a run of DM110 files.
 QString MessaggioFineImportazione(const EsitoImportazione &esito);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 namespace dicor {
 
@@ -479,6 +480,23 @@ CampiIntestazione conSaldoComunicazione(const CampiIntestazione &campi)
 }
 
 } // namespace
+
+std::pair<qsizetype, qsizetype> ColonneElementoRecordB(int n, bool comunicazione)
+{
+    // The first column of every element (from 0), and the record's end:
+    // worked out once from the layout, for every return a supply writes.
+    static const auto inizi = [](const QStringList &elementi) {
+        std::vector<qsizetype> v{0, 0};
+        for (qsizetype i = 1; i < elementi.size(); ++i)
+            v.push_back(v.back() + elementi[i].size());
+        return v;
+    };
+    static const std::vector<qsizetype> colonne[2] = {inizi(TracciatoRecordB()), inizi(TracciatoRecordBIVC())};
+    const std::vector<qsizetype> &c = colonne[comunicazione ? 1 : 0];
+    if (n < 1 || size_t(n) + 1 >= c.size())
+        return {0, 0};
+    return {c[size_t(n)], c[size_t(n) + 1] - c[size_t(n)]};
+}
 
 QString CreaRecordB(const CampiIntestazione &campiDati, bool comunicazione, const QString &fileTracciati)
 {

@@ -58,6 +58,11 @@ using CampiIntestazione = QList<CampoIntestazione>;
 // with a sign or decimals is refused, naming its field.
 QString CreaRecordB(const CampiIntestazione &campi, bool comunicazione, const QString &fileTracciati);
 
+// Where the record's layout puts element `n` of a record B (of the annual
+// return, or with `comunicazione` of the communication): its first column
+// (from 0) and its width; 0 and 0 for an element the layout does not have.
+std::pair<qsizetype, qsizetype> ColonneElementoRecordB(int n, bool comunicazione = false);
+
 // One stored page value of a return.
 struct RigaPagina {
     QString nomeCampo;

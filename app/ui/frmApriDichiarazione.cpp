@@ -1,4 +1,5 @@
 #include "app/ui/frmApriDichiarazione.h"
+#include "platform/ui/FinestraFissa.h"
 #include "platform/Twips.h"
 #include "app/fvGestioneTabelle.h"
 #include "app/mdApriDichiarazione.h"
@@ -35,7 +36,7 @@ constexpr int larghezze[] = {28, 110, 140};
 } // namespace
 
 frmApriDichiarazione::frmApriDichiarazione(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(parent, fv::FlagFinestraFissa),
       modello_(colonne())
 {
     setObjectName(QStringLiteral("frmApriDichiarazione"));

@@ -849,6 +849,7 @@ void FVControls::txtFV_Change()
     if (sopprimiModifica_)
         return;
     campoModificato_ = true;
+    AttivaCampiDaAzzererare();
     if (stile_ == FvTextBoxPARTITAIVA && txtFV_) {
         const int n = lunghezzaPartitaIva(txtFV_->text());
         txtFV_->setMaxLength(n);
@@ -856,7 +857,11 @@ void FVControls::txtFV_Change()
     }
 }
 
-void FVControls::cmbFv_Change() { campoModificato_ = true; }
+void FVControls::cmbFv_Change()
+{
+    campoModificato_ = true;
+    AttivaCampiDaAzzererare();
+}
 
 void FVControls::cmbFv_Click()
 {
@@ -1010,7 +1015,6 @@ void FVControls::EventoGotFocus()
     sopprimiModifica_ = false;
     if (scrollBar_)
         AutoScroll();
-    AttivaCampiDaAzzererare();
 }
 
 void FVControls::EventoLostFocus()
@@ -1700,16 +1704,16 @@ void FVControls::AzzeraCampi(bool forza)
 
 void FVControls::AttivaCampiDaAzzererare()
 {
-    if (listaSeVuoto_.isEmpty())
+    // While the user types into the controlling field, what depends on it is
+    // usable exactly while the text fills it, so that Tab reaches the first
+    // of them at once. Only the enabled state follows the text: the values
+    // are emptied when the field is left empty (AzzeraCampi). Entering an
+    // empty field leaves its dependants as grey as the rule made them: a box
+    // that looks typeable takes the typing.
+    if (listaSeVuoto_.isEmpty() || !haFuoco_)
         return;
     bool pieno = false;
     switch (tipo_) {
-    case Tipo::CheckBox:
-        pieno = chkFV_ && chkFV_->checkState() == Qt::Checked;
-        break;
-    case Tipo::OptionButton:
-        pieno = optFv_ && optFv_->isChecked();
-        break;
     case Tipo::TextBox:
     case Tipo::ComboBox: {
         const QString t = testo().trimmed();
@@ -1722,11 +1726,9 @@ void FVControls::AttivaCampiDaAzzererare()
         break;
     }
     default:
-        break;
-    }
-    if (pieno)
         return;
+    }
     for (const auto &c : std::as_const(listaSeVuoto_))
         if (c && c->FVOggetto() && !c->FVOggetto()->property(ProprietaSoloVisualizzato).toBool())
-            c->FVOggetto()->setEnabled(true);
+            c->FVOggetto()->setEnabled(pieno);
 }

@@ -1,6 +1,7 @@
 #include "classlib/ui/FVTooltip.h"
 
 #include <QApplication>
+#include <QBitmap>
 #include <QCursor>
 #include <QEvent>
 #include <QGridLayout>
@@ -211,6 +212,38 @@ bool FVFinestraTip::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+QPainterPath FVFinestraTip::forma() const
+{
+    const QRectF corpo = QRectF(rect()).adjusted(0.5, AltezzaPunta + 0.5, -0.5, -0.5);
+    QPainterPath fumetto;
+    fumetto.addRoundedRect(corpo, 6, 6);
+    QPainterPath punta;
+    punta.moveTo(ScostoPunta, 0.5);
+    punta.lineTo(ScostoPunta + 12, corpo.top() + 1);
+    punta.lineTo(ScostoPunta + 2, corpo.top() + 1);
+    punta.closeSubpath();
+    return fumetto.united(punta);
+}
+
+void FVFinestraTip::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!balloon_)
+        return;
+    // The window takes the balloon's own shape: without a compositor (a
+    // plain window manager, a thin client) a translucent window shows black
+    // where it is not painted, so its corners and the band beside the stem
+    // would hide what lies beneath. Shaped, they show it on any desktop.
+    QBitmap sagoma(size());
+    sagoma.fill(Qt::color0);
+    QPainter p(&sagoma);
+    p.setPen(QPen(Qt::color1, 1));
+    p.setBrush(Qt::color1);
+    p.drawPath(forma());
+    p.end();
+    setMask(sagoma);
+}
+
 void FVFinestraTip::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -222,15 +255,7 @@ void FVFinestraTip::paintEvent(QPaintEvent *)
         p.drawRect(rect().adjusted(0, 0, -1, -1));
         return;
     }
-    const QRectF corpo = QRectF(rect()).adjusted(0.5, AltezzaPunta + 0.5, -0.5, -0.5);
-    QPainterPath forma;
-    forma.addRoundedRect(corpo, 6, 6);
-    QPainterPath punta;
-    punta.moveTo(ScostoPunta, 0.5);
-    punta.lineTo(ScostoPunta + 12, corpo.top() + 1);
-    punta.lineTo(ScostoPunta + 2, corpo.top() + 1);
-    punta.closeSubpath();
-    p.drawPath(forma.united(punta));
+    p.drawPath(forma());
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPainterPath;
 class QTimer;
 
 enum ttStyleEnum { TTStandard = 0, TTBalloon = 1 };
@@ -51,8 +52,11 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The outline of a balloon: its rounded body and its stem.
+    QPainterPath forma() const;
     void aggiornaContenuto();
     QColor sfondoEffettivo() const;
     QColor testoEffettivo() const;

@@ -259,6 +259,7 @@ void FormQuadro::Costruisci()
     picClient_ = new ImmaginePagina(picForm_);
     picClient_->setObjectName(QStringLiteral("picClient"));
     picClient_->setFocusPolicy(Qt::NoFocus);
+    picClient_->installEventFilter(this);
     picClient_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     CreaControlli();
 
@@ -693,6 +694,27 @@ void FormQuadro::VisualizzaSezioneRiepilogo()
     }
 }
 
+void FormQuadro::ClicSullaPagina(const QPoint &punto)
+{
+    // A press reaches the picture when it lands on no box that takes it: a
+    // grey box among them. Such a click takes the focus off the field, once
+    // the field passes its check as for any click, so that what is typed
+    // next goes into no box rather than into the field the user meant to
+    // leave.
+    QWidget *sotto = picClient_->childAt(punto);
+    while (sotto && sotto->parentWidget() != picClient_)
+        sotto = sotto->parentWidget();
+    if (!sotto || sotto->isEnabled() || !controlli_.contains(sotto->objectName().toCaseFolded()))
+        return;
+    QWidget *fuoco = focusWidget();
+    if (!fuoco || fuoco == picClient_)
+        return;
+    for (FVControls *f : std::as_const(aControlli_))
+        if (QWidget *w = f->FVOggetto(); w && (w == fuoco || w->isAncestorOf(fuoco)) && !f->TestoCorretto())
+            return;
+    picClient_->setFocus(Qt::MouseFocusReason);
+}
+
 // ---------------------------------------------------------------------------
 // Module switch
 
@@ -834,6 +856,8 @@ void FormQuadro::AbilitaPrincipale(bool abilita, bool fuoco)
 
 bool FormQuadro::eventFilter(QObject *o, QEvent *e)
 {
+    if (o == picClient_ && e->type() == QEvent::MouseButtonPress)
+        ClicSullaPagina(static_cast<QMouseEvent *>(e)->position().toPoint());
     if (o == picForm_ && e->type() == QEvent::Wheel && VScroll_ && VScroll_->maximum() > 0) {
         // Wheel turns that no field took: three lines of the page per notch.
         const auto *w = static_cast<QWheelEvent *>(e);

@@ -192,6 +192,8 @@ private:
     // Places the viewport, its bar, the tabs and the button bar.
     void DisponiParti(const GeometriaPagina &g);
     void CambioModulo(int indice);
+    // A press on the page picture at `punto` (picture pixels) that no box took.
+    void ClicSullaPagina(const QPoint &punto);
     void CaricaValori();
     void AzzeraDipendenti();
     void VisualizzaSezioneRiepilogo();

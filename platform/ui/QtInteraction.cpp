@@ -1,4 +1,5 @@
 #include "platform/ui/QtInteraction.h"
+#include "platform/ui/FinestraFissa.h"
 #include <QApplication>
 #include <algorithm>
 #include <QInputDialog>
@@ -93,6 +94,7 @@ protected:
 MsgAnswer QtInteraction::messageBox(const QString &text, int style, const QString &title)
 {
     ConTitoloIntero<QMessageBox> box(QApplication::activeWindow());
+    box.setWindowFlags(FlagFinestraFissa);
     box.setWindowTitle(title.isEmpty() ? applicationTitle() : title);
     // Texts use CR LF line breaks (as the records and files do): show plain breaks.
     QString shown = text;
@@ -141,6 +143,7 @@ std::optional<QString> QtInteraction::inputBox(const QString &prompt, const QStr
                                                const QString &defaultText)
 {
     ConTitoloIntero<QInputDialog> dlg(QApplication::activeWindow());
+    dlg.setWindowFlags(FlagFinestraFissa);
     dlg.setWindowTitle(title.isEmpty() ? applicationTitle() : title);
     QString shownPrompt = prompt;
     shownPrompt.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -152,6 +155,9 @@ std::optional<QString> QtInteraction::inputBox(const QString &prompt, const QStr
     // Fixed before it is first shown, so that the window manager frames it
     // as a window that is not resized (no resize handle under it).
     dlg.adjustSize();
+    // Its own layout would widen it again whenever it is laid out anew.
+    if (dlg.layout())
+        dlg.layout()->setSizeConstraint(QLayout::SetNoConstraint);
     dlg.setFixedSize(std::max(dlg.width(), larghezzaVoluta(&dlg)), dlg.height());
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;

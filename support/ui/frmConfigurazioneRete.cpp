@@ -1,4 +1,5 @@
 #include "support/ui/frmConfigurazioneRete.h"
+#include "platform/ui/FinestraFissa.h"
 #include "platform/Twips.h"
 #include "app/mdGenerale.h"
 #include "app/ui/frmMain.h"
@@ -64,8 +65,7 @@ QString senzaBarre(QString testo)
 frmConfigurazioneRete::frmConfigurazioneRete(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(kTitolo);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::CustomizeWindowHint);
+    setWindowFlags(fv::FlagFinestraFissa);
     setModal(true);
 
     imlUnita = {

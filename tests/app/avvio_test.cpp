@@ -2,6 +2,7 @@
 // named on the command line or in the settings, the splash, a database that
 // cannot be opened, the hand-off to the update launcher, and closing the main
 // window with its close box.
+#include "app/fvDatabase.h"
 #include "app/fvGestioneTabelle.h"
 #include "app/fvVersioni.h"
 #include "app/mdDatiDichiarazione.h"
@@ -21,9 +22,14 @@
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <functional>
+#include <system_error>
+#include <thread>
 
 using namespace dicor;
 
@@ -148,11 +154,19 @@ TEST_F(AvvioTest, ImportazioneDallaRigaDiComandoODalleImpostazioni)
           QStringLiteral("importazione impostazioni ") + cartella + QStringLiteral("LUMORA/")}},
         {"nessun file: solo lo splash", nullptr, QStringLiteral(" "),
          {QStringLiteral("principale"), QStringLiteral("splash")}},
+        // Folders with the names of the files: the window says why they are
+        // not imported, never the hidden import.
+        {"una cartella DM110K01.DAT: la finestra", "DM110K01.DAT/", QStringLiteral(" "),
+         {QStringLiteral("principale"), QStringLiteral("importazione ") + esportazione, QStringLiteral("splash")}},
+        {"una cartella CAD2015.INI: la finestra", "CAD2015.INI/", QStringLiteral(" "),
+         {QStringLiteral("principale"), QStringLiteral("importazione ") + esportazione, QStringLiteral("splash")}},
     };
     for (const auto &c : casi) {
         QDir(esportazione + QStringLiteral("/LUMORA")).removeRecursively();
         QDir().mkpath(esportazione + QStringLiteral("/LUMORA"));
-        if (c.file)
+        if (c.file && QByteArray(c.file).endsWith('/'))
+            QDir().mkpath(esportazione + QStringLiteral("/LUMORA/") + QLatin1String(c.file));
+        else if (c.file)
             crea(esportazione + QStringLiteral("/LUMORA/") + QLatin1String(c.file));
         fvsettings::writeString(QStringLiteral("PathImportazione"), c.pathImportazione);
         finestre.eventi.clear();
@@ -171,6 +185,38 @@ TEST_F(AvvioTest, DatabaseNonApertoSegnalatoELAvvioProsegue)
     EXPECT_TRUE(Main(finestre, {}));
     EXPECT_FALSE(DatabaseAperto(QStringLiteral("dbIVA")));
     EXPECT_EQ(finestre.eventi.last(), QStringLiteral("splash"));
+}
+
+// No thread for the reading of the database in the background, at the
+// start's own reading ahead and at the opening, whichever start fails: the
+// start goes on after the usual report, never ending the program (the
+// second start is the opening's, while the first reading is under way).
+TEST_F(AvvioTest, NessunThreadPerLaLetturaInSottofondoSegnalatoComeOgniAperturaFallita)
+{
+    // The database of a start before.
+    {
+        fvtest::ScriptedInteraction primo;
+        ASSERT_TRUE(Main(finestre, {}));
+        ASSERT_TRUE(DatabaseAperto(QStringLiteral("dbIVA")));
+        ChiudiProgramma();
+    }
+    const auto ripristina = qScopeGuard([] { dicor::Database::ImpostaAvvioLettura({}); });
+    for (const int fallisce : {1, 2}) {
+        SCOPED_TRACE(fallisce);
+        int avvii = 0;
+        dicor::Database::ImpostaAvvioLettura([&](std::function<void()> corpo) {
+            if (++avvii >= fallisce)
+                throw std::system_error(EAGAIN, std::generic_category(), "pthread_create");
+            return std::thread(std::move(corpo));
+        });
+        fvtest::ScriptedInteraction interazione;
+        interazione.answer(fv::vbOK).answer(fv::vbOK, QStringLiteral("Errore nell'apertura del database!\n3044 "));
+        EXPECT_TRUE(Main(finestre, {}));
+        EXPECT_EQ(interazione.pending(), 0);
+        EXPECT_FALSE(DatabaseAperto(QStringLiteral("dbIVA")));
+        EXPECT_EQ(finestre.eventi.last(), QStringLiteral("splash"));
+        ChiudiProgramma();
+    }
 }
 
 TEST_F(AvvioTest, PrimoAvvioConProceduraAnnullataTerminaSenzaScrivereNulla)

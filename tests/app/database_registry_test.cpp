@@ -13,6 +13,9 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
 #include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -619,6 +622,57 @@ TEST_F(DatabaseRegistry, DamageFoundByTheReadingAheadIsToldByTheFirstUseAsEver)
         EXPECT_TRUE(ui.messages().isEmpty());
         ChiudiTutto();
         EXPECT_EQ(QFileInfo(fileIva()).size(), 16 * 1024);
+    }
+}
+
+// No thread to be had for a reading in the background, at its first start
+// or at its second (while the first one still reads), read ahead or not: the
+// opening fails with the usual report and the system's reason, nothing left
+// running, and the next opening with threads to spare succeeds.
+TEST_F(DatabaseRegistry, NoThreadForTheBackgroundReadingFailsTheOpeningAsEver)
+{
+    apriIva();
+    ASSERT_TRUE(ApriTabella("dbIVA", "Catalogo", dbOpenDynaset, 0, "Catalogo", true));
+    aggiungiCatalogo("AAA", "CF");
+    ChiudiTutto();
+    const auto ripristina = qScopeGuard([] { Database::ImpostaAvvioLettura({}); });
+    const struct {
+        const char *caso;
+        bool anticipata;
+        int fallisce; // which start fails, counted from the opening's own
+    } casi[] = {
+        {"first start", false, 1},
+        {"second start, the first reading under way", false, 2},
+        {"read ahead, the opening's start", true, 1},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        if (c.anticipata) {
+            AnticipaLetturaSchema(archivi, "ModelloDicor");
+            ASSERT_NE(ConnessioneLetturaAnticipata(), nullptr);
+        }
+        int avvii = 0;
+        Database::ImpostaAvvioLettura([&](std::function<void()> corpo) {
+            if (++avvii == c.fallisce)
+                throw std::system_error(EAGAIN, std::generic_category(), "pthread_create");
+            return std::thread(std::move(corpo));
+        });
+        ScriptedInteraction ui;
+        ui.answer(fv::vbOK, "Errore nell'apertura del database '" + archivi + "ModelloDicor'\r\nErrore 3044 ");
+        EXPECT_FALSE(ApriDatabase(PercorsoArchivi, "ModelloDicor", "dbIVA", {}, true, true));
+        EXPECT_EQ(ui.pending(), 0);
+        EXPECT_FALSE(DatabaseAperto("dbIVA"));
+        const ErroreApertura e = UltimoErroreApriDatabase();
+        EXPECT_EQ(e.numero, ErrDbImpossibileAprire);
+        EXPECT_TRUE(e.descrizione.contains(QString::fromLocal8Bit(std::strerror(EAGAIN)))) << e.descrizione.toStdString();
+        EXPECT_EQ(ConnessioneLetturaAnticipata(), nullptr);
+
+        Database::ImpostaAvvioLettura({});
+        ScriptedInteraction silenzio;
+        ASSERT_TRUE(ApriDatabase(PercorsoArchivi, "ModelloDicor", "dbIVA", {}, true, true));
+        EXPECT_EQ(righe("Catalogo"), 1);
+        EXPECT_TRUE(silenzio.messages().isEmpty());
+        ChiudiTutto();
     }
 }
 

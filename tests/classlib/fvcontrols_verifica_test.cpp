@@ -400,8 +400,14 @@ TEST_F(Dipendenze, FieldsEnabledOnlyWhileTheControllingOneIsFilled)
     EXPECT_TRUE(b->text().isEmpty());
 
     fuoco(annulla);
-    fuoco(a); // entering the empty field enables them
+    fuoco(a); // entering the empty field leaves them as the rule made them
+    EXPECT_FALSE(b->isEnabled());
+    EXPECT_FALSE(c->isEnabled());
+    scrivi(QStringLiteral("x")); // typing enables them at once
     EXPECT_TRUE(b->isEnabled());
+    EXPECT_TRUE(c->isEnabled());
+    a->clear(); // emptied again while typing: grey again, not yet emptied
+    EXPECT_FALSE(b->isEnabled());
     scrivi(QStringLiteral("x"));
     tasto(Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), b);
@@ -446,7 +452,8 @@ TEST_F(Dipendenze, AFieldOnlyShownIsEmptiedButNeverEnabled)
     fa->Valore(QString());
     EXPECT_TRUE(c->text().isEmpty());
     fuoco(annulla);
-    fuoco(a); // entering the empty field enables the others only
+    fuoco(a);
+    scrivi(QStringLiteral("x")); // typing enables the others only
     EXPECT_TRUE(b->isEnabled());
     EXPECT_FALSE(c->isEnabled());
 }

@@ -2,11 +2,13 @@
 #include "classlib/RegistryStore.h"
 #include "classlib/cRegistry.h"
 #include "common/TempHome.h"
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
 #include <ctime>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -308,13 +310,111 @@ TEST_F(RegistryTest, StoresLiveWhereTheEnvironmentSays)
 {
     const QString hkcu = RegistryStore::fileFor(HKEY_CURRENT_USER);
     EXPECT_TRUE(hkcu.startsWith(QString::fromLocal8Bit(qgetenv("DICOR_CONFIG_DIR")))) << hkcu.toStdString();
+    // The user's own machine-wide values stay in the data folder.
+    EXPECT_EQ(RegistryStore::fileFor(HKEY_LOCAL_MACHINE),
+              QString::fromLocal8Bit(qgetenv("DICOR_DATA_DIR")) + QStringLiteral("/machine-registry/HKEY_LOCAL_MACHINE.json"));
+    // The system folder: the first absolute folder of XDG_CONFIG_DIRS, else
+    // /etc/xdg; DICOR_MACHINE_CONFIG_DIR before them.
+    const struct {
+        const char *dirs;
+        QString expected;
+    } cases[] = {
+        {"relative:/opt/conf//:/etc/xdg", QStringLiteral("/opt/conf/Dicor2016/HKEY_CLASSES_ROOT.json")},
+        {"", QStringLiteral("/etc/xdg/Dicor2016/HKEY_CLASSES_ROOT.json")},
+        {"::", QStringLiteral("/etc/xdg/Dicor2016/HKEY_CLASSES_ROOT.json")},
+    };
+    for (const auto &c : cases) {
+        qputenv("XDG_CONFIG_DIRS", c.dirs); // restored with the home
+        EXPECT_EQ(RegistryStore::systemFileFor(HKEY_CLASSES_ROOT), c.expected) << c.dirs;
+    }
     qputenv("DICOR_MACHINE_CONFIG_DIR", QFile::encodeName(home.file(QStringLiteral("macchina"))));
-    EXPECT_TRUE(RegistryStore::fileFor(HKEY_LOCAL_MACHINE).startsWith(home.file(QStringLiteral("macchina/"))));
+    EXPECT_EQ(RegistryStore::systemFileFor(HKEY_LOCAL_MACHINE), home.file(QStringLiteral("macchina/HKEY_LOCAL_MACHINE.json")));
     reg(QStringLiteral("v"), REG_SZ, HKEY_LOCAL_MACHINE).setValue(QStringLiteral("m"));
     qunsetenv("DICOR_MACHINE_CONFIG_DIR");
-    EXPECT_TRUE(QFileInfo::exists(home.file(QStringLiteral("macchina/HKEY_LOCAL_MACHINE.json"))));
+    // The program writes its own values, never the system folder.
+    EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("macchina"))));
+    EXPECT_TRUE(QFileInfo::exists(RegistryStore::fileFor(HKEY_LOCAL_MACHINE)));
     EXPECT_FALSE(reg(QStringLiteral("v")).Value().isValid()); // the user's store is another one
     EXPECT_TRUE(RegistryStore::fileFor(0x80000004u).isEmpty());
+    EXPECT_TRUE(RegistryStore::systemFileFor(0x80000004u).isEmpty());
+}
+
+// The mode bits of a file or folder.
+mode_t modeOf(const QString &path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st.st_mode & 07777;
+}
+
+TEST_F(RegistryTest, TheUsersValuesAreReadAboveTheSystemFolders)
+{
+    using fvreg::Layer;
+    const QString first = home.file(QStringLiteral("etc/primo"));
+    const QString second = home.file(QStringLiteral("etc/secondo"));
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(first + u':' + second));
+    const auto text = [](const char *name, const char *value) {
+        return StoredValue{QString::fromLatin1(name), REG_SZ, QString::fromUtf8(value), {}};
+    };
+    for (uint32_t root : {fvreg::RootCurrentUser, fvreg::RootLocalMachine}) {
+        SCOPED_TRACE(root);
+        // The second system folder: written by hand, as another package would.
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(second));
+        ASSERT_EQ(RegistryStore::setValues(Layer::System, root, kKey + QStringLiteral("\\Sotto2"),
+                                           {text("c", "secondo"), text("d", "secondo")}),
+                  fvreg::StoreStatus::Ok);
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(first + u':' + second));
+        ASSERT_EQ(RegistryStore::setValues(Layer::System, root, kKey, {text("a", "sistema"), text("b", "sistema")}),
+                  fvreg::StoreStatus::Ok);
+        ASSERT_EQ(RegistryStore::setValues(Layer::System, root, kKey + QStringLiteral("\\Sotto2"), {text("c", "primo")}),
+                  fvreg::StoreStatus::Ok);
+        ASSERT_EQ(RegistryStore::createKey(root, kKey + QStringLiteral("\\Sotto1")), fvreg::StoreStatus::Ok);
+        ASSERT_EQ(RegistryStore::setValue(root, kKey, text("A", "propria")), fvreg::StoreStatus::Ok);
+
+        EXPECT_EQ(RegistryStore::value(root, kKey, QStringLiteral("a"))->text, QStringLiteral("propria"));
+        EXPECT_EQ(RegistryStore::value(root, kKey, QStringLiteral("b"))->text, QStringLiteral("sistema"));
+        EXPECT_EQ(RegistryStore::value(root, kKey + QStringLiteral("\\Sotto2"), QStringLiteral("c"))->text,
+                  QStringLiteral("primo"));
+        EXPECT_EQ(RegistryStore::value(root, kKey + QStringLiteral("\\Sotto2"), QStringLiteral("d"))->text,
+                  QStringLiteral("secondo"));
+        const auto values = RegistryStore::values(root, kKey);
+        ASSERT_TRUE(values.has_value());
+        ASSERT_EQ(values->size(), 2);
+        EXPECT_EQ((*values)[0].text, QStringLiteral("propria"));
+        EXPECT_EQ((*values)[1].name, QStringLiteral("b"));
+        EXPECT_EQ(RegistryStore::subkeys(root, kKey), QStringList({QStringLiteral("Sotto1"), QStringLiteral("Sotto2")}));
+        EXPECT_TRUE(RegistryStore::keyExists(root, kKey + QStringLiteral("\\Sotto2")));
+        // Each layer alone.
+        EXPECT_EQ(RegistryStore::valuesIn(Layer::User, root, kKey)->size(), 1);
+        EXPECT_EQ(RegistryStore::valuesIn(Layer::System, root, kKey)->size(), 2);
+        EXPECT_FALSE(RegistryStore::valuesIn(Layer::User, root, kKey + QStringLiteral("\\Sotto2")).has_value());
+        // Deleting the user's value shows the system's again.
+        ASSERT_EQ(RegistryStore::deleteValue(root, kKey, QStringLiteral("a")), fvreg::StoreStatus::Ok);
+        EXPECT_EQ(RegistryStore::value(root, kKey, QStringLiteral("a"))->text, QStringLiteral("sistema"));
+    }
+}
+
+TEST_F(RegistryTest, SystemFilesAreReadableByEveryUserAndOwnFilesArePrivate)
+{
+    const mode_t previous = ::umask(077);
+    const QString shared = home.file(QStringLiteral("condivisa"));
+    const QString system = shared + QStringLiteral("/nuova/Dicor2016");
+    qputenv("DICOR_MACHINE_CONFIG_DIR", QFile::encodeName(system));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    QFile::setPermissions(shared, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                      | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    const StoredValue v{QStringLiteral("x"), REG_SZ, QStringLiteral("1"), {}};
+    EXPECT_EQ(RegistryStore::setValues(fvreg::Layer::System, HKEY_LOCAL_MACHINE, kKey, {v}), fvreg::StoreStatus::Ok);
+    EXPECT_EQ(RegistryStore::setValues(fvreg::Layer::User, HKEY_LOCAL_MACHINE, kKey, {v}), fvreg::StoreStatus::Ok);
+    qunsetenv("DICOR_MACHINE_CONFIG_DIR");
+    ::umask(previous);
+    EXPECT_EQ(modeOf(shared), 0775u); // there already: left as it was
+    EXPECT_EQ(modeOf(shared + QStringLiteral("/nuova")), 0755u);
+    EXPECT_EQ(modeOf(system), 0755u);
+    EXPECT_EQ(modeOf(system + QStringLiteral("/HKEY_LOCAL_MACHINE.json")), 0644u);
+    const QString own = RegistryStore::fileFor(HKEY_LOCAL_MACHINE);
+    EXPECT_EQ(modeOf(QFileInfo(own).absolutePath()), 0700u);
+    EXPECT_EQ(modeOf(own), 0600u);
 }
 
 TEST_F(RegistryTest, DamagedStoreReadsAsEmptyAndIsNeverOverwritten)

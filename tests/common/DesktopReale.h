@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
@@ -187,6 +188,64 @@ inline void EsaminaFinestraModale(F esamina)
         esamina(finestra);
         QTest::keyClick(finestra, Qt::Key_Escape);
     });
+}
+
+
+// What the window manager was told of a window and what it allows: the
+// output of xprop for its size hints and its allowed actions.
+inline QString ProprietaX(QWidget *w)
+{
+    QProcess p;
+    p.start(QStandardPaths::findExecutable(QStringLiteral("xprop")),
+            {QStringLiteral("-id"), QString::number(w->winId()), QStringLiteral("WM_NORMAL_HINTS"),
+             QStringLiteral("_NET_WM_ALLOWED_ACTIONS"), QStringLiteral("_MOTIF_WM_HINTS")});
+    p.waitForFinished(5000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+// A fixed dialog: it asks the window manager for neither a minimise nor a
+// maximise button, its size hints fix it at its size, and the window
+// manager offers neither maximising nor resizing it.
+inline void ControllaFinestraFissa(QWidget *finestra, const QString &nome)
+{
+    SCOPED_TRACE(nome.toStdString());
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty())
+        << "serve xprop (scripts/setup installa x11-utils)";
+    // The window manager sets what it allows once it has framed the window.
+    QString x;
+    for (int prova = 0; prova < 20; ++prova) {
+        x = ProprietaX(finestra);
+        if (x.contains(QStringLiteral("_NET_WM_ACTION_CLOSE")))
+            break;
+        QTest::qWait(250);
+    }
+    FotografaDesktop(nome);
+    // Without those buttons the dialog still takes the keyboard.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(finestra, 5000));
+    EXPECT_TRUE(x.contains(QStringLiteral("_NET_WM_ACTION_CLOSE"))) << x.toStdString();
+    EXPECT_FALSE(x.contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE"))) << x.toStdString();
+    EXPECT_FALSE(x.contains(QStringLiteral("_NET_WM_ACTION_RESIZE"))) << x.toStdString();
+    // The decoration and function hints ask for no minimise and no maximise
+    // button (flags, functions, decorations; functions: 1 all, 8 minimise,
+    // 16 maximise; decorations: 1 all, 32 minimise, 64 maximise). Window
+    // managers that read them draw neither. Openbox honours the maximise
+    // part through the size hints (its button stays, disabled) and keeps
+    // its minimise button on every framed dialog, whatever a window asks.
+    const QRegularExpression motif(QStringLiteral("_MOTIF_WM_HINTS\\([^)]*\\) = (\\w+), (\\w+), (\\w+)"));
+    const auto h = motif.match(x);
+    ASSERT_TRUE(h.hasMatch()) << x.toStdString();
+    const uint flag = h.captured(1).toUInt(nullptr, 0), funzioni = h.captured(2).toUInt(nullptr, 0),
+               decorazioni = h.captured(3).toUInt(nullptr, 0);
+    EXPECT_TRUE((flag & 1) && !(funzioni & (1 | 8 | 16))) << x.toStdString();
+    EXPECT_TRUE((flag & 2) && !(decorazioni & (1 | 32 | 64))) << x.toStdString();
+    const QRegularExpression minimo(QStringLiteral("minimum size: (\\d+) by (\\d+)"));
+    const QRegularExpression massimo(QStringLiteral("maximum size: (\\d+) by (\\d+)"));
+    const auto m = minimo.match(x), M = massimo.match(x);
+    ASSERT_TRUE(m.hasMatch() && M.hasMatch()) << x.toStdString();
+    EXPECT_EQ(m.captured(1), M.captured(1));
+    EXPECT_EQ(m.captured(2), M.captured(2));
+    EXPECT_EQ(m.captured(1).toInt(), finestra->width());
+    EXPECT_EQ(m.captured(2).toInt(), finestra->height());
 }
 
 } // namespace fvtest

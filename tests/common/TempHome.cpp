@@ -11,12 +11,15 @@ TempHome::TempHome()
     QDir(root).mkpath(QStringLiteral("config"));
     QDir(root).mkpath(QStringLiteral("data"));
     QDir(root).mkpath(QStringLiteral("runtime"));
+    QDir(root).mkpath(QStringLiteral("xdg"));
     QFile::setPermissions(root + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     set("HOME", root + QStringLiteral("/home"));
     set("DICOR_HOME", root + QStringLiteral("/home"));
     set("XDG_CONFIG_HOME", root + QStringLiteral("/config"));
     set("XDG_DATA_HOME", root + QStringLiteral("/data"));
     set("XDG_RUNTIME_DIR", root + QStringLiteral("/runtime"));
+    // The folder of the settings for every user of the computer.
+    set("XDG_CONFIG_DIRS", root + QStringLiteral("/xdg"));
     set("DICOR_CONFIG_DIR", root + QStringLiteral("/config/Dicor2016"));
     set("DICOR_DATA_DIR", root + QStringLiteral("/data/Dicor2016"));
     set("DICOR_TMP_DIR", root + QStringLiteral("/runtime/tmp"));

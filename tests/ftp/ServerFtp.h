@@ -27,6 +27,7 @@ public:
         bool silenzioso = false;
         bool senzaMlsd = false; // only the classic listing
         QString permessi;       // the user's pyftpdlib permissions; empty: all
+        QString senzaFine;      // a file of the root read without end (it must exist)
     };
 
     explicit ServerFtp(Opzioni o) { avvia(o); }
@@ -90,6 +91,8 @@ private:
                 argomenti << QStringLiteral("--no-mlsd");
             if (!o.permessi.isEmpty())
                 argomenti << QStringLiteral("--perm") << o.permessi;
+            if (!o.senzaFine.isEmpty())
+                argomenti << QStringLiteral("--endless") << o.senzaFine;
         }
         processo_.setProcessChannelMode(QProcess::SeparateChannels);
         processo_.start(QStringLiteral(DICOR_PYTHON3), argomenti);

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 using dicor::LayoutPagina;
@@ -281,21 +282,70 @@ TEST(PageLayout, PageVlHasThePlacesOfItsFourteenMarks)
             EXPECT_TRUE(l->segni().isEmpty()) << l->nome.toStdString();
 }
 
+// Whether two printed things keep clear of each other: side by side with
+// room for the eye between their letters, or one above the other with at
+// least a pixel row free between them.
+bool Distinti(const QRect &a, const QRect &b, int spazioAccanto)
+{
+    const int dx = std::max(b.left() - a.right(), a.left() - b.right()) - 1;
+    const int dy = std::max(b.top() - a.bottom(), a.top() - b.bottom()) - 1;
+    return dy >= 1 || dx >= spazioAccanto;
+}
+
+// What a box prints: the box and, after an amount, its ",00".
+QRect Casella(const dicor::CampoPagina &c)
+{
+    return c.formato == dicor::FormatoCampo::Importo ? c.rect.adjusted(0, 0, 17, 0) : c.rect;
+}
+
+std::string Testo(const QRect &r)
+{
+    return QStringLiteral("[%1,%2 %3x%4]").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
 // Every caption of a box is printed whole in its place, in type no smaller
-// than the page's other labels, and its place covers no box.
+// than the page's other labels, and keeps clear of every other caption and
+// every box, on the screen's picture and on the scaled drawing of the print
+// alike: the text as laid out, not only its place. Those the users named
+// are printed in the page's own cut, not its narrow one.
 TEST(PageLayout, CaptionsPrintWholeAndReadable)
 {
-    for (const PageLayout *l : LayoutPagine()) {
-        SCOPED_TRACE(l->nome.toStdString());
-        for (const auto &c : l->campi) {
-            if (c.rectDidascalia.isEmpty())
-                continue;
-            EXPECT_GE(dicor::PixelDidascalia(c.rectDidascalia, c.didascalia), dicor::PixelMinimoEtichetta)
-                << c.codice.toStdString() << " \"" << c.didascalia.toStdString() << "\" in " << c.rectDidascalia.width()
-                << "x" << c.rectDidascalia.height() << ", one line needs " << dicor::LarghezzaDidascalia(c.didascalia);
-            for (const auto &altro : l->campi)
-                EXPECT_FALSE(c.rectDidascalia.intersects(altro.rect))
-                    << c.codice.toStdString() << " covers " << altro.codice.toStdString();
+    constexpr int Margine = 3; // free pixels beside a caption's text
+    for (const bool inScala : {false, true}) {
+        SCOPED_TRACE(inScala ? "print" : "screen");
+        for (const PageLayout *l : LayoutPagine()) {
+            SCOPED_TRACE(l->nome.toStdString());
+            for (const auto &c : l->campi) {
+                if (c.rectDidascalia.isEmpty())
+                    continue;
+                const std::string nome = c.codice.toStdString() + " \"" + c.didascalia.toStdString() + "\"";
+                bool stretto = false;
+                EXPECT_GE(dicor::PixelDidascalia(c.rectDidascalia, c.didascalia, &stretto), dicor::PixelMinimoEtichetta)
+                    << nome << " in " << c.rectDidascalia.width() << "x" << c.rectDidascalia.height()
+                    << ", one line needs " << dicor::LarghezzaDidascalia(c.didascalia);
+                if (c.codice == QLatin1String("VL008002") || c.codice == QLatin1String("VF030006")) {
+                    EXPECT_FALSE(stretto) << nome << " only fits in the narrow cut";
+                }
+                const QRect testo = dicor::RettangoloDidascalia(c, inScala);
+                EXPECT_TRUE(c.rectDidascalia.contains(testo)) << nome << " " << Testo(testo);
+                for (const auto &altro : l->campi) {
+                    EXPECT_FALSE(c.rectDidascalia.intersects(altro.rect))
+                        << c.codice.toStdString() << " covers " << altro.codice.toStdString();
+                    // Its own box may stand right under or beside it.
+                    if (&altro == &c) {
+                        EXPECT_FALSE(testo.intersects(c.rect)) << nome << " " << Testo(testo);
+                        continue;
+                    }
+                    EXPECT_TRUE(Distinti(testo, Casella(altro), Margine))
+                        << nome << " " << Testo(testo) << " runs into the box " << altro.codice.toStdString();
+                    if (!altro.rectDidascalia.isEmpty()) {
+                        const QRect suo = dicor::RettangoloDidascalia(altro, inScala);
+                        EXPECT_TRUE(Distinti(testo, suo, Margine))
+                            << nome << " " << Testo(testo) << " runs into the caption of " << altro.codice.toStdString()
+                            << " " << Testo(suo);
+                    }
+                }
+            }
         }
     }
 }

@@ -12,6 +12,7 @@
 
 using namespace dicor;
 using fv::Currency;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -161,7 +162,14 @@ TEST(LiquidazioneVL, CasiDellaLiquidazione)
         const EsitoLiquidazione e = CalcolaLiquidazione(in);
         EXPECT_EQ(Testo(e.primoModulo), Testo(Importi(k.primoModulo)));
         if (k.corrente != 1) {
-            EXPECT_TRUE(e.schermo.empty()) << "another module's screen is left alone";
+            // Another module's screen gets its own VL26 alone, hidden with
+            // the rest of section 3.
+            const ImportiVL schermo = Importi(k.schermo);
+            ASSERT_EQ(e.schermo.size(), 1u);
+            const StatoCampoVL &vl26 = e.schermo.begin()->second;
+            EXPECT_EQ(e.schermo.begin()->first, u"VL026001");
+            EXPECT_EQ(vl26.valore, ImportoVL(schermo, u"VL008001"_s) - ImportoVL(schermo, u"VL009001"_s));
+            EXPECT_FALSE(vl26.visibile.has_value());
             continue;
         }
 

@@ -167,6 +167,9 @@ const CasoCatena casiCatena[] = {
       {"VX002001", 300}, {"VX001001", 0}, {"VX005001", 200}, {"VX004001", 100}}},
     {"VL40 riduce il saldo", 1, {{"VE024002", 100}, {"VL040001", 30}}, {{"VX001001", 70}}},
     {"nessun modulo: nulla si calcola", 0, {{"VE001001", 1000}, {"VE001002", 3}}, {{"VE001002", 3}}},
+    {"VL26 su ogni modulo, dal suo VL8 - VL9", 3,
+     {{"VL008001", 300, 1}, {"VL008001", 500, 2}, {"VL009001", 200, 2}, {"VL026001", 999, 3}},
+     {{"VL026001", 300, 1}, {"VL026001", 300, 2}, {"VL026001", 0, 3}, {"VL033001", 300}, {"VL039001", 300}}},
 };
 
 TEST(ModelloCalcolo, CatenaDellaDichiarazione)
@@ -220,6 +223,62 @@ TEST(ModelloCalcolo, ImportiFuoriScala)
     EXPECT_EQ(r[0].tipo, Discordanza::Incalcolabile);
 }
 
+// A stored number too large for an amount reads as 0 and is a finding
+// naming its box; a text is no number at all.
+TEST(ModelloCalcolo, NumeriOltreLaValutaNominatiDalControllo)
+{
+    ValoriInMemoria v;
+    v.ImpostaTesto(QByteArrayView("VE020001"), 2, QByteArrayView("999999999999999"));
+    v.ImpostaTesto(QStringView(u"VE021001"), 1, QStringView(u"9.999.999.999.999.999"));
+    v.ImpostaTesto(QByteArrayView("VA002001"), 1, QByteArrayView("DESCRIZIONE 999999999999999"));
+    EXPECT_TRUE(v.Pieno(QStringLiteral("VE020001"), 2));
+    EXPECT_EQ(v.Importo(QStringLiteral("VE020001"), 2), Currency());
+    const Rilievi r = ControllaValori(v, 2);
+    ASSERT_GE(r.size(), 2u);
+    EXPECT_EQ(r[0].tipo, Discordanza::FuoriMisura);
+    EXPECT_EQ(r[0].Testo(), QStringLiteral("modulo 2, VE020001: 999999999999999 supera il massimo di un importo "
+                                           "(922.337.203.685.477)"));
+    EXPECT_EQ(r[1].campo, QStringLiteral("VE021001"));
+    for (size_t i = 2; i < r.size(); ++i)
+        EXPECT_NE(r[i].tipo, Discordanza::FuoriMisura) << r[i].Testo().toStdString();
+    v.Svuota();
+    EXPECT_TRUE(ControllaValori(v, 1).empty());
+}
+
+TEST(ModelloCalcolo, BilancioDellaComunicazione)
+{
+    ValoriInMemoria v;
+    for (const auto &[codice, testo] : {std::pair{"B35", "2500"}, {"B36", "200"}, {"B37", "9999"}})
+        v.ImpostaTesto(QByteArrayView(codice), 1, QByteArrayView(testo));
+    const Rilievi r = ControllaComunicazione(v);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].Testo(), QStringLiteral("B37: 9.999 invece di 2.300"));
+    v.ImpostaTesto(QByteArrayView("B37"), 1, QByteArrayView("2300"));
+    EXPECT_TRUE(ControllaComunicazione(v).empty());
+}
+
+// One rule for a return's module count wherever its content is checked.
+TEST(ModelloCalcolo, NumeroDeiModuliDelControllo)
+{
+    const struct {
+        const char *recordB;
+        int64_t moduloPiuAlto;
+        int64_t moduli;
+    } casi[] = {
+        {"00000002", 1, 2}, {"       3", 0, 3}, {"        ", 4, 4}, {"00000000", 2, 2},
+        {"0000000X", 3, 3}, {"-0000001", 1, 1}, {"00000300", 1, 300},
+    };
+    for (const auto &k : casi) {
+        SCOPED_TRACE(k.recordB);
+        EXPECT_EQ(ModuliDaControllare(NumeroModuliRecordB(QByteArrayView(k.recordB)), k.moduloPiuAlto), k.moduli);
+    }
+    EXPECT_TRUE(ModuliNonAmmessi(2, 1, 2).isEmpty());
+    EXPECT_EQ(ModuliNonAmmessi(2, 1, 3), QStringLiteral("il modulo 3 supera il numero dei moduli della dichiarazione (2)"));
+    EXPECT_EQ(ModuliNonAmmessi(255, 1, 99999999), QStringLiteral("il modulo 99999999 supera il massimo di 255 moduli"));
+    EXPECT_EQ(ModuliNonAmmessi(300, 1, 1), QStringLiteral("il numero dei moduli (300) supera il massimo di 255"));
+    EXPECT_EQ(ModuliNonAmmessi(1, 0, 1), QStringLiteral("il modulo 0 non è un numero di modulo"));
+}
+
 TEST(ModelloCalcolo, ValoriMemorizzatiComeTesto)
 {
     struct Caso {
@@ -231,11 +290,13 @@ TEST(ModelloCalcolo, ValoriMemorizzatiComeTesto)
         {"RSSMRA80A01H501U", true, 0}, {"", false, 0}, {"   ", false, 0},
         {"\t5\r", true, 50000}, {"-", true, 0}, {"12a", true, 0}, {"1 000", true, 0},
         {"12345678901234", true, 123456789012340000}, {"123456789012345", true, 1234567890123450000}, {"1.234.567,8901", true, 12345678901},
+        // A no-break space is blank in either form of the text (UTF-8).
+        {"\xC2\xA0", false, 0}, {" \xC2\xA0\t", false, 0}, {"\xC2\xA0x", true, 0},
     };
     for (const Caso &k : casi) {
         SCOPED_TRACE(k.testo);
         ValoriInMemoria a, b;
-        a.ImpostaTesto(QStringView(u"ve001001"), 2, QString::fromLatin1(k.testo));
+        a.ImpostaTesto(QStringView(u"ve001001"), 2, QString::fromUtf8(k.testo));
         b.ImpostaTesto(QByteArrayView("VE001001"), 2, QByteArrayView(k.testo));
         for (const ValoriInMemoria *v : {&a, &b}) {
             EXPECT_EQ(v->Pieno(QStringLiteral("VE001001"), 2), k.pieno);

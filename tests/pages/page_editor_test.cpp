@@ -1,6 +1,7 @@
 // The page editor: opening over the page picture, scrolling, module tabs,
 // the button bar, the closing rules and the recalculation field.
 #include "PaginaFixture.h"
+#include "pageimages/DisegnoPagina.h"
 
 #include "pages/ui/ApriPagina.h"
 #include "classlib/ui/FVButton.h"
@@ -572,6 +573,30 @@ TEST_F(EditorPagina, UnClicSullaDidascaliaSpuntaLaCasella)
     casella->setEnabled(false);
     clicDidascalia();
     EXPECT_FALSE(casella->isChecked());
+}
+
+// On the screen too no caption is covered: the controls that the page sets
+// over its boxes (a check box is as large as the style draws it) leave the
+// text of every other box's caption in view.
+TEST_F(EditorPagina, NessunControlloCopreLaDidascaliaDiUnAltraCasella)
+{
+    for (const PageLayout *layout : LayoutPagine()) {
+        SCOPED_TRACE(layout->nome.toStdString());
+        DatiQuadro dati;
+        PaginaProva pagina(layout->nome, &dati);
+        for (const CampoPagina &c : layout->campi) {
+            const QRect testo = dicor::RettangoloDidascalia(c);
+            if (testo.isEmpty())
+                continue;
+            for (const CampoPagina &altro : layout->campi) {
+                QWidget *w = pagina.Controllo(altro.codice);
+                if (&altro != &c && w)
+                    EXPECT_FALSE(w->geometry().intersects(testo))
+                        << altro.codice.toStdString() << " covers the caption of " << c.codice.toStdString();
+            }
+        }
+        pagina.ChiudiQuadro();
+    }
 }
 
 // On every page the type of a box fits its height (no digit cut at the top

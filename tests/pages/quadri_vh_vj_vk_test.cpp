@@ -56,9 +56,8 @@ void nonScorreMai(FormQuadro &p)
     }
 }
 
-// Takes the focus from the page's fields. The empty VAT number of page VK
-// enables its dependent fields while it holds the focus (so that Tab can
-// reach them), and disables them when it loses it.
+// Takes the focus from the page's fields (a field left is checked and
+// applies its dependent fields).
 void senzaFuoco(FormQuadro &p)
 {
     if (QWidget *w = p.focusWidget())
@@ -225,6 +224,10 @@ TEST_F(QuadriVHVJVK, VKSenzaPartitaIvaDellaControllanteGliAltriCampiVuotiEDisabi
     frmQuadroVK pagina;
     Mostra(pagina);
     EXPECT_EQ(pagina.aControlli().size(), 20);
+    // Grey from the start, while the empty VAT number holds the focus, and
+    // after it is left.
+    for (const QString &codice : dipendentiVK())
+        EXPECT_FALSE(pagina.Controllo(codice)->isEnabled()) << codice.toStdString();
     senzaFuoco(pagina);
     for (const QString &codice : dipendentiVK())
         EXPECT_FALSE(pagina.Controllo(codice)->isEnabled()) << codice.toStdString();
@@ -245,8 +248,7 @@ TEST_F(QuadriVHVJVK, VKSenzaPartitaIvaDellaControllanteGliAltriCampiVuotiEDisabi
     ASSERT_TRUE(Spuntata(pagina, "VK000001"));
     EXPECT_EQ(Euro(pagina, "VK023001"), 600);
 
-    // Entering the empty number enables what depends on it: never the
-    // excesses.
+    // Entering the empty number leaves what depends on it grey and empty.
     Cancella(pagina, "VK001001");
     pagina.Controllo("VK001001")->setFocus();
     for (const QString &codice : dipendentiVK()) {
@@ -254,9 +256,8 @@ TEST_F(QuadriVHVJVK, VKSenzaPartitaIvaDellaControllanteGliAltriCampiVuotiEDisabi
         FVControls *f = pagina.Campo(codice);
         EXPECT_FALSE(f->CampoPieno());
         EXPECT_EQ(f->Importo(), Currency());
+        EXPECT_FALSE(pagina.Controllo(codice)->isEnabled());
     }
-    EXPECT_FALSE(pagina.Controllo("VK022001")->isEnabled());
-    EXPECT_FALSE(pagina.Controllo("VK023001")->isEnabled());
     senzaFuoco(pagina);
     for (const QString &codice : dipendentiVK())
         EXPECT_FALSE(pagina.Controllo(codice)->isEnabled()) << codice.toStdString();

@@ -155,7 +155,8 @@ TEST_F(QuadroVL, LaSezione3ViveSoloSulModulo1)
     ASSERT_EQ(pagina.ModuloCorrente(), 2);
     for (const char *c : Sezione3) {
         EXPECT_FALSE(Visibile(pagina, c)) << c;
-        EXPECT_EQ(EuroDi(pagina, c), 0) << c;
+        // VL26 follows the module's own VL8 - VL9.
+        EXPECT_EQ(EuroDi(pagina, c), qstrcmp(c, "VL026001") == 0 ? 300 : 0) << c;
     }
     for (const char *c : {"VL001001", "VL008001", "VL008002", "VL009001", "VL010001"})
         EXPECT_TRUE(Visibile(pagina, c)) << c;
@@ -164,13 +165,16 @@ TEST_F(QuadroVL, LaSezione3ViveSoloSulModulo1)
     EXPECT_EQ(Memorizzato(collVL(1), "VL038001"), 300);
 
     Digita(pagina, "VL008001", "600");
-    EXPECT_EQ(EuroDi(pagina, "VL026001"), 0);
+    EXPECT_EQ(EuroDi(pagina, "VL026001"), 400);
     pagina.PulsanteQuadro(FVButton::Applica);
     ASSERT_EQ(salvataggi, 1);
     EXPECT_EQ(Memorizzato(collVL(2), "VL008001"), 600);
     EXPECT_EQ(Memorizzato(collVL(2), "VL009001"), 200);
+    // Of section 3 the module stores its own VL26 alone.
+    EXPECT_EQ(Memorizzato(collVL(2), "VL026001"), 400);
     for (const char *c : Sezione3)
-        EXPECT_FALSE(collVL(2).Contiene(QString::fromLatin1(c))) << c;
+        if (qstrcmp(c, "VL026001") != 0)
+            EXPECT_FALSE(collVL(2).Contiene(QString::fromLatin1(c))) << c;
     EXPECT_EQ(Memorizzato(collVL(1), "VL022001"), 300);
     EXPECT_EQ(Memorizzato(collVX, "VX001001"), 300);
     pagina.ChiudiQuadro();

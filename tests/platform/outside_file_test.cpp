@@ -1,9 +1,13 @@
 // Files from outside: only regular files are read, never beyond the limit,
 // and their text is told apart by how it is written.
 #include "common/FileNonOrdinari.h"
+#include "common/LimiteDimensioneFile.h"
 #include "common/TempHome.h"
 #include "platform/OutsideFile.h"
 
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace fv::outside;
@@ -62,6 +66,46 @@ TEST(OutsideFile, FinoAlLimiteEUnByteOltreNonDiPiu)
     EXPECT_EQ(proc.result, ReadResult::TooLarge);
     EXPECT_TRUE(proc.bytes.isEmpty());
     EXPECT_TRUE(readFile(QStringLiteral("/proc/self/status"), 1 << 20).bytes.contains("Name:"));
+}
+
+// A copy is whole or nothing: links, devices and FIFOs are never copied, an
+// existing target is never replaced, and a copy the system stops half-way
+// (here a file larger than the process may write, as a full disk would
+// stop it) leaves nothing behind and tells the system's reason.
+TEST(OutsideFile, UnaCopiaEInteraONienteEDiceIlMotivo)
+{
+    fvtest::TempHome home;
+    const QString p = home.file("dati");
+    const QByteArray dati(300 * 1024 + 7, 'd');
+    scrivi(p, dati);
+    FileCopy c = copyFile(p, home.file("copia"));
+    EXPECT_EQ(c.result, CopyResult::Ok);
+    QFile copia(home.file("copia"));
+    ASSERT_TRUE(copia.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copia.readAll(), dati);
+    EXPECT_EQ(copia.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), QFile::Permissions());
+    EXPECT_EQ(copyFile(p, home.file("copia")).result, CopyResult::Failed);
+
+    int n = 0;
+    for (const fvtest::NomeNonOrdinario &caso : fvtest::NomiNonOrdinari()) {
+        const QString nome = home.file(QStringLiteral("nome%1").arg(++n));
+        ASSERT_TRUE(caso.crea(nome)) << caso.caso;
+        EXPECT_NE(copyFile(nome, home.file(QStringLiteral("copia%1").arg(n))).result, CopyResult::Ok) << caso.caso;
+        EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("copia%1").arg(n)))) << caso.caso;
+    }
+    ASSERT_TRUE(fvtest::creaCoda(home.file("coda")));
+    EXPECT_EQ(copyFile(home.file("coda"), home.file("dalla coda")).result, CopyResult::NotRegular);
+    ASSERT_TRUE(fvtest::collega(p, home.file("collegamento")));
+    EXPECT_EQ(copyFile(home.file("collegamento"), home.file("dal collegamento")).result, CopyResult::Missing);
+    EXPECT_EQ(copyFile(home.file("manca"), home.file("dal nulla")).result, CopyResult::Missing);
+
+    {
+        const fvtest::LimiteDimensioneFile limite(100 * 1024);
+        c = copyFile(p, home.file("troppo"));
+    }
+    EXPECT_EQ(c.result, CopyResult::Failed);
+    EXPECT_EQ(c.error, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_FALSE(QFileInfo::exists(home.file("troppo")));
 }
 
 TEST(OutsideFile, TestoRiconosciutoPerComeEScritto)

@@ -3,6 +3,7 @@
 // single tick of the list, the checks of each step, the fallback to SERVER
 // when no share is mounted, and the path it answers.
 #include "FixtureUnita.h"
+#include "common/DesktopReale.h"
 #include "common/ScriptedInteraction.h"
 #include "app/mdGenerale.h"
 #include "support/ui/frmConfigurazioneRete.h"
@@ -476,4 +477,15 @@ TEST_F(ConfigurazioneRete, UnaCondivisioneUsataDaUnaPostazioneAllaVoltaEDetta)
     avanti();
     ASSERT_EQ(w->passo(), 3);
     EXPECT_TRUE(ui.asked().isEmpty());
+}
+
+// On a plain desktop (openbox) the wizard is a fixed dialog: no minimise,
+// no maximise, no resizing.
+TEST_F(ConfigurazioneRete, SulDesktopEUnaFinestraFissa)
+{
+    DICOR_SUL_DESKTOP();
+    apri();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    fvtest::AttendiCornice(w.get());
+    fvtest::ControllaFinestraFissa(w.get(), QStringLiteral("utente_localizzazione_archivi"));
 }

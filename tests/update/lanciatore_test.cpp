@@ -2,6 +2,7 @@
 // running version and switching the installation link to it, and refusing
 // everything else with the running version left as it was.
 #include "PacchettiProva.h"
+#include "common/LimiteDimensioneFile.h"
 #include "common/TempHome.h"
 #include "platform/Places.h"
 #include "update/InstallazioneAggiornamento.h"
@@ -11,6 +12,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <thread>
@@ -82,6 +86,12 @@ protected:
             << caso;
         EXPECT_TRUE(QDir(fv::places::tempDir()).entryList({QStringLiteral("rodizar-*")}, QDir::AllEntries).isEmpty())
             << caso;
+    }
+    // The private folders of this installation's launchers.
+    QStringList cartellePrivate() const
+    {
+        const QString prefisso = PrefissoCartellaPrivata(CollegamentoInstallazione(vecchia, QStringLiteral("Dicor2016")));
+        return QDir(fv::places::tempDir()).entryList({prefisso + u'*'}, QDir::AllEntries | QDir::Hidden);
     }
 };
 
@@ -188,8 +198,9 @@ TEST_F(Lanciatore, IRestiDiUnLanciatoreInterrottoSonoRimossiDallaCorsaSuccessiva
     const QString temp = fv::places::tempDir();
     const QString fuori = home.path() + QStringLiteral("fuori/");
     zipfixture::scriviFile(fuori + QStringLiteral("dati.txt"), "intatto");
+    const QString prefisso = PrefissoCartellaPrivata(CollegamentoInstallazione(vecchia, QStringLiteral("Dicor2016")));
     const QStringList resti{base + QStringLiteral(".Dicor2016-1.2.0-aB3dE9"), base + QStringLiteral(".Dicor2016-1.1.0-Zz0000"),
-                            temp + QStringLiteral("rodizar-Qw12Er")};
+                            temp + prefisso + QStringLiteral("Qw12Er")};
     for (const QString &r : resti)
         zipfixture::scriviFile(r + QStringLiteral("/Dicor2016.msi"), "mezzo");
     const QString linkResto = base + QStringLiteral(".Dicor2016-link-1a2b3c4d");
@@ -202,6 +213,13 @@ TEST_F(Lanciatore, IRestiDiUnLanciatoreInterrottoSonoRimossiDallaCorsaSuccessiva
     for (int i = 1; i < restano.size(); ++i)
         zipfixture::scriviFile(base + restano[i] + QStringLiteral("/x"), "x");
     zipfixture::scriviFile(temp + QStringLiteral("rodizar.log"), "x");
+    // Private folders that are not this installation's: another
+    // installation's, and one in the form of no installation at all.
+    const QStringList altrui{temp + PrefissoCartellaPrivata(home.path() + QStringLiteral("altrove/Dicor2016"))
+                                 + QStringLiteral("Ab12Cd"),
+                             temp + QStringLiteral("rodizar-Qw12Er")};
+    for (const QString &a : altrui)
+        zipfixture::scriviFile(a + QStringLiteral("/Dicor2016.msi"), "altrui");
 
     for (const char *versione : {"0.9.0", "1.2.0"}) {
         preparaPacchetto(versione);
@@ -214,10 +232,134 @@ TEST_F(Lanciatore, IRestiDiUnLanciatoreInterrottoSonoRimossiDallaCorsaSuccessiva
             EXPECT_TRUE(QFileInfo(base + r).exists()) << versione << " " << r.toStdString();
         EXPECT_EQ(zipfixture::leggiFile(fuori + QStringLiteral("dati.txt")), QByteArray("intatto"));
         EXPECT_TRUE(QFileInfo::exists(temp + QStringLiteral("rodizar.log")));
+        for (const QString &a : altrui)
+            EXPECT_EQ(zipfixture::leggiFile(a + QStringLiteral("/Dicor2016.msi")), QByteArray("altrui")) << versione;
         for (const QString &r : resti)
             zipfixture::scriviFile(r + QStringLiteral("/Dicor2016.msi"), "mezzo");
         ::symlink("Dicor2016-1.0.0", QFile::encodeName(linkResto).constData());
     }
+}
+
+// A launcher killed after it moved the link but before it removed its
+// private copy: the next run removes the copy first, whatever then stops it
+// (no package left, the program started again meanwhile), and leaves the
+// private folder of a launcher of another installation at work meanwhile.
+TEST_F(Lanciatore, LaCopiaDiUnLanciatoreUccisoDopoIlCambioERimossaDallaCorsaSuccessiva)
+{
+    preparaPacchetto();
+    ASSERT_TRUE(Installa(parametri).installato);
+    parametri.cartellaInstallazione = base + QStringLiteral("Dicor2016-1.2.0/");
+    parametri.versioneInstallata = QStringLiteral("1.2.0");
+    const QString collegamentoNuovo = CollegamentoInstallazione(parametri.cartellaInstallazione, QStringLiteral("Dicor2016"));
+    ASSERT_FALSE(collegamentoNuovo.isEmpty());
+    const QString temp = fv::places::tempDir();
+    const QString copia = temp + PrefissoCartellaPrivata(collegamentoNuovo) + QStringLiteral("x1Y2z3");
+    // Another installation of the user, its launcher at work under its lock.
+    const QString altraBase = home.path() + QStringLiteral("altra/");
+    QDir().mkpath(altraBase + QStringLiteral("Dicor2016-1.0.0"));
+    ASSERT_EQ(::symlink("Dicor2016-1.0.0", QFile::encodeName(altraBase + QStringLiteral("Dicor2016")).constData()), 0);
+    const QString altraCopia =
+        temp + PrefissoCartellaPrivata(CollegamentoInstallazione(altraBase + QStringLiteral("Dicor2016-1.0.0"), QStringLiteral("Dicor2016")))
+        + QStringLiteral("a1B2c3");
+    zipfixture::scriviFile(altraCopia + QStringLiteral("/Dicor2016.msi"), "in uso");
+    const int bloccoAltro = ::open(QFile::encodeName(altraBase).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(bloccoAltro, 0);
+    ASSERT_EQ(::flock(bloccoAltro, LOCK_EX | LOCK_NB), 0);
+
+    for (const bool programmaAvviato : {false, true}) {
+        SCOPED_TRACE(programmaAvviato ? "program started again" : "no package");
+        // What the killed launcher left: its copy, 84 MB in real life.
+        zipfixture::scriviFile(copia + QStringLiteral("/Dicor2016.msi"), QByteArray(1024 * 1024, 'm'));
+        int istanza = -1;
+        if (programmaAvviato) {
+            istanza = ::open(QFile::encodeName(parametri.fileBlocco).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            ASSERT_EQ(::flock(istanza, LOCK_EX | LOCK_NB), 0);
+            parametri.attesaMs = 200;
+        }
+        const Esito esito = Installa(parametri);
+        if (istanza >= 0)
+            ::close(istanza);
+        EXPECT_FALSE(esito.installato);
+        EXPECT_EQ(esito.programmaInEsecuzione, programmaAvviato);
+        EXPECT_TRUE(esito.errore.contains(programmaAvviato ? QStringLiteral("ancora in esecuzione")
+                                                           : QStringLiteral("non esiste")))
+            << esito.errore.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(copia));
+        EXPECT_EQ(zipfixture::leggiFile(altraCopia + QStringLiteral("/Dicor2016.msi")), QByteArray("in uso"));
+        EXPECT_EQ(destinazioneLink(link), QStringLiteral("Dicor2016-1.2.0"));
+    }
+    ::close(bloccoAltro);
+}
+
+// The real launcher killed while it copies the package: the next run, which
+// finds no package any more, removes the copy.
+TEST_F(Lanciatore, IlLanciatoreUccisoDuranteLaCopiaNonLasciaNullaAllaCorsaSuccessiva)
+{
+    // A package large enough that the copy takes a while.
+    zipfixture::Voce riempimento = zipfixture::file("dati.bin", std::string(48 * 1024 * 1024, 'q'));
+    riempimento.metodo = ZIP_CM_STORE;
+    archivio(parametri.pacchetto, {zipfixture::file("Dicor2016", "#!/bin/sh\n"), riempimento}, blocco("1.2.0"));
+    firma.firmaFile(parametri.pacchetto);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(DICOR_RODIZAR), vecchia + QStringLiteral("rodizar")));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DICOR_PROGRAM_DIR"), vecchia);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral(DICOR_BIN_DIR));
+
+    bool uccisoConLaCopia = false;
+    for (int tentativo = 0; tentativo < 5 && !uccisoConLaCopia; ++tentativo) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(vecchia + QStringLiteral("rodizar"), {QStringLiteral("/UPDATE:Dicor2016;")});
+        ASSERT_TRUE(p.waitForStarted(30000));
+        // Killed as soon as its private folder holds part of the copy.
+        QElapsedTimer t;
+        t.start();
+        while (p.state() != QProcess::NotRunning && t.elapsed() < 60000) {
+            const QStringList cartelle = cartellePrivate();
+            if (!cartelle.isEmpty()
+                && QFileInfo(fv::places::tempDir() + cartelle.first() + QStringLiteral("/Dicor2016.msi")).size() > 0) {
+                ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
+                break;
+            }
+            QThread::usleep(200);
+        }
+        p.waitForFinished(30000);
+        uccisoConLaCopia = p.exitStatus() == QProcess::CrashExit && !cartellePrivate().isEmpty();
+        if (!QFile::exists(parametri.pacchetto)) {
+            archivio(parametri.pacchetto, {zipfixture::file("Dicor2016", "#!/bin/sh\n"), riempimento}, blocco("1.2.0"));
+            firma.firmaFile(parametri.pacchetto);
+        }
+    }
+    ASSERT_TRUE(uccisoConLaCopia);
+    EXPECT_EQ(destinazioneLink(link), QStringLiteral("Dicor2016-1.0.0"));
+
+    // The next run finds no package: it stops there, its clean-up done.
+    QFile::remove(parametri.pacchetto);
+    QFile::remove(parametri.pacchetto + QStringLiteral(".sig"));
+    const Esito esito = Installa(parametri);
+    EXPECT_TRUE(esito.errore.contains(QStringLiteral("non esiste"))) << esito.errore.toStdString();
+    EXPECT_TRUE(cartellePrivate().isEmpty());
+    versioneInUsoIntatta("dopo l'uccisione");
+}
+
+// A package that cannot be copied into the private folder (here a file
+// larger than the process may write, as a full disk would refuse it) is
+// refused with the copy's error and its reason, not as an unsigned one.
+TEST_F(Lanciatore, UnaCopiaNonRiuscitaDiceIlSuoMotivo)
+{
+    const QByteArray msi = preparaPacchetto();
+    Esito esito;
+    {
+        const fvtest::LimiteDimensioneFile limite(static_cast<rlim_t>(msi.size() / 2));
+        esito = Installa(parametri);
+    }
+    EXPECT_FALSE(esito.installato);
+    EXPECT_TRUE(esito.errore.contains(QStringLiteral("impossibile copiare ") + parametri.pacchetto))
+        << esito.errore.toStdString();
+    EXPECT_TRUE(esito.errore.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << esito.errore.toStdString();
+    EXPECT_FALSE(esito.errore.contains(QStringLiteral("non è firmato"))) << esito.errore.toStdString();
+    versioneInUsoIntatta("copia non riuscita");
 }
 
 TEST_F(Lanciatore, UnaInstallazioneSenzaCollegamentoNonSiAggiorna)

@@ -3,12 +3,15 @@
 #include "ConfigurazioneFixture.h"
 #include "PacchettiProva.h"
 #include "common/DischiDiProva.h"
+#include "common/LimiteDimensioneFile.h"
 #include "common/ScriptedInteraction.h"
 #include "platform/Places.h"
 #include "update/PacchettiLocali.h"
 #include "update/PacchettoAggiornamento.h"
 #include <QDir>
 #include <QFile>
+#include <cerrno>
+#include <cstring>
 #include <random>
 #include <unistd.h>
 
@@ -325,8 +328,8 @@ TEST_F(InstallazioneLocale, NellaCartellaAggiornamentiVaSoloLInstallatoreVerific
     }
 }
 
-// The package is read once: once its private copy is verified, replacing the
-// original changes nothing of what is installed.
+// The package is read once: once its private copy is made, replacing the
+// original changes nothing of what is verified and installed.
 TEST_F(InstallazioneLocale, SiEstraeLaCopiaVerificataNonLOriginale)
 {
     pacchetto(locale, msi, firma.firma(msi), "2.0.0");
@@ -339,16 +342,46 @@ TEST_F(InstallazioneLocale, SiEstraeLaCopiaVerificataNonLOriginale)
     r.CercaPacchetti(r.ParametriRicerca);
     ASSERT_EQ(r.cPacchettoScelto, locale);
     int chiamate = 0;
-    r.CopiaVerificata = [&](const QString &copia) {
-        ++chiamate;
-        EXPECT_NE(copia, locale);
-        pacchetto(locale, vecchio, firma.firma(vecchio), "2.0.0");
+    r.Copia = [&](const QString &da, const QString &a) {
+        const QString errore = pacchettoaggiornamento::CopiaFile(da, a);
+        if (da == locale) {
+            ++chiamate;
+            EXPECT_NE(a, locale);
+            pacchetto(locale, vecchio, firma.firma(vecchio), "2.0.0");
+        }
+        return errore;
     };
     fvtest::ScriptedInteraction dialogo;
     r.InstallaPacchettoLocale(false);
     EXPECT_EQ(chiamate, 1);
     EXPECT_TRUE(r.AggiornaFile);
     EXPECT_EQ(zipfixture::leggiFile(cartella + QStringLiteral("Dicor2016.msi")), msi);
+    EXPECT_TRUE(QDir(fv::places::tempDir()).entryList({QStringLiteral("pacchetto-*")}, QDir::AllEntries).isEmpty());
+}
+
+// A package that cannot be copied (here a file larger than the process may
+// write, as a full disk would refuse it) says so with the system's reason,
+// not that the maker did not sign it; the update folder stays untouched.
+TEST_F(InstallazioneLocale, UnaCopiaNonRiuscitaDiceIlSuoMotivo)
+{
+    const QByteArray grande = pacchetto(locale, msi, firma.firma(msi), "2.0.0");
+    firma.firmaFile(locale);
+    RicercaPacchettiLocali r;
+    r.ParametriRicerca.cCartella = radice;
+    r.CercaPacchetti(r.ParametriRicerca);
+    ASSERT_EQ(r.cPacchettoScelto, locale);
+    fvtest::ScriptedInteraction dialogo;
+    dialogo.answer(fv::vbOK, QStringLiteral("Impossibile copiare il pacchetto di aggiornamento\n") + locale);
+    {
+        const fvtest::LimiteDimensioneFile limite(grande.size() / 2);
+        r.InstallaPacchettoLocale(false);
+    }
+    ASSERT_EQ(dialogo.messages().size(), 1);
+    const QString messaggio = dialogo.messages().first();
+    EXPECT_TRUE(messaggio.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << messaggio.toStdString();
+    EXPECT_FALSE(messaggio.contains(QStringLiteral("non è firmato"))) << messaggio.toStdString();
+    EXPECT_FALSE(r.AggiornaFile);
+    EXPECT_TRUE(cartellaAggiornamenti().isEmpty());
     EXPECT_TRUE(QDir(fv::places::tempDir()).entryList({QStringLiteral("pacchetto-*")}, QDir::AllEntries).isEmpty());
 }
 

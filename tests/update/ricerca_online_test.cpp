@@ -217,19 +217,22 @@ TEST_F(RicercaOnlineTest, OgniScaricamentoSiFermaAlSuoLimite)
              pubblicaElenco("1.2.0");
              zipfixture::scriviFile(remota + QStringLiteral("dicor2016update.exe"), pacchettoServer + zavorra);
          },
-         true, "Errore nell'operazione di download dell'aggiornamento", "UPDATE.ZIP"},
+         true, "Errore nell'operazione di download dell'aggiornamento\r\n(il file dicor2016update.exe supera la "
+               "dimensione di ", "UPDATE.ZIP"},
         {"elenco enorme",
          [&] {
              pubblicaElenco("1.2.0");
              zipfixture::scriviFile(remota + QStringLiteral("Update.lst"), "[Versioni]\r\nDicor2016=1.2.0\r\n" + zavorra);
          },
-         false, "ATTENZIONE!", "Update.lst"},
+         false, "Il file Update.lst ricevuto dal server degli aggiornamenti supera la dimensione massima ammessa di "
+                "1048576 byte", "Update.lst"},
         {"firma enorme",
          [&] {
              pubblicaElenco("1.2.0");
              zipfixture::scriviFile(remota + QStringLiteral("Update.lst.sig"), zavorra);
          },
-         false, "ATTENZIONE!", "Update.lst.sig"},
+         false, "Il file Update.lst.sig ricevuto dal server degli aggiornamenti supera la dimensione massima ammessa "
+                "di 4096 byte", "Update.lst.sig"},
     };
     for (const auto &c : casi) {
         zipfixture::scriviFile(remota + QStringLiteral("dicor2016update.exe"), pacchettoServer);
@@ -245,6 +248,8 @@ TEST_F(RicercaOnlineTest, OgniScaricamentoSiFermaAlSuoLimite)
         EXPECT_TRUE(cartellaAggiornamenti().isEmpty()) << c.caso;
         for (qint64 p : vista.progressi)
             EXPECT_LE(p, pacchettoServer.size()) << c.caso;
+        // Told as it is, not as a fault of the network.
+        EXPECT_FALSE(dialogo.messages().join(u'|').contains(QStringLiteral("Firewall"))) << c.caso;
     }
 }
 
@@ -311,6 +316,29 @@ TEST(RicercaOnlineSenzaServer, ServerIrraggiungibileOMancanteMostraIlMessaggioGe
     EXPECT_FALSE(QFile::exists(cartella + QStringLiteral("UPDATE.INI")));
 
     statoAggiornamento() = StatoAggiornamento();
+}
+
+// A server whose version list has no end.
+class RicercaElencoSenzaFine : public RicercaOnlineTest {
+protected:
+    RicercaElencoSenzaFine() : RicercaOnlineTest(ServerFtp::Opzioni{.senzaFine = QStringLiteral("Update.lst")}) {}
+};
+
+// The list is read up to its cap and no further, and the cause is told as
+// it is: the file and its cap, not the network.
+TEST_F(RicercaElencoSenzaFine, ElencoSenzaFineFermatoAlLimiteEDettoComE)
+{
+    pubblicaElenco("1.2.0");
+    fvtest::ScriptedInteraction dialogo;
+    dialogo.answer(fv::vbOK, QStringLiteral("Il file Update.lst ricevuto dal server degli aggiornamenti supera la "
+                                            "dimensione massima ammessa di 1048576 byte: l'aggiornamento non è stato "
+                                            "eseguito."));
+    Vista vista;
+    EXPECT_FALSE(cerca(vista));
+    EXPECT_EQ(dialogo.pending(), 0) << dialogo.messages().join(u'|').toStdString();
+    EXPECT_EQ(dialogo.messages().size(), 1) << dialogo.messages().join(u'|').toStdString();
+    EXPECT_FALSE(QFile::exists(MainUpdate::PercorsoTemporaneo() + QStringLiteral("Update.lst")));
+    EXPECT_TRUE(cartellaAggiornamenti().isEmpty());
 }
 
 class RicercaLenta : public RicercaOnlineTest {

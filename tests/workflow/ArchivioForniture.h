@@ -38,12 +38,16 @@ protected:
     }
 
     // A stored record B as a save leaves it: "B", the fiscal code, the
-    // intermediary's fiscal code at columns 1724-1739 when given, and
-    // `coda` at 1898 on; cut to `lunghezza`.
+    // module count at columns 439-446 when given, the intermediary's fiscal
+    // code at columns 1724-1739 when given, and `coda` at 1898 on; cut to
+    // `lunghezza`.
     static QString recordB(const QString &cf, const QString &intermediario, const QString &coda = {},
-                           int lunghezza = 1900)
+                           int lunghezza = 1900, int moduli = 0)
     {
-        QString b = (QStringLiteral("B") + cf).leftJustified(1723, u' ') + intermediario.leftJustified(16, u' ');
+        QString b = (QStringLiteral("B") + cf).leftJustified(438, u' ');
+        if (moduli > 0)
+            b += QStringLiteral("%1").arg(moduli, 8, 10, QLatin1Char('0'));
+        b = b.leftJustified(1723, u' ') + intermediario.leftJustified(16, u' ');
         return (b.leftJustified(1897, u' ') + coda).left(lunghezza);
     }
 
@@ -79,14 +83,14 @@ protected:
     // The two annual returns of the expected file IVA16007.FV.
     void dichiarazioniAttese()
     {
-        dichiarazione(QStringLiteral("ROSSI"), cfRossi, recordB(cfRossi, cfIntermediario, QStringLiteral("XYZ")),
+        dichiarazione(QStringLiteral("ROSSI"), cfRossi, recordB(cfRossi, cfIntermediario, QStringLiteral("XYZ"), 1900, 2),
                       RigheArchiviate{{"B2", cfRossi, 1},
                                       {"B29", "2", 1},
                                       {"V1000001", "VAVE", 1},
                                       {"VE030002", "1225", 1},
                                       {"VA001004", "461000", 1},
                                       {"VE030002", "300", 2}});
-        dichiarazione(QStringLiteral("VERDI"), cfVerdi, recordB(cfVerdi, cfIntermediario, {}, 1800),
+        dichiarazione(QStringLiteral("VERDI"), cfVerdi, recordB(cfVerdi, cfIntermediario, {}, 1800, 1),
                       RigheArchiviate{{"B2", cfVerdi, 1}, {"VA002001", "DESCRIZIONE ATTIVITA", 1}});
     }
     // The communication of the expected file IVC16003.FV.

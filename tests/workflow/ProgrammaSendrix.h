@@ -18,9 +18,16 @@ struct Esito {
     QString uscitaStandard;
 };
 
-inline Esito esegui(const QStringList &argomenti)
+// `cartellaProgramma`, when given, is the program folder the companion
+// reads its record layouts from.
+inline Esito esegui(const QStringList &argomenti, const QString &cartellaProgramma = {})
 {
     QProcess p;
+    if (!cartellaProgramma.isEmpty()) {
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QStringLiteral("DICOR_PROGRAM_DIR"), cartellaProgramma);
+        p.setProcessEnvironment(ambiente);
+    }
     p.start(QStringLiteral(DICOR_SENDRIX), argomenti);
     if (!p.waitForFinished(60000))
         return {};

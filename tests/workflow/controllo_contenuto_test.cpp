@@ -12,6 +12,7 @@
 #include "workflow/mdFileTelematico.h"
 #include "workflow/mdImportazione.h"
 #include "workflow/mdTelematico.h"
+#include <QBuffer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ TEST(ContenutoFornitura, SendrixRifiutaUnTotaleNonAggiornatoENominaLaCasella)
         int uscita;
         const char *motivo;
     } const casi[] = {
-        {"coerente", coerente, 0, "corretta: 1 dichiarazioni"},
+        {"coerente", coerente, 0, "corretta: 1 dichiarazione,"},
         {"VE22 cambiato senza ricalcolo", conValore(coerente, "VE022001", "2000"), 3,
          "modulo 1, VE022002: 220 invece di 440"},
         {"VX1 di un salvataggio precedente", conValore(coerente, "VX001001", "100"), 3,
@@ -232,5 +233,72 @@ TEST_F(ContenutoArchiviato, UnaDichiarazioneImportataHaOgniTotale)
         controllaFile(scritto.percorso, {{"VE022002", "220"}, {"VE023001", "1000"}, {"VE025002", "220"},
                                          {"VF057002", "100"}, {"VL003001", "120"}, {"VX001001", "120"},
                                          {"VT001001", "1000"}});
+    }
+}
+
+// The writer and the check before the merge take a return's module count by
+// one rule: the count of the record B written with it (for the merge the
+// stored "B29" it writes), else the modules its rows fill. A stale box is
+// found whatever the stored "B29" says, and rows of a module beyond the
+// count leave the return out.
+TEST_F(ContenutoArchiviato, IlNumeroDeiModuliDelRecordBScrittoDecideIlControllo)
+{
+    const Righe vf57Stantio = coerente + Righe{{"VF057002", "50", 1}};
+    const struct {
+        const char *codice;
+        int moduliRecordB; // 0: blank, as an older record B
+        const char *b29;   // nullptr: no row
+        Righe righe;
+        const char *rilievo; // nullptr: written
+    } casi[] = {
+        {"SENZAB29", 1, nullptr, vf57Stantio, "modulo 1, VF057002: 50 invece di 0"},
+        {"B29ZERO", 1, "0", vf57Stantio, "modulo 1, VF057002: 50 invece di 0"},
+        {"SOLORIGHE", 0, nullptr, vf57Stantio, "modulo 1, VF057002: 50 invece di 0"},
+        {"MODULO2", 1, "1", coerente + Righe{{"VA001004", "5", 2}},
+         "il modulo 2 supera il numero dei moduli della dichiarazione (1)"},
+        {"BUONA", 1, nullptr, coerente, nullptr},
+        {"BUONASENZA", 0, nullptr, coerente, nullptr},
+    };
+    QList<VoceCatalogo> voci;
+    for (const auto &k : casi) {
+        fvtest::RigheArchiviate r{{"B2", cfRossi, 1}};
+        if (k.b29)
+            r.append({"B29", k.b29, 1});
+        for (const auto &[c, v, m] : k.righe)
+            r.append({c, v, m});
+        dichiarazione(QString::fromLatin1(k.codice), cfRossi,
+                      recordB(cfRossi, cfIntermediario, {}, 1900, k.moduliRecordB), r);
+        voci.append(voce(QString::fromLatin1(k.codice)));
+    }
+    QByteArray byte;
+    QBuffer file(&byte);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const ConteggioRecord scritto = ScriviRecordFile(file, voci, false);
+    // Both sound returns are written with a count: a record B stored without
+    // one gets that of the modules its rows fill.
+    ASSERT_EQ(scritto.recordB, 2);
+    for (qsizetype r = 0; r < byte.size(); r += LunghezzaRecord)
+        if (byte[r] == 'B')
+            EXPECT_EQ(byte.mid(r + 438, 8), "00000001");
+    // The check before the merge: stored "B29", else the rows.
+    const ControlloArchiviate unico = ControllaDichiarazioniArchiviate(voci);
+    for (const auto &k : casi) {
+        SCOPED_TRACE(k.codice);
+        const QString nome = QString::fromLatin1(k.codice) + QStringLiteral(" - ");
+        const auto trovato = [&](const QStringList &elenco) {
+            for (const QString &t : elenco)
+                if (t.startsWith(nome))
+                    return t;
+            return QString();
+        };
+        const QString fuori = trovato(scritto.incoerenti);
+        const QString fuoriUnico = trovato(unico.incoerenti);
+        if (!k.rilievo) {
+            EXPECT_TRUE(fuori.isEmpty()) << fuori.toStdString();
+            EXPECT_TRUE(fuoriUnico.isEmpty()) << fuoriUnico.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(fuori.contains(QString::fromUtf8(k.rilievo))) << fuori.toStdString();
+        EXPECT_TRUE(fuoriUnico.contains(QString::fromUtf8(k.rilievo))) << fuoriUnico.toStdString();
     }
 }

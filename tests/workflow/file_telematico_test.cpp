@@ -351,8 +351,10 @@ TEST_F(FileTelematico, RigheArchiviateInDisordineNelloStessoFile)
     };
     const QByteArray dRossi = recordDAttesi("ROSSI", cfRossi), dVerdi = recordDAttesi("VERDI", cfVerdi);
     const QByteArray atteso = fv::cp1252::encode(CreaRecordA("IVA16"))
-        + fv::cp1252::encode(recordB(cfRossi, cfIntermediario)) + "A\r\n" + dRossi
-        + fv::cp1252::encode(recordB(cfVerdi, cfIntermediario)) + "A\r\n" + dVerdi
+        // Record B stored without a module count gets the highest module of
+        // the rows.
+        + fv::cp1252::encode(recordB(cfRossi, cfIntermediario, {}, 1900, 7)) + "A\r\n" + dRossi
+        + fv::cp1252::encode(recordB(cfVerdi, cfIntermediario, {}, 1900, 2)) + "A\r\n" + dVerdi
         + fv::cp1252::encode(CreaRecordZ(2, int32_t((dRossi.size() + dVerdi.size()) / LunghezzaRecord)));
     ASSERT_EQ(dRossi.size(), 4 * LunghezzaRecord); // modules 0, 1, 2, 7
     EXPECT_TRUE(dRossi.contains("va001004               7"));
@@ -363,7 +365,10 @@ TEST_F(FileTelematico, RigheArchiviateInDisordineNelloStessoFile)
     QByteArray scritto;
     QBuffer buffer(&scritto);
     buffer.open(QIODevice::WriteOnly);
-    const ConteggioRecord conteggio = ScriviRecordFile(buffer, {voce("ROSSI"), voce("VERDI")}, false);
+    // The order alone: rows of modules 0 and 7 are no content a check takes
+    // (it leaves such a return out), so the check stays off here.
+    const ConteggioRecord conteggio =
+        ScriviRecordFile(buffer, {voce("ROSSI"), voce("VERDI")}, false, false, {}, false);
     EXPECT_EQ(scritto, atteso);
     EXPECT_EQ(conteggio.recordD, 7);
     EXPECT_EQ(barra.valore(), 1 + 9 + 1 + 4);
@@ -434,6 +439,7 @@ TEST_F(FileTelematico, CatalogoSenzaRecordBDiceQuantoIlRecordIntero)
         return scritto;
     };
     const QByteArray daIntere = scrivi(*intero);
-    EXPECT_TRUE(daIntere.contains(fv::cp1252::encode(recordB(cfRossi, cfIntermediario).left(1897))));
+    // The stored record B, with the module count of its rows where it had none.
+    EXPECT_TRUE(daIntere.contains(fv::cp1252::encode(recordB(cfRossi, cfIntermediario, {}, 1900, 1).left(1897))));
     EXPECT_EQ(scrivi(*sintesi), daIntere);
 }

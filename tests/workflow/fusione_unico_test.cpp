@@ -458,7 +458,9 @@ TEST_F(FusioneDalDatabase, SenzaNumeroDiModuliValidoContanoIModuliDeiDati)
         {"senza B29", {{"VA002001", "461000", 1}}, "001"},
         {"B29 non numerico", {{"B29", "AB", 1}, {"VA002001", "461000", 1}}, "001"},
         {"B29 zero", {{"B29", "0", 1}, {"VA002001", "461000", 1}}, "001"},
-        {"senza B29, dati nel modulo 2", {{"VA002001", "461000", 1}, {"VE001001", "1225", 2}}, "002"},
+        // Module 2 holds a typed box alone: with the count of its rows the
+        // check before the merge works the return out, and finds it sound.
+        {"senza B29, dati nel modulo 2", {{"VA002001", "461000", 1}, {"VA001004", "1225", 2}}, "002"},
     };
     for (const auto &c : casi) {
         SCOPED_TRACE(c.caso);

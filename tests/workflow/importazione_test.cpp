@@ -660,9 +660,9 @@ TEST_F(Importazione, NomiCheNonSonoFileOrdinariRifiutatiEGliAltriImportati)
     for (const fvtest::NomeNonOrdinario &c : fvtest::NomiNonOrdinari()) {
         const QString codice = QStringLiteral("N%1").arg(++n, 2, 10, QLatin1Char('0'));
         ASSERT_TRUE(c.crea(cartella + QStringLiteral("DM110") + codice + QStringLiteral(".DAT"))) << c.caso;
-        // A link to a folder is no file of the folder's list.
+        // A link to a folder is refused as a folder.
         casi << Caso{codice, QString::fromUtf8(c.caso).contains(QStringLiteral("cartella"))
-                                 ? QString()
+                                 ? QStringLiteral("è una cartella, non un file")
                                  : QStringLiteral("non indica un file ordinario")};
     }
     ASSERT_TRUE(fvtest::creaFileSparso(cartella + QStringLiteral("DM110BIG.DAT"), 16 * 1024 * 1024 + 1));
@@ -694,6 +694,40 @@ TEST_F(Importazione, NomiCheNonSonoFileOrdinariRifiutatiEGliAltriImportati)
         const qsizetype da = log.indexOf(QStringLiteral("CODICE: ") + c.codice);
         EXPECT_TRUE(log.mid(da, 200).contains(c.motivo)) << log.mid(da, 200).toStdString();
     }
+    EXPECT_EQ(LivelloTransazione(), 0);
+}
+
+// Folders named like the export files, DM110K01.DAT and CAD2015.INI (in
+// any letter case): each is reported as a folder, not a file, and counted
+// among the files not imported; the files beside them are imported.
+TEST_F(Importazione, CartelleConINomiDeiFileSonoDetteENonImportate)
+{
+    for (const char *nome : {"DM110K01.DAT", "dm110k02.dat", "CAD2015.INI"})
+        ASSERT_TRUE(QDir().mkpath(cartella + QLatin1String(nome) + QStringLiteral("/interno")));
+    fileDitta(QStringLiteral("DM110OK1.DAT"), {QStringLiteral("DA00002  =") + cfRossi, riga("VT001001", '=', "9")});
+
+    fvtest::ScriptedInteraction silenzio;
+    QString log;
+    const EsitoImportazione esito = importa(log);
+
+    EXPECT_EQ(esito.importati, 1) << log.toStdString();
+    EXPECT_TRUE(inCatalogo(QStringLiteral("OK1")));
+    EXPECT_EQ(esito.nonImportati, (QStringList{QStringLiteral("CAD2015.INI"), QStringLiteral("DM110K01.DAT"),
+                                               QStringLiteral("dm110k02.dat")}));
+    EXPECT_TRUE(log.startsWith(QStringLiteral("FILE NON IMPORTATO: CAD2015.INI: il nome non indica un file "
+                                              "ordinario: è una cartella, non un file\n\n")))
+        << log.toStdString();
+    for (const char *codice : {"K01", "k02"}) {
+        EXPECT_TRUE(log.contains(QStringLiteral("CODICE: ") + QLatin1String(codice)
+                                 + QStringLiteral("\nCampi anagrafici: \nFILE NON IMPORTATO: il nome non indica un "
+                                                  "file ordinario: è una cartella, non un file\n\n")))
+            << codice << log.toStdString();
+    }
+    EXPECT_TRUE(log.endsWith(QStringLiteral("IMPORTAZIONE TERMINATA CON ERRORI: 3 FILE NON IMPORTATI!!")))
+        << log.toStdString();
+    // The folders stay as they were.
+    for (const char *nome : {"DM110K01.DAT", "dm110k02.dat", "CAD2015.INI"})
+        EXPECT_TRUE(QFileInfo::exists(cartella + QLatin1String(nome) + QStringLiteral("/interno"))) << nome;
     EXPECT_EQ(LivelloTransazione(), 0);
 }
 

@@ -209,7 +209,7 @@ TEST(Sendrix, ControlloDellaFornitura)
     const QByteArray comunicazioni = atteso("IVC16003.FV"); // A B Z, no D count
     const CasoFile casi[] = {
         {"fornitura corretta", buono, 0, "corretta: 2 dichiarazioni, 3 record D"},
-        {"comunicazioni", comunicazioni, 0, "IVC10 corretta: 1 dichiarazioni, 0 record D"},
+        {"comunicazioni", comunicazioni, 0, "IVC10 corretta: 1 dichiarazione, 0 record D"},
         {"troncato", buono.left(buono.size() - 100), 1, "Record 7: incompleto"},
         {"senza record Z", buono.left(6 * 1900), 1, "non termina con il record Z"},
         {"vuoto", QByteArray(), 1, "vuoto"},
@@ -276,7 +276,7 @@ TEST(Sendrix, StampaInPdfDiUnaDichiarazioneDiDueModuli)
 
     const Esito e = esegui({QStringLiteral("--batch"), QStringLiteral("/PRINT:") + percorso});
     ASSERT_EQ(e.uscita, 0) << e.uscitaStandard.toStdString();
-    EXPECT_TRUE(e.uscitaStandard.contains("Stampa di 1 dichiarazioni (7 pagine)")) << e.uscitaStandard.toStdString();
+    EXPECT_TRUE(e.uscitaStandard.contains("Stampa di 1 dichiarazione (7 pagine)")) << e.uscitaStandard.toStdString();
     const QStringList pagine = pagineDelPdf(cartella.filePath(QStringLiteral("stampe di prova/DICOR2016.pdf")));
 
     // The pages that hold data, module by module in the order of the form:
@@ -373,7 +373,7 @@ TEST(Sendrix, StampaDelleComunicazioniSenzaQuelleVuote)
         const char *motivo;
         int pagine;
     } casi[] = {
-        {"una vuota e una piena", a + vuota + piena + z, 0, "1 comunicazioni senza dati non sono state stampate", 1},
+        {"una vuota e una piena", a + vuota + piena + z, 0, "1 comunicazione senza dati non è stata stampata", 1},
         {"solo vuote", a + vuota + vuota + z, 1, "Nessuna delle comunicazioni", 0},
     };
     QTemporaryDir cartella;

@@ -5,23 +5,41 @@
 //   impostaserver --servizio assistenza|aggiornamento --server HOST[:PORTA]
 //                 --utente NOME [--cartella CARTELLA/]
 //
+// Run by the administrator (root) it writes the values for every user of the
+// computer, in the system folder that all of them read (the first folder of
+// $XDG_CONFIG_DIRS, /etc/xdg when it names none, followed by Dicor2016/);
+// run by anyone else it writes that user's own values.
+//
 // The password is read from the standard input (its first line), never from
 // the command line, where other users could see it; on a terminal it is asked
-// for without echo. Nothing of the password is ever printed.
+// for without echo. Nothing of the password is ever printed. A value that
+// could not be kept whole (too long, holding a NUL character) is refused and
+// nothing is written.
 #include "update/ImpostazioniInstallazione.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
 #include <QTextStream>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
 
-// The first line of the standard input, without its line end; asked for
-// without echo when the input is a terminal.
-QString LeggiPassword()
+// The longest first line of the standard input that can hold a password of
+// the longest length (a character of the code page takes up to 3 bytes).
+constexpr qsizetype kRigaMassima = 3 * impostazioniaggiornamento::LunghezzaMassima;
+
+struct Password {
+    QString testo;
+    QString errore; // why it cannot be used; empty when read
+};
+
+// The first line of the standard input, without its line end, read whole
+// (NUL characters included); asked for without echo when the input is a
+// terminal.
+Password LeggiPassword()
 {
     const bool terminale = ::isatty(STDIN_FILENO) != 0;
     termios prima{};
@@ -34,17 +52,36 @@ QString LeggiPassword()
             ::tcsetattr(STDIN_FILENO, TCSANOW, &senzaEco);
         }
     }
-    QFile input;
     QByteArray riga;
-    if (input.open(stdin, QIODevice::ReadOnly))
-        riga = input.readLine(4096);
+    bool finita = false;
+    bool illeggibile = false;
+    char blocco[4096];
+    while (!finita && riga.size() <= kRigaMassima + 1) {
+        const ssize_t n = ::read(STDIN_FILENO, blocco, sizeof blocco);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            illeggibile = n < 0;
+            break;
+        }
+        const void *fine = std::memchr(blocco, '\n', static_cast<size_t>(n));
+        const qsizetype presi = fine ? static_cast<const char *>(fine) - blocco : n;
+        riga.append(blocco, presi);
+        finita = fine != nullptr;
+    }
     if (terminale) {
         ::tcsetattr(STDIN_FILENO, TCSANOW, &prima);
         std::fputs("\n", stderr);
     }
-    while (riga.endsWith('\n') || riga.endsWith('\r'))
+    std::memset(blocco, 0, sizeof blocco);
+    if (illeggibile)
+        return {QString(), QStringLiteral("la password non può essere letta dallo standard input.")};
+    if (riga.endsWith('\r'))
         riga.chop(1);
-    return QString::fromUtf8(riga);
+    if (riga.size() > kRigaMassima)
+        return {QString(), QStringLiteral("la password supera i %1 caratteri.")
+                               .arg(impostazioniaggiornamento::LunghezzaMassima)};
+    return {QString::fromUtf8(riga), QString()};
 }
 
 } // namespace
@@ -80,6 +117,11 @@ int main(int argc, char **argv)
         out << riga.helpText();
         return 0;
     }
+    for (const QCommandLineOption &o : {servizio, server, utente, cartella})
+        if (riga.values(o).size() > 1) {
+            err << "L'opzione --" << o.names().constFirst() << " è indicata più volte.\n" << riga.helpText();
+            return 2;
+        }
     const QString nomeServizio = riga.value(servizio).toLower();
     impostazioniaggiornamento::ServizioServer quale;
     if (nomeServizio == u"assistenza")
@@ -99,8 +141,14 @@ int main(int argc, char **argv)
     dati.server = riga.value(server);
     dati.utente = riga.value(utente);
     dati.cartella = riga.value(cartella);
-    dati.password = LeggiPassword();
-    const QString errore = impostazioniaggiornamento::ScriviServer(quale, dati);
+    const Password password = LeggiPassword();
+    if (!password.errore.isEmpty()) {
+        err << "Impostazioni non scritte: " << password.errore << '\n';
+        return 1;
+    }
+    dati.password = password.testo;
+    const fvreg::Layer dove = ::geteuid() == 0 ? fvreg::Layer::System : fvreg::Layer::User;
+    const QString errore = impostazioniaggiornamento::ScriviServer(quale, dati, dove);
     if (!errore.isEmpty()) {
         err << "Impostazioni non scritte: " << errore << '\n';
         return 1;
@@ -108,6 +156,8 @@ int main(int argc, char **argv)
     out << "Impostazioni del server " << (quale == impostazioniaggiornamento::ServizioServer::Assistenza
                                               ? "del Servizio Assistenza"
                                               : "degli aggiornamenti")
-        << " scritte: " << dati.server.trimmed() << ", utente " << dati.utente << ".\n";
+        << " scritte: " << dati.server.trimmed() << ", utente " << dati.utente << ", "
+        << (dove == fvreg::Layer::System ? "per tutti gli utenti del computer" : "per l'utente corrente") << " in "
+        << impostazioniaggiornamento::FileServer(quale, dove) << ".\n";
     return 0;
 }

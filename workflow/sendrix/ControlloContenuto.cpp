@@ -4,6 +4,7 @@
 #include "workflow/sendrix/ControlloFornitura.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace sendrix {
 
@@ -11,35 +12,87 @@ namespace {
 
 using namespace recordD;
 
-int moduloRecordD(QByteArrayView r)
+// The text of an element of a record, when the layout places it within it.
+std::optional<QByteArrayView> elemento(QByteArrayView record, ColonneElemento c)
 {
-    bool ok = false;
-    const int m = r.sliced(colonnaModulo, 8).trimmed().toInt(&ok);
-    return ok ? m : 0;
+    if (c.inizio < 0 || c.larghezza <= 0 || c.inizio + c.larghezza > LunghezzaRecord)
+        return std::nullopt;
+    return record.sliced(c.inizio, c.larghezza);
 }
 
-class Dichiarazione {
-public:
-    explicit Dichiarazione(ColonneModuli colonne) : colonne_(colonne) {}
+QString codiceFiscale(QByteArrayView record) { return QString::fromLatin1(record.sliced(1, 16)).trimmed(); }
 
-    void inizia(QByteArrayView recordB)
+class Controllo {
+public:
+    explicit Controllo(const TracciatoContenuto &tracciato) : tracciato_(tracciato) {}
+
+    // False once the file is refused for its structure.
+    bool record(QByteArrayView r, int64_t numero)
     {
-        ++numero_;
-        codiceFiscale_ = QString::fromLatin1(recordB.sliced(1, 16)).trimmed();
-        valori_.Svuota();
-        aperta_ = true;
-        moduli_ = -1;
-        if (colonne_.inizio >= 0 && colonne_.larghezza > 0
-            && colonne_.inizio + colonne_.larghezza <= LunghezzaRecord) {
-            bool ok = false;
-            const int n = recordB.sliced(colonne_.inizio, colonne_.larghezza).trimmed().toInt(&ok);
-            moduli_ = ok && n >= 1 && n <= 255 ? n : 0;
+        switch (r[0]) {
+        case 'A':
+            comunicazioni_ = r.sliced(15, 3) == QByteArrayView("IVC");
+            return true;
+        case 'B':
+            chiudi();
+            ++numero_;
+            if (comunicazioni_)
+                comunicazione(r);
+            else
+                inizia(r, numero);
+            return esito_.struttura.isEmpty();
+        case 'D':
+            if (!comunicazioni_ && aperta_)
+                aggiungi(r, numero);
+            return esito_.struttura.isEmpty();
+        default:
+            chiudi();
+            return true;
         }
     }
 
-    void aggiungi(QByteArrayView recordD)
+    EsitoContenuto fine()
     {
-        const int modulo = moduloRecordD(recordD);
+        if (esito_.struttura.isEmpty())
+            chiudi();
+        return std::move(esito_);
+    }
+
+private:
+    void rifiuta(int64_t numero, const QString &motivo)
+    {
+        esito_.struttura = QStringLiteral("Record %1: %2.").arg(numero).arg(motivo);
+        aperta_ = false;
+    }
+
+    void inizia(QByteArrayView recordB, int64_t numero)
+    {
+        codiceFiscale_ = codiceFiscale(recordB);
+        valori_.Svuota();
+        aperta_ = true;
+        moduloPiuAlto_ = 0;
+        const std::optional<QByteArrayView> campo = elemento(recordB, tracciato_.numeroModuli);
+        numeroRecordB_ = campo ? dicor::NumeroModuliRecordB(*campo) : std::nullopt;
+        if (numeroRecordB_ && *numeroRecordB_ > dicor::ModuliMassimi)
+            rifiuta(numero, dicor::ModuliNonAmmessi(*numeroRecordB_, 1, 1));
+    }
+
+    void aggiungi(QByteArrayView recordD, int64_t numero)
+    {
+        const QByteArrayView campo = recordD.sliced(colonnaModulo, 8);
+        const std::optional<int64_t> letto = dicor::NumeroModuliRecordB(campo);
+        const int64_t modulo = letto.value_or(0);
+        // Without a count in record B the return has the modules its D
+        // records name, up to the form's largest.
+        const int64_t moduli = numeroRecordB_.value_or(dicor::ModuliMassimi);
+        if (!dicor::ModuloAmmesso(modulo, moduli)) {
+            rifiuta(numero, letto ? QStringLiteral("record D: ") + dicor::ModuliNonAmmessi(moduli, modulo, modulo)
+                                  : QStringLiteral("il numero del modulo del record D (colonne 18-25, \"%1\") "
+                                                   "non è un numero di modulo")
+                                        .arg(QString::fromLatin1(campo)));
+            return;
+        }
+        moduloPiuAlto_ = std::max(moduloPiuAlto_, modulo);
         for (int k = 0; k < caselle; ++k) {
             const QByteArrayView casella = recordD.sliced(primaCasella + k * larghezzaCasella, larghezzaCasella);
             const QByteArrayView codice = casella.first(larghezzaCodice);
@@ -48,64 +101,63 @@ public:
             // are that long, and the check reads amounts.
             if (codice.trimmed().isEmpty() || valore.startsWith('+'))
                 continue;
-            valori_.ImpostaTesto(codice, modulo, valore);
+            valori_.ImpostaTesto(codice, int(modulo), valore);
         }
     }
 
-    void chiudi(EsitoContenuto &esito)
+    void chiudi()
     {
         if (!aperta_)
             return;
         aperta_ = false;
-        ++esito.dichiarazioni;
-        const int moduli = moduli_ >= 0 ? moduli_ : std::max(valori_.ModuloMassimo(), 1);
-        const dicor::Rilievi rilievi = dicor::ControllaValori(valori_, moduli);
-        if (rilievi.empty())
-            return;
-        ++esito.incoerenti;
-        const QString chi = QStringLiteral("Dichiarazione %1 (%2): ").arg(numero_).arg(codiceFiscale_);
-        for (const dicor::Discordanza &d : rilievi)
-            esito.rilievi << chi + d.Testo();
+        const int moduli = int(dicor::ModuliDaControllare(numeroRecordB_, moduloPiuAlto_));
+        riporta(QStringLiteral("Dichiarazione"), dicor::ControllaValori(valori_, moduli));
     }
 
-private:
-    ColonneModuli colonne_;
+    void comunicazione(QByteArrayView recordB)
+    {
+        if (tracciato_.importiComunicazione.isEmpty())
+            return;
+        codiceFiscale_ = codiceFiscale(recordB);
+        valori_.Svuota();
+        for (const auto &[codice, colonne] : tracciato_.importiComunicazione)
+            if (const std::optional<QByteArrayView> testo = elemento(recordB, colonne))
+                valori_.ImpostaTesto(QByteArrayView(codice), 1, *testo);
+        riporta(QStringLiteral("Comunicazione"), dicor::ControllaComunicazione(valori_));
+    }
+
+    void riporta(const QString &cosa, const dicor::Rilievi &rilievi)
+    {
+        ++esito_.dichiarazioni;
+        if (rilievi.empty())
+            return;
+        ++esito_.incoerenti;
+        const QString chi = QStringLiteral("%1 %2 (%3): ").arg(cosa).arg(numero_).arg(codiceFiscale_);
+        for (const dicor::Discordanza &d : rilievi)
+            esito_.rilievi << chi + d.Testo();
+    }
+
+    const TracciatoContenuto &tracciato_;
+    EsitoContenuto esito_;
     dicor::ValoriInMemoria valori_;
-    int moduli_ = -1;
+    std::optional<int64_t> numeroRecordB_;
+    int64_t moduloPiuAlto_ = 0;
     QString codiceFiscale_;
     int numero_ = 0;
     bool aperta_ = false;
+    bool comunicazioni_ = false;
 };
 
 } // namespace
 
-EsitoContenuto ControllaContenuto(const QByteArray &file, ColonneModuli moduli)
+EsitoContenuto ControllaContenuto(const QByteArray &file, const TracciatoContenuto &tracciato)
 {
-    EsitoContenuto esito;
-    Dichiarazione dichiarazione(moduli);
-    bool comunicazioni = false;
-    for (qsizetype inizio = 0; inizio + LunghezzaRecord <= file.size(); inizio += LunghezzaRecord) {
-        const QByteArrayView r = QByteArrayView(file).sliced(inizio, LunghezzaRecord);
-        switch (r[0]) {
-        case 'A':
-            comunicazioni = r.sliced(15, 3) == QByteArrayView("IVC");
+    Controllo controllo(tracciato);
+    int64_t numero = 0;
+    for (qsizetype inizio = 0; inizio + LunghezzaRecord <= file.size(); inizio += LunghezzaRecord)
+        if (!controllo.record(QByteArrayView(file).sliced(inizio, LunghezzaRecord), ++numero))
             break;
-        case 'B':
-            dichiarazione.chiudi(esito);
-            if (!comunicazioni)
-                dichiarazione.inizia(r);
-            break;
-        case 'D':
-            if (!comunicazioni)
-                dichiarazione.aggiungi(r);
-            break;
-        default:
-            dichiarazione.chiudi(esito);
-            break;
-        }
-    }
-    dichiarazione.chiudi(esito);
-    return esito;
+    return controllo.fine();
 }
 
 } // namespace sendrix

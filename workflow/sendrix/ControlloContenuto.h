@@ -1,36 +1,54 @@
 #pragma once
-// The content check of a supply file of annual returns: for every return
-// (its record B and the D records after it) the stored boxes go through the
-// program's calculation model, and every computed box whose value differs
-// from its recomputation, and every typed value beyond its bound, is named.
-// A supply of communications carries no D records: nothing to check.
+// The content check of a supply file: for every annual return (its record B
+// and the D records after it) the stored boxes go through the program's
+// calculation model, and every computed box whose value differs from its
+// recomputation, every typed value beyond its bound and every number too
+// large for an amount is named. A communication's record B goes through the
+// model of its balance the same way.
+//
+// A return is worked out over one module count, the rule of every check of
+// the program: the count of its record B when it is a number of 1 or more,
+// else the modules its D records name. A D record of a module outside that
+// count, or beyond the form's largest module, leaves the return nothing to
+// be checked against: the file is refused for its structure, at once, so
+// that no stray number sets the work to be done.
 #include <QByteArray>
+#include <QList>
+#include <QString>
 #include <QStringList>
 
 namespace sendrix {
 
 struct EsitoContenuto {
-    int dichiarazioni = 0; // annual returns checked
-    int incoerenti = 0;    // returns with at least one finding
+    int dichiarazioni = 0; // returns and communications checked
+    int incoerenti = 0;    // those with at least one finding
     // One line per finding: "Dichiarazione 2 (RSSMRA80A01H501U): modulo 1,
     // VF057002: 120 invece di 150".
     QStringList rilievi;
-    bool valido() const { return incoerenti == 0; }
+    // A refusal for the structure ("Record 4: ..."); empty when there is
+    // none. Nothing else is told then.
+    QString struttura;
+    bool valido() const { return incoerenti == 0 && struttura.isEmpty(); }
 };
 
-// Where record B of an annual return holds its module count (element 29):
-// the first column (from 0) and the width; a negative column when the
-// record layout is not known.
-struct ColonneModuli {
+// Where an element of a record B stands: its first column (from 0) and its
+// width; a negative column when the record layout is not known.
+struct ColonneElemento {
     int inizio = -1;
     int larghezza = 0;
 };
 
-// The file as a whole, already accepted by ControllaFornitura. A return is
-// worked out over the module count of its record B, as the program's save
-// does: a count that is not a whole number 1..255 means nothing is computed,
-// and so nothing is checked. Without the layout, over the modules of its D
-// records.
-EsitoContenuto ControllaContenuto(const QByteArray &file, ColonneModuli moduli = {});
+// What the check needs of the record layouts; left empty without them: a
+// return is then worked out over the modules of its D records, and a
+// communication, whose amounts only the layout places, is not checked.
+struct TracciatoContenuto {
+    ColonneElemento numeroModuli; // element 29 of the annual return's record B
+    // The amounts of the communication's record B: field code ("B35") and place.
+    QList<std::pair<QByteArray, ColonneElemento>> importiComunicazione;
+};
+
+// The file as a whole, already accepted by ControllaFornitura. Linear in its
+// size.
+EsitoContenuto ControllaContenuto(const QByteArray &file, const TracciatoContenuto &tracciato = {});
 
 } // namespace sendrix

@@ -29,6 +29,11 @@ bool leggiConteggio(const QByteArray &campo, bool vuotoAmmesso, int64_t &valore)
 
 } // namespace
 
+QString Quante(int64_t n, const char *singolare, const char *plurale)
+{
+    return QString::number(n) + u' ' + QString::fromUtf8(n == 1 ? singolare : plurale);
+}
+
 EsitoControllo ControllaFornitura(QIODevice &file, bool stampa)
 {
     EsitoControllo esito;
@@ -96,9 +101,9 @@ EsitoControllo ControllaFornitura(QIODevice &file, bool stampa)
     if (!chiuso)
         return rifiuto(0, QStringLiteral("Il file non termina con il record Z di chiusura (file troncato?)."));
     esito.valido = true;
-    esito.messaggio = QStringLiteral("Fornitura %1 corretta: %2 dichiarazioni, %3 record D.")
+    esito.messaggio = QStringLiteral("Fornitura %1 corretta: %2, %3 record D.")
                           .arg(esito.codiceFornitura.trimmed())
-                          .arg(esito.recordB)
+                          .arg(Dichiarazioni(esito.recordB))
                           .arg(esito.recordD);
     return esito;
 }

@@ -29,6 +29,10 @@ struct EsitoControllo {
     int64_t recordD = 0;
 };
 
+// "1 dichiarazione", "2 dichiarazioni": a count with its noun.
+QString Quante(int64_t n, const char *singolare, const char *plurale);
+inline QString Dichiarazioni(int64_t n) { return Quante(n, "dichiarazione", "dichiarazioni"); }
+
 // Reads `file` from its current position to its end. A print file
 // (`stampa`) may also close with both counts 0 ("000000000" and blanks), as
 // the print of a single return does.

@@ -5,6 +5,7 @@
 #include "platform/Cp1252.h"
 #include "platform/FvError.h"
 #include "platform/ItalianText.h"
+#include "platform/OutsideFile.h"
 #include "workflow/sendrix/ControlloFornitura.h"
 #include <QFileInfo>
 #include <QFont>
@@ -14,6 +15,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSet>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <algorithm>
 
 namespace sendrix {
@@ -233,13 +238,11 @@ QFont carattere(double pixel, bool grassetto)
 
 void leggiRecordB(DichiarazioneStampata &d, const QString &r, const Tracciati &tracciati)
 {
-    int posizione = 0;
     int numero = 0;
     QString denominazione, cognome, nome;
     for (const Tracciati::Elemento &e : tracciati.elementiB(d.comunicazione)) {
         ++numero;
-        const QString campo = r.mid(posizione, e.larghezza);
-        posizione += e.larghezza;
+        const QString campo = r.mid(e.inizio, e.larghezza);
         if (elementoTecnico(e.nome))
             continue;
         const QString valore = valoreElemento(campo, e.tipo);
@@ -282,7 +285,7 @@ Tracciati::Tracciati(const QString &cartella)
             const int larghezza = voci[1].trimmed().toInt(&ok);
             if (!ok || larghezza <= 0)
                 break;
-            elementi.append({voci[0].trimmed(), larghezza, voci[2].trimmed().toUpper()});
+            elementi.append({voci[0].trimmed(), totale, larghezza, voci[2].trimmed().toUpper()});
             totale += larghezza;
         }
         // A layout that does not fill a record would put every value on the
@@ -295,6 +298,12 @@ Tracciati::Tracciati(const QString &cartella)
 const QList<Tracciati::Elemento> &Tracciati::elementiB(bool comunicazione) const
 {
     return elementiB_[comunicazione ? 1 : 0];
+}
+
+const Tracciati::Elemento *Tracciati::elementoB(bool comunicazione, int numero) const
+{
+    const QList<Elemento> &elementi = elementiB(comunicazione);
+    return numero >= 1 && numero <= elementi.size() ? &elementi[numero - 1] : nullptr;
 }
 
 QString DichiarazioneStampata::testoCasella(const dicor::CampoPagina &campo, int modulo) const
@@ -537,15 +546,75 @@ bool ScriviPdf(QIODevice &file, const Tracciati &tracciati, QIODevice &uscita, c
     return DisegnaStampa(file, tracciati, pdf, riepilogo, avanzamento);
 }
 
-QString PercorsoPdf(const QString &fileStampa)
+namespace {
+
+// The names the PDF of a print may take, in the order they are tried.
+QStringList nomiPdf(const QString &fileStampa)
 {
     const QFileInfo info(fileStampa);
-    const QString cartella = info.absolutePath() + u'/';
-    const QString pdf = cartella + info.completeBaseName() + QStringLiteral(".pdf");
-    const QFileInfo uscita(pdf);
-    const bool stessoFile = uscita.absoluteFilePath() == info.absoluteFilePath()
-        || (uscita.exists() && uscita.canonicalFilePath() == info.canonicalFilePath());
-    return stessoFile ? cartella + info.completeBaseName() + QStringLiteral("_stampa.pdf") : pdf;
+    const QString base = info.absolutePath() + u'/' + info.completeBaseName();
+    return {base + QStringLiteral(".pdf"), base + QStringLiteral("_stampa.pdf")};
+}
+
+} // namespace
+
+UscitaPdf::UscitaPdf(const QString &fileStampa) : stampa_(fileStampa), percorso_(nomiPdf(fileStampa).first()) {}
+
+UscitaPdf::~UscitaPdf() = default;
+
+bool UscitaPdf::apri()
+{
+    // A hidden name of its own in the same folder, so that the rename stays
+    // on one file system; created only when no file has that name.
+    const QFileInfo info(percorso_);
+    nuovo_ = std::make_unique<QTemporaryFile>(info.absolutePath() + QStringLiteral("/.") + info.fileName()
+                                              + QStringLiteral(".XXXXXX"));
+    if (nuovo_->open())
+        return true;
+    errore_ = QStringLiteral("Impossibile creare il file %1: %2").arg(percorso_, nuovo_->errorString());
+    nuovo_.reset();
+    return false;
+}
+
+QIODevice &UscitaPdf::file() { return *nuovo_; }
+
+bool UscitaPdf::metti()
+{
+    if (!nuovo_)
+        return false;
+    const QString scritto = nuovo_->fileName();
+    const bool completo = nuovo_->flush() && nuovo_->error() == QFileDevice::NoError;
+    nuovo_->close();
+    if (!completo) {
+        errore_ = QStringLiteral("Errore nella scrittura del file %1: %2").arg(percorso_, nuovo_->errorString());
+        nuovo_.reset();
+        return false;
+    }
+    // Readable as a file the user saves, not only by its owner.
+    nuovo_->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                           | QFileDevice::ReadOther);
+    for (const QString &nome : nomiPdf(stampa_)) {
+        // The print file or one that reaches it keeps its content: the PDF
+        // takes the next name.
+        if (fv::outside::sameFile(nome, stampa_))
+            continue;
+        percorso_ = nome;
+        // The rename replaces a name, never the content of the file it
+        // named: what a link there pointed at stays as it was.
+        if (std::rename(QFile::encodeName(scritto).constData(), QFile::encodeName(nome).constData()) != 0) {
+            errore_ = QStringLiteral("Impossibile scrivere il file %1: %2")
+                          .arg(nome, QString::fromLocal8Bit(std::strerror(errno)));
+            nuovo_.reset();
+            return false;
+        }
+        nuovo_->setAutoRemove(false);
+        nuovo_.reset();
+        return true;
+    }
+    errore_ = QStringLiteral("Impossibile scrivere la stampa: i file %1 sono il file di stampa %2 stesso.")
+                  .arg(nomiPdf(stampa_).join(QStringLiteral(" e ")), stampa_);
+    nuovo_.reset();
+    return false;
 }
 
 EsitoConsegna ConsegnaPdf(const QString &pdf, const Consegna &consegna)

@@ -17,9 +17,11 @@
 #include <QRect>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QIODevice;
+class QTemporaryFile;
 class QPagedPaintDevice;
 class QPainter;
 
@@ -39,13 +41,16 @@ public:
 
     struct Elemento {
         QString nome; // "CodiceFiscale"
+        int inizio = 0; // first column, from 0
         int larghezza = 0;
         QString tipo; // "AN", "NU", ...
     };
     // The elements of record B of the annual return or of the communication,
-    // in their order; empty when the layout is missing or does not add up to
-    // a whole record.
+    // in their order (element n at n - 1); empty when the layout is missing
+    // or does not add up to a whole record.
     const QList<Elemento> &elementiB(bool comunicazione) const;
+    // Element `numero` (from 1); nullptr when the layout does not have it.
+    const Elemento *elementoB(bool comunicazione, int numero) const;
 
 private:
     QList<Elemento> elementiB_[2];
@@ -143,9 +148,37 @@ bool DisegnaStampa(QIODevice &file, const Tracciati &tracciati, QPagedPaintDevic
 bool ScriviPdf(QIODevice &file, const Tracciati &tracciati, QIODevice &uscita, const RiepilogoStampa &riepilogo,
                const AvanzamentoStampa &avanzamento = {});
 
-// Where the PDF of the print of `fileStampa` is written: beside it, with its
-// name and ".pdf"; never the print file itself (a print file named ".pdf").
-QString PercorsoPdf(const QString &fileStampa);
+// The PDF of the print of `fileStampa`, beside it under its name and ".pdf"
+// (or "_stampa.pdf" when that name reaches the print file). It is written
+// under a new name, created exclusively, and renamed into place at the end,
+// only when its final name does not reach the print file: neither the file,
+// a link or a chain of links to it, a hard link, nor the same name on a file
+// system that ignores letter case. No file that exists is ever written into.
+class UscitaPdf {
+public:
+    explicit UscitaPdf(const QString &fileStampa);
+    ~UscitaPdf();
+    UscitaPdf(const UscitaPdf &) = delete;
+    UscitaPdf &operator=(const UscitaPdf &) = delete;
+
+    // Creates the new file; false (with errore()) when it cannot.
+    bool apri();
+    QIODevice &file();
+    // Closes the new file and puts it in place; false (with errore()) when it
+    // cannot or when every name for it reaches the print file, and the new
+    // file is then gone.
+    bool metti();
+    // The final name: known once metti() succeeded; the name it would get
+    // otherwise.
+    const QString &percorso() const { return percorso_; }
+    const QString &errore() const { return errore_; }
+
+private:
+    QString stampa_;
+    QString percorso_;
+    QString errore_;
+    std::unique_ptr<QTemporaryFile> nuovo_;
+};
 
 // How a written PDF reaches the user: on the default printer when there is
 // one, else opened in the desktop's viewer. With neither the print is still

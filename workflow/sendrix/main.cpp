@@ -14,9 +14,12 @@
 //   sendrix --version              writes the version
 //
 // The check of a supply looks at the records' structure, then at the
-// content of every annual return: a computed box that disagrees with its
-// sources, or a typed value beyond its bound, refuses the file. The print
-// never refuses a file for its content: it prints what it is given.
+// content of every annual return and communication: a computed box that
+// disagrees with its sources, a typed value beyond its bound, or a number
+// too large for an amount refuses the file; a D record of a module the
+// return cannot have refuses it for its structure. The print never refuses
+// a file for its content: it prints what it is given, and never writes into
+// a file that exists (its PDF goes in under a new name).
 //
 // Exit status: 0 the file is sound (and printed, also when the print stays
 // in its PDF), 1 the file is refused for its structure or holds nothing to
@@ -25,6 +28,7 @@
 // for its content. Without --batch every outcome but a print that reached
 // the printer or the viewer is shown in a window. With --batch the outcome
 // is followed by a line holding CORRETTO, RIFIUTATO or ERRORE.
+#include "pages/ModelloCalcolo.h"
 #include "platform/Places.h"
 #include "workflow/sendrix/ControlloContenuto.h"
 #include "workflow/sendrix/ControlloFornitura.h"
@@ -41,7 +45,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressDialog>
-#include <QSaveFile>
 #include <QUrl>
 #include <cstdio>
 #include <memory>
@@ -107,24 +110,29 @@ Esito controlla(const QString &percorso)
         esito.testo = QStringLiteral("Errore nella lettura del file %1: %2").arg(percorso, file.errorString());
         return esito;
     }
-    // The module count of every return, where the layout of record B puts it.
-    sendrix::ColonneModuli colonne;
-    int colonna = 0;
+    // What the check reads of record B, where the layouts put it.
     const sendrix::Tracciati tracciati(fv::places::programDir());
-    for (const sendrix::Tracciati::Elemento &e : tracciati.elementiB(false)) {
-        if (e.nome == u"NumeroModuli") {
-            colonne = {colonna, e.larghezza};
-            break;
-        }
-        colonna += e.larghezza;
+    sendrix::TracciatoContenuto tracciato;
+    if (const sendrix::Tracciati::Elemento *e = tracciati.elementoB(false, dicor::ElementoModuliRecordB))
+        tracciato.numeroModuli = {e->inizio, e->larghezza};
+    const QList<sendrix::Tracciati::Elemento> &comunicazione = tracciati.elementiB(true);
+    for (qsizetype i = 0; i < comunicazione.size(); ++i)
+        if (comunicazione[i].tipo == u"NN")
+            tracciato.importiComunicazione.append(
+                {"B" + QByteArray::number(i + 1), {comunicazione[i].inizio, comunicazione[i].larghezza}});
+    const sendrix::EsitoContenuto contenutoDichiarazioni = sendrix::ControllaContenuto(contenuto, tracciato);
+    if (!contenutoDichiarazioni.struttura.isEmpty()) {
+        esito.codice = EsitoRifiutato;
+        esito.testo = QStringLiteral("Il file %1 non è una fornitura telematica valida.\n%2")
+                          .arg(percorso, contenutoDichiarazioni.struttura);
+        return esito;
     }
-    const sendrix::EsitoContenuto contenutoDichiarazioni = sendrix::ControllaContenuto(contenuto, colonne);
     if (!contenutoDichiarazioni.valido()) {
         esito.codice = EsitoContenutoNonCoerente;
-        esito.testo = QStringLiteral("Il file %1 non è una fornitura telematica valida: in %2 dichiarazioni su %3 "
+        esito.testo = QStringLiteral("Il file %1 non è una fornitura telematica valida: in %2 su %3 "
                                      "alcuni valori non concordano con i dati da cui derivano.\n%4")
                           .arg(percorso)
-                          .arg(contenutoDichiarazioni.incoerenti)
+                          .arg(sendrix::Dichiarazioni(contenutoDichiarazioni.incoerenti))
                           .arg(contenutoDichiarazioni.dichiarazioni)
                           .arg(contenutoDichiarazioni.rilievi.join(u'\n'));
         return esito;
@@ -197,27 +205,33 @@ Esito stampaFile(const QString &percorso, bool suCarta)
     }
 
     Avanzamento avanzamento(suCarta);
-    const QString pdf = sendrix::PercorsoPdf(percorso);
-    QSaveFile uscita(pdf);
-    if (!uscita.open(QIODevice::WriteOnly)) {
-        esito.testo = QStringLiteral("Impossibile creare il file %1: %2").arg(pdf, uscita.errorString());
+    sendrix::UscitaPdf uscita(percorso);
+    if (!uscita.apri()) {
+        esito.testo = uscita.errore();
         return esito;
     }
     const QString preparazione = QStringLiteral("Preparazione della stampa");
     if (!file.seek(0)
-        || !sendrix::ScriviPdf(file, tracciati, uscita, riepilogo,
-                               [&](int fatti, int totale) { avanzamento.passo(fatti, totale, preparazione); })
-        || !uscita.commit()) {
-        esito.testo = QStringLiteral("Errore nella scrittura del file %1: %2").arg(pdf, uscita.errorString());
+        || !sendrix::ScriviPdf(file, tracciati, uscita.file(), riepilogo,
+                               [&](int fatti, int totale) { avanzamento.passo(fatti, totale, preparazione); })) {
+        esito.testo = QStringLiteral("Errore nella scrittura del file %1: %2")
+                          .arg(uscita.percorso(), uscita.file().errorString());
         return esito;
     }
+    if (!uscita.metti()) {
+        esito.testo = uscita.errore();
+        return esito;
+    }
+    const QString pdf = uscita.percorso();
     esito.codice = EsitoCorretto;
-    esito.testo = QStringLiteral("Stampa di %1 dichiarazioni (%2 pagine) nel file %3.")
-                      .arg(riepilogo.dichiarazioni)
-                      .arg(riepilogo.fogli)
+    esito.testo = QStringLiteral("Stampa di %1 (%2) nel file %3.")
+                      .arg(sendrix::Dichiarazioni(riepilogo.dichiarazioni))
+                      .arg(sendrix::Quante(riepilogo.fogli, "pagina", "pagine"))
                       .arg(pdf);
     if (riepilogo.escluse > 0)
-        esito.testo += QStringLiteral("\n%1 comunicazioni senza dati non sono state stampate.").arg(riepilogo.escluse);
+        esito.testo += riepilogo.escluse == 1
+            ? QStringLiteral("\n1 comunicazione senza dati non è stata stampata.")
+            : QStringLiteral("\n%1 comunicazioni senza dati non sono state stampate.").arg(riepilogo.escluse);
     if (!suCarta)
         return esito;
 

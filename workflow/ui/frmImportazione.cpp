@@ -1,4 +1,5 @@
 #include "workflow/ui/frmImportazione.h"
+#include "platform/ui/FinestraFissa.h"
 #include "app/ServiziComandi.h"
 #include "app/ServiziEsterni.h"
 #include "app/fvGestioneStringhe.h"
@@ -25,7 +26,7 @@ const QString kIntestazioneImpostazioni = QStringLiteral("Attendere prego, impor
 } // namespace
 
 frmImportazione::frmImportazione(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent, fv::FlagFinestraFissa)
 {
     setObjectName(QStringLiteral("frmImportazione"));
     setWindowTitle(QStringLiteral("Importazione dati"));

@@ -6,6 +6,7 @@ prints "PORT <n>" on its first output line; it runs until it is killed.
 
   server_ftp.py --root DIR --user U --password P [--limit BYTES_PER_S]
                 [--tls CERT_DIR] [--no-mlsd] [--perm PERMISSIONS]
+                [--endless NAME]   the file NAME is read without end
   server_ftp.py --silent     accepts connections and never says a word
 """
 import argparse
@@ -67,6 +68,7 @@ def main():
     p.add_argument("--tls")
     p.add_argument("--no-mlsd", action="store_true")
     p.add_argument("--perm", default="elradfmwMT")
+    p.add_argument("--endless")
     a = p.parse_args()
     if a.silent:
         silenzioso()
@@ -93,6 +95,39 @@ def main():
         comandi = dict(gestore.proto_cmds)
         del comandi["MLSD"]
         gestore.proto_cmds = comandi
+    if a.endless:
+        from pyftpdlib.filesystems import AbstractedFS
+
+        class SenzaFine:
+            closed = False
+            name = a.endless
+
+            def read(self, n=65536):
+                return b"e" * max(1, min(n, 65536))
+
+            def seek(self, *argomenti):
+                pass
+
+            def close(self):
+                self.closed = True
+
+        class FileSistema(AbstractedFS):
+            def open(self, filename, mode):
+                if os.path.basename(filename) == a.endless:
+                    return SenzaFine()
+                return AbstractedFS.open(self, filename, mode)
+
+        class GestoreSenzaFine(gestore):
+            # A stream has no size to tell.
+            def ftp_SIZE(self, path):
+                if os.path.basename(path) == a.endless:
+                    self.respond("504 SIZE not available for a stream.")
+                    return
+                return gestore.ftp_SIZE(self, path)
+
+        gestore = GestoreSenzaFine
+        gestore.abstracted_fs = FileSistema
+        gestore.use_sendfile = False
     gestore.passive_ports = None
     gestore.masquerade_address = None
     if a.limit > 0:

@@ -1,0 +1,235 @@
+// Supply files worked out by hand through sendrix --batch, as a service
+// centre checks them: the module count of record B blank, zero, garbled or
+// valid; D records of modules a return cannot have, with and without the
+// record layouts; a communication whose balance is stale; a module-2 VL26;
+// amounts too large for the program's currency. Each stale file is refused
+// naming the box or the record, and the same file made consistent passes.
+// Then the print through every layout of links around its PDF: the print
+// file is never changed.
+#include "ProgrammaSendrix.h"
+#include "workflow/TracciatiRecord.h"
+#include "workflow/mdTelematico.h"
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace prova_sendrix;
+
+namespace {
+
+QByteArray leggi(const QString &percorso)
+{
+    QFile f(percorso);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const QString cf = QStringLiteral("RSSMRA80A01H501U");
+
+// The file of one return whose record B counts `moduli` ("" for none: the
+// layout's zeros).
+QByteArray fileCon(const Righe &righe, const QString &moduli = {})
+{
+    dicor::CampiIntestazione testata{{QStringLiteral("B2"), cf}};
+    if (!moduli.isEmpty())
+        testata.append({QStringLiteral("B29"), moduli});
+    return fileDichiarazione(righe, testata, false);
+}
+
+// Columns `colonna`... of record `indice` (from 0) replaced by `testo`.
+QByteArray conTesto(QByteArray file, int indice, int colonna, const QByteArray &testo)
+{
+    file.replace(indice * 1900 + colonna - 1, testo.size(), testo);
+    return file;
+}
+
+// Record B's module count (columns 439-446) as the given text.
+QByteArray conNumeroModuli(const QByteArray &file, const QByteArray &testo) { return conTesto(file, 1, 439, testo); }
+
+// The communication's file: A, its record B, Z.
+QByteArray fileComunicazione(const dicor::CampiIntestazione &campi)
+{
+    using namespace dicor;
+    return fv::cp1252::encode(CreaRecordA(QStringLiteral("IVC10"))
+                              + CreaRecordB(campi, true, PercorsoFileTracciati(NomeFileTracciatiB))
+                              + CreaRecordZ(1, 0));
+}
+
+const Righe ve1Stantio{{"VE001001", "1000", 1}, {"VE001002", "999", 1}};
+// 1000 at 2 %: every computed box as the save leaves it.
+const Righe ve1Coerente{{"VE001001", "1000", 1}, {"VE001002", "20", 1},  {"VE023001", "1000", 1},
+                        {"VE023002", "20", 1},   {"VE025002", "20", 1},  {"VE050001", "1000", 1},
+                        {"VL001001", "20", 1},   {"VL003001", "20", 1},  {"VL032001", "20", 1},
+                        {"VL038001", "20", 1},   {"VT001001", "1000", 1}, {"VT001002", "20", 1},
+                        {"VT001005", "1000", 1}, {"VT001006", "20", 1},  {"VX001001", "20", 1}};
+
+struct Caso {
+    const char *nome;
+    QByteArray file;
+    int uscita;
+    const char *motivo; // also for exit 0: a piece of the verdict
+    bool senzaTracciati = false;
+};
+
+} // namespace
+
+TEST(SendrixCasiAMano, OgniCasoRifiutatoNominandoLaCasellaOIlRecordECorrettoUnaVoltaCoerente)
+{
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    const QString vuota = cartella.filePath(QStringLiteral("senza tracciati/"));
+    QDir().mkpath(vuota);
+
+    const Righe modulo2Vl26{{"VL026001", "999", 2}};
+    const Righe modulo2Coerente{{"VL008001", "500", 2}, {"VL009001", "200", 2}, {"VL026001", "300", 2}};
+    const Righe oltre{{"VE020001", "999999999999999", 1}};
+    const Righe treOltre{{"VE020001", "9999999999999999", 1},
+                         {"VE021001", "9999999999999999", 1},
+                         {"VE022001", "9999999999999999", 1}};
+    const Righe nelLimite{{"VE020001", "99999999999", 1}};
+    const Caso casi[] = {
+        // The module count of record B, whatever it holds: the content is checked.
+        {"numero dei moduli vuoto", conNumeroModuli(fileCon(ve1Stantio, "1"), "        "), 3,
+         "modulo 1, VE001002: 999 invece di 20"},
+        {"numero dei moduli a zero", fileCon(ve1Stantio), 3, "modulo 1, VE001002: 999 invece di 20"},
+        {"numero dei moduli illeggibile", conNumeroModuli(fileCon(ve1Stantio, "1"), "0000000X"), 3,
+         "modulo 1, VE001002: 999 invece di 20"},
+        {"numero dei moduli valido", fileCon(ve1Stantio, "1"), 3, "modulo 1, VE001002: 999 invece di 20"},
+        {"vuoto, coerente", conNumeroModuli(fileCon(ve1Coerente, "1"), "        "), 0, "corretta: 1 dichiarazione,"},
+        {"a zero, coerente", fileCon(ve1Coerente), 0, "corretta: 1 dichiarazione,"},
+        {"illeggibile, coerente", conNumeroModuli(fileCon(ve1Coerente, "1"), "0000000X"), 0, "corretta"},
+        {"valido, coerente", fileCon(ve1Coerente, "1"), 0, "corretta"},
+        // Modules the return cannot have.
+        {"modulo oltre il numero dei moduli", fileCon(ve1Coerente + Righe{{"VA001004", "1", 2}}, "1"), 1,
+         "Record 4: record D: il modulo 2 supera il numero dei moduli della dichiarazione (1)"},
+        {"modulo oltre il massimo", fileCon(ve1Coerente + Righe{{"VA001004", "1", 99999999}}), 1,
+         "Record 4: record D: il modulo 99999999 supera il massimo di 255 moduli"},
+        {"modulo oltre il massimo, senza tracciati", fileCon(ve1Coerente + Righe{{"VA001004", "1", 99999999}}), 1,
+         "Record 4: record D: il modulo 99999999 supera il massimo di 255 moduli", true},
+        {"modulo illeggibile", conTesto(fileCon(ve1Coerente, "1"), 2, 18, "0000000X"), 1,
+         "Record 3: il numero del modulo del record D (colonne 18-25, \"0000000X\")"},
+        {"numero dei moduli oltre il massimo", conNumeroModuli(fileCon(ve1Coerente, "1"), "99999999"), 1,
+         "Record 2: il numero dei moduli (99999999) supera il massimo di 255"},
+        {"senza tracciati il controllo resta", fileCon(ve1Stantio, "1"), 3, "modulo 1, VE001002: 999 invece di 20",
+         true},
+        // VL26 of module 2.
+        {"VL26 del modulo 2 non aggiornato", fileCon(modulo2Vl26, "2"), 3, "modulo 2, VL026001: 999 invece di 0"},
+        {"VL26 del modulo 2 coerente", fileCon(modulo2Coerente, "2"), 0, "corretta"},
+        // Amounts too large for the program's currency.
+        {"importo oltre la valuta", fileCon(oltre, "1"), 3,
+         "modulo 1, VE020001: 999999999999999 supera il massimo di un importo"},
+        {"tre importi oltre la valuta", fileCon(treOltre, "1"), 3,
+         "modulo 1, VE022001: 9999999999999999 supera il massimo di un importo"},
+        {"importo grande ma nella valuta", fileCon(nelLimite, "1"), 3, "modulo 1, VE020002: 0 invece di"},
+        // The communication's balance.
+        {"comunicazione con B37 non aggiornato",
+         conTesto(fileComunicazione({{"B2", cf}, {"B10", "ROSSI"}, {"B35", "2500"}, {"B36", "200"}}), 1, 424,
+                  "       9999"),
+         3, "Comunicazione 1 (RSSMRA80A01H501U): B37: 9.999 invece di 2.300"},
+        {"comunicazione coerente", fileComunicazione({{"B2", cf}, {"B10", "ROSSI"}, {"B35", "2500"}, {"B36", "200"}}),
+         0, "IVC10 corretta: 1 dichiarazione,"},
+    };
+    const QString percorso = cartella.filePath(QStringLiteral("IVA16001.FV"));
+    for (const Caso &k : casi) {
+        SCOPED_TRACE(k.nome);
+        ASSERT_TRUE(scrivi(percorso, k.file));
+        QElapsedTimer orologio;
+        orologio.start();
+        const Esito e = esegui({QStringLiteral("--batch"), percorso}, k.senzaTracciati ? vuota : QString());
+        // No stray number sets the work: every case is done at once.
+        EXPECT_LT(orologio.elapsed(), 20000);
+        EXPECT_EQ(e.uscita, k.uscita) << e.uscitaStandard.toStdString();
+        EXPECT_TRUE(e.uscitaStandard.contains(QString::fromUtf8(k.motivo))) << e.uscitaStandard.toStdString();
+        EXPECT_TRUE(e.uscitaStandard.endsWith(k.uscita == 0 ? "CORRETTO\n" : "RIFIUTATO\n"));
+    }
+    // Each box beyond the currency is named.
+    ASSERT_TRUE(scrivi(percorso, fileCon(treOltre, "1")));
+    const Esito e = esegui({QStringLiteral("--batch"), percorso});
+    for (const char *box : {"VE020001", "VE021001", "VE022001"})
+        EXPECT_TRUE(e.uscitaStandard.contains(QStringLiteral("modulo 1, %1: 9999999999999999").arg(box)))
+            << box << e.uscitaStandard.toStdString();
+}
+
+// The print's PDF never goes into the print file, through whatever links
+// lie where the PDF goes; the print file is never changed.
+TEST(SendrixCasiAMano, LaStampaNonCambiaMaiIlFileDiStampaQualunqueCollegamentoTrovi)
+{
+    const QByteArray contenuto = fileDichiarazione({{"VE001001", "2500", 1}}, {{"B2", cf}, {"B29", "1"}}, true);
+    enum Tipo { Nessuno, Simbolico, Catena, Fisico, AltroFile };
+    const struct {
+        const char *nome;
+        const char *stampa;    // the print file's name
+        Tipo pdf, stampaPdf;   // what stands at X.pdf and at X_stampa.pdf
+        int uscita;
+        const char *scritto;   // where the PDF goes; nullptr: nowhere
+    } casi[] = {
+        {"nessun collegamento", "X.DAT", Nessuno, Nessuno, 0, "X.pdf"},
+        {"X.pdf collegamento al file", "X.DAT", Simbolico, Nessuno, 0, "X_stampa.pdf"},
+        {"X.pdf catena di collegamenti al file", "X.DAT", Catena, Nessuno, 0, "X_stampa.pdf"},
+        {"X.pdf collegamento fisico al file", "X.DAT", Fisico, Nessuno, 0, "X_stampa.pdf"},
+        {"X_stampa.pdf collegamento, X.pdf libero", "X.DAT", Nessuno, Simbolico, 0, "X.pdf"},
+        {"entrambi collegamenti al file", "X.DAT", Simbolico, Simbolico, 2, nullptr},
+        {"entrambi catene e collegamenti fisici", "X.DAT", Catena, Fisico, 2, nullptr},
+        {"X.pdf collegamento a un altro file", "X.DAT", AltroFile, Nessuno, 0, "X.pdf"},
+        {"il file di stampa è X.pdf, X_stampa.pdf collegamento", "X.pdf", Nessuno, Simbolico, 2, nullptr},
+    };
+    for (const auto &k : casi) {
+        SCOPED_TRACE(k.nome);
+        QTemporaryDir cartella;
+        ASSERT_TRUE(cartella.isValid());
+        const QString stampa = cartella.filePath(QString::fromLatin1(k.stampa));
+        ASSERT_TRUE(scrivi(stampa, contenuto));
+        const QByteArray altro("un altro file");
+        ASSERT_TRUE(scrivi(cartella.filePath("altro.txt"), altro));
+        const auto metti = [&](const QString &nome, Tipo t) {
+            const QString p = cartella.filePath(nome);
+            switch (t) {
+            case Nessuno:
+                return;
+            case Simbolico:
+                ASSERT_TRUE(QFile::link(stampa, p));
+                return;
+            case Catena:
+                ASSERT_TRUE(QFile::link(stampa, p + QStringLiteral(".primo")));
+                ASSERT_TRUE(QFile::link(p + QStringLiteral(".primo"), p + QStringLiteral(".secondo")));
+                ASSERT_TRUE(QFile::link(p + QStringLiteral(".secondo"), p));
+                return;
+            case Fisico:
+                ASSERT_EQ(::link(QFile::encodeName(stampa).constData(), QFile::encodeName(p).constData()), 0);
+                return;
+            case AltroFile:
+                ASSERT_TRUE(QFile::link(cartella.filePath("altro.txt"), p));
+                return;
+            }
+        };
+        if (QString::fromLatin1(k.stampa) != u"X.pdf")
+            metti(QStringLiteral("X.pdf"), k.pdf);
+        metti(QStringLiteral("X_stampa.pdf"), k.stampaPdf);
+        const QStringList prima = QDir(cartella.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                                  | QDir::NoDotAndDotDot);
+
+        const Esito e = esegui({QStringLiteral("--batch"), QStringLiteral("/PRINT:") + stampa});
+        EXPECT_EQ(e.uscita, k.uscita) << e.uscitaStandard.toStdString();
+        EXPECT_EQ(leggi(stampa), contenuto);
+        EXPECT_EQ(leggi(cartella.filePath("altro.txt")), altro);
+        QStringList dopo = QDir(cartella.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                                 | QDir::NoDotAndDotDot);
+        QStringList attesi = prima;
+        if (k.scritto) {
+            const QString nome = QString::fromLatin1(k.scritto);
+            const QString pdf = cartella.filePath(nome);
+            EXPECT_TRUE(e.uscitaStandard.contains(pdf)) << e.uscitaStandard.toStdString();
+            const QFileInfo info(pdf);
+            EXPECT_TRUE(info.isFile() && !info.isSymLink());
+            EXPECT_TRUE(leggi(pdf).startsWith("%PDF"));
+            if (!attesi.contains(nome))
+                attesi.append(nome);
+        }
+        // Nothing else appears, no file of the work is left behind.
+        attesi.sort();
+        dopo.sort();
+        EXPECT_EQ(dopo, attesi);
+    }
+}
