@@ -7,26 +7,23 @@
 // opened, the installation creates the lock file in the folder, and it
 // removes it when the database is closed.
 //
-// The file is created atomically on the server (a fully written temporary
-// file linked to its name, or an exclusive create where links are not
-// offered), so that of two installations only one succeeds, whatever either
-// of them has cached of the folder. It names the workstation, the user, the
-// process and the time. Another installation is told who holds the archive
-// since when and may wait or give up; a lock of a process that no longer runs
-// on this same workstation is taken over at once, one of another
-// workstation only when the user confirms that the program does not run
-// there any more.
+// An installation that sees the folder on a file system with shared record
+// locks (its own disk, a cifs mount) works beside others of its kind, but
+// honours the lock all the same, and while it has the archive open it
+// leaves a presence mark that keeps the lock from being taken.
+//
+// Another installation is told who holds the archive since when and may
+// wait or give up; a lock of a process that the system says no longer runs
+// is taken over at once, any other only when the user confirms that the
+// program does not run there any more. This unit asks; the files themselves
+// are FileBlocco's.
+#include "app/FileBlocco.h"
 #include "classlib/UnitaDisco.h"
 #include "platform/FvError.h"
-#include <QDateTime>
 #include <QString>
 #include <memory>
-#include <optional>
 
 namespace dicor {
-
-// The name of the lock file in the data folder.
-inline const QString FileBloccoArchivio = QStringLiteral("ArchivioInUso.lck");
 
 // True when the data folder `cartella` is used by one installation at a
 // time: its file system does not carry record locks to every computer that
@@ -40,52 +37,46 @@ void ImpostaFonteMontaggi(const FonteUnita &fonte);
 // tell of other computers' writes may otherwise hand back old pages).
 void DimenticaPagineInMemoria(const QString &file);
 
-// Who holds an archive, as the lock file tells it.
-struct TitolareArchivio {
-    QString postazione;  // the workstation's name as shown
-    QString macchina;    // the workstation's own identifier (machine id, else its name)
-    QString utente;
-    qint64 processo = 0;
-    QString avvioProcesso; // when the process started, as the system counts it
-    QString avvioSistema;  // the system's start identifier on that workstation
-    QDateTime dal;
-
-    // The file's text, and the holder read back from one (nullopt when the
-    // text is not a lock of the program, as a file still being written).
-    QByteArray testo() const;
-    static std::optional<TitolareArchivio> DaTesto(const QByteArray &testo);
-    // This process on this workstation.
-    static TitolareArchivio Corrente();
-    // True when it names this workstation.
-    bool stessaPostazione() const;
-    // True when it names this workstation and its process no longer runs
-    // there (or the workstation was started again since).
-    bool processoTerminato() const;
-};
-
-// A lock held by this process; given back when destroyed.
+// A lock or a presence mark held by this process; given back when destroyed.
 class BloccoArchivio {
 public:
-    // Takes the lock of `cartella`, asking the user while another
-    // installation holds it. Raises FvError(ErrDbBloccato) when the user
-    // gives up, FvError(ErrDbImpossibileAprire) when the file cannot be
-    // created at all.
-    static std::unique_ptr<BloccoArchivio> Prendi(const QString &cartella);
+    // Takes the archive of `cartella`: with `unaPostazione` its lock, which
+    // no other installation may hold and which is not taken while an
+    // installation with shared locks has the archive open; otherwise a
+    // presence mark, once no other installation holds the lock. Asks the user
+    // while another installation is in the way; every wait is bounded and
+    // ends in a question that names it. Raises FvError(ErrDbBloccato) when
+    // the user gives up, FvError(ErrDbImpossibileAprire) when the file cannot
+    // be created at all.
+    static std::unique_ptr<BloccoArchivio> Prendi(const QString &cartella, bool unaPostazione = true);
+    // A presence mark in `cartella` when nothing is in the way, without a
+    // question; null otherwise (the opening then asks).
+    static std::unique_ptr<BloccoArchivio> PresenzaSenzaChiedere(const QString &cartella);
     ~BloccoArchivio();
     BloccoArchivio(const BloccoArchivio &) = delete;
     BloccoArchivio &operator=(const BloccoArchivio &) = delete;
 
-    // Removes the lock file when it is still this process's own. Never raises.
+    // Removes the file when it is still this process's own. Never raises.
     void Rilascia();
+    // Empty for an installation that may not write to the folder (no mark).
     QString file() const { return file_; }
+    // The lock (true) or a presence mark (false).
+    bool unaPostazione() const { return unaPostazione_; }
 
     // How long "Riprova" watches the lock file before it asks again (ms).
     static void ImpostaAttesaRiprova(int millisecondi);
+    // How long a file that is not yet a whole lock is watched, as one still
+    // being written, before the user is told it cannot be read (ms).
+    static void ImpostaAttesaScrittura(int millisecondi);
 
 private:
-    explicit BloccoArchivio(const QString &file, const QByteArray &testo) : file_(file), testo_(testo) {}
+    BloccoArchivio(const QString &file, const QByteArray &testo, bool unaPostazione)
+        : file_(file), testo_(testo), unaPostazione_(unaPostazione)
+    {
+    }
     QString file_;
     QByteArray testo_;
+    bool unaPostazione_ = true;
     bool rilasciato_ = false;
 };
 

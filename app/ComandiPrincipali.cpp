@@ -111,8 +111,8 @@ void servizioAssistenza(ContestoComandi &)
         nonDisponibile();
         return;
     }
-    // On a folder used by one installation at a time the archive stays this
-    // installation's meanwhile: the window copies and replaces its file.
+    // The archive stays this installation's meanwhile (its lock, or its
+    // presence mark): the window copies and replaces its file.
     const std::shared_ptr<BloccoArchivio> blocco = BloccoArchivioDi(QStringLiteral("dbIVA"));
     if (DatabaseAperto(QStringLiteral("dbIVA")))
         ChiudiDatabase(QStringLiteral("dbIVA"), false);

@@ -22,8 +22,9 @@ const QString kSorgente = QStringLiteral("fvGestioneTabelle");
 
 struct VoceDatabase {
     QString chiave;
-    // The lock of a folder used by one installation at a time, held while
-    // the database is open (declared first: given back after the close).
+    // The archive lock of the folder, or this installation's presence mark
+    // in it, held while the database is open (declared first: given back
+    // after the close).
     std::shared_ptr<BloccoArchivio> blocco;
     std::unique_ptr<Database> db;
 };
@@ -36,6 +37,10 @@ struct VoceTabella {
 // (AnticipaLetturaSchema), with what the opening checks before it takes the
 // reading over.
 struct LetturaAnticipata {
+    // This installation's presence mark, taken before the file is read (and
+    // given back after it is closed), so that no installation takes the
+    // archive lock and writes meanwhile.
+    std::shared_ptr<BloccoArchivio> presenza;
     QString file; // absolute
     dev_t dispositivo = 0;
     ino_t nodo = 0;
@@ -69,20 +74,23 @@ std::map<QString, std::weak_ptr<BloccoArchivio>> &blocchi()
     return b;
 }
 
-// The lock of `cartella` when its file system needs one (taken now, or the
-// one this process already holds); null where installations share the
-// folder through the file system's own locks. Raises FvError.
+// The archive of `cartella` taken for this process (now, or already held):
+// its lock where the file system keeps record locks to itself, a presence
+// mark where installations share the folder through the file system's own
+// locks. Raises FvError.
+QString chiaveCartella(const QString &cartella)
+{
+    QString chiave = QFileInfo(cartella).canonicalFilePath();
+    return chiave.isEmpty() ? QDir::cleanPath(QDir(cartella).absolutePath()) : chiave;
+}
+
 std::shared_ptr<BloccoArchivio> bloccoDellaCartella(const QString &cartella, bool &appenaPreso)
 {
     appenaPreso = false;
-    if (!ArchivioUnaPostazioneAllaVolta(cartella))
-        return nullptr;
-    QString chiave = QFileInfo(cartella).canonicalFilePath();
-    if (chiave.isEmpty())
-        chiave = QDir::cleanPath(QDir(cartella).absolutePath());
+    const QString chiave = chiaveCartella(cartella);
     if (auto tenuto = blocchi()[chiave].lock())
         return tenuto;
-    std::shared_ptr<BloccoArchivio> nuovo = BloccoArchivio::Prendi(cartella);
+    std::shared_ptr<BloccoArchivio> nuovo = BloccoArchivio::Prendi(cartella, ArchivioUnaPostazioneAllaVolta(cartella));
     blocchi()[chiave] = nuovo;
     appenaPreso = true;
     return nuovo;
@@ -362,12 +370,13 @@ QString fileDatabase(const QString &cartella, const QString &nome)
 // The reading ahead of `file` when it was started on that very file (same
 // name, same node), with the settings the opening would use now; any other
 // reading ahead is given up. Null when there is none to take over.
-std::unique_ptr<Database> prendiLetturaAnticipata(const QString &file)
+std::unique_ptr<Database> prendiLetturaAnticipata(const QString &file, std::shared_ptr<BloccoArchivio> &presenza)
 {
     std::optional<LetturaAnticipata> a = std::move(stato().anticipata);
     stato().anticipata.reset();
     if (!a)
         return nullptr;
+    presenza = a->presenza;
     dev_t dispositivo = 0;
     ino_t nodo = 0;
     if (a->file == QFileInfo(file).absoluteFilePath() && nodoFile(file, dispositivo, nodo)
@@ -396,6 +405,12 @@ void AnticipaLetturaSchema(const QString &cartella, const QString &nome)
         LetturaAnticipata a;
         if (!nodoFile(file, a.dispositivo, a.nodo))
             return;
+        // Nothing is read while another installation holds the archive lock:
+        // its journal would look left behind, and be rolled back.
+        a.presenza = BloccoArchivio::PresenzaSenzaChiedere(cartella);
+        if (!a.presenza)
+            return;
+        blocchi()[chiaveCartella(cartella)] = a.presenza;
         a.file = QFileInfo(file).absoluteFilePath();
         a.attesaBlocco = Database::AttesaPredefinita();
         a.db = Database::LeggiSchemaInAnticipo(file, ChiaveCatalogo);
@@ -470,8 +485,10 @@ bool ApriDatabase(int indice, const QString &nome, const QString &chiave, const 
     if (DatabaseAperto(k))
         return true;
     const QString file = fileDatabase(dir, nome);
+    // The presence mark of the reading ahead, if any, stays for the opening.
+    std::shared_ptr<BloccoArchivio> presenzaAnticipata;
     // Closed on the way out when it is not taken over.
-    std::unique_ptr<Database> anticipata = prendiLetturaAnticipata(file);
+    std::unique_ptr<Database> anticipata = prendiLetturaAnticipata(file, presenzaAnticipata);
     std::shared_ptr<BloccoArchivio> blocco;
     bool esisteva = QFileInfo::exists(file);
     std::unique_ptr<Database> db;
@@ -488,7 +505,7 @@ bool ApriDatabase(int indice, const QString &nome, const QString &chiave, const 
         // The file is looked at only once the folder is this installation's.
         bool appenaPreso = false;
         blocco = bloccoDellaCartella(dir, appenaPreso);
-        if (appenaPreso) {
+        if (appenaPreso && blocco->unaPostazione()) {
             DimenticaPagineInMemoria(file);
             DimenticaPagineInMemoria(file + QStringLiteral("-journal"));
         }
@@ -511,7 +528,7 @@ bool ApriDatabase(int indice, const QString &nome, const QString &chiave, const 
             inizializza = true;
         }
         const bool inSottofondo = schemaInSottofondo && esisteva && !inizializza;
-        if (anticipata && (!inSottofondo || blocco)) {
+        if (anticipata && (!inSottofondo || blocco->unaPostazione())) {
             anticipata->Close();
             anticipata.reset();
         }

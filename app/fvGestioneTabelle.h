@@ -79,8 +79,8 @@ ErroreApertura UltimoErroreApriDatabase();
 // An unknown key raises FvError.
 void ChiudiDatabase(const QString &chiave, bool compatta = false);
 bool DatabaseAperto(const QString &chiave);
-// The archive lock that the database registered under `chiave` holds (null
-// when its folder needs none or the key is unknown). Whoever keeps it keeps
+// The archive lock or presence mark that the database registered under
+// `chiave` holds (null when the key is unknown). Whoever keeps it keeps
 // the folder this installation's after the database is closed, until the
 // database is opened again.
 std::shared_ptr<BloccoArchivio> BloccoArchivioDi(const QString &chiave);

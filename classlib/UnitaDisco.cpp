@@ -101,6 +101,8 @@ QList<Montaggio> LeggiTabellaMontaggi(const QString &testo)
         if (trattino < 0 || trattino + 2 >= campi.size())
             continue;
         Montaggio m;
+        m.id = campi.at(0);
+        m.genitore = campi.at(1);
         m.numero = campi.at(2);
         m.radice = decodificaCampo(campi.at(3));
         m.puntoMontaggio = decodificaCampo(campi.at(4));
@@ -155,6 +157,40 @@ QString TipoDiMontaggio(const Montaggio &m, const DispositiviBlocco &dispositivi
     return dispositivo->rimovibile ? TipiDrive::Removibile : TipiDrive::Fisso;
 }
 
+namespace {
+
+// `escluso`: the mount made on this one whose own reach is in question
+// (it is not hidden by being on top of it).
+bool coperto(const QList<Montaggio> &montaggi, qsizetype indice, qsizetype escluso, int profondita)
+{
+    const Montaggio &m = montaggi.at(indice);
+    for (qsizetype j = 0; j < montaggi.size(); ++j) {
+        if (j == indice || j == escluso)
+            continue;
+        const Montaggio &c = montaggi.at(j);
+        const bool sopra = !m.id.isEmpty() && c.genitore == m.id;
+        const bool sotto = !c.id.isEmpty() && m.genitore == c.id;
+        if (c.puntoMontaggio == m.puntoMontaggio && (sopra || (j > indice && !sotto)))
+            return true;
+        if (!m.genitore.isEmpty() && c.genitore == m.genitore && c.puntoMontaggio != m.puntoMontaggio
+            && dentroCartella(m.puntoMontaggio, c.puntoMontaggio))
+            return true;
+    }
+    if (profondita > 64 || m.genitore.isEmpty() || m.genitore == m.id)
+        return false;
+    for (qsizetype j = 0; j < montaggi.size(); ++j)
+        if (j != indice && montaggi.at(j).id == m.genitore)
+            return coperto(montaggi, j, indice, profondita + 1);
+    return false;
+}
+
+} // namespace
+
+bool MontaggioCoperto(const QList<Montaggio> &montaggi, qsizetype indice)
+{
+    return indice >= 0 && indice < montaggi.size() && coperto(montaggi, indice, -1, 0);
+}
+
 QList<Montaggio> MontaggiVisibili(const QList<Montaggio> &montaggi)
 {
     QList<Montaggio> visibili;
@@ -162,10 +198,7 @@ QList<Montaggio> MontaggiVisibili(const QList<Montaggio> &montaggi)
         const Montaggio &m = montaggi.at(i);
         if (tipiDiSistema().contains(m.tipo) || cartellaDiSistema(m.puntoMontaggio))
             continue;
-        bool coperto = false;
-        for (qsizetype j = i + 1; j < montaggi.size() && !coperto; ++j)
-            coperto = montaggi.at(j).puntoMontaggio == m.puntoMontaggio;
-        if (coperto)
+        if (MontaggioCoperto(montaggi, i))
             continue;
         // A share is a folder by nature; asking a share that does not answer
         // would hang, so only local mount points are looked at.
@@ -196,11 +229,14 @@ std::optional<Montaggio> MontaggioDi(const QString &percorso, const QList<Montag
         reale = esistente;
     const QString completo = QDir::cleanPath(reale + resto);
 
+    // Of the mounts that hold the path and can be reached, the deepest.
     const Montaggio *migliore = nullptr;
-    for (const Montaggio &m : montaggi) {
+    for (qsizetype i = 0; i < montaggi.size(); ++i) {
+        const Montaggio &m = montaggi.at(i);
         const QString &punto = m.puntoMontaggio;
         const bool contiene = punto == u"/" || dentroCartella(completo, punto);
-        if (contiene && (!migliore || punto.size() >= migliore->puntoMontaggio.size()))
+        if (contiene && (!migliore || punto.size() >= migliore->puntoMontaggio.size())
+            && !MontaggioCoperto(montaggi, i))
             migliore = &m;
     }
     if (!migliore)

@@ -23,6 +23,8 @@ inline const QString RamDisk = QStringLiteral("RAM disk");
 
 // One line of the mount table.
 struct Montaggio {
+    QString id;             // the mount's number in the table
+    QString genitore;       // the number of the mount it was made on
     QString puntoMontaggio; // where it is mounted ("/", "/media/usb"), escapes decoded
     QString radice;         // the folder of the file system shown there ("/" unless bound)
     QString tipo;           // file-system type ("ext4", "cifs", "fuse.sshfs")
@@ -54,16 +56,23 @@ QString TipoDiMontaggio(const Montaggio &montaggio, const DispositiviBlocco &dis
 // True for file systems on another computer.
 bool MontaggioDiRete(const Montaggio &montaggio);
 
+// True when the mount of line `indice` cannot be reached: another was made
+// over it (on its own point), a mount made later on the same file system
+// covers a folder that holds its point (a sibling with a shorter point:
+// had it come first, this one would have been made on it), the same point
+// comes again later, or the mount it was made on is hidden itself.
+bool MontaggioCoperto(const QList<Montaggio> &montaggi, qsizetype indice);
+
 // The mounted file systems that are drives a user can choose: neither the
 // kernel's own (proc, sysfs, ...) nor those in the system's folders (/proc,
 // /sys, /dev, /run except /run/media, /snap), nor a mount point that is a
-// file, nor one mounted over by a later line. System's order.
+// file, nor one that is hidden (MontaggioCoperto). System's order.
 QList<Montaggio> MontaggiVisibili(const QList<Montaggio> &montaggi);
 
 // The mount point whose folder holds `percorso` (an absolute path, symbolic
-// links of its existing part resolved): the longest matching mount point, the
-// later line when two are equal. Empty when the path is not absolute or no
-// line matches.
+// links of its existing part resolved): the longest matching mount point of
+// those that are not hidden (MontaggioCoperto), the later line when two are
+// equal. Empty when the path is not absolute or no line matches.
 QString PuntoMontaggioDi(const QString &percorso, const QList<Montaggio> &montaggi);
 // The same line itself; nullopt when none matches.
 std::optional<Montaggio> MontaggioDi(const QString &percorso, const QList<Montaggio> &montaggi);

@@ -33,14 +33,15 @@ struct Descriptor {
 
 } // namespace
 
-FileRead readFile(const QString &path, qint64 limit)
+FileRead readFile(const QString &path, qint64 limit, Links links)
 {
     if (path.isEmpty())
         return fails(ReadResult::Missing);
     const QByteArray name = QFile::encodeName(path);
     // A look before opening: a device or a FIFO is never opened at all.
     struct stat st {};
-    if (::stat(name.constData(), &st) != 0)
+    const int rc = links == Links::Follow ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st);
+    if (rc != 0)
         return errno == ENOENT || errno == ENOTDIR ? fails(ReadResult::Missing) : fails(ReadResult::Unreadable, errno);
     if (!S_ISREG(st.st_mode))
         return fails(ReadResult::NotRegular);
@@ -50,9 +51,13 @@ FileRead readFile(const QString &path, qint64 limit)
     // Without waiting: should the name be swapped for a FIFO meanwhile, the
     // opening does not wait for a writer, and the check below refuses it.
     Descriptor d;
-    d.fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (d.fd < 0)
+    d.fd = ::open(name.constData(),
+                  O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (links == Links::Refuse ? O_NOFOLLOW : 0));
+    if (d.fd < 0) {
+        if (errno == ELOOP && links == Links::Refuse) // a link put there meanwhile
+            return fails(ReadResult::NotRegular);
         return errno == ENOENT ? fails(ReadResult::Missing) : fails(ReadResult::Unreadable, errno);
+    }
     if (::fstat(d.fd, &st) != 0)
         return fails(ReadResult::Unreadable, errno);
     if (!S_ISREG(st.st_mode))

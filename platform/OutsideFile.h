@@ -22,10 +22,14 @@ struct FileRead {
     QString error;      // the system's reason when Unreadable
 };
 
+// Whether a symbolic link at the name itself is followed.
+enum class Links { Follow, Refuse };
+
 // The bytes of `path` when, after following links, it is a regular file of
 // at most `limit` bytes. Never blocks on a FIFO or a device, and never reads
-// more than limit + 1 bytes, whatever size the file claims.
-FileRead readFile(const QString &path, qint64 limit);
+// more than limit + 1 bytes, whatever size the file claims. With
+// Links::Refuse a link at the name is NotRegular, whatever it leads to.
+FileRead readFile(const QString &path, qint64 limit, Links links = Links::Follow);
 
 // Whether the names `a` and `b` reach one and the same file once links are
 // followed: the same device and node, judged by the files and not by their

@@ -7,8 +7,10 @@
 // the database stays sound.
 #include "DatabaseFixture.h"
 #include "app/fvGestioneTabelle.h"
+#include "classlib/UnitaDisco.h"
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -187,85 +189,157 @@ private:
     QStringList punti_;
 };
 
-class ArchivioSshfs : public fvtest::DatabaseFixture {};
+// What the workstations' reports tell.
+struct Esito {
+    QStringList salvate, fallite, risalvate;
+    QMap<QString, QString> valori; // the last value each re-saved declaration was saved with
+};
+
+class ArchivioSshfs : public fvtest::DatabaseFixture {
+protected:
+    // The database made, the data folder served and mounted through sshfs
+    // at each of `nomi`; empty when done, otherwise why it cannot be here.
+    QString servi(const QStringList &nomi)
+    {
+        apriIva();
+        ChiudiTutto();
+        servita = QDir(archivi).canonicalPath();
+        server_ = std::make_unique<ServerSsh>(servita);
+        if (const QString motivo = server_->avvia(); !motivo.isEmpty())
+            return motivo;
+        for (const QString &nome : nomi) {
+            punti << home.file("montaggi/" + nome);
+            if (const QString motivo = server_->monta(punti.last()); !motivo.isEmpty())
+                return motivo;
+        }
+        return {};
+    }
+
+    // Starts one helper per data folder, with `opzioni`, and waits for them.
+    void lavora(const QStringList &cartelle, int quante, const QString &opzioni, int secondi)
+    {
+        const QStringList sigle = {"PA", "PB"};
+        std::vector<std::unique_ptr<QProcess>> postazioni;
+        for (int i = 0; i < cartelle.size(); ++i) {
+            auto p = std::make_unique<QProcess>();
+            p->setProcessChannelMode(QProcess::ForwardedChannels);
+            p->start(QStringLiteral(DICOR_ARCHIVIO_HELPER),
+                     {cartelle[i], home.file(QStringLiteral("rapporto%1.txt").arg(i)), sigle[i],
+                      QString::number(quante), "Ditta", "", opzioni});
+            ASSERT_TRUE(p->waitForStarted(10000));
+            postazioni.push_back(std::move(p));
+        }
+        for (auto &p : postazioni) {
+            ASSERT_TRUE(p->waitForFinished(secondi * 1000)) << "a workstation did not end in time";
+            ASSERT_EQ(p->exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(p->exitCode(), 0);
+        }
+    }
+
+    Esito rapporti(int quanti)
+    {
+        Esito e;
+        for (int i = 0; i < quanti; ++i) {
+            const QStringList r = righe(home.file(QStringLiteral("rapporto%1.txt").arg(i)));
+            SCOPED_TRACE(r.join('\n').toStdString());
+            EXPECT_EQ(r.value(r.size() - 1), "fine");
+            EXPECT_TRUE(r.filter("chiusa ").isEmpty());
+            EXPECT_TRUE(r.filter("non aperta").isEmpty());
+            EXPECT_TRUE(r.filter("non risalvata").isEmpty());
+            for (const QString &riga : r) {
+                const QString codice = riga.section(u' ', -1);
+                if (riga.startsWith("salvata "))
+                    e.salvate << codice;
+                else if (riga.startsWith("aperta "))
+                    e.fallite << riga.section(u' ', 1, 1);
+                else if (riga.startsWith("risalvata "))
+                    e.risalvate << codice;
+                else if (riga.startsWith("valore "))
+                    e.valori[riga.section(u' ', 1, 1)] = riga.section(u' ', 2, 2);
+            }
+        }
+        return e;
+    }
+
+    // The truth: the served folder itself holds every declaration the users
+    // were told saved, with what they last saved, and nothing else.
+    void verifica(const Esito &e)
+    {
+        EXPECT_FALSE(QFile::exists(archivi + "ArchivioInUso.lck"));
+        apriIva();
+        Database &db = DatabaseRegistrato("dbIVA");
+        EXPECT_EQ(db.Valore("PRAGMA integrity_check").toString(), "ok");
+        EXPECT_EQ(db.Valore("SELECT count(*) FROM Catalogo").toInt(), e.salvate.size());
+        for (const QString &codice : e.salvate) {
+            SCOPED_TRACE(codice.toStdString());
+            const QString ve = e.valori.value(codice, e.risalvate.contains(codice) ? "2500" : "1500");
+            EXPECT_EQ(db.Valore("SELECT Denominazione FROM Catalogo WHERE Codice = ?", {codice}).toString(),
+                      "Ditta " + codice);
+            EXPECT_EQ(db.Valore("SELECT group_concat(NomeCampo || '=' || Valore, ',') FROM (SELECT * FROM " +
+                                TabellaDelCodice("Dichiarazione0", codice) +
+                                " WHERE NomeCampo IN ('B2', 'B14', 'VE025002') ORDER BY NomeCampo)")
+                          .toString()
+                          .toStdString(),
+                      ("B14=Ditta " + codice + ",B2=RSSMRA80A01H501U,VE025002=" + ve).toStdString());
+        }
+        for (const QString &codice : e.fallite) {
+            SCOPED_TRACE(codice.toStdString());
+            EXPECT_EQ(db.Valore("SELECT count(*) FROM Catalogo WHERE Codice = ?", {codice}).toInt(), 0);
+        }
+    }
+
+    QString servita;
+    QStringList punti;
+
+private:
+    std::unique_ptr<ServerSsh> server_;
+};
 
 } // namespace
 
 TEST_F(ArchivioSshfs, DueMontaggiDiUnaCartellaNonPerdonoNulla)
 {
     // The database exists before the two workstations start.
-    apriIva();
-    ChiudiTutto();
-
-    const QString servita = QDir(archivi).canonicalPath();
-    ServerSsh server(servita);
-    if (const QString motivo = server.avvia(); !motivo.isEmpty())
+    if (const QString motivo = servi({"postazione1", "postazione2"}); !motivo.isEmpty())
         GTEST_SKIP() << motivo.toStdString();
-    const QString montaggi = home.file("montaggi/");
-    const QStringList punti = {montaggi + "postazione1", montaggi + "postazione2"};
-    for (const QString &punto : punti)
-        if (const QString motivo = server.monta(punto); !motivo.isEmpty())
-            GTEST_SKIP() << motivo.toStdString();
 
     constexpr int kPerPostazione = 5;
-    const QStringList sigle = {"PA", "PB"};
-    std::vector<std::unique_ptr<QProcess>> postazioni;
-    for (int i = 0; i < 2; ++i) {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessChannelMode(QProcess::ForwardedChannels);
-        p->start(QStringLiteral(DICOR_ARCHIVIO_HELPER),
-                 {punti[i] + u'/', home.file(QStringLiteral("rapporto%1.txt").arg(i)), sigle[i],
-                  QString::number(kPerPostazione), "Ditta", "", "riapri,risalva"});
-        ASSERT_TRUE(p->waitForStarted(10000));
-        postazioni.push_back(std::move(p));
-    }
-    for (auto &p : postazioni) {
-        ASSERT_TRUE(p->waitForFinished(50000)) << "a workstation did not end in time";
-        ASSERT_EQ(p->exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(p->exitCode(), 0);
-    }
-
-    QStringList salvate, fallite, risalvate;
-    for (int i = 0; i < 2; ++i) {
-        const QStringList r = righe(home.file(QStringLiteral("rapporto%1.txt").arg(i)));
-        SCOPED_TRACE(r.join('\n').toStdString());
-        ASSERT_EQ(r.value(r.size() - 1), "fine");
-        EXPECT_TRUE(r.filter("chiusa ").isEmpty());
-        EXPECT_TRUE(r.filter("non aperta").isEmpty());
-        for (const QString &riga : r) {
-            const QString codice = riga.section(u' ', -1);
-            if (riga.startsWith("salvata "))
-                salvate << codice;
-            else if (riga.startsWith("aperta "))
-                fallite << riga.section(u' ', 1, 1);
-            else if (riga.startsWith("risalvata "))
-                risalvate << codice;
-        }
-    }
+    lavora({punti[0] + u'/', punti[1] + u'/'}, kPerPostazione, "riapri,risalva", 50);
+    if (HasFatalFailure())
+        return;
+    const Esito e = rapporti(2);
     // One at a time, nobody's save meets another's.
-    EXPECT_EQ(salvate.size(), 2 * kPerPostazione);
-    EXPECT_EQ(risalvate.size(), salvate.size());
-    EXPECT_FALSE(QFile::exists(archivi + "ArchivioInUso.lck"));
+    EXPECT_EQ(e.salvate.size(), 2 * kPerPostazione);
+    EXPECT_EQ(e.risalvate.size(), e.salvate.size());
+    verifica(e);
+}
 
-    // The truth: the served folder itself.
-    apriIva();
-    Database &db = DatabaseRegistrato("dbIVA");
-    EXPECT_EQ(db.Valore("PRAGMA integrity_check").toString(), "ok");
-    EXPECT_EQ(db.Valore("SELECT count(*) FROM Catalogo").toInt(), salvate.size());
-    for (const QString &codice : salvate) {
-        SCOPED_TRACE(codice.toStdString());
-        const QString ve = risalvate.contains(codice) ? "2500" : "1500";
-        EXPECT_EQ(db.Valore("SELECT Denominazione FROM Catalogo WHERE Codice = ?", {codice}).toString(),
-                  "Ditta " + codice);
-        EXPECT_EQ(db.Valore("SELECT group_concat(NomeCampo || '=' || Valore, ',') FROM (SELECT * FROM " +
-                            TabellaDelCodice("Dichiarazione0", codice) +
-                            " WHERE NomeCampo IN ('B2', 'B14', 'VE025002') ORDER BY NomeCampo)")
-                      .toString()
-                      .toStdString(),
-                  ("B14=Ditta " + codice + ",B2=RSSMRA80A01H501U,VE025002=" + ve).toStdString());
-    }
-    for (const QString &codice : fallite) {
-        SCOPED_TRACE(codice.toStdString());
-        EXPECT_EQ(db.Valore("SELECT count(*) FROM Catalogo WHERE Codice = ?", {codice}).toInt(), 0);
-    }
+// One workstation has the folder on its own disk (record locks shared: no
+// archive lock of its own), the other reaches it through sshfs (one at a
+// time, under the archive lock). Each creates declarations and saves three
+// of them again and again, in sessions of their own, at the same time: the
+// first's presence marks keep the second out while it works, the second's
+// lock keeps the first out, and so nothing is lost or damaged.
+TEST_F(ArchivioSshfs, CartellaLocaleEMontaggioSshfsNonPerdonoNulla)
+{
+    if (const QString motivo = servi({"postazione2"}); !motivo.isEmpty())
+        GTEST_SKIP() << motivo.toStdString();
+    const QString punto = punti.first();
+    ASSERT_TRUE(CartellaConBlocchiCondivisi(servita));
+    ASSERT_FALSE(CartellaConBlocchiCondivisi(punto));
+
+    constexpr int kPerPostazione = 30;
+    constexpr int kGiri = 30;
+    lavora({servita + u'/', punto + u'/'}, kPerPostazione, QStringLiteral("riapri,ripeti%1").arg(kGiri), 280);
+    if (HasFatalFailure())
+        return;
+    const Esito e = rapporti(2);
+    EXPECT_EQ(e.salvate.size(), 2 * kPerPostazione);
+    EXPECT_EQ(e.valori.size(), 6);
+    for (const QString &valore : e.valori)
+        EXPECT_EQ(valore, QString::number(3000 + kGiri));
+    // Neither lock nor mark nor anything of their making stays behind.
+    EXPECT_EQ(QDir(servita).entryList({"ArchivioInUso*"}, QDir::AllEntries | QDir::System | QDir::Hidden),
+              QStringList());
+    verifica(e);
 }

@@ -5,11 +5,15 @@
 // workstation, and given back on closing and after a crash of its holder.
 #include "DatabaseFixture.h"
 #include "app/BloccoArchivio.h"
+#include "common/FileNonOrdinari.h"
 #include "common/ScriptedInteraction.h"
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace dicor;
@@ -33,6 +37,7 @@ protected:
         fvtest::DatabaseFixture::TearDown();
         ImpostaFonteMontaggi(FonteUnita());
         BloccoArchivio::ImpostaAttesaRiprova(3000);
+        BloccoArchivio::ImpostaAttesaScrittura(2000);
     }
     static void scrivi(const QString &file, const QByteArray &testo)
     {
@@ -70,6 +75,28 @@ protected:
         t.macchina = "0123456789abcdef";
         t.utente = "anna";
         return t;
+    }
+
+    // Starts a real installation (after `prima`, the program it is started
+    // through) that takes the archive one at a time and waits on the page of
+    // the declaration `codice` until `via` exists; true once the page shows.
+    bool titolareInAttesa(QProcess &helper, const QString &codice, const QString &via, QStringList prima = {})
+    {
+        const QString rapporto = home.file("rapporto.txt");
+        prima << QStringLiteral(DICOR_ARCHIVIO_HELPER) << archivi << rapporto << codice << "1" << "Ditta" << via
+              << "unapostazione";
+        helper.setProcessChannelMode(QProcess::ForwardedChannels);
+        helper.start(prima.takeFirst(), prima);
+        if (!helper.waitForStarted(10000))
+            return false;
+        QDeadlineTimer scadenza(60000);
+        const auto pagina = [&] {
+            QFile f(rapporto);
+            return f.open(QIODevice::ReadOnly) && f.readAll().contains("pagina " + codice.toUtf8());
+        };
+        while (!pagina() && !scadenza.hasExpired() && helper.state() == QProcess::Running)
+            QThread::msleep(20);
+        return pagina();
     }
 
     fvtest::ScriptedInteraction ui;
@@ -200,8 +227,10 @@ TEST_F(BloccoArchivioTest, ProcessoTerminatoSubentraSenzaDomande)
     ASSERT_TRUE(finito.waitForFinished(10000));
     TitolareArchivio riusato = vivoQui();
     riusato.avvioProcesso = "1";
+    // A start this workstation had before: noted by the installation then.
     TitolareArchivio primaDelRiavvio = vivoQui();
     primaDelRiavvio.avvioSistema = "00000000-0000-0000-0000-000000000000";
+    RicordaAvvioSistema(primaDelRiavvio.avvioSistema);
     for (const TitolareArchivio &t : {terminato, riusato, primaDelRiavvio}) {
         SCOPED_TRACE(t.testo().toStdString());
         scrivi(fileBlocco(), t.testo());
@@ -221,20 +250,8 @@ TEST_F(BloccoArchivioTest, CrashDelTitolare)
 {
     ASSERT_TRUE(apri());
     ChiudiTutto();
-    const QString rapporto = home.file("rapporto.txt");
     QProcess helper;
-    helper.setProcessChannelMode(QProcess::ForwardedChannels);
-    helper.start(QStringLiteral(DICOR_ARCHIVIO_HELPER),
-                 {archivi, rapporto, "CRASH", "1", "Ditta", home.file("via-mai"), "unapostazione"});
-    ASSERT_TRUE(helper.waitForStarted(10000));
-    QDeadlineTimer scadenza(60000);
-    const auto pagina = [&] {
-        QFile f(rapporto);
-        return f.open(QIODevice::ReadOnly) && f.readAll().contains("pagina CRASH");
-    };
-    while (!pagina() && !scadenza.hasExpired() && helper.state() == QProcess::Running)
-        QThread::msleep(20);
-    ASSERT_TRUE(pagina());
+    ASSERT_TRUE(titolareInAttesa(helper, "CRASH", home.file("via-mai")));
     const auto titolare = TitolareArchivio::DaTesto(blocco());
     ASSERT_TRUE(titolare);
     EXPECT_EQ(titolare->processo, helper.processId());
@@ -250,4 +267,291 @@ TEST_F(BloccoArchivioTest, CrashDelTitolare)
     EXPECT_EQ(ui.asked().size(), 2);
     EXPECT_EQ(TitolareArchivio::DaTesto(blocco())->processo, ::getpid());
     EXPECT_EQ(DatabaseRegistrato("dbIVA").Valore("PRAGMA integrity_check").toString(), "ok");
+}
+
+// Whatever stands at the lock's name, the opening ends within seconds in
+// the question that names the holder or says the lock cannot be read, and
+// giving up leaves it as it was. Dates, in the file's time or in its text,
+// weigh nothing: a server's clock may be wrong by any amount. Both kinds of
+// installation honour the lock: one at a time, and one with shared locks
+// (the folder on this computer's own disk).
+TEST_F(BloccoArchivioTest, OgniBloccoStranoFiniscePrestoInUnaDomanda)
+{
+    BloccoArchivio::ImpostaAttesaScrittura(500);
+    const QString illeggibile = "non si può leggere";
+    const QString altrove = home.file("altrove.lck");
+    scrivi(altrove, altraPostazione().testo());
+    TitolareArchivio futuro = altraPostazione();
+    futuro.dal = QDateTime::currentDateTimeUtc().addYears(3);
+    TitolareArchivio antico = altraPostazione();
+    antico.dal = QDateTime(QDate(2001, 1, 1), QTime(8, 0), Qt::UTC);
+    const auto file = [this](const QByteArray &testo, int secondi) {
+        return [this, testo, secondi](const QString &p) {
+            QFile f(p);
+            if (!f.open(QIODevice::WriteOnly) || f.write(testo) != testo.size())
+                return false;
+            f.close();
+            return f.open(QIODevice::ReadWrite)
+                   && f.setFileTime(QDateTime::currentDateTime().addSecs(secondi), QFileDevice::FileModificationTime);
+        };
+    };
+    struct Caso {
+        const char *nome;
+        std::function<bool(const QString &)> crea;
+        QString chi;          // in the question
+        bool liberabile;      // the user is asked whether to free it
+    };
+    const Caso casi[] = {
+        {"vuoto, data nel futuro", file("", 86400), illeggibile + ": il file è vuoto", true},
+        {"vuoto, data passata", file("", -86400), illeggibile + ": il file è vuoto", true},
+        {"binario", file(QByteArray("\x7f\x00\xff\x01" "Dicor\x00", 10), 3600), illeggibile, true},
+        {"troppo grande", [](const QString &p) { return fvtest::creaFileSparso(p, 200 * 1024 * 1024); },
+         illeggibile + ": il file è troppo grande", true},
+        {"coda (FIFO)", fvtest::creaCoda, illeggibile + ": non è un file ordinario", true},
+        {"collegamento a un blocco", [&](const QString &p) { return fvtest::collega(altrove, p); },
+         illeggibile + ": è un collegamento", true},
+        {"collegamento a /dev/zero", [](const QString &p) { return fvtest::collega("/dev/zero", p); },
+         illeggibile + ": è un collegamento", true},
+        {"cartella", [](const QString &p) { return QDir().mkdir(p); }, illeggibile + ": è una cartella", false},
+        {"senza permessi",
+         [&](const QString &p) {
+             return file(altraPostazione().testo(), -60)(p) && ::chmod(QFile::encodeName(p).constData(), 0) == 0;
+         },
+         // The administrator reads it all the same.
+         ::geteuid() == 0 ? QString("dalla postazione UFFICIO2 (utente anna)") : illeggibile, true},
+        {"titolare con data nel futuro", file(futuro.testo(), 86400), "dalla postazione UFFICIO2 (utente anna)", true},
+        {"titolare di molto tempo fa", file(antico.testo(), -86400 * 3000),
+         "dalla postazione UFFICIO2 (utente anna) dal 01/01/2001", true},
+    };
+    for (const bool unaPostazione : {true, false}) {
+        ImpostaFonteMontaggi(FonteUnita());
+        if (unaPostazione)
+            ImpostaFonteMontaggi([&] {
+                FonteUnita f;
+                f.fileMontaggi = tabella;
+                return f;
+            }());
+        ASSERT_EQ(ArchivioUnaPostazioneAllaVolta(archivi), unaPostazione);
+        for (const Caso &c : casi) {
+            SCOPED_TRACE(std::string(c.nome) + (unaPostazione ? " (una postazione)" : " (blocchi condivisi)"));
+            ASSERT_TRUE(c.crea(fileBlocco()));
+            struct stat prima {};
+            ASSERT_EQ(::lstat(QFile::encodeName(fileBlocco()).constData(), &prima), 0);
+            ui.answer(fv::vbCancel, c.chi);
+            if (c.liberabile)
+                ui.answer(fv::vbNo, "Liberare l'archivio riservato");
+            ui.answer(fv::vbOK, "e non è stato aperto");
+            QElapsedTimer tempo;
+            tempo.start();
+            EXPECT_FALSE(apri());
+            EXPECT_LT(tempo.elapsed(), 5000);
+            EXPECT_EQ(UltimoErroreApriDatabase().numero, ErrDbBloccato);
+            EXPECT_TRUE(UltimoErroreApriDatabase().descrizione.contains(c.chi));
+            struct stat dopo {};
+            ASSERT_EQ(::lstat(QFile::encodeName(fileBlocco()).constData(), &dopo), 0);
+            EXPECT_EQ(dopo.st_ino, prima.st_ino);
+            EXPECT_EQ(dopo.st_mode, prima.st_mode);
+            EXPECT_FALSE(QFile::exists(fileIva()));
+            // Nothing of this installation stays behind.
+            EXPECT_EQ(QDir(archivi).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList{FileBloccoArchivio});
+            EXPECT_EQ(ui.pending(), 0);
+            ui.clear();
+            if (!QDir().rmdir(fileBlocco()))
+                ASSERT_TRUE(QFile::remove(fileBlocco()));
+        }
+    }
+}
+
+// A lock that this workstation cannot judge: another process-number space
+// on this computer, a copy of this system started elsewhere (same name and
+// identifier, a start this workstation never had). Never taken over without
+// the user; one of this very system whose process the system says has
+// ended is.
+TEST_F(BloccoArchivioTest, SoloIlSistemaDiceCheIlTitolareEFinito)
+{
+    QProcess finito;
+    finito.start("/bin/sleep", {"30"});
+    ASSERT_TRUE(finito.waitForStarted(10000));
+    const qint64 numero = finito.processId();
+    finito.kill();
+    ASSERT_TRUE(finito.waitForFinished(10000));
+
+    TitolareArchivio altroSpazio = vivoQui();
+    altroSpazio.processo = numero;
+    altroSpazio.spazioProcessi = "pid:[1]";
+    TitolareArchivio copia = vivoQui();
+    copia.processo = numero;
+    copia.avvioSistema = "11111111-2222-3333-4444-555555555555";
+    TitolareArchivio vecchio = vivoQui(); // written before the process space was told
+    vecchio.processo = numero;
+    vecchio.spazioProcessi.clear();
+    for (const TitolareArchivio &t : {altroSpazio, copia, vecchio}) {
+        SCOPED_TRACE(t.testo().toStdString());
+        EXPECT_EQ(t.vita(), TitolareArchivio::Vita::NonVerificabile);
+        scrivi(fileBlocco(), t.testo());
+        ui.answer(fv::vbCancel, "dalla postazione " + QSysInfo::machineHostName());
+        ui.answer(fv::vbNo, "Liberare l'archivio riservato");
+        ui.answer(fv::vbOK, "e non è stato aperto");
+        EXPECT_FALSE(apri());
+        EXPECT_EQ(blocco(), t.testo());
+        EXPECT_EQ(ui.pending(), 0);
+        ui.clear();
+    }
+    TitolareArchivio finitoQui = vivoQui();
+    finitoQui.processo = numero;
+    EXPECT_EQ(finitoQui.vita(), TitolareArchivio::Vita::Terminato);
+    EXPECT_EQ(vivoQui().vita(), TitolareArchivio::Vita::Vivo);
+}
+
+// A real installation in a process-number space of its own holds the
+// archive: this one, which cannot see its process, asks instead of taking
+// the lock over.
+TEST_F(BloccoArchivioTest, TitolareInUnAltroSpazioDiProcessi)
+{
+    const QString unshare = QStandardPaths::findExecutable("unshare");
+    if (unshare.isEmpty())
+        GTEST_SKIP() << "unshare is missing (util-linux)";
+    QProcess prova;
+    prova.start(unshare, {"--pid", "--fork", "--mount-proc", "/bin/true"});
+    if (!prova.waitForFinished(10000) || prova.exitCode() != 0)
+        GTEST_SKIP() << "a new process-number space is not allowed here: "
+                     << QString::fromLocal8Bit(prova.readAllStandardError()).trimmed().toStdString();
+
+    ASSERT_TRUE(apri());
+    ChiudiTutto();
+    const QString via = home.file("via");
+    QProcess helper;
+    ASSERT_TRUE(titolareInAttesa(helper, "SPAZIO", via, {unshare, "--pid", "--fork", "--mount-proc"}));
+    const auto titolare = TitolareArchivio::DaTesto(blocco());
+    ASSERT_TRUE(titolare);
+    EXPECT_NE(titolare->spazioProcessi, TitolareArchivio::Corrente().spazioProcessi);
+    EXPECT_EQ(titolare->vita(), TitolareArchivio::Vita::NonVerificabile);
+
+    ui.answer(fv::vbCancel, "in uso dalla postazione " + QSysInfo::machineHostName());
+    ui.answer(fv::vbNo, "Liberare l'archivio riservato");
+    ui.answer(fv::vbOK, "e non è stato aperto");
+    EXPECT_FALSE(apri());
+    EXPECT_EQ(TitolareArchivio::DaTesto(blocco())->istanza, titolare->istanza);
+
+    // Its user confirms; it then saves and gives the archive back.
+    scrivi(via, "");
+    ASSERT_TRUE(helper.waitForFinished(60000));
+    EXPECT_EQ(helper.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(fileBlocco()));
+    ASSERT_TRUE(apri());
+    EXPECT_EQ(DatabaseRegistrato("dbIVA").Valore("SELECT count(*) FROM Catalogo WHERE Codice = 'SPAZIO'").toInt(), 1);
+}
+
+// The schema read ahead of the opening, on a folder with shared locks:
+// under a presence mark of its own, and not at all while another
+// installation holds the archive lock (whose journal would look left
+// behind to this reading, and be rolled back).
+TEST_F(BloccoArchivioTest, LaLetturaAnticipataRispettaIlBlocco)
+{
+    ImpostaFonteMontaggi(FonteUnita());
+    apriIva();
+    ChiudiTutto();
+    const QString presenza = FilePresenza(archivi, 0);
+
+    scrivi(fileBlocco(), altraPostazione().testo());
+    AnticipaLetturaSchema(archivi, "ModelloDicor");
+    EXPECT_FALSE(ConnessioneLetturaAnticipata());
+    EXPECT_FALSE(QFile::exists(presenza));
+    ASSERT_TRUE(QFile::remove(fileBlocco()));
+
+    AnticipaLetturaSchema(archivi, "ModelloDicor");
+    EXPECT_TRUE(ConnessioneLetturaAnticipata());
+    EXPECT_TRUE(QFile::exists(presenza));
+    // The opening keeps the same mark; closing gives it back.
+    apriIva();
+    EXPECT_EQ(BloccoArchivioDi("dbIVA")->file(), presenza);
+    EXPECT_FALSE(QFile::exists(FilePresenza(archivi, 1)));
+    ChiudiTutto();
+    EXPECT_FALSE(QFile::exists(presenza));
+
+    AnticipaLetturaSchema(archivi, "ModelloDicor");
+    EXPECT_TRUE(QFile::exists(presenza));
+    AbbandonaLetturaAnticipata();
+    EXPECT_FALSE(QFile::exists(presenza));
+}
+
+// A holder whose process the system hides from this user (/proc mounted
+// with hidepid): a real installation of another user, which cannot see
+// this one's process, does not take its live lock over, and its user is
+// asked whether to free it.
+TEST_F(BloccoArchivioTest, TitolareNascostoDaHidepidNonEGiudicatoFinito)
+{
+    const QString unshare = QStandardPaths::findExecutable("unshare");
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    if (::geteuid() != 0 || unshare.isEmpty() || setpriv.isEmpty())
+        GTEST_SKIP() << "needs root, unshare and setpriv (util-linux) to mount /proc with hidepid for another user";
+    const QString nascosto = QStringLiteral("mount -t proc -o hidepid=2 proc /proc && exec %1 --reuid=65534 "
+                                            "--regid=65534 --clear-groups \"$@\"")
+                                 .arg(setpriv);
+    QProcess prova;
+    prova.start(unshare, {"-m", "sh", "-c", nascosto, "sh", "/bin/true"});
+    if (!prova.waitForFinished(10000) || prova.exitCode() != 0)
+        GTEST_SKIP() << "/proc cannot be mounted with hidepid here: "
+                     << QString::fromLocal8Bit(prova.readAllStandardError()).trimmed().toStdString();
+
+    ASSERT_TRUE(apri());
+    const QByteArray nostro = blocco();
+    // The other user may read the folder and write its report.
+    // (the temporary home's own folder, its home and the data folder).
+    for (const QString &cartella : {QDir(home.path() + "..").absolutePath(), home.path(), archivi})
+        ASSERT_EQ(::chmod(QFile::encodeName(QDir::cleanPath(cartella)).constData(), 0777), 0);
+    const QString rapporto = archivi + "rapporto-nascosto.txt";
+    QProcess helper;
+    helper.setProcessChannelMode(QProcess::ForwardedChannels);
+    helper.start(unshare, {"-m", "sh", "-c", nascosto, "sh", QStringLiteral(DICOR_ARCHIVIO_HELPER), archivi,
+                           rapporto, "NASCOSTO", "1", "Ditta", "", "unapostazione"});
+    ASSERT_TRUE(helper.waitForStarted(10000));
+    QDeadlineTimer scadenza(30000);
+    QByteArray letto;
+    while (!letto.contains("messaggio") && !scadenza.hasExpired() && helper.state() == QProcess::Running) {
+        QThread::msleep(50);
+        QFile f(rapporto);
+        letto = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    helper.kill();
+    helper.waitForFinished(10000);
+    SCOPED_TRACE(letto.toStdString());
+    EXPECT_TRUE(letto.contains("in uso dalla postazione " + QSysInfo::machineHostName().toUtf8()));
+    EXPECT_TRUE(letto.contains("sarà chiesto se liberare"));
+    EXPECT_FALSE(letto.contains("pagina"));
+    EXPECT_EQ(blocco(), nostro);
+}
+
+// A folder with shared locks that this user may only read: no presence
+// mark can be left there, and none is needed (nothing can be written
+// either); the archive opens all the same, and a lock held there is still
+// honoured.
+TEST_F(BloccoArchivioTest, CartellaInSolaLetturaApreSenzaSegnoDiPresenza)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the administrator may write to any folder";
+    ImpostaFonteMontaggi(FonteUnita());
+    apriIva();
+    ChiudiTutto();
+    ASSERT_EQ(::chmod(QFile::encodeName(archivi).constData(), 0555), 0);
+    struct Ripristina {
+        QString cartella;
+        ~Ripristina() { ::chmod(QFile::encodeName(cartella).constData(), 0755); }
+    } ripristina{archivi};
+
+    ASSERT_TRUE(apri());
+    EXPECT_TRUE(BloccoArchivioDi("dbIVA")->file().isEmpty());
+    EXPECT_EQ(DatabaseRegistrato("dbIVA").Valore("PRAGMA integrity_check").toString(), "ok");
+    ChiudiTutto();
+    scrivi(home.file("altrove.lck"), altraPostazione().testo());
+    ASSERT_EQ(::chmod(QFile::encodeName(archivi).constData(), 0755), 0);
+    ASSERT_TRUE(QFile::rename(home.file("altrove.lck"), fileBlocco()));
+    ASSERT_EQ(::chmod(QFile::encodeName(archivi).constData(), 0555), 0);
+    ui.answer(fv::vbCancel, "UFFICIO2");
+    ui.answer(fv::vbNo, "Liberare l'archivio riservato");
+    ui.answer(fv::vbOK, "e non è stato aperto");
+    EXPECT_FALSE(apri());
+    EXPECT_EQ(QDir(archivi).entryList({"ArchivioInUso*"}, QDir::AllEntries | QDir::System | QDir::Hidden),
+              QStringList(FileBloccoArchivio));
 }

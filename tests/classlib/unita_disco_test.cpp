@@ -290,3 +290,33 @@ TEST_F(UnitaDisco, BlocchiCondivisiDellaCartella)
     f.fileMontaggi = t + "/tabella";
     EXPECT_FALSE(CartellaConBlocchiCondivisi(t + "/ram", f));
 }
+
+// The mount that a folder shows is the one on top: a later mount on a
+// parent folder hides an earlier, deeper one (and whatever was mounted on
+// it), a mount made on another's point hides it. The table's own order is
+// no guide: the system may list a file system's mounts before the file
+// system itself.
+TEST_F(UnitaDisco, LaCartellaEDelMontaggioVisibile)
+{
+    scrivi(t + "/tabella", ("21 27 0:20 / /proc rw - proc proc rw\n"
+                            "27 1 8:2 / / rw - ext4 /dev/sda2 rw\n"
+                            "50 27 0:51 / " + t + "/mnt/a/b rw - cifs //srv/dati rw\n"
+                            "52 50 0:53 / " + t + "/mnt/a/b/c rw - ext4 /dev/sdb1 rw\n"
+                            "51 27 0:52 / " + t + "/mnt/a rw - fuse.sshfs srv:/d rw\n"
+                            "60 27 0:61 / " + t + "/pila rw - fuse.sshfs srv:/e rw\n"
+                            "61 60 0:62 / " + t + "/pila rw - cifs //srv/e rw\n").toUtf8());
+    FonteUnita f;
+    f.fileMontaggi = t + "/tabella";
+    const QList<Montaggio> m = *f.montaggi();
+    EXPECT_EQ(PuntoMontaggioDi(t + "/mnt/a/b/dati", m), t + "/mnt/a");
+    EXPECT_EQ(PuntoMontaggioDi(t + "/mnt/a/b/c/dati", m), t + "/mnt/a");
+    EXPECT_FALSE(CartellaConBlocchiCondivisi(t + "/mnt/a/b/ARCHIVI.FV/Dicor2016", f));
+    EXPECT_TRUE(CartellaConBlocchiCondivisi(t + "/pila/ARCHIVI.FV", f));
+    EXPECT_EQ(MontaggioDi("/proc/self", m)->tipo, "proc");
+    EXPECT_EQ(MontaggioDi("/etc", m)->tipo, "ext4");
+    QStringList coperti;
+    for (qsizetype i = 0; i < m.size(); ++i)
+        if (MontaggioCoperto(m, i))
+            coperti << m.at(i).id;
+    EXPECT_EQ(coperti, QStringList({"50", "52", "60"}));
+}

@@ -13,6 +13,8 @@
 //                   declaration, as by a user who starts the program anew
 //   risalva         then every declaration saved is opened, its VE024002 (and so VE025002)
 //                   changed to 2500 and saved again
+//   ripeti<n>       then the first three declarations saved are opened and saved again <n>
+//                   times each, in turn, VE024002 set to 3000 + the round each time
 // A question with Riprova and Annulla is answered Riprova: the user waits.
 // Lines written to the report, one per event:
 //   pagina <code>              the page is shown (the code was free)
@@ -20,6 +22,7 @@
 //   aperta <code> <B14>        not saved, still open with what was typed
 //   chiusa <code>              not saved and closed (data lost)
 //   risalvata <code>           saved again
+//   valore <code> <VE024002>   saved again with that value (ripeti)
 //   non risalvata <code>       the second save failed
 //   non aperta                 the database could not be opened
 //   messaggio <text>           a message box (line breaks as " | ")
@@ -35,6 +38,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 
 using namespace dicor;
@@ -146,6 +150,20 @@ int main(int argc, char *argv[])
                 ok = SalvaDichiarazione();
             }
             scrivi((ok ? QStringLiteral("risalvata ") : QStringLiteral("non risalvata ")) + c);
+        }
+    }
+    const QString ripeti = opzioni.filter(QRegularExpression(QStringLiteral("^ripeti\\d+$"))).value(0);
+    for (int giro = 1; giro <= ripeti.mid(6).toInt(); ++giro) {
+        for (const QString &c : salvate.mid(0, 3)) {
+            if (!sessione())
+                return 1;
+            const QString valore = QString::number(3000 + giro);
+            bool ok = ApriDichiarazione(c, true);
+            if (ok) {
+                AggiungiDato(collVE(1), QStringLiteral("VE024002"), valore);
+                ok = SalvaDichiarazione();
+            }
+            scrivi(ok ? QStringLiteral("valore %1 %2").arg(c, valore) : QStringLiteral("non risalvata ") + c);
         }
     }
     ChiudiDichiarazione(true);

@@ -1,0 +1,126 @@
+#pragma once
+// The files of the archive lock and of the installations' presence marks,
+// without any question to the user: who a file names, whether that holder
+// still runs, how long this process has seen a file unchanged, and the
+// creation, take-over and removal of a file so that no installation ever
+// removes a file that another one has just written.
+//
+// A lock or a mark is made whole under a temporary name and then given its
+// name in one step that fails when the name is taken (a link, else a rename
+// that replaces nothing, else an exclusive create), and what was written is
+// read back. The removals of one name (take-overs and releases) go one at
+// a time, through a turn file beside it; as nothing else removes a file at
+// the name, and no file can be created while one is there, what a removal
+// reads inside its turn is what it then removes. Every removal moves the
+// file aside under a name of its own first, looks at what it moved and puts
+// back what was not the file judged (should the turn not be had).
+//
+// Every file is read as any file from outside: regular files only (a link
+// at the name is not followed), of a bounded size, never waiting (a FIFO in
+// its place answers at once).
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace dicor {
+
+// The name of the lock file in the data folder.
+inline const QString FileBloccoArchivio = QStringLiteral("ArchivioInUso.lck");
+
+// Who holds an archive (or has it open with shared locks), as its file tells.
+struct TitolareArchivio {
+    QString postazione;     // the workstation's name as shown
+    QString macchina;       // the workstation's own identifier (machine id, else its name)
+    QString utente;
+    qint64 uid = -1;        // the user's number on that workstation
+    qint64 processo = 0;
+    QString avvioProcesso;  // when the process started, as the system counts it
+    QString avvioSistema;   // the system's start identifier (new, at random, at every start)
+    QString spazioProcessi; // the process-number space the process number belongs to
+    QString istanza;        // drawn at random for each file: no two files are alike
+    QDateTime dal;
+
+    // The file's text, and the holder read back from one (nullopt when the
+    // text is not a lock of the program, as a file still being written).
+    QByteArray testo() const;
+    static std::optional<TitolareArchivio> DaTesto(const QByteArray &testo);
+    // This process on this workstation, with a new `istanza`.
+    static TitolareArchivio Corrente();
+    // True when it names this workstation by its name and identifier.
+    bool stessaPostazione() const;
+
+    enum class Vita {
+        Vivo,           // runs on this system: the system shows its process
+        Terminato,      // the system says so: no such process, or this workstation started again since
+        NonVerificabile // another workstation, another start of a copy of this one, another process
+                        // space, a process that the system hides from this user
+    };
+    Vita vita() const;
+    bool processoTerminato() const { return vita() == Vita::Terminato; }
+};
+
+// Notes `avvio` among this workstation's own system starts (kept in the
+// user's data folder): a lock of an earlier start of this very system is of
+// a process that no longer runs; one of a start this workstation never had
+// is of a copy of it, which goes on running elsewhere.
+void RicordaAvvioSistema(const QString &avvio);
+
+// What is at a lock's name.
+struct LetturaBlocco {
+    enum class Stato {
+        Assente,
+        Letto,      // a regular file of sensible size, read (`titolare` when it is a lock of the program)
+        Illeggibile // something else, or a file that cannot be read: `motivo` tells
+    };
+    Stato stato = Stato::Assente;
+    QByteArray testo;
+    std::optional<TitolareArchivio> titolare;
+    QString motivo;
+    bool cartella = false; // a folder: never removed
+    // What tells this very file from any other at the name: its kind, size,
+    // time and contents (the server's time is only part of it, never judged).
+    QByteArray firma;
+};
+LetturaBlocco LeggiBlocco(const QString &file);
+
+// How long this process has seen `letto` at `file` unchanged, by its own
+// steady clock (0 the first time). The age of a file is judged by this
+// alone: another computer's clock may be wrong by any amount.
+qint64 MsInvariato(const QString &file, const LetturaBlocco &letto);
+
+enum class Creazione { Creato, Esiste, Errore };
+// Creates `file` with `testo` when the name is free; Creato only when it was
+// read back whole. `errore` holds the system's error of an Errore.
+// `suDisco`: made durable before it is named (a lock); a presence mark is not.
+Creazione CreaBlocco(const QString &file, const QByteArray &testo, int &errore, bool suDisco = true);
+
+// Removes the file found at `file` when it is still `letto` (its firma),
+// one take-over at a time; false when the file has changed, is a folder, or
+// the name could not be had.
+bool SubentraBlocco(const QString &file, const LetturaBlocco &letto);
+
+// Removes `file` when it still holds `testo`; a file that another
+// installation has put there meanwhile stays. Never raises.
+void RilasciaBlocco(const QString &file, const QByteArray &testo);
+
+// The presence marks: an installation that works on the folder with shared
+// locks has one of them while it has the archive open, at one of a fixed
+// number of names (so that an installation on a file system that hands out
+// old folder listings still finds every one of them by its name).
+inline constexpr int PostiPresenza = 32;
+QString FilePresenza(const QString &cartella, int posto);
+
+// The system calls that give a file its name; tests put in their own to
+// stand for file systems without hard links or without a rename that
+// replaces nothing.
+struct ChiamateFile {
+    std::function<int(const char *da, const char *a)> collega;
+    std::function<int(const char *da, const char *a)> rinominaSenzaSostituire;
+};
+ChiamateFile ChiamateDiSistema();
+// Puts `chiamate` in place; returns those in place before.
+ChiamateFile ImpostaChiamateFile(const ChiamateFile &chiamate);
+
+} // namespace dicor
