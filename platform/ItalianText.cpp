@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QVarLengthArray>
 #include <cmath>
 
 namespace fv::italiano {
@@ -57,7 +58,8 @@ QString amountText(Currency amount)
 
 std::optional<Currency> parseAmount(const QString &textIn)
 {
-    QString t = textIn.trimmed();
+    // Read in place: the chain of a save reads thousands of amounts.
+    QStringView t = QStringView(textIn).trimmed();
     if (t.isEmpty())
         return std::nullopt;
     bool neg = false;
@@ -71,13 +73,13 @@ std::optional<Currency> parseAmount(const QString &textIn)
     }
     if (t.isEmpty())
         return std::nullopt;
-    QString c;
+    QVarLengthArray<char16_t, 32> c;
     int commas = 0;
     bool afterComma = false;
     bool anyDigit = false;
     for (QChar ch : t) {
         if (ch >= u'0' && ch <= u'9') {
-            c += ch;
+            c.append(ch.unicode());
             anyDigit = true;
         } else if (ch == u'.') {
             if (afterComma)
@@ -86,7 +88,7 @@ std::optional<Currency> parseAmount(const QString &textIn)
             if (++commas > 1)
                 return std::nullopt;
             afterComma = true;
-            c += u'.';
+            c.append(u'.');
         } else {
             return std::nullopt;
         }
@@ -94,8 +96,8 @@ std::optional<Currency> parseAmount(const QString &textIn)
     if (!anyDigit)
         return std::nullopt;
     if (neg)
-        c.prepend(u'-');
-    return Currency::fromDecimalString(c);
+        c.insert(c.begin(), u'-');
+    return Currency::fromDecimalString(QStringView(c.data(), c.size()));
 }
 
 QString formatNumber(double value)
