@@ -1,9 +1,9 @@
 // The database engine the program is built with: the distribution's
 // 3.40.1 with its patches, and the statements those patches mend, run
 // through the program's own database layer on a file.
+#include "DatabaseFixture.h"
 #include "app/fvDatabase.h"
 #include "platform/FvError.h"
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -11,12 +11,12 @@ using namespace dicor;
 
 namespace {
 
-class MotoreSqlite : public ::testing::Test {
+class MotoreSqlite : public fvtest::DatabaseFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(cartella.isValid());
-        db = Database::Apri(cartella.filePath(QStringLiteral("motore.mdb")), true);
+        DatabaseFixture::SetUp();
+        db = Database::Apri(fileIva(), true);
     }
     // The description of the error `sql` raises (empty when none).
     QString erroreDi(const QString &sql)
@@ -28,7 +28,6 @@ protected:
         }
         return {};
     }
-    QTemporaryDir cartella;
     std::unique_ptr<Database> db;
 };
 

@@ -1,8 +1,8 @@
 // A statement run many times over (Database::Scrivi), as a save writes its
 // rows: what it stores, row after row, is what Execute stores.
+#include "DatabaseFixture.h"
 #include "app/fvDatabase.h"
 #include "platform/FvError.h"
-#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 #include <vector>
@@ -11,12 +11,12 @@ using namespace dicor;
 
 namespace {
 
-class ScritturaDatabase : public ::testing::Test {
+class ScritturaDatabase : public fvtest::DatabaseFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(cartella.isValid());
-        db = Database::Apri(cartella.filePath(QStringLiteral("scrittura.mdb")), true);
+        DatabaseFixture::SetUp();
+        db = Database::Apri(fileIva(), true);
         for (const char *t : {"per_scrittura", "per_execute"})
             db->Execute(QStringLiteral("CREATE TABLE %1 (NomeCampo, Valore, Modulo)").arg(QLatin1String(t)));
     }
@@ -29,7 +29,6 @@ protected:
         }
         return 0;
     }
-    QTemporaryDir cartella;
     std::unique_ptr<Database> db;
 };
 
