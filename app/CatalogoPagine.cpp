@@ -1,6 +1,7 @@
 #include "app/CatalogoPagine.h"
 
 #include <algorithm>
+#include <array>
 
 namespace dicor {
 
@@ -122,8 +123,38 @@ const DescrizionePagina *PaginaDaForm(const QString &nomeForm)
     return trova(&DescrizionePagina::nomeForm, nomeForm);
 }
 
+namespace {
+
+// The place of two letters or digits ("VE", "V1") in a table of pairs; -1
+// for anything else.
+int indiceCoppia(QStringView lettere)
+{
+    const auto cifra = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= u'A' && u <= u'Z' ? u - u'A' : u >= u'0' && u <= u'9' ? 26 + (u - u'0') : -1;
+    };
+    if (lettere.size() != 2)
+        return -1;
+    const int a = cifra(lettere[0]);
+    const int b = cifra(lettere[1]);
+    return a < 0 || b < 0 ? -1 : a * 36 + b;
+}
+
+} // namespace
+
 const DescrizionePagina *PaginaDaLettere(QStringView lettere)
 {
+    // The pages by their pair of letters in a table: the recalculation of a
+    // save asks for the page of a box thousands of times.
+    static const auto perCoppia = [] {
+        std::array<const DescrizionePagina *, 36 * 36> t{};
+        for (const DescrizionePagina &p : CatalogoPagine())
+            if (const int i = indiceCoppia(p.lettere); i >= 0 && !t[static_cast<size_t>(i)])
+                t[static_cast<size_t>(i)] = &p;
+        return t;
+    }();
+    if (const int i = indiceCoppia(lettere); i >= 0)
+        return perCoppia[static_cast<size_t>(i)];
     return trova(&DescrizionePagina::lettere, lettere);
 }
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -209,6 +210,40 @@ public:
         st_ = nullptr;
     }
 
+    // Binds a text kept by this statement until it is bound again or the
+    // statement goes back to its connection: a text of ASCII characters is
+    // written into the buffer of its parameter, which the next rows reuse,
+    // with no copy of its own in the engine.
+    void legaTestoTenuto(int indice, QStringView t)
+    {
+        if (indice < 1 || indice > sqlite3_bind_parameter_count(st_))
+            sollevaSqlite(db_, SQLITE_RANGE, QString::fromUtf8(sqlite3_errstr(SQLITE_RANGE)));
+        const size_t i = static_cast<size_t>(indice) - 1;
+        if (testi_.size() <= i)
+            testi_.resize(i + 1);
+        QByteArray &b = testi_[i];
+        b.resize(t.size());
+        char *out = b.data();
+        for (const QChar c : t) {
+            if (c.unicode() >= 0x80) {
+                b = t.toUtf8();
+                out = nullptr;
+                break;
+            }
+            *out++ = static_cast<char>(c.unicode());
+        }
+        const int rc = sqlite3_bind_text64(st_, indice, b.constData(), static_cast<sqlite3_uint64>(b.size()),
+                                           SQLITE_STATIC, SQLITE_UTF8);
+        if (rc != SQLITE_OK)
+            sollevaSqlite(db_, rc);
+    }
+    void legaIntero(int indice, qint64 valore)
+    {
+        const int rc = sqlite3_bind_int64(st_, indice, valore);
+        if (rc != SQLITE_OK)
+            sollevaSqlite(db_, rc);
+    }
+
 private:
     int legaTesto(int indice, const QString &t)
     {
@@ -219,6 +254,8 @@ private:
     sqlite3 *db_;
     QString sql_;
     sqlite3_stmt *st_ = nullptr;
+    // The texts bound by legaTestoTenuto, by parameter.
+    std::vector<QByteArray> testi_;
 };
 
 // The definition of table `modello` in the template file, read once while
@@ -804,6 +841,60 @@ std::unique_ptr<Lettura> Database::Leggi(const QString &sql, const QVariantList 
 }
 
 Lettura::Lettura(std::unique_ptr<Stato> stato) : s_(std::move(stato)) {}
+
+// ---------------------------------------------------------------------------
+
+struct Scrittura::Stato {
+    std::shared_ptr<Connessione> conn;
+    sqlite3 *db = nullptr;
+    std::unique_ptr<Istruzione> st;
+    // The statement, while its database is still open.
+    Istruzione &aperta() const
+    {
+        if (conn->db != db)
+            solleva(ErrDbChiuso, QStringLiteral("Il database è stato chiuso."));
+        return *st;
+    }
+};
+
+std::unique_ptr<Scrittura> Database::Scrivi(const QString &sql)
+{
+    auto s = std::make_unique<Scrittura::Stato>();
+    s->conn = conn_;
+    s->db = conn_->handle();
+    s->st = std::make_unique<Istruzione>(s->db, sql);
+    return std::unique_ptr<Scrittura>(new Scrittura(std::move(s)));
+}
+
+Scrittura::Scrittura(std::unique_ptr<Stato> stato) : s_(std::move(stato)) {}
+
+Scrittura::~Scrittura()
+{
+    if (s_->conn->db != s_->db)
+        s_->st->abbandona();
+}
+
+void Scrittura::Testo(int indice, QStringView testo)
+{
+    s_->aperta().legaTestoTenuto(indice, testo);
+}
+
+void Scrittura::Intero(int indice, qint64 valore)
+{
+    s_->aperta().legaIntero(indice, valore);
+}
+
+int Scrittura::Esegui()
+{
+    Istruzione &st = s_->aperta();
+    // Every run, also a failed one, leaves the statement ready for the next.
+    const auto azzera = qScopeGuard([&st] { sqlite3_reset(st.st()); });
+    while (st.passo()) {
+    }
+    return sqlite3_changes(s_->db);
+}
+
+// ---------------------------------------------------------------------------
 
 Lettura::~Lettura()
 {

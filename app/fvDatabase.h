@@ -73,6 +73,7 @@ QString TabellaDelCodice(const QString &famiglia, const QString &codice);
 
 class Recordset;
 class Lettura;
+class Scrittura;
 
 // The shared handle of one open file; record sets keep it so that using a
 // record set after its database was closed raises an error instead of crashing.
@@ -165,6 +166,10 @@ public:
     // engine (no record set is built). The statement is prepared, and the
     // first row read, by this call: a failure raises FvError here.
     std::unique_ptr<Lettura> Leggi(const QString &sql, const QVariantList &parametri = {});
+    // A statement that writes, run many times over with new values (the
+    // rows of a save): prepared by this call, once for every run. A failure
+    // raises FvError here.
+    std::unique_ptr<Scrittura> Scrivi(const QString &sql);
 
     std::shared_ptr<Connessione> connessione() const { return conn_; }
 
@@ -318,6 +323,30 @@ private:
     friend class Database;
     struct Stato;
     explicit Lettura(std::unique_ptr<Stato> stato);
+    std::unique_ptr<Stato> s_;
+};
+
+// A statement run many times over (Database::Scrivi): each run takes the
+// values set since the previous one, as Execute binds them.
+class Scrittura {
+public:
+    ~Scrittura();
+    Scrittura(const Scrittura &) = delete;
+    Scrittura &operator=(const Scrittura &) = delete;
+
+    // The value of parameter `indice` (from 1) for the next runs: a text,
+    // stored as UTF-8 (an empty one, null or not, as an empty text), or a
+    // whole number.
+    void Testo(int indice, QStringView testo);
+    void Intero(int indice, qint64 valore);
+    // Runs the statement; answers the rows changed. Raises FvError when the
+    // engine fails or the database was closed.
+    int Esegui();
+
+private:
+    friend class Database;
+    struct Stato;
+    explicit Scrittura(std::unique_ptr<Stato> stato);
     std::unique_ptr<Stato> s_;
 };
 

@@ -205,6 +205,9 @@ QString TrimSpazi(const QString &testo)
 
 QString TestoDato(const QVariant &valore)
 {
+    // A text, as most values are, is trimmed where it lies.
+    if (testo(valore))
+        return TrimSpazi(*static_cast<const QString *>(valore.constData()));
     return TrimSpazi(TestoDiValore(valore));
 }
 
@@ -288,7 +291,8 @@ void AggiungiDato(DatiQuadro &quadro, const QString &nomeCampo, const QVariant &
 
 fv::Currency ValoreImporto(const DatiQuadro &quadro, const QString &nomeCampo)
 {
-    const auto c = comeImporto(quadro.Valore(nomeCampo));
+    const mdDato *d = quadro.Trova(nomeCampo);
+    const auto c = d ? comeImporto(d->Valore) : std::nullopt;
     return c ? *c : fv::Currency();
 }
 

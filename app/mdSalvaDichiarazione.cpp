@@ -96,11 +96,14 @@ void riferisci(const QString &testa, const fv::FvError &e)
 int righeDichiarazione(Database &db, const QString &tabella, int n)
 {
     int conta = 0;
-    ScriviDati(db, tabella, collIVA, 1);
-    for (int i = 1; i <= n; ++i)
-        for (const DescrizionePagina *p : PagineInOrdineDiSalvataggio())
-            if (p->conModuli() || i == 1)
-                conta += ScriviDati(db, tabella, *p->modulo(i), i);
+    {
+        const auto inserimento = db.Scrivi(inserimentoRiga(tabella));
+        ScriviDati(*inserimento, collIVA, 1);
+        for (int i = 1; i <= n; ++i)
+            for (const DescrizionePagina *p : PagineInOrdineDiSalvataggio())
+                if (p->conModuli() || i == 1)
+                    conta += ScriviDati(*inserimento, *p->modulo(i), i);
+    }
     // The rows the model has no place for go back exactly as they were read.
     const QString inserimento = inserimentoRiga(tabella);
     for (const RigaNonGestita &r : righeNonGestite)
@@ -203,14 +206,16 @@ bool eliminaDati(const QString &codice, const QString &testo, bool comunicazione
 
 } // namespace
 
-int ScriviDati(Database &db, const QString &tabella, const DatiQuadro &quadro, int modulo)
+int ScriviDati(Scrittura &inserimento, const DatiQuadro &quadro, int modulo)
 {
-    const QString inserimento = inserimentoRiga(tabella);
     int conta = 0;
+    inserimento.Intero(3, modulo);
     for (const mdDato &d : quadro) {
         if (!d.Valore.isValid())
             continue;
-        db.Execute(inserimento, {TrimSpazi(d.NomeCampo), TestoDato(d.Valore), modulo});
+        inserimento.Testo(1, TrimSpazi(d.NomeCampo));
+        inserimento.Testo(2, TestoDato(d.Valore));
+        inserimento.Esegui();
         ++conta;
     }
     return conta;
@@ -238,7 +243,7 @@ bool SalvaDichiarazione()
         copiaCodiceFiscale();
 
         const int campiCompilati = righeDichiarazione(db, dichiarazione, n);
-        ScriviDati(db, comunicazione, collIVC, 1);
+        ScriviDati(*db.Scrivi(inserimentoRiga(comunicazione)), collIVC, 1);
 
         scriviCatalogo(codice, campiCompilati);
         t.Conferma();

@@ -13,10 +13,11 @@ namespace dicor {
 // rewrites its catalogue row with record B. True when committed; on any failure the
 // transaction is rolled back, the user is told, and the answer is false.
 bool SalvaDichiarazione();
-// Adds one row per item of `quadro` (in its order) to the table `tabella`
-// (its quoted name) of `db`: code, value as trimmed text, module. Answers the
-// rows written. Raises FvError on a database error.
-int ScriviDati(Database &db, const QString &tabella, const DatiQuadro &quadro, int modulo);
+// Adds one row per item of `quadro` (in its order) with `inserimento`, the
+// INSERT of a table of the declaration ("INSERT INTO <table> (NomeCampo,
+// Valore, Modulo) VALUES (?, ?, ?)"): code, value as trimmed text, module.
+// Answers the rows written. Raises FvError on a database error.
+int ScriviDati(Scrittura &inserimento, const DatiQuadro &quadro, int modulo);
 // Whether the catalogue of `db` holds the declaration code `codice`; false
 // without a catalogue. Codes are stored trimmed and compare without regard
 // to case, so the row is found through the catalogue's unique index. Raises

@@ -58,9 +58,14 @@ Currency Currency::fromUnits(int64_t units)
     return checked(static_cast<__int128>(units) * Scale);
 }
 
-std::optional<Currency> Currency::fromDecimalString(const QString &textIn)
+std::optional<Currency> Currency::fromDecimalString(const QString &text)
 {
-    const QString text = textIn.trimmed();
+    return fromDecimalString(QStringView(text));
+}
+
+std::optional<Currency> Currency::fromDecimalString(QStringView textIn)
+{
+    const QStringView text = textIn.trimmed();
     if (text.isEmpty())
         return std::nullopt;
     int i = 0;

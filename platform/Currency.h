@@ -23,6 +23,7 @@ public:
     // are rounded half to even. Empty when the text is not a number or does
     // not fit.
     static std::optional<Currency> fromDecimalString(const QString &text);
+    static std::optional<Currency> fromDecimalString(QStringView text);
 
     static constexpr Currency max() { return fromRaw(INT64_MAX); }
     static constexpr Currency min() { return fromRaw(INT64_MIN); }

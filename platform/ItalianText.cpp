@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QVarLengthArray>
 #include <cmath>
 
 namespace fv::italiano {
@@ -55,11 +56,52 @@ QString amountText(Currency amount)
     return plain;
 }
 
+namespace {
+
+// The usual shape of a stored amount, a sign, up to 14 digits, a comma and
+// up to 4 decimals ("-1234,56"), read at once; nullopt for any other shape,
+// which the full reading below takes.
+std::optional<Currency> importoSemplice(QStringView t)
+{
+    qsizetype i = 0;
+    const bool neg = t.startsWith(u'-');
+    if (neg || t.startsWith(u'+'))
+        ++i;
+    const auto cifra = [&t, &i] { return i < t.size() && t[i] >= u'0' && t[i] <= u'9'; };
+    int64_t intero = 0;
+    int cifreIntere = 0;
+    for (; cifra(); ++i, ++cifreIntere) {
+        if (cifreIntere == 14)
+            return std::nullopt;
+        intero = intero * 10 + (t[i].unicode() - u'0');
+    }
+    int64_t decimali = 0;
+    int cifreDecimali = 0;
+    if (i < t.size() && t[i] == u',') {
+        for (++i; cifra(); ++i, ++cifreDecimali) {
+            if (cifreDecimali == 4)
+                return std::nullopt;
+            decimali = decimali * 10 + (t[i].unicode() - u'0');
+        }
+    }
+    if (i != t.size() || cifreIntere + cifreDecimali == 0)
+        return std::nullopt;
+    for (int k = cifreDecimali; k < 4; ++k)
+        decimali *= 10;
+    const int64_t valore = intero * Currency::Scale + decimali;
+    return Currency::fromRaw(neg ? -valore : valore);
+}
+
+} // namespace
+
 std::optional<Currency> parseAmount(const QString &textIn)
 {
-    QString t = textIn.trimmed();
+    // Read in place: the chain of a save reads thousands of amounts.
+    QStringView t = QStringView(textIn).trimmed();
     if (t.isEmpty())
         return std::nullopt;
+    if (const auto semplice = importoSemplice(t))
+        return semplice;
     bool neg = false;
     if (t.startsWith(u'-') || t.startsWith(u'+')) {
         neg = t.startsWith(u'-');
@@ -71,13 +113,13 @@ std::optional<Currency> parseAmount(const QString &textIn)
     }
     if (t.isEmpty())
         return std::nullopt;
-    QString c;
+    QVarLengthArray<char16_t, 32> c;
     int commas = 0;
     bool afterComma = false;
     bool anyDigit = false;
     for (QChar ch : t) {
         if (ch >= u'0' && ch <= u'9') {
-            c += ch;
+            c.append(ch.unicode());
             anyDigit = true;
         } else if (ch == u'.') {
             if (afterComma)
@@ -86,7 +128,7 @@ std::optional<Currency> parseAmount(const QString &textIn)
             if (++commas > 1)
                 return std::nullopt;
             afterComma = true;
-            c += u'.';
+            c.append(u'.');
         } else {
             return std::nullopt;
         }
@@ -94,8 +136,8 @@ std::optional<Currency> parseAmount(const QString &textIn)
     if (!anyDigit)
         return std::nullopt;
     if (neg)
-        c.prepend(u'-');
-    return Currency::fromDecimalString(c);
+        c.insert(c.begin(), u'-');
+    return Currency::fromDecimalString(QStringView(c.data(), c.size()));
 }
 
 QString formatNumber(double value)

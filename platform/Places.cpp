@@ -90,8 +90,12 @@ QString dataDir()
 QString programDir()
 {
     QString d = env("DICOR_PROGRAM_DIR");
-    if (d.isEmpty() && QCoreApplication::instance())
-        d = QCoreApplication::applicationDirPath();
+    if (d.isEmpty() && QCoreApplication::instance()) {
+        // The program's folder stays where it is while the program runs:
+        // asked of the system once (every save reads the layouts beside it).
+        static const QString cartellaProgramma = QCoreApplication::applicationDirPath();
+        d = cartellaProgramma;
+    }
     if (d.isEmpty()) {
         char buf[4096];
         const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);

@@ -55,6 +55,37 @@ TEST(ItalianText, AmountParsingIndependentOfProcessLocale)
     EXPECT_FALSE(it::parseAmount("99999999999999999999"));
 }
 
+// The common shapes are read by a short path; the shapes on both sides of
+// its edges (digits, decimals, signs) read as the full rules say.
+TEST(ItalianText, AmountShapesAtTheEdgesOfTheShortReading)
+{
+    const struct {
+        const char *testo;
+        const char *atteso; // nullptr: not an amount
+    } casi[] = {
+        {"123456789012345", "123456789012345"},   {"1234567890123456", nullptr},
+        {"0000000000000001", "1"},                {"-99999999999999,9999", "-99999999999999.9999"},
+        {"922337203685477,5807", "922337203685477.5807"}, {"922337203685477,5808", nullptr},
+        {"-922337203685477,5808", "-922337203685477.5808"}, {"1,2345", "1.2345"},
+        {"1,23455", "1.2346"},                    {"1,23445", "1.2344"},
+        {"-0,5", "-0.5"},                         {"+7", "7"},
+        {",5", "0.5"},                            {"5,", "5"},
+        {"-,5", "-0.5"},                          {"0007,10", "7.1"},
+        {",", nullptr},                           {"+", nullptr},
+        {"--5", nullptr},                         {"5,-", "-5"},
+        {"- 5", "-5"},                            {"5 -", "-5"},
+        {"1 000", nullptr},                       {"١٢", nullptr},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.testo);
+        const auto letto = it::parseAmount(QString::fromUtf8(c.testo));
+        if (c.atteso)
+            EXPECT_EQ(letto, C(c.atteso));
+        else
+            EXPECT_FALSE(letto);
+    }
+}
+
 TEST(ItalianText, Dates)
 {
     EXPECT_EQ(it::formatDate(QDate(2015, 3, 7)), "07/03/2015");
