@@ -28,7 +28,9 @@ constexpr qint64 kMassimo = 16 * 1024;
 // How long a turn file may stay unchanged before it is judged left behind
 // by a take-over that was cut short.
 constexpr qint64 kTurnoAbbandonatoMs = 5000;
-constexpr int kAttesaTurnoMs = 3000;
+// How long a take-over or a release waits for its turn: long enough to see
+// a turn file left behind for what it is, and clear it, within one wait.
+constexpr int kAttesaTurnoMs = kTurnoAbbandonatoMs + 1000;
 
 QByteArray nomeFile(const QString &file)
 {

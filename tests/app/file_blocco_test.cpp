@@ -9,6 +9,7 @@
 #include "common/TempHome.h"
 #include <QDir>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <atomic>
@@ -275,4 +276,29 @@ TEST(LetturaBlocco, EtaDalleOsservazioniDiQuestaPostazione)
     ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addYears(5), QFileDevice::FileModificationTime));
     f.close();
     EXPECT_EQ(MsInvariato(file, LeggiBlocco(file)), 0);
+}
+
+// A take-over cut short leaves its turn file behind: the next take-over
+// sees it unchanged for long enough, clears it and goes on, within its one
+// wait; nothing of either stays.
+TEST(FileBloccoTurno, UnTurnoLasciatoIndietroNonFermaIlSubentro)
+{
+    fvtest::TempHome home;
+    const QString cartella = home.file("c/");
+    QDir().mkpath(cartella);
+    const QString file = cartella + FileBloccoArchivio;
+    const auto scrivi = [](const QString &nome, const QByteArray &testo) {
+        QFile f(nome);
+        return f.open(QIODevice::WriteOnly) && f.write(testo) == testo.size();
+    };
+    TitolareArchivio abbandonato = TitolareArchivio::Corrente();
+    abbandonato.postazione = QStringLiteral("UFFICIO9");
+    ASSERT_TRUE(scrivi(file, abbandonato.testo()));
+    ASSERT_TRUE(scrivi(file + ".subentro", TitolareArchivio::Corrente().testo()));
+    QElapsedTimer tempo;
+    tempo.start();
+    EXPECT_TRUE(SubentraBlocco(file, LeggiBlocco(file)));
+    EXPECT_LT(tempo.elapsed(), 10000);
+    EXPECT_EQ(QDir(cartella).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
 }
