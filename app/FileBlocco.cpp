@@ -224,7 +224,10 @@ std::optional<QByteArray> prendiTurno(const QString &file)
         if (c == Creazione::Errore || scadenza.hasExpired())
             return std::nullopt;
         const LetturaBlocco l = LeggiBlocco(turno);
-        if (l.stato != LetturaBlocco::Stato::Assente && !l.cartella && MsInvariato(turno, l) > kTurnoAbbandonatoMs)
+        // A folder at its name is never removed: no turn is to be had.
+        if (l.cartella)
+            return std::nullopt;
+        if (l.stato != LetturaBlocco::Stato::Assente && MsInvariato(turno, l) > kTurnoAbbandonatoMs)
             rimuoviSeStesso(turno, [&](const LetturaBlocco &s) { return s.firma == l.firma; });
         else
             QThread::msleep(10);

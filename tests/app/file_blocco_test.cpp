@@ -302,3 +302,23 @@ TEST(FileBloccoTurno, UnTurnoLasciatoIndietroNonFermaIlSubentro)
     EXPECT_EQ(QDir(cartella).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList());
 }
+
+// A folder at the turn's name is never removed: take-overs give up at once
+// (the lock judged stays), a release removes its own lock all the same.
+TEST(FileBloccoTurno, UnaCartellaAlPostoDelTurnoNonFaAttendere)
+{
+    fvtest::TempHome home;
+    const QString cartella = home.file("c/");
+    QDir().mkpath(cartella + FileBloccoArchivio + ".subentro");
+    const QString file = cartella + FileBloccoArchivio;
+    const QByteArray mio = TitolareArchivio::Corrente().testo();
+    int errore = 0;
+    ASSERT_EQ(CreaBlocco(file, mio, errore), Creazione::Creato);
+    QElapsedTimer tempo;
+    tempo.start();
+    EXPECT_FALSE(SubentraBlocco(file, LeggiBlocco(file)));
+    EXPECT_TRUE(QFile::exists(file));
+    RilasciaBlocco(file, mio);
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_LT(tempo.elapsed(), 1000);
+}
