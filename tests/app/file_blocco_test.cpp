@@ -223,8 +223,9 @@ TEST_P(FileBloccoTest, RilascioConcorrenteConNuoviTitolari)
         EXPECT_LE(titolari, 1);
         const QByteArray ora = contenuto();
         for (int n = 1; n < kConcorrenti; ++n)
-            if (tiene[n])
+            if (tiene[n]) {
                 EXPECT_EQ(ora, testi[n]);
+            }
         EXPECT_EQ(avanzi(), QStringList());
         QFile::remove(file);
     }
