@@ -28,7 +28,9 @@ constexpr qint64 kMassimo = 16 * 1024;
 // How long a turn file may stay unchanged before it is judged left behind
 // by a take-over that was cut short.
 constexpr qint64 kTurnoAbbandonatoMs = 5000;
-constexpr int kAttesaTurnoMs = 3000;
+// How long a take-over or a release waits for its turn: long enough to see
+// a turn file left behind for what it is, and clear it, within one wait.
+constexpr int kAttesaTurnoMs = kTurnoAbbandonatoMs + 1000;
 
 QByteArray nomeFile(const QString &file)
 {
@@ -222,7 +224,10 @@ std::optional<QByteArray> prendiTurno(const QString &file)
         if (c == Creazione::Errore || scadenza.hasExpired())
             return std::nullopt;
         const LetturaBlocco l = LeggiBlocco(turno);
-        if (l.stato != LetturaBlocco::Stato::Assente && !l.cartella && MsInvariato(turno, l) > kTurnoAbbandonatoMs)
+        // A folder at its name is never removed: no turn is to be had.
+        if (l.cartella)
+            return std::nullopt;
+        if (l.stato != LetturaBlocco::Stato::Assente && MsInvariato(turno, l) > kTurnoAbbandonatoMs)
             rimuoviSeStesso(turno, [&](const LetturaBlocco &s) { return s.firma == l.firma; });
         else
             QThread::msleep(10);

@@ -74,16 +74,17 @@ std::map<QString, std::weak_ptr<BloccoArchivio>> &blocchi()
     return b;
 }
 
-// The archive of `cartella` taken for this process (now, or already held):
-// its lock where the file system keeps record locks to itself, a presence
-// mark where installations share the folder through the file system's own
-// locks. Raises FvError.
+// The key of `cartella` among the archives held: its canonical path.
 QString chiaveCartella(const QString &cartella)
 {
     QString chiave = QFileInfo(cartella).canonicalFilePath();
     return chiave.isEmpty() ? QDir::cleanPath(QDir(cartella).absolutePath()) : chiave;
 }
 
+// The archive of `cartella` taken for this process (now, or already held):
+// its lock where the file system keeps record locks to itself, a presence
+// mark where installations share the folder through the file system's own
+// locks. Raises FvError.
 std::shared_ptr<BloccoArchivio> bloccoDellaCartella(const QString &cartella, bool &appenaPreso)
 {
     appenaPreso = false;

@@ -9,6 +9,7 @@
 #include "common/TempHome.h"
 #include <QDir>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <atomic>
@@ -222,8 +223,9 @@ TEST_P(FileBloccoTest, RilascioConcorrenteConNuoviTitolari)
         EXPECT_LE(titolari, 1);
         const QByteArray ora = contenuto();
         for (int n = 1; n < kConcorrenti; ++n)
-            if (tiene[n])
+            if (tiene[n]) {
                 EXPECT_EQ(ora, testi[n]);
+            }
         EXPECT_EQ(avanzi(), QStringList());
         QFile::remove(file);
     }
@@ -275,4 +277,49 @@ TEST(LetturaBlocco, EtaDalleOsservazioniDiQuestaPostazione)
     ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addYears(5), QFileDevice::FileModificationTime));
     f.close();
     EXPECT_EQ(MsInvariato(file, LeggiBlocco(file)), 0);
+}
+
+// A take-over cut short leaves its turn file behind: the next take-over
+// sees it unchanged for long enough, clears it and goes on, within its one
+// wait; nothing of either stays.
+TEST(FileBloccoTurno, UnTurnoLasciatoIndietroNonFermaIlSubentro)
+{
+    fvtest::TempHome home;
+    const QString cartella = home.file("c/");
+    QDir().mkpath(cartella);
+    const QString file = cartella + FileBloccoArchivio;
+    const auto scrivi = [](const QString &nome, const QByteArray &testo) {
+        QFile f(nome);
+        return f.open(QIODevice::WriteOnly) && f.write(testo) == testo.size();
+    };
+    TitolareArchivio abbandonato = TitolareArchivio::Corrente();
+    abbandonato.postazione = QStringLiteral("UFFICIO9");
+    ASSERT_TRUE(scrivi(file, abbandonato.testo()));
+    ASSERT_TRUE(scrivi(file + ".subentro", TitolareArchivio::Corrente().testo()));
+    QElapsedTimer tempo;
+    tempo.start();
+    EXPECT_TRUE(SubentraBlocco(file, LeggiBlocco(file)));
+    EXPECT_LT(tempo.elapsed(), 10000);
+    EXPECT_EQ(QDir(cartella).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+}
+
+// A folder at the turn's name is never removed: take-overs give up at once
+// (the lock judged stays), a release removes its own lock all the same.
+TEST(FileBloccoTurno, UnaCartellaAlPostoDelTurnoNonFaAttendere)
+{
+    fvtest::TempHome home;
+    const QString cartella = home.file("c/");
+    QDir().mkpath(cartella + FileBloccoArchivio + ".subentro");
+    const QString file = cartella + FileBloccoArchivio;
+    const QByteArray mio = TitolareArchivio::Corrente().testo();
+    int errore = 0;
+    ASSERT_EQ(CreaBlocco(file, mio, errore), Creazione::Creato);
+    QElapsedTimer tempo;
+    tempo.start();
+    EXPECT_FALSE(SubentraBlocco(file, LeggiBlocco(file)));
+    EXPECT_TRUE(QFile::exists(file));
+    RilasciaBlocco(file, mio);
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_LT(tempo.elapsed(), 1000);
 }
