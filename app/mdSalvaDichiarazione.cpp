@@ -96,16 +96,16 @@ void riferisci(const QString &testa, const fv::FvError &e)
 int righeDichiarazione(Database &db, const QString &tabella, int n)
 {
     int conta = 0;
+    const QString inserimento = inserimentoRiga(tabella);
     {
-        const auto inserimento = db.Scrivi(inserimentoRiga(tabella));
-        ScriviDati(*inserimento, collIVA, 1);
+        const auto scrittura = db.Scrivi(inserimento);
+        ScriviDati(*scrittura, collIVA, 1);
         for (int i = 1; i <= n; ++i)
             for (const DescrizionePagina *p : PagineInOrdineDiSalvataggio())
                 if (p->conModuli() || i == 1)
-                    conta += ScriviDati(*inserimento, *p->modulo(i), i);
+                    conta += ScriviDati(*scrittura, *p->modulo(i), i);
     }
     // The rows the model has no place for go back exactly as they were read.
-    const QString inserimento = inserimentoRiga(tabella);
     for (const RigaNonGestita &r : righeNonGestite)
         db.Execute(inserimento, {r.NomeCampo, r.Valore, r.Modulo});
     return conta;

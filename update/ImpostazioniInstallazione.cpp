@@ -5,7 +5,6 @@
 #include "platform/Cp1252.h"
 #include "platform/FvError.h"
 #include "platform/TextScrambler.h"
-#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QUrl>
@@ -32,16 +31,6 @@ QString leggi(const QString &nome)
     } catch (const fv::FvError &) {
         return QString();
     }
-}
-
-QString ChiaveTesto1()
-{
-    return leggi(QStringLiteral("ChiaveTesto1"));
-}
-
-QString ChiaveTesto2()
-{
-    return leggi(QStringLiteral("ChiaveTesto2"));
 }
 
 QString Decodificata(const QString &nome)

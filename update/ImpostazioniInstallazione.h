@@ -18,13 +18,11 @@ namespace impostazioniaggiornamento {
 QString chiave();
 QString leggi(const QString &nome);
 
-// The descrambler's key words. They only obfuscate the stored connection
-// settings: they are not a protection, and are kept out of the program so
-// that each installation can have its own.
-QString ChiaveTesto1();
-QString ChiaveTesto2();
-// The stored setting `nome` turned back into text with the two key words;
-// empty when the setting or a key word is missing or unusable.
+// The stored setting `nome` turned back into text with the two key words
+// stored beside it (ChiaveTesto1, ChiaveTesto2). They only obfuscate the
+// stored connection settings: they are not a protection, and are kept out of
+// the program so that each installation can have its own. Empty when the
+// setting or a key word is missing or unusable.
 QString Decodificata(const QString &nome);
 
 QString IndirizzoDownload();

@@ -12,6 +12,7 @@
 #include "platform/FvError.h"
 #include "platform/Interaction.h"
 #include "platform/ftp/FVFtp.h"
+#include "platform/ui/FinestraFissa.h"
 #include "support/mStruttureMDB.h"
 
 #include <QApplication>
@@ -125,8 +126,7 @@ struct frmServizioAssistenza::EntrataRisposta {
 };
 
 frmServizioAssistenza::frmServizioAssistenza(QWidget *parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint)
+    : QWidget(parent, fv::FlagFinestraFissa)
 {
     setObjectName(QStringLiteral("frmServizioAssistenza"));
     setWindowTitle(TitoloAssistenza);

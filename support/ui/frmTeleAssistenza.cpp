@@ -5,6 +5,7 @@
 #include "classlib/ui/FVControls.h"
 #include "explorer/ui/fvExplorerBar.h"
 #include "platform/Interaction.h"
+#include "platform/ui/FinestraFissa.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -60,8 +61,7 @@ QPointer<frmTeleAssistenza> &FinestraAperta()
 } // namespace
 
 frmTeleAssistenza::frmTeleAssistenza(QWidget *parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint)
+    : QWidget(parent, fv::FlagFinestraFissa)
 {
     setObjectName(QStringLiteral("frmTeleAssistenza"));
     setWindowTitle(QStringLiteral("TeleAssistenza"));
