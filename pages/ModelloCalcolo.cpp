@@ -971,8 +971,7 @@ ValoreLetto valoreDelTesto(Testo testo)
 
 } // namespace
 
-template <typename Testo>
-void ValoriInMemoria::illeggibile(uint64_t codice, int modulo, const Testo &testo)
+void ValoriInMemoria::illeggibile(uint64_t codice, int modulo, const QString &testo)
 {
     const QString t = testo.trimmed();
     // Digits and the separators of an amount that no amount holds; anything
@@ -986,24 +985,25 @@ void ValoriInMemoria::illeggibile(uint64_t codice, int modulo, const Testo &test
     }
 }
 
+template <typename Testo>
+void ValoriInMemoria::impostaTesto(std::optional<uint64_t> codice, int modulo, Testo testo)
+{
+    if (!codice)
+        return;
+    const ValoreLetto v = valoreDelTesto(testo);
+    if (v.illeggibile)
+        illeggibile(*codice, modulo, testoIntero(testo));
+    metti(*codice, modulo, v.importo, v.pieno);
+}
+
 void ValoriInMemoria::ImpostaTesto(QStringView codice, int modulo, QStringView testo)
 {
-    if (const std::optional<uint64_t> k = ChiaveCodice(codice)) {
-        const ValoreLetto v = valoreDelTesto(testo);
-        if (v.illeggibile)
-            illeggibile(*k, modulo, testoIntero(testo));
-        metti(*k, modulo, v.importo, v.pieno);
-    }
+    impostaTesto(ChiaveCodice(codice), modulo, testo);
 }
 
 void ValoriInMemoria::ImpostaTesto(QByteArrayView codice, int modulo, QByteArrayView testo)
 {
-    if (const std::optional<uint64_t> k = chiaveCodice(codice.data(), codice.size())) {
-        const ValoreLetto v = valoreDelTesto(testo);
-        if (v.illeggibile)
-            illeggibile(*k, modulo, testoIntero(testo));
-        metti(*k, modulo, v.importo, v.pieno);
-    }
+    impostaTesto(chiaveCodice(codice.data(), codice.size()), modulo, testo);
 }
 
 void ValoriInMemoria::ImportiFuoriMisura(Rilievi &rilievi) const

@@ -303,10 +303,12 @@ public:
 
 private:
     void metti(uint64_t codice, int modulo, fv::Currency importo, bool pieno);
+    // A stored value as text, in either form, under its packed code.
+    template <typename Testo>
+    void impostaTesto(std::optional<uint64_t> codice, int modulo, Testo testo);
     // A text that no reading of an amount takes: a number too large for one
     // is kept as a finding.
-    template <typename Testo>
-    void illeggibile(uint64_t codice, int modulo, const Testo &testo);
+    void illeggibile(uint64_t codice, int modulo, const QString &testo);
     TabellaImporti voci_;
     Rilievi fuoriMisura_;
     int moduloMassimo_ = 0;

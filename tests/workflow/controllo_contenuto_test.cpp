@@ -12,6 +12,7 @@
 #include "workflow/mdFileTelematico.h"
 #include "workflow/mdImportazione.h"
 #include "workflow/mdTelematico.h"
+#include "workflow/sendrix/ControlloContenuto.h"
 #include <QBuffer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -86,6 +87,62 @@ TEST(ContenutoFornitura, SendrixRifiutaUnTotaleNonAggiornatoENominaLaCasella)
     const prova_sendrix::Esito u = prova_sendrix::esegui({QStringLiteral("--batch"), QStringLiteral("/PRINT:") + stampa});
     EXPECT_EQ(u.uscita, 0) << u.uscitaStandard.toStdString();
     EXPECT_TRUE(QFile::exists(cartella.filePath(QStringLiteral("DICOR2016.pdf"))));
+}
+
+namespace {
+
+// The file of `righe` with the value of the `n`-th slot (from 0) of code
+// `codice` replaced by `valore`, blank-padded to the slot.
+QByteArray conCasella(const Righe &righe, const QByteArray &codice, int n, const QByteArray &valore)
+{
+    QByteArray file = fileDi(righe);
+    qsizetype i = -1;
+    for (int k = 0; k <= n; ++k)
+        i = file.indexOf(codice, i + 1);
+    if (i >= 0)
+        file.replace(i + 8, 16, valore.leftJustified(16, ' '));
+    return file;
+}
+
+} // namespace
+
+// A value goes on in the next slot of its code when that slot begins with
+// "+", as the print joins it; a "+" anywhere else is part of the value. The
+// check reads what the print shows: neither a continuation nor a stray "+"
+// hides a value from it.
+TEST(ContenutoFornitura, IlValoreCheProsegueNellaCasellaSuccessivaELettoIntero)
+{
+    // VE22 written twice in a row: the second slot is the one made to go on.
+    Righe doppio = coerente;
+    doppio.insert(1, {QStringLiteral("VE022001"), QStringLiteral("1"), 1});
+    const Righe soloVe22{{QStringLiteral("VE022001"), QStringLiteral("1"), 1}};
+    struct Caso {
+        const char *nome;
+        QByteArray file;
+        const char *rilievo; // nullptr: consistent
+    } const casi[] = {
+        // "            1000" and "+0": 10000, as the print shows it.
+        {"1000 che prosegue in 10000", conCasella(doppio, "VE022001", 1, "+0"),
+         "modulo 1, VE022002: 220 invece di 2.200"},
+        {"1000 che prosegue con spazi", conCasella(doppio, "VE022001", 1, "+"), nullptr},
+        {"un + senza valore da proseguire", conCasella(soloVe22, "VE022001", 0, "+5000"),
+         "modulo 1, VE022002: 0 invece di 1.100"},
+        {"un + dopo un altro codice", conCasella(coerente, "VE022002", 0, "+440"),
+         "modulo 1, VE022002: 440 invece di 220"},
+    };
+    for (const Caso &k : casi) {
+        SCOPED_TRACE(k.nome);
+        const sendrix::EsitoContenuto e = sendrix::ControllaContenuto(k.file);
+        EXPECT_TRUE(e.struttura.isEmpty()) << e.struttura.toStdString();
+        EXPECT_EQ(e.dichiarazioni, 1);
+        if (!k.rilievo) {
+            EXPECT_TRUE(e.valido()) << e.rilievi.join(u'\n').toStdString();
+            continue;
+        }
+        EXPECT_FALSE(e.valido());
+        EXPECT_TRUE(e.rilievi.join(u'\n').contains(QString::fromUtf8(k.rilievo)))
+            << e.rilievi.join(u'\n').toStdString();
+    }
 }
 
 namespace {

@@ -71,6 +71,8 @@ private:
         valori_.Svuota();
         aperta_ = true;
         moduloPiuAlto_ = 0;
+        moduloSospeso_ = 0;
+        codiceSospeso_ = {};
         const std::optional<QByteArrayView> campo = elemento(recordB, tracciato_.numeroModuli);
         numeroRecordB_ = campo ? dicor::NumeroModuliRecordB(*campo) : std::nullopt;
         if (numeroRecordB_ && *numeroRecordB_ > dicor::ModuliMassimi)
@@ -93,16 +95,39 @@ private:
             return;
         }
         moduloPiuAlto_ = std::max(moduloPiuAlto_, modulo);
+        // A long value goes on in the next slots of its code with "+", also
+        // in the next record of its module: the check reads the whole value,
+        // as the print shows it. A "+" anywhere else is part of the value.
+        if (modulo != moduloSospeso_)
+            deposita();
+        moduloSospeso_ = modulo;
         for (int k = 0; k < caselle; ++k) {
             const QByteArrayView casella = recordD.sliced(primaCasella + k * larghezzaCasella, larghezzaCasella);
-            const QByteArrayView codice = casella.first(larghezzaCodice);
+            const QByteArrayView codice = casella.first(larghezzaCodice).trimmed();
             const QByteArrayView valore = casella.sliced(larghezzaCodice);
-            // A long value goes on in the next slots with "+": only texts
-            // are that long, and the check reads amounts.
-            if (codice.trimmed().isEmpty() || valore.startsWith('+'))
+            if (codice.isEmpty())
                 continue;
-            valori_.ImpostaTesto(codice, int(modulo), valore);
+            if (!codiceSospeso_.isEmpty() && valore.startsWith('+')
+                && codice.compare(codiceSospeso_, Qt::CaseInsensitive) == 0) {
+                if (testoSospeso_.data() != unito_.constData())
+                    unito_ = testoSospeso_.toByteArray();
+                unito_.append(valore.sliced(1));
+                testoSospeso_ = unito_;
+                continue;
+            }
+            deposita();
+            codiceSospeso_ = codice;
+            testoSospeso_ = valore;
         }
+    }
+
+    // The value read last, now that no slot goes on with it.
+    void deposita()
+    {
+        if (!codiceSospeso_.isEmpty())
+            valori_.ImpostaTesto(codiceSospeso_, int(moduloSospeso_), testoSospeso_);
+        codiceSospeso_ = {};
+        testoSospeso_ = {};
     }
 
     void chiudi()
@@ -110,6 +135,7 @@ private:
         if (!aperta_)
             return;
         aperta_ = false;
+        deposita();
         const int moduli = int(dicor::ModuliDaControllare(numeroRecordB_, moduloPiuAlto_));
         riporta(QStringLiteral("Dichiarazione"), dicor::ControllaValori(valori_, moduli));
     }
@@ -142,6 +168,12 @@ private:
     dicor::ValoriInMemoria valori_;
     std::optional<int64_t> numeroRecordB_;
     int64_t moduloPiuAlto_ = 0;
+    // The slot whose value the next slots may go on with: its code and its
+    // value, a view into the file or, once joined, into unito_.
+    QByteArrayView codiceSospeso_;
+    QByteArrayView testoSospeso_;
+    QByteArray unito_;
+    int64_t moduloSospeso_ = 0;
     QString codiceFiscale_;
     int numero_ = 0;
     bool aperta_ = false;

@@ -4,7 +4,8 @@
 // calculation model, and every computed box whose value differs from its
 // recomputation, every typed value beyond its bound and every number too
 // large for an amount is named. A communication's record B goes through the
-// model of its balance the same way.
+// model of its balance the same way. A value that goes on in the next slots
+// of its code ("+") is read whole, as the print shows it.
 //
 // A return is worked out over one module count, the rule of every check of
 // the program: the count of its record B when it is a number of 1 or more,
