@@ -238,8 +238,10 @@ QString FileServer(ServizioServer servizio, fvreg::Layer dove)
                                         : fvreg::RegistryStore::fileFor(radice);
 }
 
-QString ScriviServer(ServizioServer servizio, const DatiServer &dati, fvreg::Layer dove)
+QString ScriviServer(ServizioServer servizio, const DatiServer &dati, fvreg::Layer dove, bool *scritto)
 {
+    if (scritto)
+        *scritto = false;
     if (const QString errore = ControllaDatiServer(dati); !errore.isEmpty())
         return errore;
     QString cartella = dati.cartella.trimmed();
@@ -267,14 +269,13 @@ QString ScriviServer(ServizioServer servizio, const DatiServer &dati, fvreg::Lay
         return QStringLiteral("i valori contengono caratteri che non possono essere conservati.");
 
     const QString file = FileServer(servizio, dove);
-    const auto perTutti = [&](bool scritto) {
-        const QString motivo = dove == fvreg::Layer::System ? ChiusaOModificabile(file, scritto) : QString();
+    const auto perTutti = [&](bool dopo) {
+        const QString motivo = dove == fvreg::Layer::System ? ChiusaOModificabile(file, dopo) : QString();
         if (motivo.isEmpty())
             return QString();
-        return (scritto ? QStringLiteral("le impostazioni sono state scritte, ma gli altri utenti del computer non "
-                                         "possono leggerle o potrebbero cambiarle: ")
-                        : QStringLiteral("gli altri utenti del computer non potrebbero leggere le impostazioni o "
-                                         "potrebbero cambiarle: "))
+        return (dopo ? QStringLiteral("gli altri utenti del computer non possono leggerle o potrebbero cambiarle: ")
+                     : QStringLiteral("gli altri utenti del computer non potrebbero leggere le impostazioni o "
+                                      "potrebbero cambiarle: "))
                + motivo;
     };
     if (const QString errore = perTutti(false); !errore.isEmpty())
@@ -291,6 +292,8 @@ QString ScriviServer(ServizioServer servizio, const DatiServer &dati, fvreg::Lay
         insieme.append(testo(QLatin1String(nomi[i]), scritti[i]));
     if (fvreg::RegistryStore::setValues(dove, d.radice, d.chiave, insieme) != fvreg::StoreStatus::Ok)
         return QStringLiteral("le impostazioni non possono essere scritte in \"%1\".").arg(file);
+    if (scritto)
+        *scritto = true;
 
     // Read back as the program reads them: the user's values through every
     // layer; the values for every user from the file they read.

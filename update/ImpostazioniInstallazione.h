@@ -76,7 +76,11 @@ QString FileServer(ServizioServer servizio, fvreg::Layer dove);
 // Every value is read back and unscrambled before the call returns, from the
 // file every user reads for System, so that what the program reads is what
 // was given. Empty when done, else the reason in Italian. The password is
-// never part of a reason.
-QString ScriviServer(ServizioServer servizio, const DatiServer &dati, fvreg::Layer dove = fvreg::Layer::User);
+// never part of a reason. `scritto`, when given, tells whether the file was
+// replaced before the reason was found (what was read back is not what was
+// given, or others cannot read it), so that the caller never says that
+// nothing was written when something was.
+QString ScriviServer(ServizioServer servizio, const DatiServer &dati, fvreg::Layer dove = fvreg::Layer::User,
+                     bool *scritto = nullptr);
 
 } // namespace impostazioniaggiornamento

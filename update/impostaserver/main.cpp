@@ -148,9 +148,11 @@ int main(int argc, char **argv)
     }
     dati.password = password.testo;
     const fvreg::Layer dove = ::geteuid() == 0 ? fvreg::Layer::System : fvreg::Layer::User;
-    const QString errore = impostazioniaggiornamento::ScriviServer(quale, dati, dove);
+    bool scritto = false;
+    const QString errore = impostazioniaggiornamento::ScriviServer(quale, dati, dove, &scritto);
     if (!errore.isEmpty()) {
-        err << "Impostazioni non scritte: " << errore << '\n';
+        err << (scritto ? "Impostazioni scritte ma non utilizzabili: " : "Impostazioni non scritte: ") << errore
+            << '\n';
         return 1;
     }
     out << "Impostazioni del server " << (quale == impostazioniaggiornamento::ServizioServer::Assistenza
