@@ -153,7 +153,7 @@ inline void creaArchivio(const QString &file, int n)
     esegui(db, "DETACH modello");
     esegui(db, "BEGIN");
     const QString recordB = QStringLiteral("BRSSMRA80A01H501U").leftJustified(1723, u' ')
-        + QStringLiteral("NTRMDR70C03L219K").leftJustified(1900 - 1723, u' ');
+        + QStringLiteral("NTRMDR70C03L219U").leftJustified(1900 - 1723, u' ');
     sqlite3_stmt *cat = prepara(db, QStringLiteral("INSERT INTO Catalogo (Codice, CodiceFiscale, Denominazione, "
                                                    "ChiaveAnagrafica, CampiCompilati, RecordB) VALUES (?,?,?,?,?,?)"));
     for (int i = 0; i < n; ++i) {

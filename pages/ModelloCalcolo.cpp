@@ -1,4 +1,5 @@
 #include "pages/ModelloCalcolo.h"
+#include "pages/CaselleModulo.h"
 
 #include "pages/CalcoloQuadroVF.h"
 #include "pages/EccedenzaGruppo.h"
@@ -835,6 +836,11 @@ std::optional<uint64_t> ChiaveCodice(QStringView codice)
     return chiaveCodice(reinterpret_cast<const char16_t *>(codice.utf16()), codice.size());
 }
 
+std::optional<uint64_t> ChiaveCodice(QByteArrayView codice)
+{
+    return chiaveCodice(codice.data(), codice.size());
+}
+
 // ------------------------------------------------------------ ValoriInMemoria
 
 namespace {
@@ -973,9 +979,14 @@ ValoreLetto valoreDelTesto(Testo testo)
 
 void ValoriInMemoria::illeggibile(uint64_t codice, int modulo, const QString &testo)
 {
+    // Only a box that holds an amount can hold one too large: a text box
+    // keeps any text, a long string of digits included.
+    const CasellaModulo *casella = CasellaDelModulo(codice);
+    if (!casella || !casella->importo)
+        return;
     const QString t = testo.trimmed();
     // Digits and the separators of an amount that no amount holds; anything
-    // else is no number at all, as a text box holds.
+    // else is no number at all.
     if (fv::italiano::parseNumber(t).has_value()) {
         QByteArray nome;
         for (int b = 56; b >= 0; b -= 8)

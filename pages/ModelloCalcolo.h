@@ -278,6 +278,7 @@ private:
 // The code packed as TabellaImporti takes it; nullopt for a code longer than
 // 8 characters or not in ASCII.
 std::optional<uint64_t> ChiaveCodice(QStringView codice);
+std::optional<uint64_t> ChiaveCodice(QByteArrayView codice);
 
 // The values of one return held by the model itself: a compact table for
 // the checks of stored rows and of supply files.
@@ -306,8 +307,9 @@ private:
     // A stored value as text, in either form, under its packed code.
     template <typename Testo>
     void impostaTesto(std::optional<uint64_t> codice, int modulo, Testo testo);
-    // A text that no reading of an amount takes: a number too large for one
-    // is kept as a finding.
+    // A text that no reading of an amount takes: in a box that holds an
+    // amount (CaselleModulo.h), a number too large for one is kept as a
+    // finding.
     void illeggibile(uint64_t codice, int modulo, const QString &testo);
     TabellaImporti voci_;
     Rilievi fuoriMisura_;

@@ -11,6 +11,8 @@
 #include "workflow/TracciatiRecord.h"
 #include "workflow/mdTelematico.h"
 #include "pages/ModelloCalcolo.h"
+#include "workflow/sendrix/ControlloFornitura.h"
+#include "workflow/sendrix/ControlloRecord.h"
 #include "platform/ItalianText.h"
 #include <QCoreApplication>
 #include <QFile>
@@ -240,6 +242,35 @@ std::optional<QString> rilieviArchiviati(const VoceCatalogo &voce, const RighePa
     return testoRilievi(voce, rilievi);
 }
 
+// What the companion would refuse in the records of one return (`byte`, its
+// record B and D records), as the list of the returns left out shows it;
+// nullopt when it accepts them.
+std::optional<QString> difettiRecord(const QByteArray &byte, bool comunicazione, const sendrix::Tracciati &tracciati)
+{
+    sendrix::RecordScrivibili controllo(tracciati);
+    controllo.impostaComunicazioni(comunicazione);
+    QStringList difetti;
+    const QByteArrayView record(byte);
+    for (qsizetype inizio = 0; inizio + LunghezzaRecord <= record.size(); inizio += LunghezzaRecord) {
+        const QByteArrayView r = record.sliced(inizio, LunghezzaRecord);
+        const std::optional<int64_t> modulo =
+            r[0] == 'D' ? NumeroModuliRecordB(r.sliced(sendrix::recordD::colonnaModulo, 8)) : std::optional<int64_t>(1);
+        if (!controllo.record(r, modulo.value_or(0))) {
+            difetti << controllo.difetto();
+            break;
+        }
+        difetti << controllo.prendiRilievi();
+    }
+    if (difetti.isEmpty() && !controllo.chiudi())
+        difetti << controllo.difetto();
+    difetti << controllo.prendiRilievi();
+    if (difetti.isEmpty())
+        return std::nullopt;
+    for (QString &d : difetti)
+        d.prepend(QStringLiteral("   "));
+    return difetti.join(aCapo);
+}
+
 // The message that closes a write that failed.
 void segnalaErrore(const QString &testo)
 {
@@ -316,6 +347,9 @@ ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &v
     TipiRecordD tipiD(PercorsoFileTracciati(NomeFileTipiD));
     RighePagina pagine;
     ValoriInMemoria valori;
+    // Each return's records go through the companion's own check before
+    // they are written: the file holds only records it accepts.
+    const sendrix::Tracciati tracciati(fv::places::programDir());
 
     ConteggioRecord conteggio;
     scrivi(uscita, codifica(CreaRecordA(comunicazione ? QStringLiteral("IVC10") : QStringLiteral("IVA16"))));
@@ -399,8 +433,23 @@ ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &v
                     ImpostaProgresso(ValoreProgresso() + int(righePagina.size()));
             }
         } catch (const fv::FvError &e) {
-            errore(QStringLiteral("La dichiarazione ") + nomeDichiarazione(voce)
-                   + QStringLiteral(" non può essere scritta: ") + e.description());
+            // A value that the records cannot hold leaves this return out;
+            // a missing record-type file stops the whole file.
+            if (e.number() == fv::ErrFileNotFound)
+                errore(QStringLiteral("La dichiarazione ") + nomeDichiarazione(voce)
+                       + QStringLiteral(" non può essere scritta: ") + e.description());
+            conteggio.incoerenti.append(nomeDichiarazione(voce) + aCapo + QStringLiteral("   ") + e.description());
+            if (passo)
+                passo();
+            continue;
+        }
+        if (controllaContenuto) {
+            if (std::optional<QString> difetti = difettiRecord(byte, comunicazione, tracciati)) {
+                conteggio.incoerenti.append(nomeDichiarazione(voce) + aCapo + *difetti);
+                if (passo)
+                    passo();
+                continue;
+            }
         }
         scrivi(uscita, byte);
         ++conteggio.recordB;
@@ -448,8 +497,9 @@ bool ProseguireSenzaIncoerenti(const QStringList &incoerenti, bool altre, const 
                                const QString &fallito, const QString &domanda)
 {
     const QString testo = QStringLiteral("Nelle seguenti dichiarazioni alcuni valori calcolati non concordano con "
-                                         "i dati da cui derivano, o alcuni valori superano il loro limite (aprire "
-                                         "e confermare i quadri indicati):")
+                                         "i dati da cui derivano, alcuni valori superano il loro limite o non "
+                                         "possono essere scritti nel file telematico (aprire e confermare i quadri "
+                                         "indicati):")
         + aCapo + aCapo + incoerenti.join(aCapo + aCapo);
     if (!altre) {
         fv::MsgBox(fallito + aCapo + testo, fv::vbCritical, titolo);

@@ -21,8 +21,8 @@ using RigheArchiviate = QList<std::tuple<QString, QString, int>>;
 class ArchivioForniture : public DatabaseFixture {
 protected:
     static inline const QString cfRossi = QStringLiteral("RSSMRA80A01H501U");
-    static inline const QString cfVerdi = QStringLiteral("VRDGPP75B02F205Z");
-    static inline const QString cfIntermediario = QStringLiteral("NTRMDR70C03L219K");
+    static inline const QString cfVerdi = QStringLiteral("VRDGPP75B02F205E");
+    static inline const QString cfIntermediario = QStringLiteral("NTRMDR70C03L219U");
 
     void SetUp() override
     {

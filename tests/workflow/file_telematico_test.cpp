@@ -97,9 +97,11 @@ TEST_F(FileTelematico, FileDiStampaSenzaDomandeNeCodici)
     EXPECT_TRUE(domande.asked().isEmpty());
 }
 
-TEST_F(FileTelematico, UnaDichiarazioneCheNonSiPuoScrivereNonLasciaFileNeCodici)
+TEST_F(FileTelematico, UnaDichiarazioneCheNonSiPuoScrivereRestaFuoriELeAltreSiScrivono)
 {
-    // The middle return of three fails; each case a different reason.
+    // The middle return of three cannot be written; each case a different
+    // reason. It is named with the reason, and the user chooses: no file and
+    // no numbers, or the file of the other two.
     const struct {
         const char *caso;
         bool comunicazione;
@@ -134,19 +136,32 @@ TEST_F(FileTelematico, UnaDichiarazioneCheNonSiPuoScrivereNonLasciaFileNeCodici)
             dichiarazioniAttese();
             dichiarazione(QStringLiteral("ERRATA"), cfVerdi, c.recordB, c.righe);
         }
-        fvtest::ScriptedInteraction domande;
-        domande.answer(fv::vbOK, QStringLiteral("ERRATA - DITTA ERRATA (") + cfVerdi + ")");
         const QStringList codici{c.comunicazione ? "CAFFE" : "ROSSI", "ERRATA", "VERDI"};
-        const EsitoFile esito = CreaFileTelematico(richiesta(codici, 4, c.comunicazione));
-        EXPECT_EQ(esito.stato, EsitoFile::Errore);
-        ASSERT_EQ(domande.asked().size(), 1);
-        const QString testo = domande.asked()[0].text;
-        EXPECT_TRUE(testo.startsWith("Il file telematico non è stato creato.")) << testo.toStdString();
-        EXPECT_TRUE(testo.contains(QString::fromLatin1(c.motivo))) << testo.toStdString();
-        EXPECT_EQ(domande.asked()[0].title, TitoloFileTelematico);
-        EXPECT_TRUE(fileNellaCartella().isEmpty()) << fileNellaCartella().join(' ').toStdString();
-        for (const QString &codice : codici)
-            EXPECT_EQ(fornitura(codice, c.comunicazione), "");
+        for (const bool avanti : {false, true}) {
+            SCOPED_TRACE(avanti ? "senza la dichiarazione" : "nessun file");
+            fvtest::ScriptedInteraction domande;
+            domande.answer(avanti ? fv::vbYes : fv::vbNo, QStringLiteral("ERRATA - DITTA ERRATA (") + cfVerdi + ")");
+            const EsitoFile esito = CreaFileTelematico(richiesta(codici, 4, c.comunicazione));
+            ASSERT_EQ(domande.asked().size(), 1);
+            const QString testo = domande.asked()[0].text;
+            EXPECT_TRUE(testo.contains(QString::fromLatin1(c.motivo))) << testo.toStdString();
+            EXPECT_TRUE(testo.contains("Creare il file senza queste dichiarazioni?")) << testo.toStdString();
+            EXPECT_EQ(domande.asked()[0].title, TitoloFileTelematico);
+            EXPECT_EQ(fornitura("ERRATA", c.comunicazione), "");
+            if (!avanti) {
+                EXPECT_EQ(esito.stato, EsitoFile::Rinunciato);
+                EXPECT_TRUE(fileNellaCartella().isEmpty()) << fileNellaCartella().join(' ').toStdString();
+                for (const QString &codice : codici)
+                    EXPECT_EQ(fornitura(codice, c.comunicazione), "");
+                continue;
+            }
+            ASSERT_EQ(esito.stato, EsitoFile::Scritto);
+            EXPECT_EQ(esito.conteggio.recordB, 2);
+            EXPECT_EQ(fornitura(codici[0], c.comunicazione), "004");
+            EXPECT_EQ(fornitura("VERDI", c.comunicazione), "004");
+            EXPECT_EQ(fileNellaCartella(), QStringList{c.comunicazione ? "IVC16004.FV" : "IVA16004.FV"});
+            QFile::remove(esito.percorso);
+        }
     }
 }
 
@@ -393,7 +408,7 @@ TEST_F(FileTelematico, CatalogoSenzaRecordBDiceQuantoIlRecordIntero)
         bool presente;
         const char *intermediario;
     } casi[] = {
-        {"PIENO", recordB(cfRossi, cfIntermediario), true, "NTRMDR70C03L219K"},
+        {"PIENO", recordB(cfRossi, cfIntermediario), true, "NTRMDR70C03L219U"},
         {"SENZAINT", recordB(cfRossi, {}), true, ""},
         {"NULLO", std::nullopt, false, ""},
         {"VUOTO", QString(), false, ""},

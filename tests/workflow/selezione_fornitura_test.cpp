@@ -8,7 +8,7 @@ using namespace dicor;
 
 namespace {
 
-const QString conIntermediario = QString(1723, u' ') + QStringLiteral("NTRMDR70C03L219K") + QString(161, u' ');
+const QString conIntermediario = QString(1723, u' ') + QStringLiteral("NTRMDR70C03L219U") + QString(161, u' ');
 const QString senzaIntermediario = QStringLiteral("B") + QString(1899, u' ');
 
 struct Riga {
@@ -179,7 +179,7 @@ TEST(SelezioneFornitura, CodiceFornituraProposto)
 // (beyond ASCII, empty, the whole record B), the marks and the numbers.
 TEST(SelezioneFornitura, LeRigheTornanoComeSonoStateAggiunte)
 {
-    const QString recordBIntero = QStringLiteral("B") + QString(1722, u'x') + QStringLiteral("NTRMDR70C03L219K")
+    const QString recordBIntero = QStringLiteral("B") + QString(1722, u'x') + QStringLiteral("NTRMDR70C03L219U")
                                   + QString(161, u' ');
     QList<VoceCatalogo> voci;
     for (int i = 0; i < 4; ++i) {
@@ -195,7 +195,7 @@ TEST(SelezioneFornitura, LeRigheTornanoComeSonoStateAggiunte)
     voci[0].codiceFornitura = QStringLiteral("007");
     voci[0].recordB = recordBIntero;
     voci[1].codiceFornituraIVC = QStringLiteral("XXX");
-    voci[2].sintesiB = VoceCatalogo::SintesiRecordB{true, QStringLiteral("NTRMDR70C03L219K")};
+    voci[2].sintesiB = VoceCatalogo::SintesiRecordB{true, QStringLiteral("NTRMDR70C03L219U")};
     voci[3].sintesiB = VoceCatalogo::SintesiRecordB{false, QString()};
     const QString stati[] = {StatoSelezionata, StatoEsclusa, QStringLiteral("SI"), QString()};
 

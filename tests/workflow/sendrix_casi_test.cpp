@@ -94,12 +94,13 @@ TEST(SendrixCasiAMano, OgniCasoRifiutatoNominandoLaCasellaOIlRecordECorrettoUnaV
         {"numero dei moduli vuoto", conNumeroModuli(fileCon(ve1Stantio, "1"), "        "), 3,
          "modulo 1, VE001002: 999 invece di 20"},
         {"numero dei moduli a zero", fileCon(ve1Stantio), 3, "modulo 1, VE001002: 999 invece di 20"},
-        {"numero dei moduli illeggibile", conNumeroModuli(fileCon(ve1Stantio, "1"), "0000000X"), 3,
-         "modulo 1, VE001002: 999 invece di 20"},
+        // A count with a letter is none the writer writes: refused as it stands.
+        {"numero dei moduli illeggibile", conNumeroModuli(fileCon(ve1Stantio, "1"), "0000000X"), 1,
+         "Record 2: elemento 29 (NumeroModuli, colonne 439-446): \"0000000X\" non è un numero di sole cifre"},
         {"numero dei moduli valido", fileCon(ve1Stantio, "1"), 3, "modulo 1, VE001002: 999 invece di 20"},
         {"vuoto, coerente", conNumeroModuli(fileCon(ve1Coerente, "1"), "        "), 0, "corretta: 1 dichiarazione,"},
         {"a zero, coerente", fileCon(ve1Coerente), 0, "corretta: 1 dichiarazione,"},
-        {"illeggibile, coerente", conNumeroModuli(fileCon(ve1Coerente, "1"), "0000000X"), 0, "corretta"},
+        {"illeggibile, coerente", conNumeroModuli(fileCon(ve1Coerente, "1"), "0000000X"), 1, "elemento 29"},
         {"valido, coerente", fileCon(ve1Coerente, "1"), 0, "corretta"},
         // Modules the return cannot have.
         {"modulo oltre il numero dei moduli", fileCon(ve1Coerente + Righe{{"VA001004", "1", 2}}, "1"), 1,

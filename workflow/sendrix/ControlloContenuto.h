@@ -1,11 +1,12 @@
 #pragma once
-// The content check of a supply file: for every annual return (its record B
-// and the D records after it) the stored boxes go through the program's
-// calculation model, and every computed box whose value differs from its
-// recomputation, every typed value beyond its bound and every number too
-// large for an amount is named. A communication's record B goes through the
-// model of its balance the same way. A value that goes on in the next slots
-// of its code ("+") is read whole, as the print shows it.
+// The content check of a supply file: every record is one the program's
+// writer could have written (ControlloRecord.h), and for every annual return
+// (its record B and the D records after it) the stored boxes go through the
+// program's calculation model, and every computed box whose value differs
+// from its recomputation, every typed value beyond its bound and every
+// number too large for an amount is named. A communication's record B goes
+// through the model of its balance the same way. A value that goes on in the
+// next slots of its code ("+") is read whole, as the print shows it.
 //
 // A return is worked out over one module count, the rule of every check of
 // the program: the count of its record B when it is a number of 1 or more,
@@ -13,6 +14,8 @@
 // count, or beyond the form's largest module, leaves the return nothing to
 // be checked against: the file is refused for its structure, at once, so
 // that no stray number sets the work to be done.
+#include "workflow/sendrix/TracciatiFornitura.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -29,27 +32,14 @@ struct EsitoContenuto {
     // A refusal for the structure ("Record 4: ..."); empty when there is
     // none. Nothing else is told then.
     QString struttura;
+    bool comunicazioni = false; // a supply of communications (record A "IVC10")
     bool valido() const { return incoerenti == 0 && struttura.isEmpty(); }
 };
 
-// Where an element of a record B stands: its first column (from 0) and its
-// width; a negative column when the record layout is not known.
-struct ColonneElemento {
-    int inizio = -1;
-    int larghezza = 0;
-};
-
-// What the check needs of the record layouts; left empty without them: a
-// return is then worked out over the modules of its D records, and a
-// communication, whose amounts only the layout places, is not checked.
-struct TracciatoContenuto {
-    ColonneElemento numeroModuli; // element 29 of the annual return's record B
-    // The amounts of the communication's record B: field code ("B35") and place.
-    QList<std::pair<QByteArray, ColonneElemento>> importiComunicazione;
-};
-
-// The file as a whole, already accepted by ControllaFornitura. Linear in its
-// size.
-EsitoContenuto ControllaContenuto(const QByteArray &file, const TracciatoContenuto &tracciato = {});
+// The file as a whole, already accepted by ControllaFornitura, with the
+// record layouts (none by default: a return is then worked out over the
+// modules of its D records, and what only the layouts place, such as a
+// communication's amounts, is not checked). Linear in its size.
+EsitoContenuto ControllaContenuto(const QByteArray &file, const Tracciati &tracciati = Tracciati());
 
 } // namespace sendrix

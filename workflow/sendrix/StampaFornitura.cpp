@@ -1,5 +1,4 @@
 #include "workflow/sendrix/StampaFornitura.h"
-#include "classlib/cInifile.h"
 #include "pageimages/DisegnoPagina.h"
 #include "pageimages/LayoutPagina.h"
 #include "platform/Cp1252.h"
@@ -262,49 +261,6 @@ void leggiRecordB(DichiarazioneStampata &d, const QString &r, const Tracciati &t
 }
 
 } // namespace
-
-Tracciati::Tracciati(const QString &cartella)
-{
-    const QString fileTracciati = cartella + QStringLiteral("Dicor2016.INI");
-    const char *sezioni[] = {"RecordTipoB", "RecordTipoIVC"};
-    for (int s = 0; s < 2; ++s) {
-        // The section in one reading of its file; keys without regard to case.
-        cInifile ini;
-        ini.setPath(fileTracciati);
-        ini.setSection(QString::fromLatin1(sezioni[s]));
-        QHash<QString, QString> tracciato;
-        for (const auto &[chiave, valore] : ini.SectionEntries())
-            tracciato.insert(chiave.toCaseFolded(), valore);
-        QList<Elemento> elementi;
-        int totale = 0;
-        for (int n = 1;; ++n) {
-            const QStringList voci = tracciato.value(QString::number(n)).split(u',');
-            if (voci.size() < 3)
-                break;
-            bool ok = false;
-            const int larghezza = voci[1].trimmed().toInt(&ok);
-            if (!ok || larghezza <= 0)
-                break;
-            elementi.append({voci[0].trimmed(), totale, larghezza, voci[2].trimmed().toUpper()});
-            totale += larghezza;
-        }
-        // A layout that does not fill a record would put every value on the
-        // wrong columns.
-        if (totale == LunghezzaRecord)
-            elementiB_[s] = elementi;
-    }
-}
-
-const QList<Tracciati::Elemento> &Tracciati::elementiB(bool comunicazione) const
-{
-    return elementiB_[comunicazione ? 1 : 0];
-}
-
-const Tracciati::Elemento *Tracciati::elementoB(bool comunicazione, int numero) const
-{
-    const QList<Elemento> &elementi = elementiB(comunicazione);
-    return numero >= 1 && numero <= elementi.size() ? &elementi[numero - 1] : nullptr;
-}
 
 QString DichiarazioneStampata::testoCasella(const dicor::CampoPagina &campo, int modulo) const
 {

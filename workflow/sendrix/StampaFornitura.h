@@ -11,6 +11,7 @@
 // count the sheets and then to draw them one by one onto the printer or the
 // PDF writer; nothing of a return is kept once its sheets are drawn, so the
 // memory does not grow with the number of returns.
+#include "workflow/sendrix/TracciatiFornitura.h"
 #include <QFont>
 #include <QHash>
 #include <QList>
@@ -31,30 +32,6 @@ struct PageLayout;
 } // namespace dicor
 
 namespace sendrix {
-
-// The layouts of record B, read from the folder of the record-type files. A
-// file or an entry that is missing leaves the frontispiece unread: the print
-// then shows the pages of the return alone.
-class Tracciati {
-public:
-    explicit Tracciati(const QString &cartella);
-
-    struct Elemento {
-        QString nome; // "CodiceFiscale"
-        int inizio = 0; // first column, from 0
-        int larghezza = 0;
-        QString tipo; // "AN", "NU", ...
-    };
-    // The elements of record B of the annual return or of the communication,
-    // in their order (element n at n - 1); empty when the layout is missing
-    // or does not add up to a whole record.
-    const QList<Elemento> &elementiB(bool comunicazione) const;
-    // Element `numero` (from 1); nullptr when the layout does not have it.
-    const Elemento *elementoB(bool comunicazione, int numero) const;
-
-private:
-    QList<Elemento> elementiB_[2];
-};
 
 // One return of a print file, as read.
 struct DichiarazioneStampata {

@@ -15,16 +15,21 @@
 //
 // The check of a supply looks at the records' structure, then at the
 // content of every annual return and communication: a computed box that
-// disagrees with its sources, a typed value beyond its bound, or a number
-// too large for an amount refuses the file; a D record of a module the
-// return cannot have refuses it for its structure. The print never refuses
+// disagrees with its sources, a typed value beyond its bound, a number too
+// large for an amount, or a fiscal code or VAT number that fails its check
+// refuses the file; a record the program's writer could not have written (a
+// D record of a module the return cannot have, a code that is no box of the
+// form, a sign where the field has none, a byte that is no character of the
+// records) refuses it for its structure. Without the record layouts beside
+// it nothing is called correct: the file cannot be checked. The print never refuses
 // a file for its content: it prints what it is given, and never writes into
 // a file that exists (its PDF goes in under a new name).
 //
 // Exit status: 0 the file is sound (and printed, also when the print stays
 // in its PDF), 1 the file is refused for its structure or holds nothing to
 // print, 2 the file cannot be read, the print cannot be written or the
-// printer refused it, or the command line is wrong, 3 the file is refused
+// printer refused it, the record layouts needed to check it are missing,
+// or the command line is wrong, 3 the file is refused
 // for its content. Without --batch every outcome but a print that reached
 // the printer or the viewer is shown in a window. With --batch the outcome
 // is followed by a line holding CORRETTO, RIFIUTATO or ERRORE.
@@ -110,17 +115,9 @@ Esito controlla(const QString &percorso)
         esito.testo = QStringLiteral("Errore nella lettura del file %1: %2").arg(percorso, file.errorString());
         return esito;
     }
-    // What the check reads of record B, where the layouts put it.
+    // The record layouts beside the program say where the fields stand.
     const sendrix::Tracciati tracciati(fv::places::programDir());
-    sendrix::TracciatoContenuto tracciato;
-    if (const sendrix::Tracciati::Elemento *e = tracciati.elementoB(false, dicor::ElementoModuliRecordB))
-        tracciato.numeroModuli = {e->inizio, e->larghezza};
-    const QList<sendrix::Tracciati::Elemento> &comunicazione = tracciati.elementiB(true);
-    for (qsizetype i = 0; i < comunicazione.size(); ++i)
-        if (comunicazione[i].tipo == u"NN")
-            tracciato.importiComunicazione.append(
-                {"B" + QByteArray::number(i + 1), {comunicazione[i].inizio, comunicazione[i].larghezza}});
-    const sendrix::EsitoContenuto contenutoDichiarazioni = sendrix::ControllaContenuto(contenuto, tracciato);
+    const sendrix::EsitoContenuto contenutoDichiarazioni = sendrix::ControllaContenuto(contenuto, tracciati);
     if (!contenutoDichiarazioni.struttura.isEmpty()) {
         esito.codice = EsitoRifiutato;
         esito.testo = QStringLiteral("Il file %1 non è una fornitura telematica valida.\n%2")
@@ -135,6 +132,13 @@ Esito controlla(const QString &percorso)
                           .arg(sendrix::Dichiarazioni(contenutoDichiarazioni.incoerenti))
                           .arg(contenutoDichiarazioni.dichiarazioni)
                           .arg(contenutoDichiarazioni.rilievi.join(u'\n'));
+        return esito;
+    }
+    // Nothing is called correct that could not be checked whole.
+    if (const QStringList mancanti = tracciati.mancanti(contenutoDichiarazioni.comunicazioni); !mancanti.isEmpty()) {
+        esito.codice = EsitoErrore;
+        esito.testo = QStringLiteral("Il file %1 non può essere controllato: mancano i tracciati dei record (%2).")
+                          .arg(percorso, mancanti.join(QStringLiteral(", ")));
         return esito;
     }
     esito.codice = EsitoCorretto;

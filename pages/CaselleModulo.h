@@ -1,0 +1,40 @@
+#pragma once
+// The boxes of the form whose values the calculation model reads and the D
+// records carry: every box of the pages VA to VX and of the communication
+// (its codes "B9" to "B45"), with the list of the pages that hold data
+// ("V1000001"). They come from the page layouts, read when the program is
+// built, so that the checks of stored returns and of supply files know them
+// without the page pictures.
+//
+// One rule for every check: only a box that holds an amount (the field style
+// of an amount) can hold a number too large for one; any other box keeps
+// whatever text it holds. And a page without modules has its boxes in
+// module 1 only.
+#include <QByteArrayView>
+#include <QStringView>
+#include <cstdint>
+
+namespace dicor {
+
+struct CasellaModulo {
+    bool importo = false;   // the box holds an amount
+    bool conModuli = false; // its page has one set of values per module
+};
+
+// The box of a packed code (ChiaveCodice); nullptr for a code that is no box
+// of those pages.
+const CasellaModulo *CasellaDelModulo(uint64_t chiave);
+
+// Whether the page of the letters "VA" has modules: VA, VB, VE, VF, VJ, VL
+// and the list of the pages that hold data ("V1"); the others have one set
+// of values, in module 1.
+bool QuadroConModuli(QStringView lettere);
+
+// Whether a box of the form may stand in module `modulo` (1 or more): any
+// module of a page with modules, module 1 of any other.
+inline bool ModuloDellaCasella(const CasellaModulo &casella, int64_t modulo)
+{
+    return modulo == 1 || (casella.conModuli && modulo > 1);
+}
+
+} // namespace dicor

@@ -1,0 +1,57 @@
+#pragma once
+// The record layouts beside the program, as the companion reads them: the
+// elements of record B of the annual return and of the communication
+// (Dicor2016.INI) and the type of every page field of the D records
+// (Dicor2016.INF). A file or an entry that is missing leaves its part empty:
+// the print then shows the pages of the return alone, and the check of a
+// supply says that it cannot check what it needed the file for.
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <cstdint>
+
+namespace sendrix {
+
+inline constexpr const char *FileTracciatiB = "Dicor2016.INI";
+inline constexpr const char *FileTipiD = "Dicor2016.INF";
+
+class Tracciati {
+public:
+    // No layouts at all.
+    Tracciati() = default;
+    // The layouts of the folder `cartella` (its name ends with a slash).
+    explicit Tracciati(const QString &cartella);
+
+    struct Elemento {
+        QString nome; // "CodiceFiscale"
+        int inizio = 0; // first column, from 0
+        int larghezza = 0;
+        QString tipo; // "AN", "NU", ...
+    };
+    // The elements of record B of the annual return or of the communication,
+    // in their order (element n at n - 1); empty when the layout is missing
+    // or does not add up to a whole record.
+    const QList<Elemento> &elementiB(bool comunicazione) const;
+    // Element `numero` (from 1); nullptr when the layout does not have it.
+    const Elemento *elementoB(bool comunicazione, int numero) const;
+
+    // The type of a page field of the D records ("NU", "CF", ...) by its
+    // packed code (dicor::ChiaveCodice); empty when the type file does not
+    // name it.
+    QByteArray tipoD(uint64_t chiave) const { return tipiD_.value(chiave); }
+    // Whether the type file was read.
+    bool conTipiD() const { return !tipiD_.isEmpty(); }
+
+    // The full names of the files that a check of a supply of annual returns
+    // (or of communications) needs and that are missing or unusable; empty
+    // when every one is there.
+    QStringList mancanti(bool comunicazioni) const;
+
+private:
+    QString cartella_;
+    QList<Elemento> elementiB_[2];
+    QHash<uint64_t, QByteArray> tipiD_;
+};
+
+} // namespace sendrix
