@@ -277,7 +277,7 @@ QList<QPair<QString, QString>> RiepilogoIntermediario(const DatiIntermediario &d
          dati.predispostaDalContribuente ? QStringLiteral("Contribuente") : QStringLiteral("Soggetto che la trasmette")},
         {QStringLiteral("Firma intermediario"), dati.firma ? QStringLiteral("Presente") : QStringLiteral("Assente")},
         {QStringLiteral("Comunicazione annuale dati IVA"), si(dati.comunicazione)},
-        {QStringLiteral("Zadoderadidoz aziruzo ZAV"), si(dati.dichiarazione)},
+        {QStringLiteral("Dichiarazione annuale IVA"), si(dati.dichiarazione)},
     };
 }
 

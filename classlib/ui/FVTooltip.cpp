@@ -100,6 +100,20 @@ FVFinestraTip::~FVFinestraTip()
 {
     if (tool_)
         tool_->removeEventFilter(this);
+    if (finestraTool_)
+        finestraTool_->removeEventFilter(this);
+}
+
+void FVFinestraTip::seguiFinestra()
+{
+    QWidget *finestra = tool_ ? tool_->window() : nullptr;
+    if (finestra == finestraTool_)
+        return;
+    if (finestraTool_)
+        finestraTool_->removeEventFilter(this);
+    finestraTool_ = finestra;
+    if (finestraTool_)
+        finestraTool_->installEventFilter(this);
 }
 
 void FVFinestraTip::impostaTitolo(ttIconType icona, const QString &titolo)
@@ -172,6 +186,10 @@ void FVFinestraTip::apri(const QPoint &punto, bool nascondiDopoDurata)
         pos.setY(qBound(area.top(), pos.y(), qMax(area.top(), area.bottom() - height())));
     }
     move(pos);
+    if (tool_) {
+        scostoDalTool_ = pos - tool_->mapToGlobal(QPoint(0, 0));
+        seguiFinestra();
+    }
     show();
     raise();
     if (nascondiDopoDurata && durata_ > 0)
@@ -189,6 +207,10 @@ void FVFinestraTip::chiudi()
 
 bool FVFinestraTip::eventFilter(QObject *watched, QEvent *event)
 {
+    // The tool's window moved (dragged by its caption, placed from code):
+    // an open tip goes with it and keeps pointing at its tool.
+    if (watched == finestraTool_ && event->type() == QEvent::Move && tool_ && isVisible())
+        move(tool_->mapToGlobal(QPoint(0, 0)) + scostoDalTool_);
     if (watched == tool_) {
         switch (event->type()) {
         case QEvent::Enter:

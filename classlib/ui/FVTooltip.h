@@ -46,6 +46,8 @@ public:
     void impostaTempi(int durataVisibile, int ritardoComparsa);
 
     // Opens the tip with the tip of its stem at `punto` (global coordinates).
+    // While it is open it keeps its place beside the tool when the tool's
+    // window moves.
     void apri(const QPoint &punto, bool nascondiDopoDurata);
     void chiudi();
 
@@ -60,8 +62,12 @@ private:
     void aggiornaContenuto();
     QColor sfondoEffettivo() const;
     QColor testoEffettivo() const;
+    // Watches the window that holds the tool, so that the tip follows it.
+    void seguiFinestra();
 
     QPointer<QWidget> tool_;
+    QPointer<QWidget> finestraTool_;
+    QPoint scostoDalTool_; // the tip's place less the tool's, global pixels
     bool balloon_;
     bool centrato_;
     QString titolo_;

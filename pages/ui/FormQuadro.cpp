@@ -267,6 +267,7 @@ void FormQuadro::Costruisci()
     VScroll_->setObjectName(QStringLiteral("VScroll"));
     VScroll_->setFocusPolicy(Qt::NoFocus);
     VScroll_->setSingleStep(1);
+    VScroll_->setRange(0, 0);
     VScroll_->hide();
     connect(VScroll_, &QScrollBar::valueChanged, this, &FormQuadro::ScorriPagina);
     picForm_->installEventFilter(this);
@@ -486,7 +487,10 @@ void FormQuadro::DisponiParti(const GeometriaPagina &g)
         VScroll_->show();
         VScroll_->raise();
     } else {
+        // The whole page is in view: nothing is left to scroll, whatever
+        // asks the bar to move (the wheel, a field coming into view).
         VScroll_->hide();
+        VScroll_->setRange(0, 0);
     }
     if (g.conSchede)
         tabModulo_->setGeometry(g.schede);
@@ -858,7 +862,8 @@ bool FormQuadro::eventFilter(QObject *o, QEvent *e)
 {
     if (o == picClient_ && e->type() == QEvent::MouseButtonPress)
         ClicSullaPagina(static_cast<QMouseEvent *>(e)->position().toPoint());
-    if (o == picForm_ && e->type() == QEvent::Wheel && VScroll_ && VScroll_->maximum() > 0) {
+    if (o == picForm_ && e->type() == QEvent::Wheel && VScroll_ && !VScroll_->isHidden()
+        && VScroll_->maximum() > 0) {
         // Wheel turns that no field took: three lines of the page per notch.
         const auto *w = static_cast<QWheelEvent *>(e);
         constexpr int PixelPerScatto = 40;

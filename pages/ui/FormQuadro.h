@@ -180,7 +180,8 @@ protected:
     void closeEvent(QCloseEvent *e) override;
     // A taller window shows more of the page.
     void resizeEvent(QResizeEvent *e) override;
-    // The mouse wheel over the page scrolls it.
+    // The mouse wheel over the page scrolls it; a page that fits its
+    // viewport (no scroll bar) stays put.
     bool eventFilter(QObject *o, QEvent *e) override;
     void reject() override;
 

@@ -73,6 +73,38 @@ TEST_F(TooltipTest, BalloonShowsAtTheTopRightCornerOfTheControlAndHides)
     EXPECT_FALSE(w->isVisible());
 }
 
+// The window is dragged while a balloon is open: the balloon goes with it and
+// still points at its field; a closed one stays closed.
+TEST_F(TooltipTest, BalloonFollowsItsWindowWhenItMoves)
+{
+    FVTooltip tip;
+    tip.Style(TTBalloon);
+    tip.TipText(QStringLiteral("Valore massimo consentito: 100"));
+    ASSERT_TRUE(tip.Create(campo));
+    FVFinestraTip *w = tip.Finestra();
+    finestra.move(100, 100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finestra.pos() == QPoint(100, 100); }));
+    tip.Show(campo);
+    ASSERT_TRUE(w->isVisible());
+    const QPoint scosto = w->pos() - campo->mapToGlobal(QPoint(0, 0));
+
+    for (const QPoint &dove : {QPoint(260, 180), QPoint(40, 300), QPoint(41, 300)}) {
+        const QPoint campoPrima = campo->mapToGlobal(QPoint(0, 0));
+        finestra.move(dove);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return campo->mapToGlobal(QPoint(0, 0)) != campoPrima; }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w->isVisible());
+        const QPoint ora = w->pos() - campo->mapToGlobal(QPoint(0, 0));
+        EXPECT_EQ(ora.x(), scosto.x()) << dove.x() << "," << dove.y();
+        EXPECT_EQ(ora.y(), scosto.y()) << dove.x() << "," << dove.y();
+    }
+
+    tip.Hide();
+    finestra.move(120, 120);
+    QTest::qWait(20);
+    EXPECT_FALSE(w->isVisible());
+}
+
 TEST_F(TooltipTest, ShowOnAHiddenControlHidesTheTip)
 {
     FVTooltip tip;

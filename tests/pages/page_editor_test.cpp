@@ -8,12 +8,14 @@
 #include "pages/ui/SchedeModuli.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSpontaneKeyEvent>
 #include <QWheelEvent>
 #include <QApplication>
 
@@ -129,6 +131,90 @@ TEST_F(EditorPagina, LaRotellaSopraLaPaginaLaScorre)
     EXPECT_EQ(barra->value(), 120);
     ruota(pagina.picForm(), 10 * 120);
     EXPECT_EQ(barra->value(), 0);
+}
+
+// The wheel turned over a page as the user turns it: the window system hands
+// the turn to the page's window, which gives it to what lies under the
+// pointer, and it climbs to the parents until one takes it. Three notches
+// over the bare picture and three over the first text box. A page that fits
+// its viewport has no scroll bar and stays put, header in view; a taller one
+// scrolls.
+TEST_F(EditorPagina, LaRotellaScorreSoloLePagineConLaBarra)
+{
+    const auto ruota = [](QWidget *sotto, const QPoint &punto) {
+        QWidget *finestra = sotto->window();
+        const QPoint nellaFinestra = sotto->mapTo(finestra, punto);
+        for (int scatto = 0; scatto < 3; ++scatto) {
+            QWheelEvent e(QPointF(nellaFinestra), QPointF(finestra->mapToGlobal(nellaFinestra)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            // As the window system delivers it (sendEvent would not let it
+            // climb to the parents).
+            QSpontaneKeyEvent::setSpontaneous(&e);
+            QCoreApplication::instance()->notify(finestra->windowHandle(), &e);
+        }
+    };
+    QStringList senzaBarra;
+    int conBarra = 0;
+    for (const PageLayout *layout : LayoutPagine()) {
+        SCOPED_TRACE(layout->nome.toStdString());
+        DatiQuadro dati;
+        PaginaProva pagina(layout->nome, &dati);
+        Mostra(pagina);
+        QScrollBar *barra = pagina.VScroll();
+        QLabel *immagine = pagina.picClient();
+        const bool scorre = barra->isVisible();
+
+        // A spot of the picture that no box covers, near the top.
+        QPoint vuoto(-1, -1);
+        for (int y = 5; y < 120 && vuoto.x() < 0; y += 5)
+            for (int x = 5; x < immagine->width(); x += 10)
+                if (!immagine->childAt(x, y)) {
+                    vuoto = QPoint(x, y);
+                    break;
+                }
+        ASSERT_GE(vuoto.x(), 0);
+        // The first box that leaves the wheel to the page (a list box
+        // takes it to change its choice).
+        QWidget *casella = nullptr;
+        for (const CampoPagina &c : layout->campi)
+            if (!qobject_cast<QComboBox *>(casella = pagina.Controllo(c.codice)))
+                break;
+        ASSERT_NE(casella, nullptr);
+        ASSERT_FALSE(qobject_cast<QComboBox *>(casella));
+        // The box nearest the top of the page, to tell whether the header is
+        // in view.
+        QWidget *primo = nullptr;
+        for (const CampoPagina &c : layout->campi)
+            if (!primo || pagina.Controllo(c.codice)->y() < primo->y())
+                primo = pagina.Controllo(c.codice);
+
+        for (int giro = 0; giro < 2; ++giro) {
+            SCOPED_TRACE(giro == 0 ? "sull'immagine" : casella->objectName().toStdString());
+            barra->setValue(0);
+            if (giro == 0)
+                ruota(immagine, vuoto);
+            else
+                ruota(casella, QPoint(casella->width() / 2, casella->height() / 2));
+            if (scorre) {
+                EXPECT_EQ(barra->value(), std::min(120, barra->maximum()));
+                EXPECT_EQ(immagine->y(), -barra->value());
+            } else {
+                EXPECT_EQ(barra->value(), 0);
+                EXPECT_EQ(immagine->y(), 0);
+                const QRect vista = pagina.picForm()->rect();
+                EXPECT_TRUE(vista.contains(QRect(primo->mapTo(pagina.picForm(), QPoint(0, 0)), primo->size())));
+            }
+        }
+        if (scorre)
+            ++conBarra;
+        else
+            senzaBarra << layout->nome;
+        pagina.ChiudiQuadro();
+    }
+    // Both kinds were tried; the low pages are among the fixed ones.
+    EXPECT_GT(conBarra, 0);
+    for (const char *basso : {"QuadroVC", "QuadroVH", "QuadroVK"})
+        EXPECT_TRUE(senzaBarra.contains(QLatin1String(basso))) << basso;
 }
 
 class ModuliPagina : public fvtest::PaginaTest {

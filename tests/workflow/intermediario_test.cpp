@@ -197,7 +197,7 @@ TEST(RiepilogoIntermediario, ValoriDelleScelte)
                      {"Dichiaraz. predisposta dal", "Soggetto che la trasmette"},
                      {"Firma intermediario", "Presente"},
                      {"Comunicazione annuale dati IVA", "NO"},
-                     {"Zadoderadidoz aziruzo ZAV", "SI"}}));
+                     {"Dichiarazione annuale IVA", "SI"}}));
     d.predispostaDalContribuente = true;
     d.firma = false;
     d.comunicazione = true;

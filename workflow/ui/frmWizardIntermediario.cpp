@@ -186,7 +186,7 @@ void frmWizardIntermediario::creaPassi()
                            p));
         chkComunicazione = new QCheckBox(QStringLiteral("Comunicazione annuale dati IVA"), p);
         chkComunicazione->setObjectName(QStringLiteral("chkComunicazione"));
-        chkDichiarazione = new QCheckBox(QStringLiteral("Zadoderadidoz aziruzo ZAV"), p);
+        chkDichiarazione = new QCheckBox(QStringLiteral("Dichiarazione annuale IVA"), p);
         chkDichiarazione->setObjectName(QStringLiteral("chkDichiarazione"));
         c->addSpacing(10);
         c->addWidget(chkComunicazione);
