@@ -60,8 +60,8 @@ Text decodeText(const QByteArray &bytes);
 enum class CopyResult {
     Ok,
     Missing,    // no such file, or a link
-    NotRegular, // a folder, device, FIFO or socket
-    Failed,     // the system refused the reading or the writing; see FileCopy::error
+    NotRegular, // a folder, device or FIFO (opened, never read)
+    Failed,     // the system refused the opening, the reading or the writing; see FileCopy::error
 };
 
 struct FileCopy {
@@ -70,9 +70,15 @@ struct FileCopy {
 };
 
 // Copies the regular file `from` into the new file `to` (mode 0600; an
-// existing `to` is not replaced). A link is never followed and a device or a
-// FIFO never opened. A copy that fails half-way (a full disk, a file too
-// large for the folder) leaves nothing at `to` and tells the system's reason.
+// existing `to` is not replaced). `from` is opened without following a link
+// in its last part (a link there is Missing) and without waiting (a FIFO with
+// no writer does not hold the copy up); its kind is then judged on the
+// opened descriptor, so that a name swapped meanwhile changes nothing: a
+// folder, device or FIFO is closed unread (NotRegular), and one the system
+// will not open (a socket, a device without its driver) is Failed. Nothing
+// but a regular file is ever read. A copy that fails half-way (a full disk,
+// a file too large for the folder) leaves nothing at `to` and tells the
+// system's reason.
 FileCopy copyFile(const QString &from, const QString &to);
 
 // The lines of a text, whatever its line ends (CR LF, LF or CR alone). A

@@ -53,8 +53,10 @@ TEST(MotoreSqliteVersione, IsTheDistributionsPatchedSourceWithTheProgramsOptions
 {
     EXPECT_STREQ(sqlite3_libversion(), "3.40.1");
     EXPECT_EQ(sqlite3_libversion_number(), 3040001);
-    // Upstream's tool marks the id of a patched tree with "alt1", as the
-    // distribution's own library reports it; header and library agree.
+    // The id the distribution's own library reports. Its "alt1" tells only
+    // that the tree does not match upstream's manifest (this one holds part
+    // of upstream's files), patched or not: the tests below show the
+    // patches. Header and library agree.
     EXPECT_STREQ(sqlite3_sourceid(),
                  "2022-12-28 14:03:47 df5c253c0b3dd24916e4ec7cf77d3db5294cc9fd45ae7b9c5e82ad8197f3alt1");
     EXPECT_STREQ(sqlite3_sourceid(), SQLITE_SOURCE_ID);

@@ -2,6 +2,7 @@
 // sound supply file and on files that are damaged in the ways that matter,
 // and its print of a print file, read back from its PDF page by page.
 #include "ProgrammaSendrix.h"
+#include "common/LimiteDimensioneFile.h"
 #include "classlib/cInifile.h"
 #include "platform/Cp1252.h"
 #include "workflow/sendrix/StampaFornitura.h"
@@ -14,8 +15,12 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -198,6 +203,13 @@ bool valoreAccanto(const QString &pagina, const QString &etichetta, const QStrin
         }
     }
     return false;
+}
+
+// Everything in a folder, hidden files too, by name.
+QStringList contenutoCartella(const QString &cartella)
+{
+    return QDir(cartella).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                    QDir::Name);
 }
 
 } // namespace
@@ -414,6 +426,43 @@ TEST(Sendrix, IlPdfNonSovrascriveMaiIlFileDiStampa)
     EXPECT_EQ(pagineDelPdf(pdf).size(), 2);
 }
 
+// A print whose PDF the system refuses to take whole (here a limit on the
+// size of the files the program may write): sendrix says so and ends with
+// 2, the PDF of the previous print keeps its content and nothing of the
+// new one is left.
+TEST(Sendrix, StampaNonScrittaLasciaIlPdfPrecedente)
+{
+    const QByteArray contenuto =
+        fileDichiarazione({{"VE001001", "2500", 1}}, {{"B2", "RSSMRA80A01H501U"}, {"B29", "1"}}, true);
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    const QString percorso = cartella.filePath(QStringLiteral("DICOR2016.DAT"));
+    const QString pdf = cartella.filePath(QStringLiteral("DICOR2016.pdf"));
+    const QByteArray precedente("%PDF-1.4 la stampa di ieri");
+    ASSERT_TRUE(scrivi(percorso, contenuto));
+    ASSERT_TRUE(scrivi(pdf, precedente));
+    const QStringList prima = contenutoCartella(cartella.path());
+
+    QProcess p;
+    p.setChildProcessModifier([] {
+        // The write past the limit fails with EFBIG instead of ending the
+        // program.
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limite{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limite);
+    });
+    p.start(QStringLiteral(DICOR_SENDRIX), {QStringLiteral("--batch"), QStringLiteral("/PRINT:") + percorso});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString uscita = QString::fromLocal8Bit(p.readAllStandardOutput());
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 2) << uscita.toStdString();
+    EXPECT_TRUE(uscita.contains(QStringLiteral("Errore nella scrittura del file %1").arg(pdf))) << uscita.toStdString();
+    EXPECT_TRUE(uscita.endsWith(QStringLiteral("ERRORE\n"))) << uscita.toStdString();
+    EXPECT_EQ(fvtestLeggi(pdf), precedente);
+    EXPECT_EQ(fvtestLeggi(percorso), contenuto);
+    EXPECT_EQ(contenutoCartella(cartella.path()), prima);
+}
+
 // 100 returns with every field filled print in flat memory: the peak of the
 // companion's resident memory stays low and about where it is for one.
 TEST(Sendrix, CentoDichiarazioniCompleteInMemoriaPiatta)
@@ -487,6 +536,82 @@ TEST(StampaFornitura, IlPdfScrittoEUnaStampaFattaAncheSenzaStampanteNeVisualizza
             EXPECT_TRUE(e.messaggio.contains(pdf));
         } else {
             EXPECT_TRUE(e.messaggio.isEmpty()) << e.messaggio.toStdString();
+        }
+    }
+}
+
+// The PDF goes in place only once it is written out, synced and closed, each
+// step judged: a step the system refuses (a real write past the size the
+// process may write, or a step made to fail) leaves the previous PDF as it
+// was and nothing of the new one. The folder is synced after the rename;
+// when that fails the new PDF is there, and the failure is told all the
+// same.
+TEST(StampaFornitura, IlPdfPrendeIlPostoDelPrecedenteSoloSeScrittoSalvatoEChiuso)
+{
+    using Passo = sendrix::UscitaPdf::Passo;
+    const struct {
+        const char *caso;
+        std::optional<Passo> guasto; // none: every step succeeds
+        int errore;
+        const char *messaggio;       // none: metti() succeeds
+        bool nuovoAlSuoPosto;
+        rlim_t limite = 0;           // the size the process may write; 0: no limit
+    } casi[] = {
+        {"tutto riuscito", std::nullopt, 0, nullptr, true},
+        {"scrittura oltre il limite", std::nullopt, EFBIG, "Errore nella scrittura del file", false, 4096},
+        {"scrittura rifiutata", Passo::Scrittura, ENOSPC, "Errore nella scrittura del file", false},
+        {"fsync rifiutato", Passo::Sincronizzazione, EIO, "Errore nel salvataggio su disco del file", false},
+        {"chiusura rifiutata", Passo::Chiusura, EDQUOT, "Errore nella chiusura del file", false},
+        {"cartella non salvata", Passo::Cartella, EIO, "la cartella non si è potuta salvare su disco", true},
+    };
+    const QByteArray precedente("%PDF-1.4 la stampa di ieri");
+    const QByteArray nuovo = QByteArray("%PDF-1.4 la stampa di oggi ").repeated(2000);
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        QTemporaryDir cartella;
+        ASSERT_TRUE(cartella.isValid());
+        const QString stampa = cartella.filePath(QStringLiteral("X.DAT"));
+        const QString pdf = cartella.filePath(QStringLiteral("X.pdf"));
+        ASSERT_TRUE(scrivi(stampa, "il file di stampa"));
+        ASSERT_TRUE(scrivi(pdf, precedente));
+        const QStringList prima = contenutoCartella(cartella.path());
+
+        sendrix::UscitaPdf uscita(stampa);
+        QList<Passo> passi;
+        uscita.impostaGuasto([&](Passo passo) {
+            passi.append(passo);
+            return c.guasto == passo ? c.errore : 0;
+        });
+        ASSERT_TRUE(uscita.apri());
+        std::optional<fvtest::LimiteDimensioneFile> limite;
+        if (c.limite)
+            limite.emplace(c.limite);
+        const qint64 scritti = uscita.file().write(nuovo);
+        const bool messo = uscita.metti();
+        limite.reset();
+        if (!c.limite) {
+            EXPECT_EQ(scritti, nuovo.size());
+        }
+
+        EXPECT_EQ(messo, c.messaggio == nullptr) << uscita.errore().toStdString();
+        // The steps in their order, none after the one that failed.
+        QList<Passo> attesi{Passo::Scrittura, Passo::Sincronizzazione, Passo::Chiusura, Passo::Cartella};
+        if (c.guasto)
+            attesi.resize(attesi.indexOf(*c.guasto) + 1);
+        else if (c.messaggio)
+            attesi.resize(1);
+        EXPECT_EQ(passi, attesi);
+        if (c.messaggio) {
+            EXPECT_TRUE(uscita.errore().contains(QString::fromUtf8(c.messaggio))) << uscita.errore().toStdString();
+            EXPECT_TRUE(uscita.errore().contains(pdf)) << uscita.errore().toStdString();
+            EXPECT_TRUE(uscita.errore().contains(QString::fromLocal8Bit(std::strerror(c.errore))))
+                << uscita.errore().toStdString();
+        }
+        // Nothing but the PDF, the previous one or the new one whole.
+        EXPECT_EQ(contenutoCartella(cartella.path()), prima);
+        EXPECT_EQ(fvtestLeggi(pdf), c.nuovoAlSuoPosto ? nuovo : precedente);
+        if (c.nuovoAlSuoPosto) {
+            EXPECT_TRUE(QFileInfo(pdf).permissions() & QFileDevice::ReadOther);
         }
     }
 }

@@ -19,6 +19,9 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sendrix {
 
@@ -512,7 +515,52 @@ QStringList nomiPdf(const QString &fileStampa)
     return {base + QStringLiteral(".pdf"), base + QStringLiteral("_stampa.pdf")};
 }
 
+// Syncs the folder of `file` to disk: 0, or the errno of what failed. A
+// file system that cannot sync a folder says so with EINVAL: there is
+// nothing more to ask of it.
+int sincronizzaCartella(const QString &file)
+{
+    const int cartella =
+        ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (cartella < 0)
+        return errno;
+    int errore = ::fsync(cartella) == 0 ? 0 : errno;
+    if (errore == EINVAL)
+        errore = 0;
+    ::close(cartella);
+    return errore;
+}
+
 } // namespace
+
+// The new file. A write the system takes only in part (a full disk, a
+// quota) is told by QFileDevice as the bytes it wrote, with no error set,
+// and QPdfWriter does not look at what a write returns: such a write is
+// remembered here, with the system's reason.
+class UscitaPdf::FileNuovo : public QTemporaryFile {
+public:
+    using QTemporaryFile::QTemporaryFile;
+    bool incompleto() const { return incompleto_; }
+    // The system's reason for the write taken in part; empty when unknown.
+    const QString &motivo() const { return motivo_; }
+
+protected:
+    qint64 writeData(const char *dati, qint64 quanti) override
+    {
+        errno = 0;
+        const qint64 scritti = QTemporaryFile::writeData(dati, quanti);
+        if (scritti != quanti && !incompleto_) {
+            incompleto_ = true;
+            if (errno != 0)
+                motivo_ = QString::fromLocal8Bit(std::strerror(errno));
+        }
+        return scritti;
+    }
+
+private:
+    bool incompleto_ = false;
+    QString motivo_;
+};
 
 UscitaPdf::UscitaPdf(const QString &fileStampa) : stampa_(fileStampa), percorso_(nomiPdf(fileStampa).first()) {}
 
@@ -523,8 +571,8 @@ bool UscitaPdf::apri()
     // A hidden name of its own in the same folder, so that the rename stays
     // on one file system; created only when no file has that name.
     const QFileInfo info(percorso_);
-    nuovo_ = std::make_unique<QTemporaryFile>(info.absolutePath() + QStringLiteral("/.") + info.fileName()
-                                              + QStringLiteral(".XXXXXX"));
+    nuovo_ = std::make_unique<FileNuovo>(info.absolutePath() + QStringLiteral("/.") + info.fileName()
+                                         + QStringLiteral(".XXXXXX"));
     if (nuovo_->open())
         return true;
     errore_ = QStringLiteral("Impossibile creare il file %1: %2").arg(percorso_, nuovo_->errorString());
@@ -534,43 +582,94 @@ bool UscitaPdf::apri()
 
 QIODevice &UscitaPdf::file() { return *nuovo_; }
 
+int UscitaPdf::esito(Passo passo, int errore) const
+{
+    if (guasto_)
+        if (const int finto = guasto_(passo))
+            return finto;
+    return errore;
+}
+
+bool UscitaPdf::fallisce(const QString &nome, const QString &errore)
+{
+    // While the QTemporaryFile holds the new file it removes it as it goes;
+    // once let go, the file is removed here by its name.
+    nuovo_.reset();
+    if (!nome.isEmpty())
+        ::unlink(QFile::encodeName(nome).constData());
+    errore_ = errore;
+    return false;
+}
+
 bool UscitaPdf::metti()
 {
     if (!nuovo_)
         return false;
-    const QString scritto = nuovo_->fileName();
-    const bool completo = nuovo_->flush() && nuovo_->error() == QFileDevice::NoError;
-    nuovo_->close();
-    if (!completo) {
-        errore_ = QStringLiteral("Errore nella scrittura del file %1: %2").arg(percorso_, nuovo_->errorString());
-        nuovo_.reset();
-        return false;
+    const auto motivo = [](int errore) { return QString::fromLocal8Bit(std::strerror(errore)); };
+
+    // Every byte out of Qt's buffer into the file; error() keeps a write
+    // that failed while the PDF was drawn, incompleto() one taken in part.
+    const bool scritto = nuovo_->flush() && nuovo_->error() == QFileDevice::NoError && !nuovo_->incompleto();
+    if (const int e = esito(Passo::Scrittura, 0); e != 0 || !scritto) {
+        QString perche = nuovo_->errorString();
+        if (e != 0)
+            perche = motivo(e);
+        else if (nuovo_->error() == QFileDevice::NoError)
+            perche = nuovo_->motivo().isEmpty() ? QStringLiteral("scrittura incompleta") : nuovo_->motivo();
+        return fallisce({}, QStringLiteral("Errore nella scrittura del file %1: %2").arg(percorso_, perche));
     }
+    const int fd = nuovo_->handle();
     // Readable as a file the user saves, not only by its owner.
-    nuovo_->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                           | QFileDevice::ReadOther);
-    for (const QString &nome : nomiPdf(stampa_)) {
+    ::fchmod(fd, S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH);
+    if (const int e = esito(Passo::Sincronizzazione, ::fsync(fd) == 0 ? 0 : errno))
+        return fallisce({},
+                        QStringLiteral("Errore nel salvataggio su disco del file %1: %2").arg(percorso_, motivo(e)));
+
+    // The close. QTemporaryFile::close() leaves its descriptor open (it only
+    // rewinds the file), and the descriptor is closed when the object goes,
+    // with no word of what closing reported. So the program takes a copy of
+    // the descriptor, lets the QTemporaryFile go (its own close has nothing
+    // left to write after the fsync) and closes the copy itself: the last
+    // close of the file, the one where a network file system reports a
+    // write it refused, is judged. Its name is asked first: QTemporaryFile
+    // may give the file it created a name only when asked, one that no file
+    // has.
+    const QString nome = nuovo_->fileName();
+    const int copia = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copia < 0) {
+        const int e = errno;
+        return fallisce({}, QStringLiteral("Errore nella chiusura del file %1: %2").arg(percorso_, motivo(e)));
+    }
+    nuovo_->setAutoRemove(false);
+    nuovo_.reset();
+    // Whatever close() reports, the descriptor is gone: it is never closed
+    // again.
+    if (const int e = esito(Passo::Chiusura, ::close(copia) == 0 ? 0 : errno))
+        return fallisce(nome, QStringLiteral("Errore nella chiusura del file %1: %2").arg(percorso_, motivo(e)));
+
+    for (const QString &finale : nomiPdf(stampa_)) {
         // The print file or one that reaches it keeps its content: the PDF
         // takes the next name.
-        if (fv::outside::sameFile(nome, stampa_))
+        if (fv::outside::sameFile(finale, stampa_))
             continue;
-        percorso_ = nome;
+        percorso_ = finale;
         // The rename replaces a name, never the content of the file it
         // named: what a link there pointed at stays as it was.
-        if (std::rename(QFile::encodeName(scritto).constData(), QFile::encodeName(nome).constData()) != 0) {
-            errore_ = QStringLiteral("Impossibile scrivere il file %1: %2")
-                          .arg(nome, QString::fromLocal8Bit(std::strerror(errno)));
-            nuovo_.reset();
+        if (std::rename(QFile::encodeName(nome).constData(), QFile::encodeName(finale).constData()) != 0) {
+            const int e = errno;
+            return fallisce(nome, QStringLiteral("Impossibile scrivere il file %1: %2").arg(finale, motivo(e)));
+        }
+        // The folder synced, so that the new name outlives a crash.
+        if (const int e = esito(Passo::Cartella, sincronizzaCartella(finale))) {
+            errore_ = QStringLiteral("La stampa è nel file %1, ma la cartella non si è potuta salvare su disco: %2.\n"
+                                     "Il file potrebbe andare perso se il sistema si interrompe all'improvviso.")
+                          .arg(finale, motivo(e));
             return false;
         }
-        nuovo_->setAutoRemove(false);
-        nuovo_.reset();
         return true;
     }
-    errore_ = QStringLiteral("Impossibile scrivere la stampa: i file %1 sono il file di stampa %2 stesso.")
-                  .arg(nomiPdf(stampa_).join(QStringLiteral(" e ")), stampa_);
-    nuovo_.reset();
-    return false;
+    return fallisce(nome, QStringLiteral("Impossibile scrivere la stampa: i file %1 sono il file di stampa %2 stesso.")
+                              .arg(nomiPdf(stampa_).join(QStringLiteral(" e ")), stampa_));
 }
 
 EsitoConsegna ConsegnaPdf(const QString &pdf, const Consegna &consegna)

@@ -22,7 +22,6 @@
 #include <optional>
 
 class QIODevice;
-class QTemporaryFile;
 class QPagedPaintDevice;
 class QPainter;
 
@@ -131,6 +130,12 @@ bool ScriviPdf(QIODevice &file, const Tracciati &tracciati, QIODevice &uscita, c
 // only when its final name does not reach the print file: neither the file,
 // a link or a chain of links to it, a hard link, nor the same name on a file
 // system that ignores letter case. No file that exists is ever written into.
+//
+// Before the rename the new file is written out, synced to disk and closed,
+// each step judged: a write the system takes only in part, or one that a
+// network file system refuses only when the file is closed (quota, full
+// disk), is a failure, and the previous PDF keeps its content. After the rename the folder is synced, so that after a
+// crash the final name holds the whole new PDF or the previous one.
 class UscitaPdf {
 public:
     explicit UscitaPdf(const QString &fileStampa);
@@ -141,20 +146,46 @@ public:
     // Creates the new file; false (with errore()) when it cannot.
     bool apri();
     QIODevice &file();
-    // Closes the new file and puts it in place; false (with errore()) when it
-    // cannot or when every name for it reaches the print file, and the new
-    // file is then gone.
+    // Writes out, syncs and closes the new file and puts it in place; false
+    // (with errore()) when a step fails or when every name for it reaches
+    // the print file. Up to the rename a failure leaves the new file gone
+    // and the previous PDF as it was; a folder that cannot be synced after
+    // the rename leaves the new PDF in place, not sure to outlive a crash.
     bool metti();
     // The final name: known once metti() succeeded; the name it would get
     // otherwise.
     const QString &percorso() const { return percorso_; }
     const QString &errore() const { return errore_; }
 
+    // The steps of metti() that the system can refuse.
+    enum class Passo {
+        Scrittura,        // the last bytes written out
+        Sincronizzazione, // fsync of the new file
+        Chiusura,         // close of the new file
+        Cartella,         // fsync of the folder after the rename
+    };
+    // Tests make a step fail: called once the step has run, it returns the
+    // errno the step is to report, 0 to keep the step's own outcome. Empty:
+    // every step keeps its own outcome.
+    using Guasto = std::function<int(Passo)>;
+    void impostaGuasto(Guasto guasto) { guasto_ = std::move(guasto); }
+
 private:
+    // The error of step `passo` (0 when it succeeded): `errore`, the errno of
+    // the step itself (0 when the system call succeeded), unless the test's
+    // fault says otherwise.
+    int esito(Passo passo, int errore) const;
+    // Removes the new file (by its name `nome` once the QTemporaryFile has
+    // let it go) and records the error; returns false.
+    bool fallisce(const QString &nome, const QString &errore);
+
+    class FileNuovo;
+
     QString stampa_;
     QString percorso_;
     QString errore_;
-    std::unique_ptr<QTemporaryFile> nuovo_;
+    std::unique_ptr<FileNuovo> nuovo_;
+    Guasto guasto_;
 };
 
 // How a written PDF reaches the user: on the default printer when there is
