@@ -3,6 +3,9 @@
 // passing between pages, the lines a save removes, module 1's settlement),
 // and the content check over stored values.
 #include "pages/ModelloCalcolo.h"
+#include "pages/CaselleModulo.h"
+#include "pageimages/LayoutPagina.h"
+#include "app/CatalogoPagine.h"
 #include "platform/FvError.h"
 
 #include <gtest/gtest.h>
@@ -243,6 +246,57 @@ TEST(ModelloCalcolo, NumeriOltreLaValutaNominatiDalControllo)
         EXPECT_NE(r[i].tipo, Discordanza::FuoriMisura) << r[i].Testo().toStdString();
     v.Svuota();
     EXPECT_TRUE(ControllaValori(v, 1).empty());
+}
+
+// Only a box that holds an amount can hold a number too large for one: a
+// long string of digits in a text box (a foreign tax code in VB1.2, a code
+// in VA10.1) is text, and a code that is no box of the form is no amount.
+TEST(ModelloCalcolo, SoloUnImportoPuoSuperareLaValuta)
+{
+    const struct {
+        const char *codice;
+        bool fuoriMisura;
+    } casi[] = {
+        {"VE020001", true}, {"VL033001", true}, {"B35", true},
+        {"VB001002", false}, {"VA002001", false}, {"VA010001", false}, {"VB001001", false}, {"ZZ001004", false},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.codice);
+        ValoriInMemoria v;
+        v.ImpostaTesto(QByteArrayView(c.codice), 1, QByteArrayView("913100007109367990"));
+        Rilievi r;
+        v.ImportiFuoriMisura(r);
+        EXPECT_EQ(r.size(), c.fuoriMisura ? 1u : 0u);
+    }
+}
+
+// The table of the boxes the checks read is the form's: every box of the
+// pages VA to VX and of the communication, an amount exactly where the page
+// edits an amount; modules where the page has them.
+TEST(ModelloCalcolo, LeCaselleDeiControlliSonoQuelleDelModello)
+{
+    int caselle = 0;
+    for (const PageLayout *pagina : LayoutPagine()) {
+        const bool comunicazione = pagina->nome == QStringLiteral("ModelloCAD");
+        if (!comunicazione && !pagina->nome.startsWith(QStringLiteral("QuadroV")))
+            continue;
+        for (const CampoPagina &campo : pagina->campi) {
+            SCOPED_TRACE(campo.codice.toStdString());
+            const std::optional<uint64_t> k = ChiaveCodice(QStringView(campo.codice));
+            ASSERT_TRUE(k);
+            const CasellaModulo *c = CasellaDelModulo(*k);
+            ASSERT_NE(c, nullptr);
+            EXPECT_EQ(c->importo, campo.tipo == TipoControllo::TextBox && campo.stile == StileCampo::Valuta);
+            const DescrizionePagina *d = comunicazione ? nullptr : PaginaDaLettere(QStringView(campo.codice).left(2));
+            EXPECT_EQ(c->conModuli, d && d->conModuli());
+            ++caselle;
+        }
+    }
+    EXPECT_GT(caselle, 600);
+    EXPECT_NE(CasellaDelModulo(*ChiaveCodice(QStringView(u"V1000001"))), nullptr);
+    for (const DescrizionePagina &p : CatalogoPagine())
+        if (!p.lettere.isEmpty())
+            EXPECT_EQ(QuadroConModuli(p.lettere), p.conModuli()) << p.lettere.toStdString();
 }
 
 TEST(ModelloCalcolo, BilancioDellaComunicazione)

@@ -359,3 +359,63 @@ TEST_F(ContenutoArchiviato, IlNumeroDeiModuliDelRecordBScrittoDecideIlControllo)
         EXPECT_TRUE(fuoriUnico.contains(QString::fromUtf8(k.rilievo))) << fuoriUnico.toStdString();
     }
 }
+
+// A foreign tax code of 18 digits in VB1.2 is a text, not an amount: the
+// save keeps it, the writer writes it (going on in a second slot), the
+// check before the merge takes the return, and the companion calls the
+// file correct.
+TEST_F(ContenutoArchiviato, UnCodiceEsteroDiDiciottoCifreSiSalvaSiScriveSiFondeEdECorretto)
+{
+    const QString estero = QStringLiteral("913100007109367990");
+    fvtest::ScriptedInteraction domande;
+    InizializzaDati();
+    CodiceCorrente = QStringLiteral("ESTERO    ");
+    DichiarazioneNuova = true;
+    AggiungiDato(collIVA, QStringLiteral("B2"), cfRossi);
+    AggiungiDato(collIVA, QStringLiteral("B29"), 1);
+    RidimensionaModuli();
+    AggiungiDato(collVB(1), QStringLiteral("VB001002"), estero);
+    ASSERT_TRUE(SalvaDichiarazione());
+    ChiudiDichiarazione(true);
+
+    const ControlloArchiviate fusione = ControllaDichiarazioniArchiviate({voce(QStringLiteral("ESTERO"))});
+    EXPECT_TRUE(fusione.incoerenti.isEmpty()) << fusione.incoerenti.join(u'\n').toStdString();
+    EXPECT_EQ(fusione.coerenti.size(), 1);
+
+    const EsitoFile esito = CreaFileTelematico(richiesta({"ESTERO"}, 13));
+    ASSERT_EQ(esito.stato, EsitoFile::Scritto);
+    EXPECT_TRUE(domande.asked().isEmpty());
+    const QByteArray file = leggi(esito.percorso);
+    EXPECT_TRUE(file.contains("VB001002" + estero.left(16).toLatin1() + "VB001002+" + estero.mid(16).toLatin1()));
+    controllaFile(esito.percorso, {});
+}
+
+// A communication that cannot be written (a negative VAT on sales, which
+// its record has no sign for) is named with its box and left out; the
+// others are written, and the companion calls their file correct.
+TEST_F(ContenutoArchiviato, UnaComunicazioneConIlSegnoNonFermaLeAltre)
+{
+    const auto comunicazione = [&](const char *codice, const QString &cf, const char *b35) {
+        dichiarazione(QString::fromLatin1(codice), cf, QString(), std::nullopt, {},
+                      fvtest::RigheArchiviate{{"B2", cf, 1}, {"B10", "ROSSI", 1}, {"B35", b35, 1}, {"B36", "200", 1}},
+                      true);
+    };
+    comunicazione("PRIMA", cfRossi, "2500");
+    comunicazione("NEGATIVA", cfVerdi, "-500");
+    comunicazione("TERZA", cfVerdi, "900");
+    fvtest::ScriptedInteraction domande;
+    domande.answer(fv::vbYes, QStringLiteral("NEGATIVA - "));
+    RichiestaFile r = richiesta({"PRIMA", "NEGATIVA", "TERZA"}, 6);
+    r.comunicazione = true;
+    const EsitoFile esito = CreaFileTelematico(r);
+    ASSERT_EQ(esito.stato, EsitoFile::Scritto);
+    EXPECT_EQ(esito.conteggio.recordB, 2);
+    ASSERT_EQ(domande.asked().size(), 1);
+    const QString testo = domande.asked()[0].text;
+    EXPECT_TRUE(testo.contains(QStringLiteral("Il valore \"-500\" del campo B35 è negativo"))) << testo.toStdString();
+    EXPECT_FALSE(testo.contains(QStringLiteral("PRIMA - "))) << testo.toStdString();
+    EXPECT_EQ(fornitura(QStringLiteral("PRIMA"), true), QStringLiteral("006"));
+    EXPECT_EQ(fornitura(QStringLiteral("TERZA"), true), QStringLiteral("006"));
+    EXPECT_TRUE(fornitura(QStringLiteral("NEGATIVA"), true).isEmpty());
+    controllaFile(esito.percorso, {});
+}

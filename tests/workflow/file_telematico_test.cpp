@@ -118,6 +118,15 @@ TEST_F(FileTelematico, UnaDichiarazioneCheNonSiPuoScrivereRestaFuoriELeAltreSiSc
          "caratteri"},
         {"valore più lungo del suo elemento", true, {{"B12", "20155", 1}}, QString(), "B12"},
         {"campo di un elemento che non esiste", true, {{"B54", "1", 1}}, QString(), "B54"},
+        // What the companion would refuse is left out before it is written.
+        {"codice fiscale dell'intermediario errato", false, {}, recordB(cfVerdi, QStringLiteral("NTRMDR70C03L219K")),
+         "elemento 89 (CodiceFiscaleIntermediario, colonne 1724-1739): \"NTRMDR70C03L219K\" non è un codice fiscale "
+         "valido"},
+        {"segno in una casella da barrare", false, {{"VA001002", "-1", 1}}, recordB(cfVerdi, cfIntermediario),
+         "modulo 1, VA001002: \"-1\" ha un segno"},
+        {"tabulazione in un testo", false, {{"VA002001", "DUE\tPAROLE", 1}}, recordB(cfVerdi, cfIntermediario),
+         "il carattere di codice 9"},
+        {"B35 negativo", true, {{"B2", cfVerdi, 1}, {"B35", "-500", 1}}, QString(), "B35"},
     };
     bool primo = true;
     for (const auto &c : casi) {
@@ -144,7 +153,7 @@ TEST_F(FileTelematico, UnaDichiarazioneCheNonSiPuoScrivereRestaFuoriELeAltreSiSc
             const EsitoFile esito = CreaFileTelematico(richiesta(codici, 4, c.comunicazione));
             ASSERT_EQ(domande.asked().size(), 1);
             const QString testo = domande.asked()[0].text;
-            EXPECT_TRUE(testo.contains(QString::fromLatin1(c.motivo))) << testo.toStdString();
+            EXPECT_TRUE(testo.contains(QString::fromUtf8(c.motivo))) << testo.toStdString();
             EXPECT_TRUE(testo.contains("Creare il file senza queste dichiarazioni?")) << testo.toStdString();
             EXPECT_EQ(domande.asked()[0].title, TitoloFileTelematico);
             EXPECT_EQ(fornitura("ERRATA", c.comunicazione), "");

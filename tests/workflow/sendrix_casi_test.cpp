@@ -234,3 +234,91 @@ TEST(SendrixCasiAMano, LaStampaNonCambiaMaiIlFileDiStampaQualunqueCollegamentoTr
         EXPECT_EQ(dopo, attesi);
     }
 }
+
+// The companion calls a file correct only when the program's writer could
+// have written every record of it, and only when it could check it whole.
+// Each hand-edited file is refused naming its record and its field or
+// column; the file as the writer writes it passes.
+TEST(SendrixCasiAMano, AccettaSoloIRecordCheIlProgrammaPuoScrivere)
+{
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    const QString vuota = cartella.filePath(QStringLiteral("senza tracciati/"));
+    QDir().mkpath(vuota);
+
+    // Records: 0 A, 1 B, 2 D, 3 Z.
+    const QByteArray buona = fileCon(ve1Coerente, "1");
+    const dicor::CampiIntestazione saldo{{"B2", cf}, {"B10", "ROSSI"}, {"B35", "2500"}, {"B36", "200"}};
+    const QByteArray comunicazione = fileComunicazione(saldo);
+    // The first slot of the D record holds VE001001: its code at column 90.
+    const auto conCodice = [&](const QByteArray &codice) { return conTesto(buona, 2, 90, codice); };
+    const QByteArray nul(1, '\0');
+    const Caso casi[] = {
+        // Written as the program writes them.
+        {"la dichiarazione", buona, 0, "corretta: 1 dichiarazione,"},
+        {"la comunicazione", comunicazione, 0, "IVC10 corretta"},
+        {"un codice estero di 18 cifre in VB1.2", fileCon(ve1Coerente + Righe{{"VB001002", "913100007109367990", 1}}, "1"),
+         0, "corretta: 1 dichiarazione,"},
+        {"un codice numerico lungo in una casella di testo", fileCon(ve1Coerente + Righe{{"VA002001", "123456789012345678901234", 1}}, "1"),
+         0, "corretta"},
+        {"una lettera accentata nel cognome", conTesto(buona, 1, 94, "ROSS\xC8"), 0, "corretta"},
+        // An amount has a sign: the box is read and its totals checked.
+        {"un importo negativo", fileCon(Righe{{"VF022002", "-100", 1}}, "1"), 3, "modulo 1, VF023002: 0 invece di -100"},
+        // Without the record layouts nothing is called correct.
+        {"comunicazione con B37 non aggiornato, senza tracciati",
+         conTesto(comunicazione, 1, 424, "       9999"), 2, "non può essere controllato", true},
+        {"modulo 2 con un modulo, senza tracciati", fileCon(ve1Coerente + Righe{{"VA001004", "1", 2}}, "1"), 2,
+         "Dicor2016.INI", true},
+        {"dichiarazione corretta, senza tracciati", buona, 2, "Dicor2016.INF", true},
+        // Signs.
+        {"B35 negativo", conTesto(comunicazione, 1, 402, "       -500"), 1,
+         "Record 2: elemento 35 (CD4IvaEsigibile, colonne 402-412): \"       -500\" non è un numero allineato a "
+         "destra (il campo non ammette il segno)"},
+        {"un segno in una casella da barrare", fileCon(ve1Coerente + Righe{{"VA001002", "-1", 1}}, "1"), 1,
+         "modulo 1, VA001002: \"-1\" ha un segno, che il campo (tipo CB) non ammette"},
+        // D record codes that are no box of the form.
+        {"codice ZZ001004", conCodice("ZZ001004"), 1,
+         "Record 3: casella 1 (colonne 90-113): il codice \"ZZ001004\" non è una casella del modello"},
+        {"codice VA999004", conCodice("VA999004"), 1, "il codice \"VA999004\" non è una casella del modello"},
+        {"codice VA0010X4", conCodice("VA0010X4"), 1, "il codice \"VA0010X4\" non è una casella del modello"},
+        {"codice con un NUL", conCodice("VE00" + nul + "001"), 1, "Record 3: colonna 94: il carattere di codice 0"},
+        {"una casella di un quadro senza moduli nel modulo 2", fileCon(ve1Coerente + Righe{{"VC001001", "100", 2}}, "2"),
+         1, "la casella VC001001 è di un quadro senza moduli e non può stare nel modulo 2"},
+        // Fiscal codes and VAT numbers.
+        {"codice fiscale con la lettera di controllo errata", conTesto(buona, 1, 2, "RSSMRA80A01H501X"), 3,
+         "record 2, elemento 2 (CodiceFiscale, colonne 2-17): \"RSSMRA80A01H501X\" non è un codice fiscale valido"},
+        {"codice fiscale con una lettera al posto di una cifra", conTesto(buona, 2, 2, "RSSMRA8OA01H501U"), 3,
+         "record 3, record D, codice fiscale (colonne 2-17): \"RSSMRA8OA01H501U\" non è un codice fiscale valido"},
+        {"codice fiscale con un NUL", conTesto(buona, 1, 9, nul), 1, "Record 2: colonna 9: il carattere di codice 0"},
+        {"partita IVA errata in VA1.1", fileCon(ve1Coerente + Righe{{"VA001001", "12345678901", 1}}, "1"), 3,
+         "modulo 1, VA001001: \"12345678901\" non è una partita IVA valida"},
+        {"codice della fornitura sconosciuto", conTesto(buona, 0, 16, "IVA15"), 1,
+         "Record 1: il codice della fornitura (colonne 16-20) è \"IVA15\""},
+        // Bytes that no record holds, and blank areas that are not blank.
+        {"NUL nel record A", conTesto(buona, 0, 500, nul), 1, "Record 1: colonna 500: \"<00>\" dove il tracciato ha solo spazi"},
+        {"NUL nel record B", conTesto(buona, 1, 1000, nul), 1, "Record 2: colonna 1000: il carattere di codice 0"},
+        {"NUL nel valore di una casella", conTesto(buona, 2, 110, nul), 1, "Record 3: colonna 110: il carattere"},
+        {"NUL nel record Z", conTesto(buona, 3, 1500, nul), 1, "Record 4: colonna 1500: \"<00>\""},
+        {"tabulazione nel record B", conTesto(buona, 1, 100, "\t"), 1, "Record 2: colonna 100: il carattere di codice 9"},
+        {"byte 0x81 in un testo", conTesto(buona, 1, 100, "\x81"), 1, "il carattere di codice 129"},
+        {"byte alto nel record A", conTesto(buona, 0, 30, "\xE9"), 1, "Record 1: colonna 30: \"<E9>\" dove il tracciato ha solo spazi"},
+        {"byte alto nel record Z", conTesto(buona, 3, 40, "\xA0"), 1, "Record 4: colonna 40: \"<A0>\""},
+        {"byte alto nella testata del record D", conTesto(buona, 2, 50, "\xFF"), 1, "Record 3: colonna 50: \"<FF>\""},
+        {"byte alto nella coda del record D", conTesto(buona, 2, 1895, "\xC8"), 1, "Record 3: colonna 1895"},
+        {"byte alto in una casella vuota", conTesto(buona, 2, 90 + 24 * 60 + 10, "\xE0"), 1, "Record 3: colonna 1540"},
+        {"un codice dopo una casella vuota", conTesto(buona, 2, 90 + 24 * 60, "VE001001        +1"), 1,
+         "casella 61 (colonne 1530-1553): il codice \"VE001001\" segue una casella vuota"},
+    };
+    const QString percorso = cartella.filePath(QStringLiteral("IVA16001.FV"));
+    for (const Caso &k : casi) {
+        SCOPED_TRACE(k.nome);
+        ASSERT_TRUE(scrivi(percorso, k.file));
+        const Esito e = esegui({QStringLiteral("--batch"), percorso}, k.senzaTracciati ? vuota : QString());
+        EXPECT_EQ(e.uscita, k.uscita) << e.uscitaStandard.toStdString();
+        EXPECT_TRUE(e.uscitaStandard.contains(QString::fromUtf8(k.motivo))) << e.uscitaStandard.toStdString();
+        EXPECT_TRUE(e.uscitaStandard.endsWith(k.uscita == 0 ? "CORRETTO\n"
+                                              : k.uscita == 2 ? "ERRORE\n"
+                                                              : "RIFIUTATO\n"))
+            << e.uscitaStandard.toStdString();
+    }
+}

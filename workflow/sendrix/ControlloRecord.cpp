@@ -49,19 +49,33 @@ bool soloCifre(QByteArrayView testo)
     return !testo.isEmpty();
 }
 
-// The types whose values carry a sign: the amounts ("NU"). Any other type
-// that the writer lays out as a number has none.
-bool senzaSegno(const QByteArray &tipo)
-{
-    return tipo == "CB" || tipo == "DA" || tipo == "NP" || tipo == "DT"
-        || (tipo.size() >= 2 && tipo[0] == 'N' && tipo != "NU" && tipo != "NN");
-}
-
 } // namespace
 
 RecordScrivibili::RecordScrivibili(const Tracciati &tracciati, Valore valore)
     : tracciati_(tracciati), valore_(std::move(valore))
 {
+    for (int c = 0; c < 2; ++c) {
+        const QList<Tracciati::Elemento> &elementi = tracciati.elementiB(c == 1);
+        // The first element is the record's kind; the last ones, "A" and CR
+        // LF, close it.
+        for (qsizetype n = 1; n < elementi.size(); ++n) {
+            const Tracciati::Elemento &e = elementi[n];
+            if (e.inizio + e.larghezza > ultimaColonnaDati)
+                break;
+            const QStringView tipo = QStringView(e.tipo).left(2);
+            ElementoB b;
+            b.genere = tipo == u"NU" || tipo == u"CB" || tipo == u"DT" || tipo == u"DA" ? ElementoB::Cifre
+                : tipo == u"NN"                                                         ? ElementoB::AllineatoADestra
+                : tipo == u"CF"                                                         ? ElementoB::CodiceFiscale
+                : tipo == u"PI"                                                         ? ElementoB::PartitaIva
+                                                                                        : ElementoB::Testo;
+            b.inizio = e.inizio;
+            b.larghezza = e.larghezza;
+            b.numero = int(n + 1);
+            b.nome = e.nome;
+            elementiB_[c].append(b);
+        }
+    }
 }
 
 bool RecordScrivibili::rifiuta(QString motivo)
@@ -124,12 +138,12 @@ bool RecordScrivibili::recordA(QByteArrayView r)
 }
 
 // A fiscal code or a VAT number, as the program's own checks take it.
-void RecordScrivibili::identificativo(const QByteArray &tipo, QByteArrayView valore, const QString &dove)
+void RecordScrivibili::identificativo(bool codiceFiscale, QByteArrayView valore, const QString &dove)
 {
     const QString testo = QString::fromLatin1(valore).trimmed();
-    if (tipo == "CF" && !ControllaCodiceFiscale(testo))
+    if (codiceFiscale && !ControllaCodiceFiscale(testo))
         rilievi_ << dove + QStringLiteral(": \"%1\" non è un codice fiscale valido").arg(testo);
-    else if (tipo == "PI" && !ControllaPartitaIva(testo))
+    else if (!codiceFiscale && !ControllaPartitaIva(testo))
         rilievi_ << dove + QStringLiteral(": \"%1\" non è una partita IVA valida").arg(testo);
 }
 
@@ -137,37 +151,38 @@ bool RecordScrivibili::recordB(QByteArrayView r)
 {
     if (!bytes(r, 1, ultimaColonnaDati))
         return false;
-    const QList<Tracciati::Elemento> &elementi = tracciati_.elementiB(comunicazioni_);
-    for (qsizetype n = 1; n < elementi.size(); ++n) {
-        const Tracciati::Elemento &e = elementi[n];
-        if (e.inizio + e.larghezza > ultimaColonnaDati)
-            break;
+    for (const ElementoB &e : elementiB()) {
         const QByteArrayView valore = r.sliced(e.inizio, e.larghezza);
-        const QString dove =
-            QStringLiteral("elemento %1 (%2, %3)").arg(n + 1).arg(e.nome, colonne(e.inizio, e.larghezza));
-        const QByteArray tipo = e.tipo.left(2).toLatin1();
-        if (tipo == "NU" || tipo == "CB" || tipo == "DT" || tipo == "DA") {
+        const auto dove = [&] {
+            return QStringLiteral("elemento %1 (%2, %3)").arg(e.numero).arg(e.nome, colonne(e.inizio, e.larghezza));
+        };
+        const auto segno = [&] {
+            return valore.contains('-') || valore.contains('+') ? QStringLiteral(" (il campo non ammette il segno)")
+                                                                : QString();
+        };
+        switch (e.genere) {
+        case ElementoB::Cifre:
             // The writer lays these out as digits with leading zeros; a
             // stored record B shorter than its layout leaves them blank.
             if (!soloCifre(valore) && !valore.trimmed().isEmpty())
-                return rifiuta(dove + QStringLiteral(": %1 non è un numero di sole cifre%2")
-                                          .arg(mostra(valore),
-                                               valore.contains('-') || valore.contains('+')
-                                                   ? QStringLiteral(" (il campo non ammette il segno)")
-                                                   : QString()));
-        } else if (tipo == "NN") {
+                return rifiuta(dove() + QStringLiteral(": %1 non è un numero di sole cifre%2").arg(mostra(valore), segno()));
+            break;
+        case ElementoB::AllineatoADestra: {
             // Blanks, then the digits of the value.
             qsizetype primo = 0;
             while (primo < valore.size() && valore[primo] == ' ')
                 ++primo;
             if (primo < valore.size() && !soloCifre(valore.sliced(primo)))
-                return rifiuta(dove + QStringLiteral(": %1 non è un numero allineato a destra%2")
-                                          .arg(mostra(valore),
-                                               valore.contains('-') || valore.contains('+')
-                                                   ? QStringLiteral(" (il campo non ammette il segno)")
-                                                   : QString()));
-        } else if (tipo == "CF" || tipo == "PI") {
-            identificativo(tipo, valore, dove);
+                return rifiuta(dove() + QStringLiteral(": %1 non è un numero allineato a destra%2")
+                                            .arg(mostra(valore), segno()));
+            break;
+        }
+        case ElementoB::CodiceFiscale:
+        case ElementoB::PartitaIva:
+            identificativo(e.genere == ElementoB::CodiceFiscale, valore, dove());
+            break;
+        case ElementoB::Testo:
+            break;
         }
     }
     return true;
@@ -182,7 +197,7 @@ bool RecordScrivibili::recordD(QByteArrayView r, int64_t modulo)
     const QByteArrayView codiceFiscale = r.sliced(1, 16);
     if (codiceFiscale != QByteArrayView(codiceFiscaleD_)) {
         codiceFiscaleD_ = codiceFiscale.toByteArray();
-        identificativo("CF", codiceFiscale, QStringLiteral("record D, codice fiscale (colonne 2-17)"));
+        identificativo(true, codiceFiscale, QStringLiteral("record D, codice fiscale (colonne 2-17)"));
     }
     // A new module, a new record: nothing goes on from another module.
     if (modulo != moduloSospeso_ && !deposita())
@@ -194,7 +209,7 @@ bool RecordScrivibili::recordD(QByteArrayView r, int64_t modulo)
         const QByteArrayView casella = r.sliced(inizio, larghezzaCasella);
         const QByteArrayView codice = casella.first(larghezzaCodice).trimmed();
         const QByteArrayView valore = casella.sliced(larghezzaCodice);
-        const QString dove = QStringLiteral("casella %1 (%2)").arg(k + 1).arg(colonne(inizio, larghezzaCasella));
+        const auto dove = [&] { return QStringLiteral("casella %1 (%2)").arg(k + 1).arg(colonne(inizio, larghezzaCasella)); };
         if (codice.isEmpty()) {
             if (!spazi(r, inizio, inizio + larghezzaCasella))
                 return false;
@@ -202,13 +217,13 @@ bool RecordScrivibili::recordD(QByteArrayView r, int64_t modulo)
             continue;
         }
         if (vuota)
-            return rifiuta(dove + QStringLiteral(": il codice %1 segue una casella vuota").arg(mostra(codice)));
+            return rifiuta(dove() + QStringLiteral(": il codice %1 segue una casella vuota").arg(mostra(codice)));
         const std::optional<uint64_t> chiave = dicor::ChiaveCodice(casella.first(larghezzaCodice));
         const dicor::CasellaModulo *c = chiave ? dicor::CasellaDelModulo(*chiave) : nullptr;
         if (!c)
-            return rifiuta(dove + QStringLiteral(": il codice %1 non è una casella del modello").arg(mostra(codice)));
+            return rifiuta(dove() + QStringLiteral(": il codice %1 non è una casella del modello").arg(mostra(codice)));
         if (!dicor::ModuloDellaCasella(*c, modulo))
-            return rifiuta(dove + QStringLiteral(": la casella %1 è di un quadro senza moduli e non può stare nel "
+            return rifiuta(dove() + QStringLiteral(": la casella %1 è di un quadro senza moduli e non può stare nel "
                                                  "modulo %2")
                                       .arg(QString::fromLatin1(codice))
                                       .arg(modulo));
@@ -239,11 +254,13 @@ bool RecordScrivibili::deposita()
         return true;
     const QByteArrayView codice = std::exchange(codiceSospeso_, {});
     const QByteArrayView testo = std::exchange(testoSospeso_, {});
-    const QString dove = QStringLiteral("modulo %1, %2").arg(moduloSospeso_).arg(QString::fromLatin1(codice));
-    if (senzaSegno(tipoSospeso_) && (testo.contains('-') || testo.contains('+')))
-        return rifiuta(dove + QStringLiteral(": %1 ha un segno, che il campo (tipo %2) non ammette")
-                                  .arg(mostra(testo.trimmed()), QString::fromLatin1(tipoSospeso_)));
-    identificativo(tipoSospeso_, testo, dove);
+    const auto dove = [&] { return QStringLiteral("modulo %1, %2").arg(moduloSospeso_).arg(QString::fromLatin1(codice)); };
+    const Tracciati::TipoD *tipo = std::exchange(tipoSospeso_, nullptr);
+    if (tipo && tipo->senzaSegno && (testo.contains('-') || testo.contains('+')))
+        return rifiuta(dove() + QStringLiteral(": %1 ha un segno, che il campo (tipo %2) non ammette")
+                                  .arg(mostra(testo.trimmed()), QString::fromLatin1(tipo->nome)));
+    if (tipo && (tipo->codiceFiscale || tipo->partitaIva))
+        identificativo(tipo->codiceFiscale, testo, dove());
     if (valore_)
         valore_(codice, int(moduloSospeso_), testo);
     return true;

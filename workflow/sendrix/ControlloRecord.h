@@ -68,9 +68,20 @@ private:
     bool recordB(QByteArrayView r);
     bool recordD(QByteArrayView r, int64_t modulo);
     bool deposita();
-    void identificativo(const QByteArray &tipo, QByteArrayView valore, const QString &dove);
+    void identificativo(bool codiceFiscale, QByteArrayView valore, const QString &dove);
+
+    // An element of record B, as the check reads it.
+    struct ElementoB {
+        enum Genere : quint8 { Testo, Cifre, AllineatoADestra, CodiceFiscale, PartitaIva } genere = Testo;
+        int inizio = 0;
+        int larghezza = 0;
+        int numero = 0;
+        QString nome;
+    };
+    const QList<ElementoB> &elementiB() const { return elementiB_[comunicazioni_ ? 1 : 0]; }
 
     const Tracciati &tracciati_;
+    QList<ElementoB> elementiB_[2];
     Valore valore_;
     bool comunicazioni_ = false;
     QString difetto_;
@@ -80,7 +91,7 @@ private:
     // its type and its text (a view into the record or, once joined, into
     // unito_).
     QByteArrayView codiceSospeso_;
-    QByteArray tipoSospeso_;
+    const Tracciati::TipoD *tipoSospeso_ = nullptr;
     QByteArrayView testoSospeso_;
     QByteArray unito_;
     int64_t moduloSospeso_ = 0;

@@ -36,10 +36,20 @@ public:
     // Element `numero` (from 1); nullptr when the layout does not have it.
     const Elemento *elementoB(bool comunicazione, int numero) const;
 
-    // The type of a page field of the D records ("NU", "CF", ...) by its
-    // packed code (dicor::ChiaveCodice); empty when the type file does not
-    // name it.
-    QByteArray tipoD(uint64_t chiave) const { return tipiD_.value(chiave); }
+    // The type of a page field of the D records, and what it allows.
+    struct TipoD {
+        QByteArray nome;          // "NU", "CF", ...
+        bool senzaSegno = false;  // laid out as a number without a sign
+        bool codiceFiscale = false;
+        bool partitaIva = false;
+    };
+    // The type of a page field by its packed code (dicor::ChiaveCodice);
+    // nullptr when the type file does not name it.
+    const TipoD *tipoD(uint64_t chiave) const
+    {
+        const auto it = tipiD_.constFind(chiave);
+        return it == tipiD_.constEnd() ? nullptr : &*it;
+    }
     // Whether the type file was read.
     bool conTipiD() const { return !tipiD_.isEmpty(); }
 
@@ -51,7 +61,7 @@ public:
 private:
     QString cartella_;
     QList<Elemento> elementiB_[2];
-    QHash<uint64_t, QByteArray> tipiD_;
+    QHash<uint64_t, TipoD> tipiD_;
 };
 
 } // namespace sendrix
