@@ -244,11 +244,9 @@ std::optional<QString> rilieviArchiviati(const VoceCatalogo &voce, const RighePa
 
 // What the companion would refuse in the records of one return (`byte`, its
 // record B and D records), as the list of the returns left out shows it;
-// nullopt when it accepts them.
-std::optional<QString> difettiRecord(const QByteArray &byte, bool comunicazione, const sendrix::Tracciati &tracciati)
+// nullopt when it accepts them. `controllo` serves every return of a file.
+std::optional<QString> difettiRecord(const QByteArray &byte, sendrix::RecordScrivibili &controllo)
 {
-    sendrix::RecordScrivibili controllo(tracciati);
-    controllo.impostaComunicazioni(comunicazione);
     QStringList difetti;
     const QByteArrayView record(byte);
     for (qsizetype inizio = 0; inizio + LunghezzaRecord <= record.size(); inizio += LunghezzaRecord) {
@@ -259,9 +257,9 @@ std::optional<QString> difettiRecord(const QByteArray &byte, bool comunicazione,
             difetti << controllo.difetto();
             break;
         }
-        difetti << controllo.prendiRilievi();
     }
-    if (difetti.isEmpty() && !controllo.chiudi())
+    // The return's last value; after a refusal, only what is left is cleared.
+    if (!controllo.chiudi() && difetti.isEmpty())
         difetti << controllo.difetto();
     difetti << controllo.prendiRilievi();
     if (difetti.isEmpty())
@@ -350,6 +348,8 @@ ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &v
     // Each return's records go through the companion's own check before
     // they are written: the file holds only records it accepts.
     const sendrix::Tracciati tracciati(fv::places::programDir());
+    sendrix::RecordScrivibili controlloRecord(tracciati);
+    controlloRecord.impostaComunicazioni(comunicazione);
 
     ConteggioRecord conteggio;
     scrivi(uscita, codifica(CreaRecordA(comunicazione ? QStringLiteral("IVC10") : QStringLiteral("IVA16"))));
@@ -444,7 +444,7 @@ ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &v
             continue;
         }
         if (controllaContenuto) {
-            if (std::optional<QString> difetti = difettiRecord(byte, comunicazione, tracciati)) {
+            if (std::optional<QString> difetti = difettiRecord(byte, controlloRecord)) {
                 conteggio.incoerenti.append(nomeDichiarazione(voce) + aCapo + *difetti);
                 if (passo)
                     passo();

@@ -5,8 +5,11 @@
 // returns, its D records, then record Z with the counts.
 //
 // A file is written beside its place and put there only when every record
-// was built and written: a return whose records cannot be built stops the
-// writing with a message that names it, and no file is left. A supply stores
+// was built and written. A return whose records cannot be built (a value the
+// records cannot hold), or that the companion would refuse (its check of the
+// records, workflow/sendrix/ControlloRecord.h, runs over every return before
+// it is written), is left out and named with the box; a missing record-type
+// file or a write error stops the writing, and no file is left. A supply stores
 // its number in the catalogue rows of the written returns only once the file
 // is in place, in one transaction that holds the database's write lock, so
 // that two installations on one data folder never hand out the same number.
@@ -43,9 +46,10 @@ struct ConteggioRecord {
     // The returns left out because their stored values cannot be read, as
     // "CODE - NAME (FISCAL CODE)".
     QStringList escluse;
-    // The annual returns left out by the content check: the name as above,
-    // then on further lines the boxes whose stored value differs from its
-    // recomputation or goes beyond its bound.
+    // The returns left out by the content check or because their records
+    // cannot be written: the name as above, then on further lines the boxes
+    // whose stored value differs from its recomputation, goes beyond its
+    // bound or cannot be written as it stands.
     QStringList incoerenti;
 };
 
@@ -53,14 +57,16 @@ struct ConteggioRecord {
 // with `comunicazione`) into `uscita`, reading their stored values from the
 // declaration database ("dbIVA"). A return whose values cannot be read is
 // left out and named in `escluse`; a communication that was never stored is
-// left out silently when `saltaMancanti`. A record that cannot be built
-// (a missing type entry, a value too long, a character the file cannot hold)
-// and a write error raise fv::FvError naming the return; what was written to
-// `uscita` is then to be thrown away. `passo` runs after each return, and the
+// left out silently when `saltaMancanti`. A return whose records cannot be
+// built (a missing type entry, a value too long, a sign where the record has
+// none, a character the file cannot hold) is left out and named in
+// `incoerenti`; a missing record-type file and a write error raise
+// fv::FvError; what was written to `uscita` is then to be thrown away. `passo` runs after each return, and the
 // main window's progress bar advances by one per B record and per stored page
 // row (the rows of a return at once, when its records are made). With
 // `controllaContenuto` an annual return whose stored values fail the content
-// check of the calculation model (pages/ModelloCalcolo.h) is left out and
+// check of the calculation model (pages/ModelloCalcolo.h), and any return
+// whose records the companion's check of them refuses, is left out and
 // named in `incoerenti`.
 ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &voci, bool comunicazione,
                                  bool saltaMancanti = false, const std::function<void()> &passo = {},

@@ -156,8 +156,8 @@ ContenutoStampa ContenutoStampaDichiarazione()
                 + QStringLiteral(" non possono essere letti.");
         else if (!conteggio.incoerenti.isEmpty())
             esito.errore = QStringLiteral("Alcuni valori calcolati della dichiarazione non concordano con i dati da "
-                                          "cui derivano, o alcuni valori superano il loro limite (aprire e "
-                                          "confermare i quadri indicati):\r\n")
+                                          "cui derivano, alcuni valori superano il loro limite o non possono essere "
+                                          "scritti nel file (aprire e confermare i quadri indicati):\r\n")
                 + conteggio.incoerenti.join(QStringLiteral("\r\n"));
     } catch (const fv::FvError &e) {
         esito.errore = e.description();
