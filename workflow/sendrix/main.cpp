@@ -127,7 +127,7 @@ Esito controlla(const QString &percorso)
     if (!contenutoDichiarazioni.valido()) {
         esito.codice = EsitoContenutoNonCoerente;
         esito.testo = QStringLiteral("Il file %1 non è una fornitura telematica valida: in %2 su %3 "
-                                     "alcuni valori non concordano con i dati da cui derivano.\n%4")
+                                     "alcuni valori non concordano con i dati da cui derivano o non superano i loro controlli.\n%4")
                           .arg(percorso)
                           .arg(sendrix::Dichiarazioni(contenutoDichiarazioni.incoerenti))
                           .arg(contenutoDichiarazioni.dichiarazioni)
