@@ -29,7 +29,7 @@ inline QList<dicor::RigaPagina> righeDichiarazioneCompleta(int moduli)
         else if (tipo == u"CF")
             valore = QStringLiteral("RSSMRA80A01H501U");
         else if (tipo == u"PI")
-            valore = QStringLiteral("01234567890");
+            valore = QStringLiteral("01234567897");
         else if (tipo == u"AN")
             valore = codice == u"V1000001" ? QStringLiteral(" VAVBVCVDVEVFVJVHVKVLVTVXVO")
                                            : QStringLiteral("DESCRIZIONE DI UNA RIGA DI PROVA");

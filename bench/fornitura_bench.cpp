@@ -14,6 +14,7 @@
 #include "bench/ArchivioBench.h"
 #include "workflow/ElencoSelezione.h"
 #include "workflow/mdFileTelematico.h"
+#include <cstdio>
 #include <QFile>
 #include <QTemporaryDir>
 #include <ctime>
@@ -84,8 +85,10 @@ void BM_ControlloFornitura(benchmark::State &state)
             std::abort();
         const ConteggioRecord c = ScriviRecordFile(file, voci, false, false, {}, controllo);
         // Every return of the archive is consistent: the check leaves none out.
-        if (c.recordB != voci.size())
+        if (c.recordB != voci.size()) {
+            std::fprintf(stderr, "%s\n", qPrintable(c.incoerenti.value(0) + c.escluse.value(0)));
             std::abort();
+        }
     };
     // Beside the wall time, the thread's processor time: on a machine that
     // runs other work at once it is the steadier measure of what the check

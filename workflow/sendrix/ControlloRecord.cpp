@@ -5,6 +5,8 @@
 #include "pages/ModelloCalcolo.h"
 #include "workflow/sendrix/ControlloFornitura.h"
 
+#include <cstring>
+
 namespace sendrix {
 
 namespace {
@@ -18,6 +20,19 @@ constexpr int ultimaColonnaDati = LunghezzaRecord - 3;
 bool carattereAmmesso(uchar c)
 {
     return c >= 0x20 && c != 0x7F && c != 0x81 && c != 0x8D && c != 0x8F && c != 0x90 && c != 0x9D;
+}
+
+// Whether eight bytes are all printable ASCII (0x20 to 0x7E), the common
+// case, tested at once.
+bool otto(const char *p)
+{
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    constexpr uint64_t uno = 0x0101010101010101ULL;
+    constexpr uint64_t alto = 0x8080808080808080ULL;
+    const uint64_t sotto = (x - uno * 0x20) & ~x & alto; // a byte below 0x20
+    const uint64_t sopra = ((x + uno) | x) & alto;       // a byte above 0x7E
+    return (sotto | sopra) == 0;
 }
 
 QString colonne(int da, int larghezza)
@@ -87,11 +102,16 @@ bool RecordScrivibili::rifiuta(QString motivo)
 // Every byte of columns da..a (from 0, a excluded) a character of the records.
 bool RecordScrivibili::bytes(QByteArrayView r, int da, int a)
 {
-    for (int i = da; i < a; ++i)
+    for (int i = da; i < a; ++i) {
+        if (i + 8 <= a && otto(r.data() + i)) {
+            i += 7;
+            continue;
+        }
         if (!carattereAmmesso(uchar(r[i])))
             return rifiuta(QStringLiteral("colonna %1: il carattere di codice %2 non è ammesso nei record")
                                .arg(i + 1)
                                .arg(uint(uchar(r[i]))));
+    }
     return true;
 }
 
