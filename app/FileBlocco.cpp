@@ -10,6 +10,9 @@
 #include <QRandomGenerator>
 #include <QSysInfo>
 #include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -25,12 +28,9 @@ namespace {
 const QByteArray kIntestazione = QByteArrayLiteral("Dicor2016 archivio in uso");
 // A lock is a few hundred bytes; anything far larger is not one.
 constexpr qint64 kMassimo = 16 * 1024;
-// How long a turn file may stay unchanged before it is judged left behind
-// by a take-over that was cut short.
+// How long a turn may stay unchanged, as this process sees it, before it is
+// judged left behind (see FileBlocco.h).
 constexpr qint64 kTurnoAbbandonatoMs = 5000;
-// How long a take-over or a release waits for its turn: long enough to see
-// a turn file left behind for what it is, and clear it, within one wait.
-constexpr int kAttesaTurnoMs = kTurnoAbbandonatoMs + 1000;
 
 QByteArray nomeFile(const QString &file)
 {
@@ -46,6 +46,8 @@ int renameNoReplace(const char *da, const char *a)
     return -1;
 #endif
 }
+
+std::atomic<qint64> etaTurnoAbbandonatoMs{kTurnoAbbandonatoMs};
 
 QMutex &mutexChiamate()
 {
@@ -178,78 +180,327 @@ bool senzaRinominaEsclusiva(int e)
     return e == EINVAL || e == ENOSYS || e == EOPNOTSUPP || e == EPERM;
 }
 
-// Moves what is at `file` aside and removes it when `stesso` holds for it;
-// what was not is put back under its name, never over another file.
-bool rimuoviSeStesso(const QString &file, const std::function<bool(const LetturaBlocco &)> &stesso)
+// How long a take-over or a release waits for its turn: long enough to see
+// a turn left behind for what it is, and end it, within one wait.
+int attesaTurnoMs()
 {
-    const QString aParte = file + u'.' + casuale() + QStringLiteral(".via");
-    if (::rename(nomeFile(file).constData(), nomeFile(aParte).constData()) != 0)
-        return false;
-    const LetturaBlocco spostato = LeggiBlocco(aParte);
-    if (stesso(spostato)) {
-        if (::unlink(nomeFile(aParte).constData()) != 0)
-            ::rmdir(nomeFile(aParte).constData());
+    return static_cast<int>(etaTurnoAbbandonatoMs + 1000);
+}
+
+// Every failure of a rename that means "the name is taken": by a file, by a
+// folder with something in it (a server over sftp answers EPERM).
+bool nomeOccupato(int e)
+{
+    return e == EEXIST || e == ENOTEMPTY || e == ENOTDIR || e == EISDIR || e == EPERM || e == EBUSY;
+}
+
+// Puts `da` back at `a` only where nobody is: a rename that replaces
+// nothing, else a link (then only this party's second name for the file
+// goes). False when the name is taken or the file system can do neither:
+// `da` then stays where it is.
+bool rimetti(const QString &da, const QString &a)
+{
+    const ChiamateFile c = chiamateInUso();
+    if (c.rinominaSenzaSostituire(nomeFile(da).constData(), nomeFile(a).constData()) == 0)
+        return true;
+    if (c.collega(nomeFile(da).constData(), nomeFile(a).constData()) == 0) {
+        ::unlink(nomeFile(da).constData());
         return true;
     }
-    // Another installation's file, written after the judgement: back it goes.
-    const ChiamateFile c = chiamateInUso();
-    if (c.rinominaSenzaSostituire(nomeFile(aParte).constData(), nomeFile(file).constData()) == 0)
-        return false;
-    if (c.collega(nomeFile(aParte).constData(), nomeFile(file).constData()) == 0) {
-        ::unlink(nomeFile(aParte).constData());
-        return false;
-    }
-    struct stat st {};
-    if (::lstat(nomeFile(file).constData(), &st) != 0)
-        ::rename(nomeFile(aParte).constData(), nomeFile(file).constData());
-    else
-        ::unlink(nomeFile(aParte).constData()); // a third one holds the name now
     return false;
 }
 
-// The turn of `file`'s take-overs: the text of this process's turn file, or
-// nullopt when it could not be had within a few seconds.
-std::optional<QByteArray> prendiTurno(const QString &file)
-{
-    const QString turno = file + QStringLiteral(".subentro");
-    TitolareArchivio io = TitolareArchivio::Corrente();
-    const QByteArray mio = io.testo();
-    QDeadlineTimer scadenza(kAttesaTurnoMs);
-    for (;;) {
-        // Only its existence counts: created in place, in one step.
-        int errore = 0;
-        const Creazione c = creaEsclusivo(turno, mio, errore, false);
-        if (c == Creazione::Creato)
-            return mio;
-        if (c == Creazione::Errore || scadenza.hasExpired())
-            return std::nullopt;
-        const LetturaBlocco l = LeggiBlocco(turno);
-        // A folder at its name is never removed: no turn is to be had.
-        if (l.cartella)
-            return std::nullopt;
-        if (l.stato != LetturaBlocco::Stato::Assente && MsInvariato(turno, l) > kTurnoAbbandonatoMs)
-            rimuoviSeStesso(turno, [&](const LetturaBlocco &s) { return s.firma == l.firma; });
-        else
-            QThread::msleep(10);
-    }
-}
+// A turn: the removals at one name (take-overs and releases) go one at a
+// time through it. It is the folder `file`.subentro, made whole under a name
+// of its holder's and put in place by a rename that takes no name already
+// taken. It holds the file "titolare" (a value drawn at random for the turn,
+// then its holder) and a folder named by that value, into which the holder
+// moves the file it removes: such a move names the turn's folder, so it
+// succeeds only while that folder is the one at the turn's name. A turn
+// ended by another (moved away from the name) can therefore move nothing
+// any more, however late its moves reach the file system.
+class Turno {
+public:
+    enum class Esito {
+        Preso,
+        Estraneo, // something at the turn's name that is not a turn: never touched
+        Mancato   // not had within the wait, or the folder cannot be written
+    };
 
-void restituisciTurno(const QString &file, const QByteArray &turno)
+    explicit Turno(const QString &file) : file_(file), turno_(file + QStringLiteral(".subentro")) {}
+    ~Turno() { restituisci(); }
+    Turno(const Turno &) = delete;
+    Turno &operator=(const Turno &) = delete;
+
+    Esito prendi()
+    {
+        valore_ = casualeTurno();
+        testo_ = valore_.toLatin1() + '\n' + TitolareArchivio::Corrente().testo();
+        const QString pronto = proprio("turno");
+        int errore = 0;
+        if (::mkdir(nomeFile(pronto).constData(), 0755) != 0)
+            return Esito::Mancato;
+        if (::mkdir(nomeFile(pronto + u'/' + valore_).constData(), 0755) != 0
+            || creaEsclusivo(pronto + QStringLiteral("/titolare"), testo_, errore, false) != Creazione::Creato) {
+            smonta(pronto);
+            return Esito::Mancato;
+        }
+        QDeadlineTimer scadenza(attesaTurnoMs());
+        QByteArray estraneo; // what stands at the name when it is no turn
+        int estranei = 0;
+        for (;;) {
+            const int messo = metti(pronto);
+            if (messo == 0) {
+                preso_ = true;
+                return Esito::Preso;
+            }
+            if (messo < 0) {
+                smonta(pronto);
+                return Esito::Mancato;
+            }
+            const std::optional<QByteArray> chi = titolare(turno_);
+            if (!chi) {
+                // Not a turn, or one given back meanwhile (then the name is
+                // free, or holds another turn, a folder of its own): judged
+                // something else once it is seen the same a few times.
+                const QByteArray visto = segno(turno_);
+                if (visto.isEmpty() || visto != estraneo) {
+                    estraneo = visto;
+                    estranei = 0;
+                } else if (++estranei >= 2) {
+                    smonta(pronto);
+                    return Esito::Estraneo;
+                }
+                QThread::msleep(10);
+                continue;
+            }
+            estraneo.clear();
+            if (scadenza.hasExpired()) {
+                smonta(pronto);
+                return Esito::Mancato;
+            }
+            LetturaBlocco visto;
+            visto.firma = *chi;
+            if (MsInvariato(turno_, visto) > etaTurnoAbbandonatoMs)
+                termina();
+            else
+                QThread::msleep(10);
+        }
+    }
+
+    // Moves `file` into this turn's folder and removes it when `stesso`
+    // holds for what was moved; anything else goes back under its name
+    // where nobody is, and otherwise stays, untouched. True when removed.
+    bool rimuovi(const std::function<bool(const LetturaBlocco &)> &stesso)
+    {
+        if (!preso_)
+            return false;
+        const QString dentro = turno_ + u'/' + valore_ + u'/' + nomeBase();
+        const ChiamateFile c = chiamateInUso();
+        // Fails when the turn is no longer this one: nothing moved.
+        if (c.rinomina(nomeFile(file_).constData(), nomeFile(dentro).constData()) != 0)
+            return false;
+        stesso_ = stesso;
+        spostato_ = true;
+        const LetturaBlocco l = LeggiBlocco(dentro);
+        if (l.stato == LetturaBlocco::Stato::Assente)
+            return false; // the turn ended meanwhile: looked at where it went, on giving the turn back
+        if (stesso(l)) {
+            if (::unlink(nomeFile(dentro).constData()) == 0)
+                spostato_ = false;
+            return true;
+        }
+        // Another's, though no other removal could run: back where nobody is.
+        if (rimetti(dentro, file_))
+            spostato_ = false;
+        return false;
+    }
+
+private:
+    static QString casualeTurno()
+    {
+        quint64 n[2];
+        QRandomGenerator::system()->fillRange(n);
+        return QStringLiteral("%1%2").arg(n[0], 16, 16, QLatin1Char('0')).arg(n[1], 16, 16, QLatin1Char('0'));
+    }
+
+    // The names of this party's own, beside the file, by the turn's value.
+    QString proprio(const char *cosa) const { return proprioDi(valore_, cosa); }
+    QString proprioDi(const QString &valore, const char *cosa) const
+    {
+        return file_ + u'.' + valore + u'.' + QLatin1String(cosa);
+    }
+    QString nomeBase() const { return file_.mid(file_.lastIndexOf(u'/') + 1); }
+
+    // The "titolare" file of the turn folder `cartella`, when it is one
+    // (read from the file system, never from what it keeps in memory).
+    static std::optional<QByteArray> titolare(const QString &cartella)
+    {
+        const fv::outside::FileRead r =
+            fv::outside::readFile(cartella + QStringLiteral("/titolare"), kMassimo, fv::outside::Links::Refuse);
+        if (r.result != fv::outside::ReadResult::Ok)
+            return std::nullopt;
+        const QByteArray valore = r.bytes.left(r.bytes.indexOf('\n'));
+        const auto esadecimale = [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)) != 0; };
+        if (valore.size() != 32 || !std::all_of(valore.begin(), valore.end(), esadecimale))
+            return std::nullopt;
+        return r.bytes;
+    }
+    static QString valoreDi(const QByteArray &titolare) { return QString::fromLatin1(titolare.left(32)); }
+
+    // What tells the thing at `nome` from another made there later; empty
+    // when nothing is there.
+    static QByteArray segno(const QString &nome)
+    {
+        struct stat st {};
+        if (::lstat(nomeFile(nome).constData(), &st) != 0)
+            return {};
+        return QByteArray::number(quint64(st.st_ino)) + ':' + QByteArray::number(st.st_mode) + ':'
+               + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qint64(st.st_mtim.tv_nsec))
+               + ':' + QByteArray::number(qint64(st.st_ctim.tv_sec)) + '.'
+               + QByteArray::number(qint64(st.st_ctim.tv_nsec));
+    }
+
+    // 0 when this turn was put at the turn's name, 1 when the name is taken,
+    // -1 when the folder refuses it.
+    int metti(const QString &pronto) const
+    {
+        const ChiamateFile c = chiamateInUso();
+        if (c.rinominaSenzaSostituire(nomeFile(pronto).constData(), nomeFile(turno_).constData()) == 0)
+            return 0;
+        int errore = errno;
+        if (!senzaRinominaEsclusiva(errore))
+            return nomeOccupato(errore) ? 1 : -1;
+        // A plain rename: it replaces neither a file nor a folder with
+        // anything in it (a turn always has), only an empty folder.
+        if (c.rinomina(nomeFile(pronto).constData(), nomeFile(turno_).constData()) == 0)
+            return 0;
+        errore = errno;
+        return nomeOccupato(errore) ? 1 : -1;
+    }
+
+    // Ends the turn at the name, judged left behind: moved away under a name
+    // of its holder's, who alone removes it. Whatever turn is there by then
+    // ends so (a stall may have let the name change hands since the
+    // judgement): its holder can move nothing more, and asks again.
+    void termina()
+    {
+        const QString tolto = file_ + u'.' + casuale() + QStringLiteral(".tolto");
+        const ChiamateFile c = chiamateInUso();
+        if (c.rinomina(nomeFile(turno_).constData(), nomeFile(tolto).constData()) != 0)
+            return;
+        if (const std::optional<QByteArray> chi = titolare(tolto)) {
+            c.rinomina(nomeFile(tolto).constData(), nomeFile(proprioDi(valoreDi(*chi), "revocato")).constData());
+            return;
+        }
+        rimetti(tolto, turno_); // not a turn: back where nobody is, else left as it is
+    }
+
+    // Gives the turn back: off the name when it is still this one, then
+    // what is left of it removed, found by its value; never anything else.
+    void restituisci()
+    {
+        if (!preso_)
+            return;
+        preso_ = false;
+        const ChiamateFile c = chiamateInUso();
+        bool fuori = true; // ended by another
+        if (titolare(turno_) == testo_) {
+            const QString fine = proprio("fine");
+            if (c.rinomina(nomeFile(turno_).constData(), nomeFile(fine).constData()) == 0) {
+                // A stall between the look and the move may have moved another's.
+                const std::optional<QByteArray> chi = titolare(fine);
+                if (chi == testo_) {
+                    smonta(fine);
+                    fuori = false;
+                } else if (chi) {
+                    c.rinomina(nomeFile(fine).constData(), nomeFile(proprioDi(valoreDi(*chi), "revocato")).constData());
+                } else {
+                    rimetti(fine, turno_);
+                }
+            }
+        }
+        if (!fuori)
+            return;
+        // Ended by another: what it left of this turn, under this turn's
+        // value, once the one that ended it has named it so (right after
+        // moving it away: it is given that long).
+        const QString revocato = proprio("revocato");
+        QDeadlineTimer scadenza(etaTurnoAbbandonatoMs.load());
+        for (;;) {
+            if (titolare(revocato) == testo_) {
+                smonta(revocato);
+                return;
+            }
+            if (scadenza.hasExpired())
+                return;
+            QThread::msleep(10);
+        }
+    }
+
+    // Removes this turn's folder `cartella` (away from the turn's name) and
+    // what this turn put in it, each found still its own: the "titolare"
+    // file by its text, the file it moved by the judgement it was moved on.
+    // A file of another's that could not be put back keeps the folder.
+    void smonta(const QString &cartella)
+    {
+        const QString interna = cartella + u'/' + valore_;
+        if (spostato_) {
+            const QString mosso = interna + u'/' + nomeBase();
+            const LetturaBlocco l = LeggiBlocco(mosso);
+            if (l.stato == LetturaBlocco::Stato::Assente)
+                spostato_ = false;
+            else if (stesso_(l))
+                spostato_ = ::unlink(nomeFile(mosso).constData()) != 0;
+            else
+                spostato_ = !rimetti(mosso, file_);
+        }
+        ::rmdir(nomeFile(interna).constData());
+        const QString chi = cartella + QStringLiteral("/titolare");
+        if (LeggiBlocco(chi).testo == testo_)
+            ::unlink(nomeFile(chi).constData());
+        ::rmdir(nomeFile(cartella).constData());
+    }
+
+    QString file_, turno_, valore_;
+    QByteArray testo_;
+    bool preso_ = false;
+    bool spostato_ = false;
+    std::function<bool(const LetturaBlocco &)> stesso_;
+};
+
+// Without a turn, when something that is not a turn stands at the turn's
+// name (so that no take-over can run either): `file` moved aside under a
+// name of this party's, removed when `stesso` holds for it, otherwise put
+// back where nobody is, or left aside untouched.
+void rimuoviSenzaTurno(const QString &file, const std::function<bool(const LetturaBlocco &)> &stesso)
 {
-    rimuoviSeStesso(file + QStringLiteral(".subentro"), [&](const LetturaBlocco &s) { return s.testo == turno; });
+    const QString aParte = file + u'.' + casuale() + QStringLiteral(".via");
+    if (chiamateInUso().rinomina(nomeFile(file).constData(), nomeFile(aParte).constData()) != 0)
+        return;
+    if (stesso(LeggiBlocco(aParte)))
+        ::unlink(nomeFile(aParte).constData());
+    else
+        rimetti(aParte, file);
 }
 
 } // namespace
 
 ChiamateFile ChiamateDiSistema()
 {
-    return ChiamateFile{[](const char *da, const char *a) { return ::link(da, a); }, renameNoReplace};
+    return ChiamateFile{[](const char *da, const char *a) { return ::link(da, a); }, renameNoReplace,
+                        [](const char *da, const char *a) { return ::rename(da, a); }};
 }
 
 ChiamateFile ImpostaChiamateFile(const ChiamateFile &nuove)
 {
     QMutexLocker l(&mutexChiamate());
     return std::exchange(chiamate(), nuove);
+}
+
+qint64 ImpostaEtaTurnoAbbandonato(qint64 millisecondi)
+{
+    return etaTurnoAbbandonatoMs.exchange(millisecondi);
 }
 
 namespace {
@@ -489,27 +740,37 @@ bool SubentraBlocco(const QString &file, const LetturaBlocco &letto)
 {
     if (letto.stato == LetturaBlocco::Stato::Assente || letto.cartella)
         return false;
-    const std::optional<QByteArray> turno = prendiTurno(file);
-    if (!turno)
+    Turno turno(file);
+    if (turno.prendi() != Turno::Esito::Preso)
         return false;
-    bool fatto = false;
-    if (LeggiBlocco(file).firma == letto.firma)
-        fatto = rimuoviSeStesso(file, [&](const LetturaBlocco &s) { return s.firma == letto.firma; });
-    restituisciTurno(file, *turno);
-    return fatto;
+    // Inside the turn nothing else removes a file at the name, and nothing
+    // can be created over one: what is read now is what the turn moves.
+    if (LeggiBlocco(file).firma != letto.firma)
+        return false;
+    return turno.rimuovi([&](const LetturaBlocco &s) { return s.firma == letto.firma; });
 }
 
 void RilasciaBlocco(const QString &file, const QByteArray &testo)
 {
     const auto mio = [&](const LetturaBlocco &s) { return s.stato == LetturaBlocco::Stato::Letto && s.testo == testo; };
-    // In turn with take-overs and other releases, which alone remove a file
-    // at the name: what is read there inside the turn is what is moved aside.
-    // Without the turn, the move aside still removes only this file.
-    const std::optional<QByteArray> turno = prendiTurno(file);
-    if (mio(LeggiBlocco(file)))
-        rimuoviSeStesso(file, mio);
-    if (turno)
-        restituisciTurno(file, *turno);
+    Turno turno(file);
+    switch (turno.prendi()) {
+    case Turno::Esito::Preso:
+        // In turn with take-overs and other releases, which alone remove a
+        // file at the name: what is read there is what is moved.
+        if (mio(LeggiBlocco(file)))
+            turno.rimuovi(mio);
+        break;
+    case Turno::Esito::Estraneo:
+        // No turn can be had by anyone, so no other removal runs either.
+        if (mio(LeggiBlocco(file)))
+            rimuoviSenzaTurno(file, mio);
+        break;
+    case Turno::Esito::Mancato:
+        // Removed by nothing but a turn: the lock stays, this process's own,
+        // judged like any other by whoever meets it.
+        break;
+    }
 }
 
 QString FilePresenza(const QString &cartella, int posto)

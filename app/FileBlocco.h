@@ -8,12 +8,47 @@
 // A lock or a mark is made whole under a temporary name and then given its
 // name in one step that fails when the name is taken (a link, else a rename
 // that replaces nothing, else an exclusive create), and what was written is
-// read back. The removals of one name (take-overs and releases) go one at
-// a time, through a turn file beside it; as nothing else removes a file at
-// the name, and no file can be created while one is there, what a removal
-// reads inside its turn is what it then removes. Every removal moves the
-// file aside under a name of its own first, looks at what it moved and puts
-// back what was not the file judged (should the turn not be had).
+// read back.
+//
+// The removals of one name (take-overs and releases) go one at a time,
+// through a turn beside it: the folder <name>.subentro, made whole under a
+// name of its holder's (with a value drawn at random for the turn) and put
+// in place by a rename that takes no name already taken. A removal moves
+// the file at the name into its own turn's folder, by a path through the
+// turn's name: the move succeeds only while that turn is the one at the
+// name, so that one removal at most can move a file at any moment, and, as
+// nothing can be created over a file, what it read at the name inside its
+// turn is what it moved. It then looks at what it moved, and removes it
+// only when that is the file it judged (a take-over) or its own (a
+// release). Anything else goes back under its name only where nobody is,
+// and otherwise stays aside, untouched: nothing is ever put back over a
+// file, a take-over or a release never removes a file that another has
+// written (but the one it judged), and it reports that it removed nothing,
+// so that its caller looks again and asks as for any lock held.
+//
+// A turn lasts a few file operations. One that this process sees unchanged
+// for longer than its abandonment age, 5 seconds by this process's own
+// steady clock (a take-over cut short, a stalled mount, a suspended
+// computer), is judged abandoned, and any installation waiting for the turn
+// may end it: it moves the turn's folder away from the name under a name
+// that bears the turn's value, then takes the turn itself. Ending a turn
+// removes nothing: its holder alone removes its folder and what it put in
+// it, each found still its own (by the turn's value and text, the file it
+// moved by the judgement it moved it on), when it comes back; a holder that
+// never comes back leaves it there. Its holder can move nothing more once
+// its turn has ended, however late its moves reach the file system (they
+// name a turn folder that is no longer at the name), so the lock another
+// installation holds meanwhile stays. A release that cannot have the turn
+// within a few seconds leaves its lock, judged later like any other.
+//
+// This holds on file systems whose server looks each name up when a file
+// is moved (local disks, sftp, SMB). Where a rename that replaces nothing is
+// missing, the turn is put in place by a plain rename, which replaces
+// neither a file nor a folder with anything in it, as a turn always has
+// (there, and there alone, an empty folder at the turn's name is taken for
+// a free name). Anything else at the turn's name is never touched: no
+// take-over is to be had, and a release removes its own lock without a
+// turn, as no other removal can run either.
 //
 // Every file is read as any file from outside: regular files only (a link
 // at the name is not followed), of a bounded size, never waiting (a FIFO in
@@ -97,12 +132,15 @@ enum class Creazione { Creato, Esiste, Errore };
 Creazione CreaBlocco(const QString &file, const QByteArray &testo, int &errore, bool suDisco = true);
 
 // Removes the file found at `file` when it is still `letto` (its firma),
-// one take-over at a time; false when the file has changed, is a folder, or
-// the name could not be had.
+// in turn; false when the file has changed, is a folder, the turn could not
+// be had or was ended meanwhile: the caller then looks again and asks as
+// for a held lock.
 bool SubentraBlocco(const QString &file, const LetturaBlocco &letto);
 
-// Removes `file` when it still holds `testo`; a file that another
-// installation has put there meanwhile stays. Never raises.
+// Removes `file` when it still holds `testo`, in turn; a file that another
+// installation has put there meanwhile stays. When the turn cannot be had
+// within the wait, the lock stays too (judged later as any other lock of
+// this process). Never raises.
 void RilasciaBlocco(const QString &file, const QByteArray &testo);
 
 // The presence marks: an installation that works on the folder with shared
@@ -112,15 +150,20 @@ void RilasciaBlocco(const QString &file, const QByteArray &testo);
 inline constexpr int PostiPresenza = 32;
 QString FilePresenza(const QString &cartella, int posto);
 
-// The system calls that give a file its name; tests put in their own to
-// stand for file systems without hard links or without a rename that
-// replaces nothing.
+// The system calls that give a file its name or move it; tests put in
+// their own to stand for file systems without hard links or without a
+// rename that replaces nothing, or for a mount that stalls.
 struct ChiamateFile {
     std::function<int(const char *da, const char *a)> collega;
     std::function<int(const char *da, const char *a)> rinominaSenzaSostituire;
+    std::function<int(const char *da, const char *a)> rinomina; // a plain rename
 };
 ChiamateFile ChiamateDiSistema();
 // Puts `chiamate` in place; returns those in place before.
 ChiamateFile ImpostaChiamateFile(const ChiamateFile &chiamate);
+
+// The age past which a turn is judged abandoned (5000 ms); tests shorten
+// it. Returns the age in place before.
+qint64 ImpostaEtaTurnoAbbandonato(qint64 millisecondi);
 
 } // namespace dicor

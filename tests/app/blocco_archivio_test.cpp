@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QThread>
 #include <thread>
@@ -195,6 +196,53 @@ TEST_F(BloccoArchivioTest, AltraPostazioneLiberataDopoLaConferma)
     const auto titolare = TitolareArchivio::DaTesto(blocco());
     ASSERT_TRUE(titolare);
     EXPECT_EQ(titolare->processo, ::getpid());
+}
+
+// Confirmed, but the take-over's turn is ended by another installation
+// (one that judged it abandoned) right before the lock is moved: the lock
+// stays as it is, nothing of the other's is removed, and the user is asked
+// again, as for any lock held.
+TEST_F(BloccoArchivioTest, SubentroColTurnoFinitoRichiedeAllUtente)
+{
+    const QByteArray testo = altraPostazione().testo();
+    scrivi(fileBlocco(), testo);
+    struct stat prima {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fileBlocco()).constData(), &prima), 0);
+    const QByteArray turno = QFile::encodeName(fileBlocco() + ".subentro");
+    const QString altrove = archivi + "turno finito";
+    const qint64 eta = ImpostaEtaTurnoAbbandonato(50);
+    const ChiamateFile sistema = ImpostaChiamateFile(ChiamateDiSistema());
+    ChiamateFile c = sistema;
+    const QByteArray nome = QFile::encodeName(fileBlocco());
+    bool finito = false;
+    c.rinomina = [&, rinomina = sistema.rinomina](const char *da, const char *a) {
+        if (nome == da && !finito) {
+            finito = true;
+            rinomina(turno.constData(), QFile::encodeName(altrove).constData());
+        }
+        return rinomina(da, a);
+    };
+    ImpostaChiamateFile(c);
+    const auto ripristina = qScopeGuard([&] {
+        ImpostaChiamateFile(sistema);
+        ImpostaEtaTurnoAbbandonato(eta);
+    });
+    const QString chi = "dalla postazione UFFICIO2 (utente anna)";
+    ui.answer(fv::vbCancel, chi);
+    ui.answer(fv::vbYes, "Liberare l'archivio riservato " + chi);
+    ui.answer(fv::vbCancel, chi);
+    ui.answer(fv::vbNo, "Liberare l'archivio riservato " + chi);
+    ui.answer(fv::vbOK, "e non è stato aperto");
+    EXPECT_FALSE(apri());
+    EXPECT_TRUE(finito);
+    EXPECT_EQ(UltimoErroreApriDatabase().numero, ErrDbBloccato);
+    struct stat dopo {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fileBlocco()).constData(), &dopo), 0);
+    EXPECT_EQ(dopo.st_ino, prima.st_ino);
+    EXPECT_EQ(blocco(), testo);
+    EXPECT_FALSE(QDir(altrove).isEmpty());
+    EXPECT_FALSE(QFile::exists(fileIva()));
+    EXPECT_EQ(ui.pending(), 0);
 }
 
 // Riprova waits until the other installation gives the archive back.

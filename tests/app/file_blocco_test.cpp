@@ -10,12 +10,17 @@
 #include <QDir>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QThread>
 #include <atomic>
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace dicor;
@@ -231,6 +236,125 @@ TEST_P(FileBloccoTest, RilascioConcorrenteConNuoviTitolari)
     }
 }
 
+// Three installations after one abandoned lock, and the first of them
+// stalls (a stalled mount, a suspended computer) past the age at which its
+// turn is judged abandoned, at each of its moves in turn; when it goes on,
+// its moves reach the file system late and slowly. The other two end its
+// turn, one takes the lock over and holds it. At no moment do two of them
+// hold the lock, the late moves never take away the lock that is held, and
+// nothing of any of them stays behind once the holder gives it back.
+TEST_P(FileBloccoTest, TurnoInStalloNonLasciaDueTitolari)
+{
+    constexpr qint64 kEta = 40;      // the age of an abandoned turn, here
+    constexpr int kStallo = 3 * kEta; // the stall
+    constexpr int kLento = kEta / 4;  // each later move of the stalled one
+    constexpr int kPunti = 4;         // stalled at its 1st, 2nd, ... move
+    constexpr int kGiri = 2 * kPunti;
+    const qint64 etaPrima = ImpostaEtaTurnoAbbandonato(kEta);
+    // The calls of this kind of file system, slowed down in the stalled
+    // installation's thread.
+    const ChiamateFile base = ImpostaChiamateFile(ChiamateDiSistema());
+    ImpostaChiamateFile(base);
+
+    static thread_local bool inStallo = false; // the stalled installation's thread
+    std::atomic<int> mosse{0};
+    std::atomic<int> alla{1};
+    std::atomic<bool> fermato{false};
+    const auto lenta = [&](const std::function<int(const char *, const char *)> &chiamata) {
+        return [&, chiamata](const char *da, const char *a) {
+            if (inStallo) {
+                const int n = ++mosse;
+                if (n == alla) {
+                    fermato = true;
+                    QThread::msleep(kStallo);
+                } else if (n > alla) {
+                    QThread::msleep(kLento);
+                }
+            }
+            return chiamata(da, a);
+        };
+    };
+    ImpostaChiamateFile({lenta(base.collega), lenta(base.rinominaSenzaSostituire), lenta(base.rinomina)});
+    const auto ripristina = qScopeGuard([&] {
+        ImpostaChiamateFile(base);
+        ImpostaEtaTurnoAbbandonato(etaPrima);
+    });
+
+    for (int giro = 0; giro < kGiri; ++giro) {
+        SCOPED_TRACE(giro);
+        mosse = 0;
+        alla = giro % kPunti + 1;
+        fermato = false;
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(testo(99));
+        }
+        const LetturaBlocco abbandonato = LeggiBlocco(file);
+        ASSERT_TRUE(abbandonato.titolare);
+        std::atomic<int> titolari{0}, massimo{0}, tolti{0};
+        std::atomic<bool> primoPassaggio{false}, fine{false};
+        // Takes the abandoned lock over while it is there, otherwise tries
+        // to create its own, until the end; the lock held is looked at
+        // before it is given back: still this very file, with this text.
+        const auto installazione = [&](int n) {
+            const QByteArray mio = testo(n);
+            bool tengo = false;
+            ino_t nodo = 0;
+            while (!fine) {
+                if (!tengo) {
+                    if (LeggiBlocco(file).firma == abbandonato.firma)
+                        SubentraBlocco(file, abbandonato);
+                    int errore = 0;
+                    if (CreaBlocco(file, mio, errore) == Creazione::Creato) {
+                        struct stat st {};
+                        ::stat(QFile::encodeName(file).constData(), &st);
+                        nodo = st.st_ino;
+                        tengo = true;
+                        const int ora = ++titolari;
+                        int m = massimo;
+                        while (ora > m && !massimo.compare_exchange_weak(m, ora)) {
+                        }
+                    }
+                }
+                if (inStallo)
+                    primoPassaggio = true;
+                QThread::msleep(2);
+            }
+            if (tengo) {
+                struct stat st {};
+                if (::stat(QFile::encodeName(file).constData(), &st) != 0 || st.st_ino != nodo || contenuto() != mio)
+                    ++tolti;
+                --titolari;
+                RilasciaBlocco(file, mio);
+            }
+        };
+        std::thread fermo([&] {
+            inStallo = true;
+            installazione(0);
+        });
+        // The others start once the first stands still (at its turn, for
+        // every move but the last); the end comes once its late moves have
+        // all landed and one of them holds the lock.
+        QDeadlineTimer attesa(10000);
+        while (!fermato && !primoPassaggio && !attesa.hasExpired())
+            QThread::msleep(1);
+        std::thread altra1(installazione, 1), altra2(installazione, 2);
+        while ((!primoPassaggio || titolari == 0) && !attesa.hasExpired())
+            QThread::msleep(5);
+        QThread::msleep(2 * kEta);
+        fine = true;
+        fermo.join();
+        altra1.join();
+        altra2.join();
+        EXPECT_TRUE(fermato);
+        EXPECT_EQ(massimo, 1) << "installations that held the lock at once";
+        EXPECT_EQ(tolti, 0) << "locks taken away from their holder";
+        EXPECT_EQ(avanzi().join(u' ').toStdString(), "");
+        QFile::remove(file);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(FileSystem, FileBloccoTest, ::testing::ValuesIn(kFileSystem),
                          [](const ::testing::TestParamInfo<FileSystem> &i) {
                              return std::string(i.param.collegamenti ? "Collegamenti" : "SenzaCollegamenti")
@@ -279,29 +403,59 @@ TEST(LetturaBlocco, EtaDalleOsservazioniDiQuestaPostazione)
     EXPECT_EQ(MsInvariato(file, LeggiBlocco(file)), 0);
 }
 
-// A take-over cut short leaves its turn file behind: the next take-over
-// sees it unchanged for long enough, clears it and goes on, within its one
-// wait; nothing of either stays.
+// A take-over cut short (its process ended inside its turn) leaves its turn
+// behind: the next take-over sees it unchanged for long enough, ends it and
+// goes on, within its one wait. The turn left behind is not removed, only
+// moved away from the turn's name under its own value, whole: nobody but
+// its holder removes anything of it.
 TEST(FileBloccoTurno, UnTurnoLasciatoIndietroNonFermaIlSubentro)
 {
     fvtest::TempHome home;
     const QString cartella = home.file("c/");
     QDir().mkpath(cartella);
     const QString file = cartella + FileBloccoArchivio;
-    const auto scrivi = [](const QString &nome, const QByteArray &testo) {
-        QFile f(nome);
-        return f.open(QIODevice::WriteOnly) && f.write(testo) == testo.size();
-    };
     TitolareArchivio abbandonato = TitolareArchivio::Corrente();
     abbandonato.postazione = QStringLiteral("UFFICIO9");
-    ASSERT_TRUE(scrivi(file, abbandonato.testo()));
-    ASSERT_TRUE(scrivi(file + ".subentro", TitolareArchivio::Corrente().testo()));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(abbandonato.testo());
+    }
+    const LetturaBlocco giudicato = LeggiBlocco(file);
+    // The process that takes it over ends as it is about to move the lock.
+    const ChiamateFile prima = ImpostaChiamateFile(ChiamateDiSistema());
+    ChiamateFile c = prima;
+    const QByteArray nome = QFile::encodeName(file);
+    c.rinomina = [nome, rinomina = prima.rinomina](const char *da, const char *a) {
+        if (nome == da)
+            ::_exit(0);
+        return rinomina(da, a);
+    };
+    ImpostaChiamateFile(c);
+    const pid_t figlio = ::fork();
+    if (figlio == 0) {
+        SubentraBlocco(file, giudicato);
+        ::_exit(1);
+    }
+    ImpostaChiamateFile(prima);
+    ASSERT_GT(figlio, 0);
+    int stato = 0;
+    ASSERT_EQ(::waitpid(figlio, &stato, 0), figlio);
+    ASSERT_TRUE(WIFEXITED(stato));
+    ASSERT_EQ(WEXITSTATUS(stato), 0);
+    const QDir::Filters tutti = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+    ASSERT_TRUE(QDir(cartella).entryList(tutti).contains(FileBloccoArchivio + ".subentro"));
+    const QStringList lasciato = QDir(file + ".subentro").entryList(tutti);
+
     QElapsedTimer tempo;
     tempo.start();
     EXPECT_TRUE(SubentraBlocco(file, LeggiBlocco(file)));
     EXPECT_LT(tempo.elapsed(), 10000);
-    EXPECT_EQ(QDir(cartella).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList());
+    const QStringList dopo = QDir(cartella).entryList(tutti);
+    ASSERT_EQ(dopo.size(), 1) << dopo.join(u' ').toStdString();
+    EXPECT_TRUE(dopo.first().startsWith(FileBloccoArchivio + u'.') && dopo.first().endsWith(".revocato"))
+        << dopo.first().toStdString();
+    EXPECT_EQ(QDir(cartella + dopo.first()).entryList(tutti), lasciato);
 }
 
 // A folder at the turn's name is never removed: take-overs give up at once
