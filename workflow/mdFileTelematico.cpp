@@ -11,7 +11,6 @@
 #include "workflow/TracciatiRecord.h"
 #include "workflow/mdTelematico.h"
 #include "pages/ModelloCalcolo.h"
-#include "workflow/sendrix/ControlloFornitura.h"
 #include "workflow/sendrix/ControlloRecord.h"
 #include "platform/ItalianText.h"
 #include <QCoreApplication>
@@ -250,10 +249,7 @@ std::optional<QString> difettiRecord(const QByteArray &byte, sendrix::RecordScri
     QStringList difetti;
     const QByteArrayView record(byte);
     for (qsizetype inizio = 0; inizio + LunghezzaRecord <= record.size(); inizio += LunghezzaRecord) {
-        const QByteArrayView r = record.sliced(inizio, LunghezzaRecord);
-        const std::optional<int64_t> modulo =
-            r[0] == 'D' ? NumeroModuliRecordB(r.sliced(sendrix::recordD::colonnaModulo, 8)) : std::optional<int64_t>(1);
-        if (!controllo.record(r, modulo.value_or(0))) {
+        if (!controllo.record(record.sliced(inizio, LunghezzaRecord))) {
             difetti << controllo.difetto();
             break;
         }

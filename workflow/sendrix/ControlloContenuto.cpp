@@ -138,7 +138,7 @@ private:
         }
         moduloPiuAlto_ = std::max(moduloPiuAlto_, modulo);
         ultimoD_ = numero;
-        if (!scrivibili_.record(recordD, modulo)) {
+        if (!scrivibili_.record(recordD)) {
             rifiuta(numero, scrivibili_.difetto());
             return;
         }

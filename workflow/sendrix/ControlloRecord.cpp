@@ -127,7 +127,7 @@ bool RecordScrivibili::spazi(QByteArrayView r, int da, int a)
     return true;
 }
 
-bool RecordScrivibili::record(QByteArrayView r, int64_t modulo)
+bool RecordScrivibili::record(QByteArrayView r)
 {
     difetto_.clear();
     switch (r[0]) {
@@ -138,7 +138,7 @@ bool RecordScrivibili::record(QByteArrayView r, int64_t modulo)
     case 'D':
         if (comunicazioni_)
             return rifiuta(QStringLiteral("una fornitura di comunicazioni non ha record D"));
-        return recordD(r, modulo);
+        return recordD(r, dicor::NumeroModuliRecordB(r.sliced(colonnaModulo, 8)).value_or(0));
     case 'Z':
         return chiudi() && spazi(r, 1, 15) && spazi(r, 33, ultimaColonnaDati);
     default:

@@ -46,10 +46,10 @@ public:
     void impostaComunicazioni(bool comunicazioni) { comunicazioni_ = comunicazioni; }
     bool comunicazioni() const { return comunicazioni_; }
 
-    // Checks the next record; `modulo` is the module of a D record, already
-    // checked by the caller. False once the record is refused for its form:
-    // difetto() says why (columns from 1).
-    bool record(QByteArrayView r, int64_t modulo = 1);
+    // Checks the next record; the module of a D record (columns 18-25) is
+    // the caller's to check first. False once the record is refused for its
+    // form: difetto() says why (columns from 1).
+    bool record(QByteArrayView r);
     // The return whose records came last is over: its last value is handed
     // on and checked. False as record().
     bool chiudi();

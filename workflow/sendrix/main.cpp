@@ -33,7 +33,6 @@
 // for its content. Without --batch every outcome but a print that reached
 // the printer or the viewer is shown in a window. With --batch the outcome
 // is followed by a line holding CORRETTO, RIFIUTATO or ERRORE.
-#include "pages/ModelloCalcolo.h"
 #include "platform/Places.h"
 #include "workflow/sendrix/ControlloContenuto.h"
 #include "workflow/sendrix/ControlloFornitura.h"
