@@ -17,13 +17,22 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <optional>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char **environ;
@@ -426,41 +435,141 @@ TEST(Sendrix, IlPdfNonSovrascriveMaiIlFileDiStampa)
     EXPECT_EQ(pagineDelPdf(pdf).size(), 2);
 }
 
+namespace {
+
+// Makes this process's file systems refuse files without a name, as sshfs
+// and other network file systems do: an open with O_TMPFILE fails with
+// EOPNOTSUPP. For a child about to run a program; false where it cannot.
+bool senzaFileSenzaNome()
+{
+#if defined(__x86_64__)
+    constexpr __u32 architettura = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    constexpr __u32 architettura = AUDIT_ARCH_AARCH64;
+#else
+    return false;
+#endif
+#if defined(__x86_64__) || defined(__aarch64__)
+    sock_filter filtro[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, architettura, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+        // The flags of openat, the bit that only O_TMPFILE sets.
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog programma{static_cast<unsigned short>(std::size(filtro)), filtro};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+        && ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &programma) == 0;
+#endif
+}
+
+} // namespace
+
 // A print whose PDF the system refuses to take whole (here a limit on the
-// size of the files the program may write): sendrix says so and ends with
-// 2, the PDF of the previous print keeps its content and nothing of the
-// new one is left.
+// size of the files the program may write, which ends a program that does
+// not ignore its signal): sendrix says so with the system's words and ends
+// with 2 and ERRORE, the PDF of the previous print keeps its content and
+// nothing of the new one is left, also where the new file cannot be made
+// without a name and is a hidden file beside the PDF. There, without the
+// limit, the print is made.
 TEST(Sendrix, StampaNonScrittaLasciaIlPdfPrecedente)
 {
     const QByteArray contenuto =
         fileDichiarazione({{"VE001001", "2500", 1}}, {{"B2", "RSSMRA80A01H501U"}, {"B29", "1"}}, true);
-    QTemporaryDir cartella;
-    ASSERT_TRUE(cartella.isValid());
-    const QString percorso = cartella.filePath(QStringLiteral("DICOR2016.DAT"));
-    const QString pdf = cartella.filePath(QStringLiteral("DICOR2016.pdf"));
-    const QByteArray precedente("%PDF-1.4 la stampa di ieri");
-    ASSERT_TRUE(scrivi(percorso, contenuto));
-    ASSERT_TRUE(scrivi(pdf, precedente));
-    const QStringList prima = contenutoCartella(cartella.path());
+    for (const bool conNome : {false, true}) {
+        SCOPED_TRACE(conNome ? "file nascosto con nome" : "file senza nome");
+        QTemporaryDir cartella;
+        ASSERT_TRUE(cartella.isValid());
+        const QString percorso = cartella.filePath(QStringLiteral("DICOR2016.DAT"));
+        const QString pdf = cartella.filePath(QStringLiteral("DICOR2016.pdf"));
+        const QByteArray precedente("%PDF-1.4 la stampa di ieri");
+        ASSERT_TRUE(scrivi(percorso, contenuto));
+        ASSERT_TRUE(scrivi(pdf, precedente));
+        const QStringList prima = contenutoCartella(cartella.path());
 
+        for (const rlim_t limite : {rlim_t(4096), RLIM_INFINITY}) {
+            QProcess p;
+            p.setChildProcessModifier([conNome, limite] {
+                // The signal as a shell leaves it: the program itself must
+                // ignore it.
+                ::signal(SIGXFSZ, SIG_DFL);
+                const rlimit r{limite, limite};
+                ::setrlimit(RLIMIT_FSIZE, &r);
+                if (conNome && !senzaFileSenzaNome())
+                    ::_exit(99);
+            });
+            p.start(QStringLiteral(DICOR_SENDRIX), {QStringLiteral("--batch"), QStringLiteral("/PRINT:") + percorso});
+            ASSERT_TRUE(p.waitForFinished(60000));
+            if (p.exitCode() == 99)
+                GTEST_SKIP() << "files without a name cannot be refused here";
+            const QString uscita = QString::fromLocal8Bit(p.readAllStandardOutput());
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(fvtestLeggi(percorso), contenuto);
+            EXPECT_EQ(contenutoCartella(cartella.path()), prima);
+            if (limite == RLIM_INFINITY) {
+                EXPECT_EQ(p.exitCode(), 0) << uscita.toStdString();
+                EXPECT_EQ(pagineDelPdf(pdf).size(), 2);
+                continue;
+            }
+            EXPECT_EQ(p.exitCode(), 2) << uscita.toStdString();
+            EXPECT_TRUE(uscita.contains(QStringLiteral("Errore nella scrittura del file %1: %2")
+                                            .arg(pdf, QString::fromLocal8Bit(std::strerror(EFBIG)))))
+                << uscita.toStdString();
+            EXPECT_TRUE(uscita.endsWith(QStringLiteral("ERRORE\n"))) << uscita.toStdString();
+            EXPECT_EQ(fvtestLeggi(pdf), precedente);
+        }
+    }
+}
+
+// A folder the user may write and enter but not read (mode 0300): the print
+// goes in whole and is made, although the folder cannot be opened to be
+// synced. When the tests run as root, whom no permission stops, sendrix
+// runs as the user nobody.
+TEST(Sendrix, StampaInUnaCartellaCheNonSiPuoLeggere)
+{
+    const QByteArray contenuto =
+        fileDichiarazione({{"VE001001", "2500", 1}}, {{"B2", "RSSMRA80A01H501U"}, {"B29", "1"}}, true);
+    QTemporaryDir radice;
+    ASSERT_TRUE(radice.isValid());
+    const QString cartella = radice.filePath(QStringLiteral("solo scrittura"));
+    const QString percorso = cartella + QStringLiteral("/DICOR2016.DAT");
+    const QString pdf = cartella + QStringLiteral("/DICOR2016.pdf");
+    ASSERT_TRUE(scrivi(percorso, contenuto));
+    const QByteArray nomeCartella = QFile::encodeName(cartella);
+
+    QStringList comando{QStringLiteral(DICOR_SENDRIX), QStringLiteral("--batch"), QStringLiteral("/PRINT:") + percorso};
+    if (::geteuid() == 0) {
+        const QStringList nessuno{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        QProcess accesso;
+        accesso.start(nessuno.constFirst(), nessuno.mid(1) + QStringList{"test", "-x", comando.constFirst()});
+        if (!accesso.waitForFinished(20000) || accesso.exitCode() != 0)
+            GTEST_SKIP() << "the user nobody cannot run " << comando.constFirst().toStdString();
+        ASSERT_EQ(::chmod(QFile::encodeName(radice.path()).constData(), 0711), 0);
+        ASSERT_EQ(::chown(nomeCartella.constData(), 65534, 65534), 0);
+        comando = nessuno + comando;
+    }
+    ASSERT_EQ(::chmod(nomeCartella.constData(), 0300), 0);
     QProcess p;
-    p.setChildProcessModifier([] {
-        // The write past the limit fails with EFBIG instead of ending the
-        // program.
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limite{4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &limite);
-    });
-    p.start(QStringLiteral(DICOR_SENDRIX), {QStringLiteral("--batch"), QStringLiteral("/PRINT:") + percorso});
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
+    p.setProcessEnvironment(ambiente);
+    p.start(comando.constFirst(), comando.mid(1));
     ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(::chmod(nomeCartella.constData(), 0700), 0);
     const QString uscita = QString::fromLocal8Bit(p.readAllStandardOutput());
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 2) << uscita.toStdString();
-    EXPECT_TRUE(uscita.contains(QStringLiteral("Errore nella scrittura del file %1").arg(pdf))) << uscita.toStdString();
-    EXPECT_TRUE(uscita.endsWith(QStringLiteral("ERRORE\n"))) << uscita.toStdString();
-    EXPECT_EQ(fvtestLeggi(pdf), precedente);
+    EXPECT_EQ(p.exitCode(), 0) << uscita.toStdString() << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(uscita.contains(QStringLiteral("Stampa di 1 dichiarazione (2 pagine) nel file %1.").arg(pdf)))
+        << uscita.toStdString();
+    EXPECT_TRUE(uscita.endsWith(QStringLiteral("CORRETTO\n"))) << uscita.toStdString();
+    EXPECT_EQ(pagineDelPdf(pdf).size(), 2);
     EXPECT_EQ(fvtestLeggi(percorso), contenuto);
-    EXPECT_EQ(contenutoCartella(cartella.path()), prima);
+    EXPECT_EQ(contenutoCartella(cartella), (QStringList{QStringLiteral("DICOR2016.DAT"), QStringLiteral("DICOR2016.pdf")}));
 }
 
 // 100 returns with every field filled print in flat memory: the peak of the
@@ -543,9 +652,12 @@ TEST(StampaFornitura, IlPdfScrittoEUnaStampaFattaAncheSenzaStampanteNeVisualizza
 // The PDF goes in place only once it is written out, synced and closed, each
 // step judged: a step the system refuses (a real write past the size the
 // process may write, or a step made to fail) leaves the previous PDF as it
-// was and nothing of the new one. The folder is synced after the rename;
-// when that fails the new PDF is there, and the failure is told all the
-// same.
+// was and nothing of the new one, also where the new file has a hidden name
+// (file systems without files that have no name, as sshfs). The folder is
+// synced after the rename; when that fails the new PDF is there, and the
+// failure is told all the same; a folder that may not be opened to read is
+// no failure. Every message names the PDF, also when it is X_stampa.pdf
+// because X.pdf is the print file, with the system's own words.
 TEST(StampaFornitura, IlPdfPrendeIlPostoDelPrecedenteSoloSeScrittoSalvatoEChiuso)
 {
     using Passo = sendrix::UscitaPdf::Passo;
@@ -556,62 +668,124 @@ TEST(StampaFornitura, IlPdfPrendeIlPostoDelPrecedenteSoloSeScrittoSalvatoEChiuso
         const char *messaggio;       // none: metti() succeeds
         bool nuovoAlSuoPosto;
         rlim_t limite = 0;           // the size the process may write; 0: no limit
+        int volte = 1;               // writes of the new content, each bigger than half the buffer
     } casi[] = {
         {"tutto riuscito", std::nullopt, 0, nullptr, true},
         {"scrittura oltre il limite", std::nullopt, EFBIG, "Errore nella scrittura del file", false, 4096},
         {"scrittura rifiutata", Passo::Scrittura, ENOSPC, "Errore nella scrittura del file", false},
+        {"disco pieno durante la stampa", Passo::Scrittura, ENOSPC, "Errore nella scrittura del file", false, 0, 3},
         {"fsync rifiutato", Passo::Sincronizzazione, EIO, "Errore nel salvataggio su disco del file", false},
         {"chiusura rifiutata", Passo::Chiusura, EDQUOT, "Errore nella chiusura del file", false},
+        {"cartella che non si può leggere", Passo::AperturaCartella, EACCES, nullptr, true},
+        {"cartella che non si può aprire", Passo::AperturaCartella, EPERM, nullptr, true},
+        {"cartella non aperta", Passo::AperturaCartella, EMFILE, "la cartella non si è potuta salvare su disco", true},
         {"cartella non salvata", Passo::Cartella, EIO, "la cartella non si è potuta salvare su disco", true},
     };
     const QByteArray precedente("%PDF-1.4 la stampa di ieri");
-    const QByteArray nuovo = QByteArray("%PDF-1.4 la stampa di oggi ").repeated(2000);
+    const QByteArray parte = QByteArray("%PDF-1.4 la stampa di oggi ").repeated(2000);
+    const struct {
+        const char *stampa; // the print file
+        const char *pdf;    // where its PDF goes
+    } nomi[] = {{"X.DAT", "X.pdf"}, {"X.pdf", "X_stampa.pdf"}};
     for (const auto &c : casi) {
-        SCOPED_TRACE(c.caso);
+        for (const bool conNome : {false, true}) {
+            for (const auto &n : nomi) {
+                SCOPED_TRACE(std::string(c.caso) + (conNome ? ", file nascosto con nome, " : ", file senza nome, ")
+                             + n.stampa);
+                QTemporaryDir cartella;
+                ASSERT_TRUE(cartella.isValid());
+                const QString stampa = cartella.filePath(QString::fromLatin1(n.stampa));
+                const QString pdf = cartella.filePath(QString::fromLatin1(n.pdf));
+                ASSERT_TRUE(scrivi(stampa, "il file di stampa"));
+                ASSERT_TRUE(scrivi(pdf, precedente));
+                const QStringList prima = contenutoCartella(cartella.path());
+
+                sendrix::UscitaPdf uscita(stampa);
+                QList<Passo> passi;
+                uscita.impostaGuasto([&](Passo passo) {
+                    if (passi.isEmpty() || passi.back() != passo)
+                        passi.append(passo);
+                    if (conNome && passo == Passo::FileSenzaNome)
+                        return EOPNOTSUPP;
+                    return c.guasto == passo ? c.errore : 0;
+                });
+                ASSERT_TRUE(uscita.apri()) << uscita.errore().toStdString();
+                EXPECT_EQ(uscita.percorso(), pdf);
+                // A file without a name shows in no listing; the other one
+                // is a hidden file beside the PDF.
+                const QStringList durante = contenutoCartella(cartella.path());
+                if (conNome) {
+                    ASSERT_EQ(durante.size(), prima.size() + 1);
+                    EXPECT_EQ(durante.filter(QStringLiteral(".%1.").arg(n.pdf)).size(), 1)
+                        << durante.join(u' ').toStdString();
+                } else {
+                    EXPECT_EQ(durante, prima);
+                }
+                std::optional<fvtest::LimiteDimensioneFile> limite;
+                if (c.limite)
+                    limite.emplace(c.limite);
+                bool tuttoScritto = true;
+                for (int i = 0; i < c.volte; ++i)
+                    tuttoScritto = uscita.file().write(parte) == parte.size() && tuttoScritto;
+                const bool messo = uscita.metti();
+                limite.reset();
+                if (!c.limite && c.guasto != Passo::Scrittura) {
+                    EXPECT_TRUE(tuttoScritto);
+                }
+
+                EXPECT_EQ(messo, c.messaggio == nullptr) << uscita.errore().toStdString();
+                // The steps in their order, none after the one that failed.
+                QList<Passo> attesi{Passo::FileSenzaNome, Passo::Scrittura,        Passo::Sincronizzazione,
+                                    Passo::Chiusura,      Passo::AperturaCartella, Passo::Cartella};
+                if (c.guasto)
+                    attesi.resize(attesi.indexOf(*c.guasto) + 1);
+                else if (c.messaggio)
+                    attesi.resize(2);
+                EXPECT_EQ(passi, attesi);
+                if (c.messaggio) {
+                    const std::string errore = uscita.errore().toStdString();
+                    EXPECT_TRUE(uscita.errore().contains(QString::fromUtf8(c.messaggio))) << errore;
+                    EXPECT_TRUE(uscita.errore().contains(pdf)) << errore;
+                    EXPECT_FALSE(uscita.errore().contains(stampa)) << errore;
+                    EXPECT_TRUE(uscita.errore().contains(QString::fromLocal8Bit(std::strerror(c.errore)))) << errore;
+                    EXPECT_FALSE(uscita.errore().contains(QStringLiteral("Unknown error"))) << errore;
+                }
+                // Nothing but the PDF, the previous one or the new one whole.
+                EXPECT_EQ(contenutoCartella(cartella.path()), prima);
+                EXPECT_EQ(fvtestLeggi(pdf), c.nuovoAlSuoPosto ? parte.repeated(c.volte) : precedente);
+                EXPECT_EQ(fvtestLeggi(stampa), "il file di stampa");
+                if (c.nuovoAlSuoPosto) {
+                    EXPECT_TRUE(QFileInfo(pdf).permissions() & QFileDevice::ReadOther);
+                }
+            }
+        }
+    }
+}
+
+// A new file that fails before metti(), as when the PDF cannot be drawn,
+// goes with the object that made it.
+TEST(StampaFornitura, IlFileNuovoNonSopravviveAllaStampaInterrotta)
+{
+    for (const bool conNome : {false, true}) {
+        SCOPED_TRACE(conNome ? "file nascosto con nome" : "file senza nome");
         QTemporaryDir cartella;
         ASSERT_TRUE(cartella.isValid());
         const QString stampa = cartella.filePath(QStringLiteral("X.DAT"));
-        const QString pdf = cartella.filePath(QStringLiteral("X.pdf"));
         ASSERT_TRUE(scrivi(stampa, "il file di stampa"));
-        ASSERT_TRUE(scrivi(pdf, precedente));
         const QStringList prima = contenutoCartella(cartella.path());
-
-        sendrix::UscitaPdf uscita(stampa);
-        QList<Passo> passi;
-        uscita.impostaGuasto([&](Passo passo) {
-            passi.append(passo);
-            return c.guasto == passo ? c.errore : 0;
-        });
-        ASSERT_TRUE(uscita.apri());
-        std::optional<fvtest::LimiteDimensioneFile> limite;
-        if (c.limite)
-            limite.emplace(c.limite);
-        const qint64 scritti = uscita.file().write(nuovo);
-        const bool messo = uscita.metti();
-        limite.reset();
-        if (!c.limite) {
-            EXPECT_EQ(scritti, nuovo.size());
+        {
+            sendrix::UscitaPdf uscita(stampa);
+            uscita.impostaGuasto([&](sendrix::UscitaPdf::Passo passo) {
+                return conNome && passo == sendrix::UscitaPdf::Passo::FileSenzaNome ? EOPNOTSUPP : 0;
+            });
+            ASSERT_TRUE(uscita.apri());
+            const fvtest::LimiteDimensioneFile limite(4096);
+            EXPECT_EQ(uscita.file().write(QByteArray(256 * 1024, 'x')), -1);
+            EXPECT_EQ(uscita.erroreScrittura(),
+                      QStringLiteral("Errore nella scrittura del file %1: %2")
+                          .arg(cartella.filePath(QStringLiteral("X.pdf")), QString::fromLocal8Bit(std::strerror(EFBIG))));
+            EXPECT_EQ(contenutoCartella(cartella.path()).size(), prima.size() + (conNome ? 1 : 0));
         }
-
-        EXPECT_EQ(messo, c.messaggio == nullptr) << uscita.errore().toStdString();
-        // The steps in their order, none after the one that failed.
-        QList<Passo> attesi{Passo::Scrittura, Passo::Sincronizzazione, Passo::Chiusura, Passo::Cartella};
-        if (c.guasto)
-            attesi.resize(attesi.indexOf(*c.guasto) + 1);
-        else if (c.messaggio)
-            attesi.resize(1);
-        EXPECT_EQ(passi, attesi);
-        if (c.messaggio) {
-            EXPECT_TRUE(uscita.errore().contains(QString::fromUtf8(c.messaggio))) << uscita.errore().toStdString();
-            EXPECT_TRUE(uscita.errore().contains(pdf)) << uscita.errore().toStdString();
-            EXPECT_TRUE(uscita.errore().contains(QString::fromLocal8Bit(std::strerror(c.errore))))
-                << uscita.errore().toStdString();
-        }
-        // Nothing but the PDF, the previous one or the new one whole.
         EXPECT_EQ(contenutoCartella(cartella.path()), prima);
-        EXPECT_EQ(fvtestLeggi(pdf), c.nuovoAlSuoPosto ? nuovo : precedente);
-        if (c.nuovoAlSuoPosto) {
-            EXPECT_TRUE(QFileInfo(pdf).permissions() & QFileDevice::ReadOther);
-        }
     }
 }

@@ -14,11 +14,13 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSet>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <utility>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -515,72 +517,207 @@ QStringList nomiPdf(const QString &fileStampa)
     return {base + QStringLiteral(".pdf"), base + QStringLiteral("_stampa.pdf")};
 }
 
-// Syncs the folder of `file` to disk: 0, or the errno of what failed. A
-// file system that cannot sync a folder says so with EINVAL: there is
-// nothing more to ask of it.
-int sincronizzaCartella(const QString &file)
+QString motivo(int errore)
 {
-    const int cartella =
-        ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (cartella < 0)
-        return errno;
-    int errore = ::fsync(cartella) == 0 ? 0 : errno;
-    if (errore == EINVAL)
-        errore = 0;
-    ::close(cartella);
-    return errore;
+    return QString::fromLocal8Bit(std::strerror(errore));
+}
+
+QString nessunNomeLibero(const QString &fileStampa)
+{
+    return QStringLiteral("Impossibile scrivere la stampa: i file %1 sono il file di stampa %2 stesso.")
+        .arg(nomiPdf(fileStampa).join(QStringLiteral(" e ")), fileStampa);
+}
+
+// The hidden name of the new file beside the PDF, up to its last six
+// characters: ".<PDF's name>.".
+QByteArray inizioNomeNascosto(const QString &pdf)
+{
+    const QFileInfo info(pdf);
+    return QFile::encodeName(info.absolutePath()) + "/." + QFile::encodeName(info.fileName()) + '.';
 }
 
 } // namespace
 
-// The new file. A write the system takes only in part (a full disk, a
-// quota) is told by QFileDevice as the bytes it wrote, with no error set,
-// and QPdfWriter does not look at what a write returns: such a write is
-// remembered here, with the system's reason.
-class UscitaPdf::FileNuovo : public QTemporaryFile {
+// The new file, written through a buffer of its own straight to its
+// descriptor, so that every write the system refuses or takes only in part
+// is known with the system's reason (QFile tells a write taken in part as
+// bytes written with no error, and QPdfWriter does not look at what a write
+// returns). After the first refused write nothing more is written.
+class UscitaPdf::FileNuovo : public QIODevice {
 public:
-    using QTemporaryFile::QTemporaryFile;
-    bool incompleto() const { return incompleto_; }
-    // The system's reason for the write taken in part; empty when unknown.
-    const QString &motivo() const { return motivo_; }
+    // `giudica` is given the errno of each write-out (0 when it went out
+    // whole) and returns the one to keep.
+    FileNuovo(int fd, std::function<int(int)> giudica) : fd_(fd), giudica_(std::move(giudica))
+    {
+        buffer_.reserve(capacita);
+        QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    ~FileNuovo() override
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileNuovo(const FileNuovo &) = delete;
+    FileNuovo &operator=(const FileNuovo &) = delete;
+
+    int descrittore() const { return fd_; }
+    // The errno of the first write the system refused; 0 when none was.
+    int errore() const { return errore_; }
+    bool isSequential() const override { return true; }
+
+    // Writes out what the buffer holds; false when a write was refused,
+    // now or before.
+    bool svuota()
+    {
+        if (errore_ != 0)
+            return false;
+        if (buffer_.empty())
+            return true;
+        const bool scritto = scriviTutto(buffer_.data(), qint64(buffer_.size()));
+        buffer_.clear();
+        return scritto;
+    }
+
+    // Closes the descriptor, once, whatever close() reports: 0, or its errno.
+    int chiudi()
+    {
+        QIODevice::close();
+        const int fd = std::exchange(fd_, -1);
+        return ::close(fd) == 0 ? 0 : errno;
+    }
 
 protected:
+    qint64 readData(char *, qint64) override { return -1; }
     qint64 writeData(const char *dati, qint64 quanti) override
     {
-        errno = 0;
-        const qint64 scritti = QTemporaryFile::writeData(dati, quanti);
-        if (scritti != quanti && !incompleto_) {
-            incompleto_ = true;
-            if (errno != 0)
-                motivo_ = QString::fromLocal8Bit(std::strerror(errno));
-        }
-        return scritti;
+        if (errore_ != 0)
+            return -1;
+        if (qint64(buffer_.size()) + quanti > capacita && !svuota())
+            return -1;
+        if (quanti >= capacita)
+            return scriviTutto(dati, quanti) ? quanti : -1;
+        buffer_.insert(buffer_.end(), dati, dati + quanti);
+        return quanti;
     }
 
 private:
-    bool incompleto_ = false;
-    QString motivo_;
+    static constexpr qint64 capacita = 64 * 1024;
+
+    bool scriviTutto(const char *dati, qint64 quanti)
+    {
+        int errore = 0;
+        for (qint64 fatti = 0; fatti < quanti;) {
+            const ssize_t n = ::write(fd_, dati + fatti, size_t(quanti - fatti));
+            if (n > 0) {
+                fatti += n;
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            // A write that took nothing and gave no reason.
+            errore = n < 0 ? errno : EIO;
+            break;
+        }
+        errore = giudica_(errore);
+        if (errore == 0)
+            return true;
+        errore_ = errore;
+        setErrorString(motivo(errore));
+        return false;
+    }
+
+    int fd_;
+    std::function<int(int)> giudica_;
+    std::vector<char> buffer_;
+    int errore_ = 0;
 };
 
 UscitaPdf::UscitaPdf(const QString &fileStampa) : stampa_(fileStampa), percorso_(nomiPdf(fileStampa).first()) {}
 
-UscitaPdf::~UscitaPdf() = default;
+UscitaPdf::~UscitaPdf()
+{
+    scarta();
+}
 
 bool UscitaPdf::apri()
 {
-    // A hidden name of its own in the same folder, so that the rename stays
-    // on one file system; created only when no file has that name.
-    const QFileInfo info(percorso_);
-    nuovo_ = std::make_unique<FileNuovo>(info.absolutePath() + QStringLiteral("/.") + info.fileName()
-                                         + QStringLiteral(".XXXXXX"));
-    if (nuovo_->open())
-        return true;
-    errore_ = QStringLiteral("Impossibile creare il file %1: %2").arg(percorso_, nuovo_->errorString());
-    nuovo_.reset();
-    return false;
+    scarta();
+    errore_.clear();
+    // The name is chosen first, so that every word about the new file names
+    // the PDF it is to become.
+    const QStringList nomi = nomiPdf(stampa_);
+    const auto libero = std::find_if(nomi.cbegin(), nomi.cend(),
+                                     [this](const QString &nome) { return !fv::outside::sameFile(nome, stampa_); });
+    if (libero == nomi.cend()) {
+        errore_ = nessunNomeLibero(stampa_);
+        return false;
+    }
+    percorso_ = *libero;
+    // In the PDF's folder, so that the rename stays on one file system.
+    const int fd = creaFile(QFileInfo(percorso_).absolutePath());
+    if (fd < 0) {
+        const int e = errno;
+        errore_ = QStringLiteral("Impossibile creare il file %1: %2").arg(percorso_, motivo(e));
+        return false;
+    }
+    nuovo_ = std::make_unique<FileNuovo>(fd, [this](int errore) { return esito(Passo::Scrittura, errore); });
+    return true;
+}
+
+int UscitaPdf::creaFile(const QString &cartella)
+{
+    // Without a name, nothing of it outlives a failure or a crash. File
+    // systems without such files (sshfs, older network file systems) refuse
+    // it: the file is then created under a hidden name, only where no file
+    // has that name.
+#ifdef O_TMPFILE
+    const int senzaNome = ::open(QFile::encodeName(cartella).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (esito(Passo::FileSenzaNome, senzaNome < 0 ? errno : 0) == 0)
+        return senzaNome;
+    if (senzaNome >= 0)
+        ::close(senzaNome);
+#else
+    Q_UNUSED(cartella);
+#endif
+    QByteArray modello = inizioNomeNascosto(percorso_) + "XXXXXX";
+    const int fd = ::mkostemp(modello.data(), O_CLOEXEC);
+    if (fd >= 0)
+        nome_ = QFile::decodeName(modello);
+    return fd;
+}
+
+int UscitaPdf::daiNome(int fd)
+{
+    static constexpr char lettere[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const QByteArray inizio = inizioNomeNascosto(percorso_);
+    const QByteArray descrittore = "/proc/self/fd/" + QByteArray::number(fd);
+    for (int prova = 0; prova < 100; ++prova) {
+        QByteArray nome = inizio;
+        for (int i = 0; i < 6; ++i)
+            nome += lettere[QRandomGenerator::global()->bounded(int(sizeof lettere - 1))];
+        int fatto = ::linkat(AT_FDCWD, descrittore.constData(), AT_FDCWD, nome.constData(), AT_SYMLINK_FOLLOW);
+        // Without /proc the file is linked by its descriptor, where the
+        // system allows it.
+        if (fatto != 0 && errno == ENOENT)
+            fatto = ::linkat(fd, "", AT_FDCWD, nome.constData(), AT_EMPTY_PATH);
+        if (fatto == 0) {
+            nome_ = QFile::decodeName(nome);
+            return 0;
+        }
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
 }
 
 QIODevice &UscitaPdf::file() { return *nuovo_; }
+
+QString UscitaPdf::erroreScrittura() const
+{
+    const int errore = nuovo_ ? nuovo_->errore() : 0;
+    return QStringLiteral("Errore nella scrittura del file %1: %2")
+        .arg(percorso_, errore != 0 ? motivo(errore) : QStringLiteral("scrittura non riuscita"));
+}
 
 int UscitaPdf::esito(Passo passo, int errore) const
 {
@@ -590,13 +727,17 @@ int UscitaPdf::esito(Passo passo, int errore) const
     return errore;
 }
 
-bool UscitaPdf::fallisce(const QString &nome, const QString &errore)
+void UscitaPdf::scarta()
 {
-    // While the QTemporaryFile holds the new file it removes it as it goes;
-    // once let go, the file is removed here by its name.
     nuovo_.reset();
-    if (!nome.isEmpty())
-        ::unlink(QFile::encodeName(nome).constData());
+    if (!nome_.isEmpty())
+        ::unlink(QFile::encodeName(nome_).constData());
+    nome_.clear();
+}
+
+bool UscitaPdf::fallisce(const QString &errore)
+{
+    scarta();
     errore_ = errore;
     return false;
 }
@@ -605,47 +746,27 @@ bool UscitaPdf::metti()
 {
     if (!nuovo_)
         return false;
-    const auto motivo = [](int errore) { return QString::fromLocal8Bit(std::strerror(errore)); };
+    errore_.clear();
 
-    // Every byte out of Qt's buffer into the file; error() keeps a write
-    // that failed while the PDF was drawn, incompleto() one taken in part.
-    const bool scritto = nuovo_->flush() && nuovo_->error() == QFileDevice::NoError && !nuovo_->incompleto();
-    if (const int e = esito(Passo::Scrittura, 0); e != 0 || !scritto) {
-        QString perche = nuovo_->errorString();
-        if (e != 0)
-            perche = motivo(e);
-        else if (nuovo_->error() == QFileDevice::NoError)
-            perche = nuovo_->motivo().isEmpty() ? QStringLiteral("scrittura incompleta") : nuovo_->motivo();
-        return fallisce({}, QStringLiteral("Errore nella scrittura del file %1: %2").arg(percorso_, perche));
-    }
-    const int fd = nuovo_->handle();
+    // Every byte out of the buffer into the file; a write refused while the
+    // PDF was drawn is told here, with the system's reason.
+    if (!nuovo_->svuota())
+        return fallisce(erroreScrittura());
+    const int fd = nuovo_->descrittore();
     // Readable as a file the user saves, not only by its owner.
     ::fchmod(fd, S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH);
     if (const int e = esito(Passo::Sincronizzazione, ::fsync(fd) == 0 ? 0 : errno))
-        return fallisce({},
-                        QStringLiteral("Errore nel salvataggio su disco del file %1: %2").arg(percorso_, motivo(e)));
-
-    // The close. QTemporaryFile::close() leaves its descriptor open (it only
-    // rewinds the file), and the descriptor is closed when the object goes,
-    // with no word of what closing reported. So the program takes a copy of
-    // the descriptor, lets the QTemporaryFile go (its own close has nothing
-    // left to write after the fsync) and closes the copy itself: the last
-    // close of the file, the one where a network file system reports a
-    // write it refused, is judged. Its name is asked first: QTemporaryFile
-    // may give the file it created a name only when asked, one that no file
-    // has.
-    const QString nome = nuovo_->fileName();
-    const int copia = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (copia < 0) {
-        const int e = errno;
-        return fallisce({}, QStringLiteral("Errore nella chiusura del file %1: %2").arg(percorso_, motivo(e)));
-    }
-    nuovo_->setAutoRemove(false);
+        return fallisce(QStringLiteral("Errore nel salvataggio su disco del file %1: %2").arg(percorso_, motivo(e)));
+    // A file without a name takes its hidden name now, written whole: only
+    // a name can be renamed into place.
+    if (nome_.isEmpty())
+        if (const int e = daiNome(fd))
+            return fallisce(QStringLiteral("Impossibile scrivere il file %1: %2").arg(percorso_, motivo(e)));
+    // The last close of the file, the one where a network file system
+    // reports a write it refused, is judged.
+    if (const int e = esito(Passo::Chiusura, nuovo_->chiudi()))
+        return fallisce(QStringLiteral("Errore nella chiusura del file %1: %2").arg(percorso_, motivo(e)));
     nuovo_.reset();
-    // Whatever close() reports, the descriptor is gone: it is never closed
-    // again.
-    if (const int e = esito(Passo::Chiusura, ::close(copia) == 0 ? 0 : errno))
-        return fallisce(nome, QStringLiteral("Errore nella chiusura del file %1: %2").arg(percorso_, motivo(e)));
 
     for (const QString &finale : nomiPdf(stampa_)) {
         // The print file or one that reaches it keeps its content: the PDF
@@ -655,12 +776,27 @@ bool UscitaPdf::metti()
         percorso_ = finale;
         // The rename replaces a name, never the content of the file it
         // named: what a link there pointed at stays as it was.
-        if (std::rename(QFile::encodeName(nome).constData(), QFile::encodeName(finale).constData()) != 0) {
+        if (std::rename(QFile::encodeName(nome_).constData(), QFile::encodeName(finale).constData()) != 0) {
             const int e = errno;
-            return fallisce(nome, QStringLiteral("Impossibile scrivere il file %1: %2").arg(finale, motivo(e)));
+            return fallisce(QStringLiteral("Impossibile scrivere il file %1: %2").arg(finale, motivo(e)));
         }
-        // The folder synced, so that the new name outlives a crash.
-        if (const int e = esito(Passo::Cartella, sincronizzaCartella(finale))) {
+        nome_.clear();
+        // The folder synced, so that the new name outlives a crash. A
+        // folder that cannot be synced (EINVAL), or that the user may not
+        // open to read (EACCES, EPERM: write and enter only), leaves the
+        // print as it is: written whole, synced and in place.
+        const QByteArray cartella = QFile::encodeName(QFileInfo(finale).absolutePath());
+        const int dc = ::open(cartella.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int e = esito(Passo::AperturaCartella, dc < 0 ? errno : 0);
+        if (e == 0) {
+            e = ::fsync(dc) == 0 ? 0 : errno;
+            e = esito(Passo::Cartella, e == EINVAL ? 0 : e);
+        } else if (e == EACCES || e == EPERM) {
+            e = 0;
+        }
+        if (dc >= 0)
+            ::close(dc);
+        if (e != 0) {
             errore_ = QStringLiteral("La stampa è nel file %1, ma la cartella non si è potuta salvare su disco: %2.\n"
                                      "Il file potrebbe andare perso se il sistema si interrompe all'improvviso.")
                           .arg(finale, motivo(e));
@@ -668,8 +804,7 @@ bool UscitaPdf::metti()
         }
         return true;
     }
-    return fallisce(nome, QStringLiteral("Impossibile scrivere la stampa: i file %1 sono il file di stampa %2 stesso.")
-                              .arg(nomiPdf(stampa_).join(QStringLiteral(" e ")), stampa_));
+    return fallisce(nessunNomeLibero(stampa_));
 }
 
 EsitoConsegna ConsegnaPdf(const QString &pdf, const Consegna &consegna)

@@ -126,16 +126,26 @@ bool ScriviPdf(QIODevice &file, const Tracciati &tracciati, QIODevice &uscita, c
 
 // The PDF of the print of `fileStampa`, beside it under its name and ".pdf"
 // (or "_stampa.pdf" when that name reaches the print file). It is written
-// under a new name, created exclusively, and renamed into place at the end,
-// only when its final name does not reach the print file: neither the file,
-// a link or a chain of links to it, a hard link, nor the same name on a file
-// system that ignores letter case. No file that exists is ever written into.
+// into a new file of its own and renamed into place at the end, only when
+// its final name does not reach the print file: neither the file, a link or
+// a chain of links to it, a hard link, nor the same name on a file system
+// that ignores letter case. No file that exists is ever written into.
+//
+// The new file has no name while it is written where the file system can
+// make such a file; elsewhere (sshfs and other network file systems) it is a
+// hidden file beside the PDF, ".<PDF's name>.XXXXXX". Whatever fails, and
+// also when the object goes before metti() succeeded, the new file goes with
+// it: no hidden file stays behind.
 //
 // Before the rename the new file is written out, synced to disk and closed,
-// each step judged: a write the system takes only in part, or one that a
-// network file system refuses only when the file is closed (quota, full
-// disk), is a failure, and the previous PDF keeps its content. After the rename the folder is synced, so that after a
-// crash the final name holds the whole new PDF or the previous one.
+// each step judged: a write the system takes only in part (a full disk, a
+// quota, a limit on the size of the files the process may write), or one
+// that a network file system refuses only when the file is closed, is a
+// failure, told with the system's own words, and the previous PDF keeps its
+// content. After the rename the folder is synced, so that after a crash the
+// final name holds the whole new PDF or the previous one. A folder the user
+// may write and enter but not read cannot be opened to sync: the print is
+// made all the same, as where the file system cannot sync a folder.
 class UscitaPdf {
 public:
     explicit UscitaPdf(const QString &fileStampa);
@@ -143,8 +153,11 @@ public:
     UscitaPdf(const UscitaPdf &) = delete;
     UscitaPdf &operator=(const UscitaPdf &) = delete;
 
-    // Creates the new file; false (with errore()) when it cannot.
+    // Chooses the PDF's name and creates the new file; false (with errore())
+    // when every name for the PDF reaches the print file or the file cannot
+    // be created.
     bool apri();
+    // The new file, open for writing (apri() succeeded).
     QIODevice &file();
     // Writes out, syncs and closes the new file and puts it in place; false
     // (with errore()) when a step fails or when every name for it reaches
@@ -152,38 +165,53 @@ public:
     // and the previous PDF as it was; a folder that cannot be synced after
     // the rename leaves the new PDF in place, not sure to outlive a crash.
     bool metti();
-    // The final name: known once metti() succeeded; the name it would get
-    // otherwise.
+    // The PDF's name: chosen by apri(), final once metti() succeeded.
     const QString &percorso() const { return percorso_; }
     const QString &errore() const { return errore_; }
+    // What to tell when the PDF could not be written: the PDF's name and the
+    // system's reason for the first write it refused.
+    QString erroreScrittura() const;
 
-    // The steps of metti() that the system can refuse.
+    // The steps of apri() and metti() that the system can refuse.
     enum class Passo {
-        Scrittura,        // the last bytes written out
+        FileSenzaNome,    // the new file created without a name
+        Scrittura,        // bytes written out, each time the buffer is
         Sincronizzazione, // fsync of the new file
         Chiusura,         // close of the new file
+        AperturaCartella, // the folder opened to sync it after the rename
         Cartella,         // fsync of the folder after the rename
     };
     // Tests make a step fail: called once the step has run, it returns the
     // errno the step is to report, 0 to keep the step's own outcome. Empty:
-    // every step keeps its own outcome.
+    // every step keeps its own outcome. A file without a name that fails is
+    // made as a hidden file with a name, as where the file system has no
+    // such files.
     using Guasto = std::function<int(Passo)>;
     void impostaGuasto(Guasto guasto) { guasto_ = std::move(guasto); }
 
 private:
+    class FileNuovo;
+
     // The error of step `passo` (0 when it succeeded): `errore`, the errno of
     // the step itself (0 when the system call succeeded), unless the test's
     // fault says otherwise.
     int esito(Passo passo, int errore) const;
-    // Removes the new file (by its name `nome` once the QTemporaryFile has
-    // let it go) and records the error; returns false.
-    bool fallisce(const QString &nome, const QString &errore);
-
-    class FileNuovo;
+    // Creates the new file in `cartella`: without a name when it can, else
+    // under a hidden name of its own; the descriptor, or -1 with errno.
+    int creaFile(const QString &cartella);
+    // Gives the new file without a name its hidden name, so that it can be
+    // renamed into place; 0, or the errno of what failed.
+    int daiNome(int fd);
+    // Lets the new file go: closes it when it is still open and removes its
+    // hidden name when it has one.
+    void scarta();
+    // scarta(), then records the error; returns false.
+    bool fallisce(const QString &errore);
 
     QString stampa_;
     QString percorso_;
     QString errore_;
+    QString nome_; // the new file's hidden name; empty while it has none
     std::unique_ptr<FileNuovo> nuovo_;
     Guasto guasto_;
 };

@@ -50,6 +50,7 @@
 #include <QPrinterInfo>
 #include <QProgressDialog>
 #include <QUrl>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -217,8 +218,7 @@ Esito stampaFile(const QString &percorso, bool suCarta)
     if (!file.seek(0)
         || !sendrix::ScriviPdf(file, tracciati, uscita.file(), riepilogo,
                                [&](int fatti, int totale) { avanzamento.passo(fatti, totale, preparazione); })) {
-        esito.testo = QStringLiteral("Errore nella scrittura del file %1: %2")
-                          .arg(uscita.percorso(), uscita.file().errorString());
+        esito.testo = uscita.erroreScrittura();
         return esito;
     }
     if (!uscita.metti()) {
@@ -267,6 +267,10 @@ Esito stampaFile(const QString &percorso, bool suCarta)
 
 int main(int argc, char *argv[])
 {
+    // A write beyond the size the user may write (a limit on the size of
+    // files) is a write error like a full disk, told as such with ERRORE,
+    // never the end of the program without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     bool batch = false;
     bool perStampa = false;
     QString percorso;
