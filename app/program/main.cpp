@@ -25,6 +25,7 @@
 #include <QLocale>
 #include <QTranslator>
 #include <QUrl>
+#include <csignal>
 #include <fontconfig/fontconfig.h>
 #include <thread>
 
@@ -58,6 +59,11 @@ void componiProgramma()
 
 int main(int argc, char *argv[])
 {
+    // A write beyond the size the user may write (a limit on the size of
+    // files) fails like a write to a full disk and is told as such, where
+    // the system would otherwise end the program at once, mid-save. The
+    // programs started from here, the companion among them, inherit it.
+    std::signal(SIGXFSZ, SIG_IGN);
     // The system's font configuration (its files read, its caches mapped)
     // takes a good part of a start, and the main window needs it for its
     // first text: it is read meanwhile, beside the application's own

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QThread>
 #include <fcntl.h>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -52,6 +53,7 @@ public:
         return p_.exitStatus() == QProcess::NormalExit ? p_.exitCode() : -2;
     }
     bool inCorso() const { return p_.state() == QProcess::Running; }
+    qint64 pid() const { return p_.processId(); }
     void termina() { p_.terminate(); }
     QString errori() { return QString::fromLocal8Bit(p_.readAllStandardError()); }
 
@@ -186,6 +188,31 @@ TEST_F(AvvioProgramma, InterruttoreLogScriveIlLogAlPostoDelleImpostazioni)
     EXPECT_TRUE(testo.contains(QStringLiteral("ArchiviPath=") + cartella + QStringLiteral("\r\n----")));
     EXPECT_TRUE(fvsettings::readString(QStringLiteral("ProgrammaVersione")).isEmpty());
     EXPECT_TRUE(fvsettings::readString(QStringLiteral("ProgrammaPath")).isEmpty());
+    p.termina();
+    EXPECT_EQ(p.fine(), 0);
+}
+
+// A limit on the size of the files the user may write does not end the
+// program in the middle of a write: it ignores the limit's signal (as do the
+// programs it starts, the companion among them), so such a write fails as
+// on a full disk and is told.
+TEST_F(AvvioProgramma, UnLimiteSullaDimensioneDeiFileNonFermaIlProgramma)
+{
+    // Started as a shell leaves the signal: the program ignores it itself.
+    struct sigaction attuale {};
+    ASSERT_EQ(::sigaction(SIGXFSZ, nullptr, &attuale), 0);
+    ASSERT_EQ(attuale.sa_handler, SIG_DFL);
+    configuraArchivi();
+    Programma p;
+    p.avvia();
+    ASSERT_TRUE(AttendiFinestra(p));
+    QFile stato(QStringLiteral("/proc/%1/status").arg(p.pid()));
+    ASSERT_TRUE(stato.open(QIODevice::ReadOnly));
+    quint64 ignorati = 0;
+    for (const QByteArray &riga : stato.readAll().split('\n'))
+        if (riga.startsWith("SigIgn:"))
+            ignorati = riga.mid(7).trimmed().toULongLong(nullptr, 16);
+    EXPECT_TRUE(ignorati & (quint64(1) << (SIGXFSZ - 1))) << std::hex << ignorati;
     p.termina();
     EXPECT_EQ(p.fine(), 0);
 }
