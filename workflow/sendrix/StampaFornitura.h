@@ -135,7 +135,8 @@ bool ScriviPdf(QIODevice &file, const Tracciati &tracciati, QIODevice &uscita, c
 // make such a file; elsewhere (sshfs and other network file systems) it is a
 // hidden file beside the PDF, ".<PDF's name>.XXXXXX". Whatever fails, and
 // also when the object goes before metti() succeeded, the new file goes with
-// it: no hidden file stays behind.
+// it: no hidden file stays behind, unless the process itself is ended while
+// the file has a name.
 //
 // Before the rename the new file is written out, synced to disk and closed,
 // each step judged: a write the system takes only in part (a full disk, a
