@@ -571,7 +571,7 @@ LetturaComunicazione LeggiComunicazione(const QString &fileIni)
                                   + QStringLiteral(" del file ") + fileIni;
         switch (v.genere) {
         case Voce::CodiceFiscale:
-            if (!FVCodiceFiscale::CodiceFiscaleOK(testoVoce))
+            if (!ControllaCodiceFiscale(testoVoce))
                 return rifiuta(QStringLiteral("Il codice fiscale ") + dellaVoce + QStringLiteral(" non è valido"));
             break;
         case Voce::PartitaIva:

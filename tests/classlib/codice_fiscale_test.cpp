@@ -45,7 +45,13 @@ TEST(CodiceFiscale, PersoneESocieta)
     for (const auto &c : casi) {
         ContaBip conta;
         const QString testo = QString::fromUtf8(c.testo);
+        // The check itself is silent: the writer, the print and the companion
+        // run it over every code they meet.
         EXPECT_EQ(ControllaCodiceFiscale(testo), c.valido) << c.testo;
+        EXPECT_EQ(conta.bip, 0) << c.testo;
+        // A code the user has typed beeps on a wrong check letter.
+        EXPECT_EQ(ControllaCodiceFiscaleDigitato(testo), c.valido) << c.testo;
+        EXPECT_EQ(conta.bip, c.bip ? 1 : 0) << c.testo;
         EXPECT_EQ(FVCodiceFiscale::CodiceFiscaleOK(testo), c.valido) << c.testo;
         EXPECT_EQ(conta.bip, c.bip ? 2 : 0) << c.testo;
     }
