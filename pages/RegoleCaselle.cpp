@@ -169,8 +169,16 @@ QString ValoreDellaCasella(const RegolaCasella &r, QStringView valore)
     switch (r.genere) {
     case Genere::Importo: {
         const QString t = v.trimmed();
-        const std::optional<fv::Currency> a = fv::italiano::parseAmount(t);
-        if (!t.isEmpty() && a && a->fraction() == 0)
+        std::optional<fv::Currency> a = fv::italiano::parseAmount(t);
+        if (a && a->fraction() != 0) {
+            // Whole euros, as the page shows an amount: ties to even.
+            try {
+                a = a->rounded(0);
+            } catch (...) {
+                a.reset();
+            }
+        }
+        if (!t.isEmpty() && a)
             return fv::italiano::amountText(*a);
         return t.isEmpty() ? QString() : v;
     }

@@ -87,7 +87,8 @@ QString DifettoDelValore(const RegolaCasella &regola, QStringView valore);
 QString DifettoDeiCaratteri(QStringView valore);
 
 // The value as the page keeps it once typed: codes and identifiers in
-// capitals without blanks, an amount in its stored form ("1.000" -> "1000"),
+// capitals without blanks, an amount in its stored form in whole euros
+// ("1.000" -> "1000", "12,5" -> "12": ties to even, as the page rounds),
 // a date as "dd/mm/yyyy", control characters turned to blanks, text cut to
 // the box's length. A value the page would refuse
 // (letters in an amount) comes back as it is, so DifettoDelValore still

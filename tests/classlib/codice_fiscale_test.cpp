@@ -116,11 +116,11 @@ TEST(CodiceFiscale, SegnaleAcusticoSostituibile)
     int primo = 0;
     int secondo = 0;
     const SegnaleAcustico originale = ImpostaSegnaleAcustico([&] { ++primo; });
-    ControllaCodiceFiscale("RSSMRA80A01H501A");
+    ControllaCodiceFiscaleDigitato("RSSMRA80A01H501A");
     const SegnaleAcustico tolto = ImpostaSegnaleAcustico([&] { ++secondo; });
-    ControllaCodiceFiscale("RSSMRA80A01H501A");
+    ControllaCodiceFiscaleDigitato("RSSMRA80A01H501A");
     ImpostaSegnaleAcustico({});
-    ControllaCodiceFiscale("RSSMRA80A01H501A");   // silenced: nothing to call
+    ControllaCodiceFiscaleDigitato("RSSMRA80A01H501A");   // silenced: nothing to call
     ImpostaSegnaleAcustico(originale);
     EXPECT_EQ(primo, 1);
     EXPECT_EQ(secondo, 1);
