@@ -217,8 +217,20 @@ bool valoriAmmessi(DatiQuadro &quadro, ModuloDiCasella modello, const QString &d
         if (!d.Valore.isValid())
             continue;
         const QString codice = TrimSpazi(d.NomeCampo);
+        const RegolaCasella *regola = RegolaDellaCasella(codice, modello);
+        // A page code stored in small letters is the same box.
+        if (!regola && codice != codice.toUpper())
+            regola = RegolaDellaCasella(codice.toUpper(), modello);
+        // An amount as the pages and the recalculation hand it over, judged
+        // without its text: whole euros, a sign only where the box takes one.
+        if (regola && regola->genere == RegolaCasella::Genere::Importo
+            && d.Valore.metaType() == QMetaType::fromType<fv::Currency>()) {
+            const fv::Currency a = d.Valore.value<fv::Currency>();
+            if (a.fraction() == 0 && (regola->conSegno || !a.isNegative()) && a.units() < 100'000'000'000LL
+                && a.units() > -10'000'000'000LL)
+                continue;
+        }
         const QString testo = TestoDato(d.Valore);
-        const RegolaCasella *regola = RegolaDellaCasella(codice.toUpper(), modello);
         if (!regola) {
             // An element no page edits: only its characters are the rule's.
             if (!DifettoDeiCaratteri(testo).isEmpty()) {

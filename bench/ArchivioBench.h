@@ -5,6 +5,7 @@
 // SQLite inserts and kept in the build folder ("archivi-bench/<n>/"), so that
 // a later run finds them ready. Also the helpers the benchmarks share: a
 // median, a plain read of rows and the figures beside their floor.
+#include "pages/RegoleCaselle.h"
 #include "app/fvGestioneTabelle.h"
 #include "bench/DichiarazioneCompletaBench.h"
 #include <QDir>
@@ -45,19 +46,50 @@ inline QList<dicor::RigaPagina> intestazioneCompleta()
     QList<dicor::RigaPagina> righe;
     righe.append({QStringLiteral("B2"), QStringLiteral("RSSMRA80A01H501U"), 1});
     righe.append({QStringLiteral("B29"), QString::number(kModuliCompleti), 1});
-    righe.append({QStringLiteral("B9"), QStringLiteral("ROSSI"), 1});
-    righe.append({QStringLiteral("B10"), QStringLiteral("MARIO"), 1});
+    righe.append({QStringLiteral("B12"), QStringLiteral("ROSSI"), 1});
+    righe.append({QStringLiteral("B13"), QStringLiteral("MARIO"), 1});
     for (int b = 30; b < 60; ++b)
         righe.append({QStringLiteral("B%1").arg(b), QStringLiteral("1"), 1});
     return righe;
 }
 
+// Every box of the communication filled with a value its rule accepts: the
+// amounts b * 100 (pages/RegoleCaselle.h).
 inline QList<dicor::RigaPagina> comunicazioneCompleta()
 {
+    using Genere = dicor::RegolaCasella::Genere;
     QList<dicor::RigaPagina> righe;
     righe.append({QStringLiteral("B2"), QStringLiteral("RSSMRA80A01H501U"), 1});
-    for (int b = 3; b <= 53; ++b)
-        righe.append({QStringLiteral("B%1").arg(b), QStringLiteral("%1").arg(b * 100), 1});
+    for (int b = 3; b <= 53; ++b) {
+        const QString codice = QStringLiteral("B%1").arg(b);
+        const dicor::RegolaCasella *regola = dicor::RegolaDellaCasella(codice, dicor::ModuloDiCasella::Comunicazione);
+        if (!regola)
+            continue;
+        QString valore = QString::number(b * 100);
+        switch (regola->genere) {
+        case Genere::Spunta:
+            valore = QStringLiteral("1");
+            break;
+        case Genere::Data:
+            valore = QStringLiteral("31/12/2015");
+            break;
+        case Genere::CodiceFiscale:
+            valore = QStringLiteral("RSSMRA80A01H501U");
+            break;
+        case Genere::PartitaIva:
+            valore = QStringLiteral("01234567897");
+            break;
+        case Genere::Cifre:
+        case Genere::Scelta:
+        case Genere::Codice:
+            valore = valore.left(regola->lunghezza > 0 ? std::min<qsizetype>(regola->lunghezza, 1) : 1);
+            break;
+        case Genere::Importo:
+        case Genere::Testo:
+            break;
+        }
+        righe.append({codice, valore, 1});
+    }
     return righe;
 }
 
@@ -178,10 +210,12 @@ inline void creaArchivio(const QString &file, int n)
 }
 
 // The data folder of `n` full returns (made on first use), with the
-// declaration database in it as "ModelloDicor.mdb".
+// declaration database in it as "ModelloDicor.mdb". The name changes with
+// what the returns hold (2: every value one its box may hold), so that an
+// archive made before is never taken for this one.
 inline QString cartellaArchivio(int n)
 {
-    const QString cartella = cartellaProgramma() + QStringLiteral("archivi-bench/%1/").arg(n);
+    const QString cartella = cartellaProgramma() + QStringLiteral("archivi-bench/2-%1/").arg(n);
     const QString file = cartella + QStringLiteral("ModelloDicor.mdb");
     if (!QFileInfo::exists(file)) {
         QDir().mkpath(cartella);
