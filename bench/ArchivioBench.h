@@ -40,7 +40,36 @@ inline void impostaModelli(const char *argv0)
     dicor::Percorsi(dicor::PercorsoModelli, cartellaProgramma());
 }
 
-// The header of a full annual return and its communication.
+// A value the box of `codice` accepts (pages/RegoleCaselle.h): `predefinito`
+// where its rule takes it; empty for a code of no box.
+inline QString valoreDiProva(const QString &codice, dicor::ModuloDiCasella modulo, const QString &predefinito)
+{
+    using Genere = dicor::RegolaCasella::Genere;
+    const dicor::RegolaCasella *regola = dicor::RegolaDellaCasella(codice, modulo);
+    if (!regola)
+        return {};
+    switch (regola->genere) {
+    case Genere::Spunta:
+        return QStringLiteral("1");
+    case Genere::Data:
+        return QStringLiteral("31/12/2015");
+    case Genere::CodiceFiscale:
+        return QStringLiteral("RSSMRA80A01H501U");
+    case Genere::PartitaIva:
+        return QStringLiteral("01234567897");
+    case Genere::Cifre:
+    case Genere::Scelta:
+    case Genere::Codice:
+        return predefinito.left(1);
+    case Genere::Importo:
+    case Genere::Testo:
+        break;
+    }
+    return predefinito;
+}
+
+// The header of a full annual return and its communication: every box
+// filled with a value it may hold.
 inline QList<dicor::RigaPagina> intestazioneCompleta()
 {
     QList<dicor::RigaPagina> righe;
@@ -48,47 +77,25 @@ inline QList<dicor::RigaPagina> intestazioneCompleta()
     righe.append({QStringLiteral("B29"), QString::number(kModuliCompleti), 1});
     righe.append({QStringLiteral("B12"), QStringLiteral("ROSSI"), 1});
     righe.append({QStringLiteral("B13"), QStringLiteral("MARIO"), 1});
-    for (int b = 30; b < 60; ++b)
-        righe.append({QStringLiteral("B%1").arg(b), QStringLiteral("1"), 1});
+    for (int b = 30; b < 60; ++b) {
+        const QString codice = QStringLiteral("B%1").arg(b);
+        if (const QString v = valoreDiProva(codice, dicor::ModuloDiCasella::Dichiarazione, QStringLiteral("1"));
+            !v.isEmpty())
+            righe.append({codice, v, 1});
+    }
     return righe;
 }
 
-// Every box of the communication filled with a value its rule accepts: the
-// amounts b * 100 (pages/RegoleCaselle.h).
+// The communication: the amounts b * 100.
 inline QList<dicor::RigaPagina> comunicazioneCompleta()
 {
-    using Genere = dicor::RegolaCasella::Genere;
     QList<dicor::RigaPagina> righe;
     righe.append({QStringLiteral("B2"), QStringLiteral("RSSMRA80A01H501U"), 1});
     for (int b = 3; b <= 53; ++b) {
         const QString codice = QStringLiteral("B%1").arg(b);
-        const dicor::RegolaCasella *regola = dicor::RegolaDellaCasella(codice, dicor::ModuloDiCasella::Comunicazione);
-        if (!regola)
-            continue;
-        QString valore = QString::number(b * 100);
-        switch (regola->genere) {
-        case Genere::Spunta:
-            valore = QStringLiteral("1");
-            break;
-        case Genere::Data:
-            valore = QStringLiteral("31/12/2015");
-            break;
-        case Genere::CodiceFiscale:
-            valore = QStringLiteral("RSSMRA80A01H501U");
-            break;
-        case Genere::PartitaIva:
-            valore = QStringLiteral("01234567897");
-            break;
-        case Genere::Cifre:
-        case Genere::Scelta:
-        case Genere::Codice:
-            valore = valore.left(regola->lunghezza > 0 ? std::min<qsizetype>(regola->lunghezza, 1) : 1);
-            break;
-        case Genere::Importo:
-        case Genere::Testo:
-            break;
-        }
-        righe.append({codice, valore, 1});
+        if (const QString v = valoreDiProva(codice, dicor::ModuloDiCasella::Comunicazione, QString::number(b * 100));
+            !v.isEmpty())
+            righe.append({codice, v, 1});
     }
     return righe;
 }
@@ -211,11 +218,11 @@ inline void creaArchivio(const QString &file, int n)
 
 // The data folder of `n` full returns (made on first use), with the
 // declaration database in it as "ModelloDicor.mdb". The name changes with
-// what the returns hold (2: every value one its box may hold), so that an
+// what the returns hold (3: every value one its box may hold), so that an
 // archive made before is never taken for this one.
 inline QString cartellaArchivio(int n)
 {
-    const QString cartella = cartellaProgramma() + QStringLiteral("archivi-bench/2-%1/").arg(n);
+    const QString cartella = cartellaProgramma() + QStringLiteral("archivi-bench/3-%1/").arg(n);
     const QString file = cartella + QStringLiteral("ModelloDicor.mdb");
     if (!QFileInfo::exists(file)) {
         QDir().mkpath(cartella);
