@@ -6,6 +6,7 @@
 #include "app/fvGestioneTabelle.h"
 #include "app/mdRicalcolo.h"
 #include "pages/RegoleCaselle.h"
+#include "pages/SaldoComunicazione.h"
 #include "platform/Interaction.h"
 
 namespace dicor {
@@ -278,6 +279,22 @@ bool valoriAmmessi(DatiQuadro &quadro, ModuloDiCasella modello, const QString &d
 
 bool ValoriAmmessi(QString *errore)
 {
+    // The communication's balance as its page keeps it: worked out from the
+    // VAT on sales and the VAT deducted, never a figure of its own (a stale
+    // one may be below zero).
+    const QString dovuta = QStringLiteral("B37"), credito = QStringLiteral("B38");
+    if (collIVC.Contiene(dovuta) || collIVC.Contiene(credito)) {
+        const SaldoComunicazione saldo = CalcolaSaldoComunicazione(ValoreImporto(collIVC, QStringLiteral("B35")),
+                                                                   ValoreImporto(collIVC, QStringLiteral("B36")));
+        for (const auto &[codice, importo] : {std::pair{dovuta, saldo.dovuta}, std::pair{credito, saldo.credito}}) {
+            if (!collIVC.Contiene(codice))
+                continue;
+            if (importo.isZero())
+                collIVC.Rimuovi(codice);
+            else
+                collIVC.ImpostaValore(codice, QVariant::fromValue(importo));
+        }
+    }
     const QString dichiarazione = QStringLiteral(" della dichiarazione");
     if (!valoriAmmessi(collIVA, ModuloDiCasella::Dichiarazione, dichiarazione, errore)
         || !valoriAmmessi(collIVC, ModuloDiCasella::Comunicazione, QStringLiteral(" della comunicazione"), errore))
