@@ -220,7 +220,7 @@ private:
                            ? QStringLiteral("\r\nSe su quella postazione il programma non è più in esecuzione (ad "
                                             "esempio dopo uno spegnimento improvviso), premere 'Annulla': sarà chiesto "
                                             "se liberare l'archivio.")
-                           : QStringLiteral("\r\nSe nessuna postazione sta usando l'archivio (ad esempio il file è "
+                           : QStringLiteral("\r\nSe nessuna postazione sta usando l'archivio (ad esempio se il file è "
                                             "rimasto dopo uno spegnimento improvviso), premere 'Annulla': sarà chiesto "
                                             "se liberare l'archivio.");
         if (fv::MsgBox(domanda, fv::vbRetryCancel | fv::vbExclamation, kTitolo) == fv::vbRetry) {

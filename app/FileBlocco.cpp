@@ -21,6 +21,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace dicor {
@@ -480,7 +481,14 @@ private:
         if (c.rinomina(nomeFile(turno_).constData(), nomeFile(tolto).constData()) != 0)
             return errno != ENOENT && errno != ESTALE;
         if (const std::optional<QByteArray> chi = titolare(tolto)) {
-            c.rinomina(nomeFile(tolto).constData(), nomeFile(proprioDi(valoreDi(*chi), "revocato")).constData());
+            const QString revocato = proprioDi(valoreDi(*chi), "revocato");
+            if (c.rinomina(nomeFile(tolto).constData(), nomeFile(revocato).constData()) == 0) {
+                // Its holder has ended: nobody will come back for it, and it
+                // is cleared now, where no listing finds it later.
+                const std::optional<TitolareArchivio> parte = parteDi(*chi);
+                if (parte && parte->vita() == TitolareArchivio::Vita::Terminato)
+                    sgombraAvanzo(revocato, timespec{}, false);
+            }
             return true;
         }
         c.rinomina(nomeFile(tolto).constData(), nomeFile(file_ + u'.' + casuale() + QStringLiteral(".estraneo")).constData());
@@ -553,6 +561,32 @@ private:
         ::rmdir(nomeFile(cartella).constData());
     }
 
+    // Whether a listing of `cartella` is the disk's own. The client of a
+    // network or FUSE mount (sshfs above all) keeps the attributes a listing
+    // shows and answers the database's own look-ups from them for a while,
+    // so that the database would take a journal another computer has just
+    // removed for one still there: such a folder is never listed.
+    static bool elencoDelDisco(const QString &cartella)
+    {
+        struct statfs fs {};
+        if (::statfs(cartella.isEmpty() ? "." : nomeFile(cartella).constData(), &fs) != 0)
+            return false;
+        switch (static_cast<unsigned long>(fs.f_type)) {
+        case 0x65735546UL: // FUSE: sshfs, gvfs and the like
+        case 0x6969UL:     // NFS
+        case 0x517BUL:     // SMB
+        case 0xFF534D42UL: // CIFS
+        case 0xFE534D42UL: // SMB2
+        case 0x01021997UL: // 9P
+        case 0x00C36400UL: // Ceph
+        case 0x5346414FUL: // AFS
+        case 0x73757245UL: // Coda
+            return false;
+        default:
+            return true;
+        }
+    }
+
     // Inside the turn, which no other party holds: clears what the lock's
     // parties left beside it (nomeAvanzo) that none of them can still be
     // using, a few at a time. One is cleared when the party it names ran on
@@ -570,6 +604,8 @@ private:
             return;
         const qsizetype barra = file_.lastIndexOf(u'/');
         const QString cartella = barra < 0 ? QString() : file_.left(barra + 1);
+        if (!elencoDelDisco(cartella))
+            return;
         DIR *d = ::opendir(cartella.isEmpty() ? "." : nomeFile(cartella).constData());
         if (!d)
             return;
@@ -589,14 +625,17 @@ private:
         }
     }
 
-    static bool sgombraAvanzo(const QString &avanzo, const timespec &ora)
+    // `ora`: the file server's time now (zero: unknown); `rimettere`: a lock
+    // its party had moved and that must go back may be put back (inside a
+    // turn alone), otherwise the leftover stays.
+    static bool sgombraAvanzo(const QString &avanzo, const timespec &ora, bool rimettere = true)
     {
         struct stat st {};
         if (::lstat(nomeFile(avanzo).constData(), &st) != 0)
             return false;
         const qint64 eta = (qint64(ora.tv_sec) - qint64(st.st_ctim.tv_sec)) * 1000
                            + (qint64(ora.tv_nsec) - qint64(st.st_ctim.tv_nsec)) / 1000000;
-        const bool vecchio = eta > vitaAvanziMs();
+        const bool vecchio = ora.tv_sec != 0 && eta > vitaAvanziMs();
         const auto finito = [&](const std::optional<TitolareArchivio> &t) {
             return vecchio || (t && t->vita() == TitolareArchivio::Vita::Terminato);
         };
@@ -633,7 +672,7 @@ private:
             // one whose holder has ended: removed. Any other goes back.
             const bool via = !l.titolare || (parte && stessoProcesso(*l.titolare, *parte))
                              || l.titolare->vita() == TitolareArchivio::Vita::Terminato;
-            if (!(via ? ::unlink(nomeFile(mosso).constData()) == 0 : rimetti(mosso, base)))
+            if (!(via ? ::unlink(nomeFile(mosso).constData()) == 0 : rimettere && rimetti(mosso, base)))
                 return false;
         }
         ::rmdir(nomeFile(interna).constData());

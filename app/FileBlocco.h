@@ -58,7 +58,12 @@
 // turn just put in place. Each is read before it goes; a lock its party had
 // moved goes back under its name unless it was that party's own or its
 // holder has ended. So what the lock leaves behind stays bounded, however
-// many parties are killed on the way.
+// many parties are killed on the way. Finding them takes a listing of the
+// folder, which is made only where it is the disk's own: the client of a
+// network or FUSE mount keeps what a listing shows and answers the
+// database's look-ups from it (a journal removed by another computer would
+// seem still there). There only a turn ended whose holder has ended is
+// cleared, by the one that ended it.
 //
 // This holds on file systems whose server looks each name up when a file
 // is moved (local disks, sftp, SMB). Where a rename that replaces nothing is
