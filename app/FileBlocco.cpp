@@ -199,6 +199,90 @@ Creazione creaEsclusivo(const QString &file, const QByteArray &testo, int &error
     return Creazione::Creato;
 }
 
+// The folder of a file's name ("" or ending with "/").
+QString cartellaDi(const QString &file)
+{
+    const qsizetype barra = file.lastIndexOf(u'/');
+    return barra < 0 ? QString() : file.left(barra + 1);
+}
+
+// Whether a listing of `cartella` is the disk's own. The client of a
+// network or FUSE mount (sshfs above all) keeps the attributes a listing
+// shows and answers the database's own look-ups from them for a while, so
+// that the database would take a journal another computer has just removed
+// for one still there: such a folder is never listed. Asked of the system
+// once a folder.
+bool elencoDelDisco(const QString &cartella)
+{
+    static QMutex mutex;
+    static QHash<QString, bool> visti;
+    QMutexLocker l(&mutex);
+    if (const auto v = visti.constFind(cartella); v != visti.constEnd())
+        return *v;
+    struct statfs fs {};
+    if (::statfs(cartella.isEmpty() ? "." : nomeFile(cartella).constData(), &fs) != 0)
+        return false;
+    bool proprio = true;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x65735546UL: // FUSE: sshfs, gvfs and the like
+    case 0x6969UL:     // NFS
+    case 0x517BUL:     // SMB
+    case 0xFF534D42UL: // CIFS
+    case 0xFE534D42UL: // SMB2
+    case 0x01021997UL: // 9P
+    case 0x00C36400UL: // Ceph
+    case 0x5346414FUL: // AFS
+    case 0x73757245UL: // Coda
+        proprio = false;
+        break;
+    default:
+        break;
+    }
+    visti.insert(cartella, proprio);
+    return proprio;
+}
+
+// On a folder that is not listed (elencoDelDisco), the folder beside the
+// lock where the parties make their files and turns and put what they give
+// back, so that their leftovers are found by a listing of it alone. It
+// stays, empty, while nobody is at work: removed, it would still be shown
+// by such a mount to the others, who could then make nothing in it.
+const QString kAppoggio = QStringLiteral("ArchivioInUso.appoggio");
+
+// The name of a party's own `tipo` of `file`, by `valore`: beside `file`
+// where the folder is listed, otherwise in the staging folder (made when
+// missing, for every installation), or beside `file` where that folder
+// cannot be had.
+QString nomeProprio(const QString &file, const QString &valore, const char *tipo)
+{
+    if (elencoDelDisco(cartellaDi(file)))
+        return file + u'.' + valore + u'.' + QLatin1String(tipo);
+    const QString cartella = cartellaDi(file) + kAppoggio;
+    const QByteArray nome = nomeFile(cartella);
+    bool pronta = ::mkdir(nome.constData(), 0777) == 0;
+    if (pronta) {
+        ::chmod(nome.constData(), 0777);
+    } else if (errno == EEXIST) {
+        struct stat st {};
+        pronta = ::lstat(nome.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    const QString proprio = file.mid(file.lastIndexOf(u'/') + 1) + u'.' + valore + u'.' + QLatin1String(tipo);
+    return pronta ? cartella + u'/' + proprio : cartellaDi(file) + proprio;
+}
+
+// Makes a name nomeProprio gives with `fai`, again under a new name while
+// the staging folder vanishes under it (removed by someone meanwhile): true
+// when `fai` succeeded.
+bool nelloAppoggio(const std::function<QString()> &nome, const std::function<bool(const QString &)> &fai)
+{
+    for (int volta = 0;; ++volta) {
+        if (fai(nome()))
+            return true;
+        if (errno != ENOENT || volta >= 5)
+            return false;
+    }
+}
+
 // A failure to create a new file in a folder that says nothing can be
 // created there: read-only, no permission, no room.
 bool nullaSiCrea(int e)
@@ -269,12 +353,12 @@ bool stessoProcesso(const TitolareArchivio &a, const TitolareArchivio &b)
            && a.spazioProcessi == b.spazioProcessi;
 }
 
-// What the lock's parties leave beside the lock and the presence marks,
-// each under the name it belongs to, a value and its kind: a file being
-// made (.tmp), a turn being made (.turno), given back (.fine), ended by
-// another (.tolto, then .revocato), a lock moved aside by an earlier build
-// (.via). What stood at a turn's name and was no turn (.estraneo) is not
-// among them: it is never removed.
+// What the parties leave in the staging folder (and earlier builds beside
+// the lock and the presence marks), each under the name it belongs to, a
+// value and its kind: a file being made (.tmp), a turn being made (.turno),
+// given back (.fine), ended by another (.tolto, then .revocato), a lock
+// moved aside by an earlier build (.via). What stood at a turn's name and
+// was no turn (.estraneo) is not among them: it is never removed.
 const QRegularExpression &nomeAvanzo()
 {
     static const QRegularExpression re(QStringLiteral("^(%1|ArchivioInUso\\.\\d+\\.pre)\\.[0-9a-f]+\\.(tmp|turno|fine|tolto|revocato|via)$")
@@ -305,13 +389,15 @@ public:
     {
         valore_ = casualeTurno();
         testo_ = valore_.toLatin1() + '\n' + TitolareArchivio::Corrente().testo();
-        const QString pronto = proprio("turno");
+        QString pronto;
         int errore = 0;
-        if (::mkdir(nomeFile(pronto).constData(), 0755) != 0)
+        if (!nelloAppoggio([&] { return pronto = proprio("turno"); },
+                           [](const QString &n) { return ::mkdir(nomeFile(n).constData(), 0777) == 0; }))
             return false;
-        // Seen by every installation, whatever this user's umask.
-        ::chmod(nomeFile(pronto).constData(), 0755);
-        if (::mkdir(nomeFile(pronto + u'/' + valore_).constData(), 0755) != 0
+        // Read, and moved when ended, by every installation, whatever this
+        // user's umask.
+        ::chmod(nomeFile(pronto).constData(), 0777);
+        if (::mkdir(nomeFile(pronto + u'/' + valore_).constData(), 0777) != 0
             || creaEsclusivo(pronto + QStringLiteral("/titolare"), testo_, errore, false) != Creazione::Creato) {
             smonta(pronto);
             return false;
@@ -408,7 +494,10 @@ private:
 
     // The names of this party's own, beside the file, by the turn's value.
     QString proprio(const char *cosa) const { return proprioDi(valore_, cosa); }
-    QString proprioDi(const QString &valore, const char *cosa) const
+    QString proprioDi(const QString &valore, const char *cosa) const { return nomeProprio(file_, valore, cosa); }
+    // Beside the file, where a listed folder has them all (and earlier
+    // builds put them everywhere).
+    QString accanto(const QString &valore, const char *cosa) const
     {
         return file_ + u'.' + valore + u'.' + QLatin1String(cosa);
     }
@@ -481,13 +570,24 @@ private:
         if (c.rinomina(nomeFile(turno_).constData(), nomeFile(tolto).constData()) != 0)
             return errno != ENOENT && errno != ESTALE;
         if (const std::optional<QByteArray> chi = titolare(tolto)) {
-            const QString revocato = proprioDi(valoreDi(*chi), "revocato");
-            if (c.rinomina(nomeFile(tolto).constData(), nomeFile(revocato).constData()) == 0) {
+            // Into the staging folder; beside the file when it cannot go
+            // there (a turn of an earlier build that others may not move).
+            const QString valore = valoreDi(*chi);
+            QString revocato;
+            bool messo = nelloAppoggio([&] { return revocato = proprioDi(valore, "revocato"); },
+                                       [&](const QString &n) {
+                                           return c.rinomina(nomeFile(tolto).constData(), nomeFile(n).constData()) == 0;
+                                       });
+            if (!messo) {
+                revocato = accanto(valore, "revocato");
+                messo = c.rinomina(nomeFile(tolto).constData(), nomeFile(revocato).constData()) == 0;
+            }
+            if (messo) {
                 // Its holder has ended: nobody will come back for it, and it
                 // is cleared now, where no listing finds it later.
                 const std::optional<TitolareArchivio> parte = parteDi(*chi);
                 if (parte && parte->vita() == TitolareArchivio::Vita::Terminato)
-                    sgombraAvanzo(revocato, timespec{}, false);
+                    sgombraAvanzo(cartellaDi(file_), revocato, timespec{}, false);
             }
             return true;
         }
@@ -505,15 +605,19 @@ private:
         const ChiamateFile c = chiamateInUso();
         bool fuori = true; // ended by another
         if (titolare(turno_) == testo_) {
-            const QString fine = proprio("fine");
-            if (c.rinomina(nomeFile(turno_).constData(), nomeFile(fine).constData()) == 0) {
+            QString fine;
+            if (nelloAppoggio([&] { return fine = proprio("fine"); },
+                              [&](const QString &n) {
+                                  return c.rinomina(nomeFile(turno_).constData(), nomeFile(n).constData()) == 0;
+                              })) {
                 // A stall between the look and the move may have moved another's.
                 const std::optional<QByteArray> chi = titolare(fine);
                 if (chi == testo_) {
                     smonta(fine);
                     fuori = false;
                 } else if (chi) {
-                    c.rinomina(nomeFile(fine).constData(), nomeFile(proprioDi(valoreDi(*chi), "revocato")).constData());
+                    if (c.rinomina(nomeFile(fine).constData(), nomeFile(proprioDi(valoreDi(*chi), "revocato")).constData()) != 0)
+                        c.rinomina(nomeFile(fine).constData(), nomeFile(accanto(valoreDi(*chi), "revocato")).constData());
                 } else {
                     rimetti(fine, turno_);
                 }
@@ -524,12 +628,14 @@ private:
         // Ended by another: what it left of this turn, under this turn's
         // value, once the one that ended it has named it so (right after
         // moving it away: it is given that long).
-        const QString revocato = proprio("revocato");
+        const QString revocati[] = {proprio("revocato"), accanto(valore_, "revocato")};
         QDeadlineTimer scadenza(etaTurnoAbbandonatoMs.load());
         for (;;) {
-            if (titolare(revocato) == testo_) {
-                smonta(revocato);
-                return;
+            for (const QString &revocato : revocati) {
+                if (titolare(revocato) == testo_) {
+                    smonta(revocato);
+                    return;
+                }
             }
             if (scadenza.hasExpired())
                 return;
@@ -561,32 +667,6 @@ private:
         ::rmdir(nomeFile(cartella).constData());
     }
 
-    // Whether a listing of `cartella` is the disk's own. The client of a
-    // network or FUSE mount (sshfs above all) keeps the attributes a listing
-    // shows and answers the database's own look-ups from them for a while,
-    // so that the database would take a journal another computer has just
-    // removed for one still there: such a folder is never listed.
-    static bool elencoDelDisco(const QString &cartella)
-    {
-        struct statfs fs {};
-        if (::statfs(cartella.isEmpty() ? "." : nomeFile(cartella).constData(), &fs) != 0)
-            return false;
-        switch (static_cast<unsigned long>(fs.f_type)) {
-        case 0x65735546UL: // FUSE: sshfs, gvfs and the like
-        case 0x6969UL:     // NFS
-        case 0x517BUL:     // SMB
-        case 0xFF534D42UL: // CIFS
-        case 0xFE534D42UL: // SMB2
-        case 0x01021997UL: // 9P
-        case 0x00C36400UL: // Ceph
-        case 0x5346414FUL: // AFS
-        case 0x73757245UL: // Coda
-            return false;
-        default:
-            return true;
-        }
-    }
-
     // Inside the turn, which no other party holds: clears what the lock's
     // parties left beside it (nomeAvanzo) that none of them can still be
     // using, a few at a time. One is cleared when the party it names ran on
@@ -602,25 +682,27 @@ private:
         struct stat ora {};
         if (statoDi(turno_, &ora) != 0)
             return;
-        const qsizetype barra = file_.lastIndexOf(u'/');
-        const QString cartella = barra < 0 ? QString() : file_.left(barra + 1);
-        if (!elencoDelDisco(cartella))
-            return;
-        DIR *d = ::opendir(cartella.isEmpty() ? "." : nomeFile(cartella).constData());
-        if (!d)
-            return;
+        const QString cartella = cartellaDi(file_);
         QStringList avanzi;
-        while (const dirent *e = ::readdir(d)) {
-            const QString nome = QFile::decodeName(e->d_name);
-            if (nomeAvanzo().match(nome).hasMatch())
-                avanzi << nome;
-        }
-        ::closedir(d);
+        const auto elenca = [&](const QString &dove) {
+            DIR *d = ::opendir(dove.isEmpty() ? "." : nomeFile(dove).constData());
+            if (!d)
+                return;
+            while (const dirent *e = ::readdir(d)) {
+                const QString nome = QFile::decodeName(e->d_name);
+                if (nomeAvanzo().match(nome).hasMatch())
+                    avanzi << dove + nome;
+            }
+            ::closedir(d);
+        };
+        elenca(cartella + kAppoggio + u'/');
+        if (elencoDelDisco(cartella))
+            elenca(cartella);
         int tolti = 0;
-        for (const QString &nome : std::as_const(avanzi)) {
+        for (const QString &avanzo : std::as_const(avanzi)) {
             if (tolti >= kAvanziPerTurno)
                 break;
-            if (sgombraAvanzo(cartella + nome, ora.st_ctim))
+            if (sgombraAvanzo(cartella, avanzo, ora.st_ctim))
                 ++tolti;
         }
     }
@@ -628,7 +710,8 @@ private:
     // `ora`: the file server's time now (zero: unknown); `rimettere`: a lock
     // its party had moved and that must go back may be put back (inside a
     // turn alone), otherwise the leftover stays.
-    static bool sgombraAvanzo(const QString &avanzo, const timespec &ora, bool rimettere = true)
+    static bool sgombraAvanzo(const QString &cartella, const QString &avanzo, const timespec &ora,
+                              bool rimettere = true)
     {
         struct stat st {};
         if (::lstat(nomeFile(avanzo).constData(), &st) != 0)
@@ -640,8 +723,10 @@ private:
             return vecchio || (t && t->vita() == TitolareArchivio::Vita::Terminato);
         };
         const QString tipo = avanzo.mid(avanzo.lastIndexOf(u'.') + 1);
-        // The file it belongs to: the name without its value and kind.
-        const QString base = avanzo.left(avanzo.lastIndexOf(u'.', avanzo.lastIndexOf(u'.') - 1));
+        // The file it belongs to, beside the lock: the name without its
+        // value and kind.
+        const QString nome = avanzo.mid(avanzo.lastIndexOf(u'/') + 1);
+        const QString base = cartella + nome.left(nome.lastIndexOf(u'.', nome.lastIndexOf(u'.') - 1));
         if (tipo == u"tmp" || tipo == u"via") {
             // A lock or mark being made, or one moved aside to be removed:
             // its party's own.
@@ -945,10 +1030,15 @@ Creazione CreaBlocco(const QString &file, const QByteArray &testo, int &errore, 
 {
     const ChiamateFile c = chiamateInUso();
     const QByteArray nome = nomeFile(file);
-    const QString temporaneo = file + u'.' + casuale() + QStringLiteral(".tmp");
+    QString temporaneo;
+    const bool fatto = nelloAppoggio([&] { return temporaneo = nomeProprio(file, casuale(), "tmp"); },
+                                     [&](const QString &n) {
+                                         return creaEsclusivo(n, testo, errore, suDisco) == Creazione::Creato
+                                                || (errno = errore, false);
+                                     });
     const QByteArray nomeTemporaneo = nomeFile(temporaneo);
     bool esclusivo = true;
-    if (creaEsclusivo(temporaneo, testo, errore, suDisco) == Creazione::Creato) {
+    if (fatto) {
         esclusivo = false;
         int rc = c.collega(nomeTemporaneo.constData(), nome.constData());
         errore = errno;

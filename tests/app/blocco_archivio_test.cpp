@@ -51,6 +51,18 @@ protected:
         f.write(testo);
     }
     QString fileBlocco() const { return archivi + FileBloccoArchivio; }
+    // The entries of the data folder named `filtro`; the lock's staging
+    // folder stands for what it holds.
+    QStringList voci(const QString &filtro = "*") const
+    {
+        const QDir::Filters tutti = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+        QStringList v = QDir(archivi).entryList({filtro}, tutti);
+        const QString appoggio = "ArchivioInUso.appoggio";
+        if (v.removeAll(appoggio) != 0)
+            for (const QString &dentro : QDir(archivi + appoggio).entryList(tutti))
+                v << appoggio + u'/' + dentro;
+        return v;
+    }
     QByteArray blocco() const
     {
         QFile f(fileBlocco());
@@ -407,8 +419,7 @@ TEST_F(BloccoArchivioTest, OgniBloccoStranoFiniscePrestoInUnaDomanda)
             EXPECT_EQ(dopo.st_mode, prima.st_mode);
             EXPECT_FALSE(QFile::exists(fileIva()));
             // Nothing of this installation stays behind.
-            EXPECT_EQ(QDir(archivi).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
-                      QStringList{FileBloccoArchivio});
+            EXPECT_EQ(voci(), QStringList{FileBloccoArchivio});
             EXPECT_EQ(ui.pending(), 0);
             // A lock that cannot be read names the file, never a workstation.
             if (!c.chi.startsWith("dalla postazione"))
@@ -690,7 +701,7 @@ TEST_F(BloccoArchivioTest, CioCheStaAlPostoDelTurnoNonFermaIlSubentro)
             // Closing gives the archive back; nothing else stays.
             ChiudiDatabase("dbIVA");
             EXPECT_FALSE(QFile::exists(fileBlocco()));
-            QStringList resto = QDir(archivi).entryList({"ArchivioInUso*"}, tutti);
+            QStringList resto = voci("ArchivioInUso*");
             resto.removeAll(aParte.first());
             EXPECT_EQ(resto, QStringList());
             ASSERT_TRUE(QFileInfo(archivi + aParte.first()).isDir() && !QFileInfo(archivi + aParte.first()).isSymLink()

@@ -59,6 +59,20 @@ int nonSupportata(const char *, const char *)
     return -1;
 }
 
+// Every entry of `cartella` but the lock: what the parties left behind. The
+// staging folder beside the lock stands for what it holds.
+QStringList avanziIn(const QString &cartella)
+{
+    const QDir::Filters tutti = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+    QStringList voci = QDir(cartella).entryList(tutti);
+    voci.removeAll(FileBloccoArchivio);
+    const QString appoggio = QStringLiteral("ArchivioInUso.appoggio");
+    if (voci.removeAll(appoggio) != 0)
+        for (const QString &dentro : QDir(cartella + appoggio).entryList(tutti))
+            voci << appoggio + u'/' + dentro;
+    return voci;
+}
+
 class FileBloccoTest : public ::testing::TestWithParam<FileSystem> {
 protected:
     void SetUp() override
@@ -87,12 +101,7 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     // Every file of the folder but the lock: what a race left behind.
-    QStringList avanzi() const
-    {
-        QStringList tutti = QDir(cartella).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
-        tutti.removeAll(FileBloccoArchivio);
-        return tutti;
-    }
+    QStringList avanzi() const { return avanziIn(cartella); }
 
     fvtest::TempHome home;
     QString cartella, file;
@@ -277,7 +286,7 @@ TEST_P(FileBloccoTest, TurnoInStalloNonLasciaDueTitolari)
             return chiamata(da, a);
         };
     };
-    ImpostaChiamateFile({lenta(base.collega), lenta(base.rinominaSenzaSostituire), lenta(base.rinomina)});
+    ImpostaChiamateFile({lenta(base.collega), lenta(base.rinominaSenzaSostituire), lenta(base.rinomina), base.stato});
     const auto ripristina = qScopeGuard([&] {
         ImpostaChiamateFile(base);
         ImpostaEtaTurnoAbbandonato(etaPrima);
@@ -455,7 +464,7 @@ TEST(FileBloccoTurno, UnTurnoLasciatoIndietroNonFermaIlSubentro)
     EXPECT_TRUE(SubentraBlocco(file, LeggiBlocco(file)));
     EXPECT_LT(tempo.elapsed(), 10000);
     EXPECT_EQ(lasciato.size(), 2) << lasciato.join(u' ').toStdString(); // "titolare" and its value's folder
-    EXPECT_EQ(QDir(cartella).entryList(tutti), QStringList());
+    EXPECT_EQ(avanziIn(cartella), QStringList());
 }
 
 namespace {
@@ -479,13 +488,7 @@ protected:
         ImpostaVitaCacheAttributi(vitaPrima_);
     }
     // Everything beside the lock's name, the turn's name included.
-    QStringList avanzi() const
-    {
-        QStringList tutti =
-            QDir(cartella).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
-        tutti.removeAll(FileBloccoArchivio);
-        return tutti;
-    }
+    QStringList avanzi() const { return avanziIn(cartella); }
     void scriviBlocco(const QByteArray &testo) const
     {
         QFile f(file);
