@@ -214,6 +214,8 @@ QString cartellaDi(const QString &file)
 // once a folder.
 bool elencoDelDisco(const QString &cartella)
 {
+    if (const ChiamateFile c = chiamateInUso(); c.elencabile)
+        return c.elencabile(nomeFile(cartella).constData());
     static QMutex mutex;
     static QHash<QString, bool> visti;
     QMutexLocker l(&mutex);
@@ -565,10 +567,21 @@ private:
     // when the name showed what is not there.
     bool termina()
     {
-        const QString tolto = file_ + u'.' + casuale() + QStringLiteral(".tolto");
         const ChiamateFile c = chiamateInUso();
-        if (c.rinomina(nomeFile(turno_).constData(), nomeFile(tolto).constData()) != 0)
-            return errno != ENOENT && errno != ESTALE;
+        // Into the staging folder where it has one; beside the file when it
+        // cannot go there (what another user may keep others from moving
+        // out of the folder).
+        QString tolto;
+        if (!nelloAppoggio([&] { return tolto = nomeProprio(file_, casuale(), "tolto"); },
+                           [&](const QString &n) {
+                               return c.rinomina(nomeFile(turno_).constData(), nomeFile(n).constData()) == 0;
+                           })) {
+            if (errno == ENOENT || errno == ESTALE)
+                return false;
+            tolto = accanto(casuale(), "tolto");
+            if (c.rinomina(nomeFile(turno_).constData(), nomeFile(tolto).constData()) != 0)
+                return errno != ENOENT && errno != ESTALE;
+        }
         if (const std::optional<QByteArray> chi = titolare(tolto)) {
             // Into the staging folder; beside the file when it cannot go
             // there (a turn of an earlier build that others may not move).
@@ -806,7 +819,7 @@ ChiamateFile ChiamateDiSistema()
 {
     return ChiamateFile{[](const char *da, const char *a) { return ::link(da, a); }, renameNoReplace,
                         [](const char *da, const char *a) { return ::rename(da, a); },
-                        [](const char *nome, struct stat *st) { return ::lstat(nome, st); }};
+                        [](const char *nome, struct stat *st) { return ::lstat(nome, st); }, {}};
 }
 
 ChiamateFile ImpostaChiamateFile(const ChiamateFile &nuove)

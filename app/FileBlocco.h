@@ -58,12 +58,14 @@
 // turn just put in place. Each is read before it goes; a lock its party had
 // moved goes back under its name unless it was that party's own or its
 // holder has ended. So what the lock leaves behind stays bounded, however
-// many parties are killed on the way. Finding them takes a listing of the
-// folder, which is made only where it is the disk's own: the client of a
+// many parties are killed on the way. Finding them takes a listing. The
+// data folder is listed only where that is the disk's own: the client of a
 // network or FUSE mount keeps what a listing shows and answers the
 // database's look-ups from it (a journal removed by another computer would
-// seem still there). There only a turn ended whose holder has ended is
-// cleared, by the one that ended it.
+// seem still there). There the parties make their files and turns, and
+// put what they give back, in a folder of their own beside the lock,
+// ArchivioInUso.appoggio, which alone is listed; it stays, empty. A turn
+// ended whose holder has ended is cleared at once by the one that ended it.
 //
 // This holds on file systems whose server looks each name up when a file
 // is moved (local disks, sftp, SMB). Where a rename that replaces nothing is
@@ -181,12 +183,15 @@ QString FilePresenza(const QString &cartella, int posto);
 // The system calls that give a file its name or move it, and the look at
 // the turn's name; tests put in their own to stand for file systems without
 // hard links or without a rename that replaces nothing, for a mount that
-// stalls, or for one that shows a name from what it keeps in memory.
+// stalls, for one that shows a name from what it keeps in memory, or for a
+// network mount that is not listed.
 struct ChiamateFile {
     std::function<int(const char *da, const char *a)> collega;
     std::function<int(const char *da, const char *a)> rinominaSenzaSostituire;
     std::function<int(const char *da, const char *a)> rinomina; // a plain rename
     std::function<int(const char *nome, struct stat *st)> stato; // lstat; none: the system's
+    // Whether a folder may be listed; none: by its file system's kind.
+    std::function<bool(const char *cartella)> elencabile;
 };
 ChiamateFile ChiamateDiSistema();
 // Puts `chiamate` in place; returns those in place before.

@@ -286,7 +286,8 @@ TEST_P(FileBloccoTest, TurnoInStalloNonLasciaDueTitolari)
             return chiamata(da, a);
         };
     };
-    ImpostaChiamateFile({lenta(base.collega), lenta(base.rinominaSenzaSostituire), lenta(base.rinomina), base.stato});
+    ImpostaChiamateFile({lenta(base.collega), lenta(base.rinominaSenzaSostituire), lenta(base.rinomina), base.stato,
+                         base.elencabile});
     const auto ripristina = qScopeGuard([&] {
         ImpostaChiamateFile(base);
         ImpostaEtaTurnoAbbandonato(etaPrima);
@@ -599,8 +600,18 @@ TEST_F(FileBloccoAvanzi, UnTurnoMostratoDallaMemoriaDelMontaggioVieneGiudicatoDi
 // back the lock, hundreds of times: what they leave behind stays bounded
 // all along, the next party always has the archive within a few turns'
 // lives, and once one holds a turn nothing of the killed ones stays.
-TEST_F(FileBloccoAvanzi, AvanziLimitatiDopoCentinaiaDiUccisioni)
+class FileBloccoUccisioni : public FileBloccoAvanzi, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FileBloccoUccisioni, AvanziLimitatiDopoCentinaiaDiUccisioni)
 {
+    // A network mount, whose folder is never listed: the parties work in
+    // the staging folder beside the lock.
+    const ChiamateFile sistema = ImpostaChiamateFile(ChiamateDiSistema());
+    ChiamateFile c = sistema;
+    if (GetParam())
+        c.elencabile = [](const char *) { return false; };
+    ImpostaChiamateFile(c);
+    const auto ripristina = qScopeGuard([&] { ImpostaChiamateFile(sistema); });
     constexpr int kUccisioni = 200;
     constexpr qint64 kEtaQui = 20;
     ImpostaEtaTurnoAbbandonato(kEtaQui);
@@ -654,3 +665,8 @@ TEST_F(FileBloccoAvanzi, AvanziLimitatiDopoCentinaiaDiUccisioni)
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_EQ(avanzi().join(u' ').toStdString(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Cartella, FileBloccoUccisioni, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &i) {
+                             return std::string(i.param ? "MontaggioDiRete" : "Disco");
+                         });
