@@ -801,3 +801,52 @@ TEST_F(BloccoArchivioTest, CartellaDoveNullaSiCreaNonEUnaPostazioneInUso)
         EXPECT_EQ(blocco(), stantio);
     }
 }
+
+// What stands where a take-over's turn goes and cannot be moved aside (the
+// folder refuses to move it) keeps a lock of an ended process from being
+// taken over: the user is asked, and told of that file, never of a
+// workstation; giving up leaves everything as it was.
+TEST_F(BloccoArchivioTest, CioCheNonSiSpostaDalPostoDelTurnoENominatoNellaDomanda)
+{
+    const qint64 eta = ImpostaEtaTurnoAbbandonato(30);
+    QProcess finito;
+    finito.start("/bin/sleep", {"30"});
+    ASSERT_TRUE(finito.waitForStarted(10000));
+    TitolareArchivio terminato = vivoQui();
+    terminato.processo = finito.processId();
+    finito.kill();
+    ASSERT_TRUE(finito.waitForFinished(10000));
+    scrivi(fileBlocco(), terminato.testo());
+    const QString turno = fileBlocco() + ".subentro";
+    ASSERT_TRUE(fvtest::creaCoda(turno));
+    const QByteArray nomeTurno = QFile::encodeName(turno);
+    const ChiamateFile sistema = ImpostaChiamateFile(ChiamateDiSistema());
+    ChiamateFile c = sistema;
+    c.rinomina = [&, rinomina = sistema.rinomina](const char *da, const char *a) {
+        if (nomeTurno == da) {
+            errno = EPERM;
+            return -1;
+        }
+        return rinomina(da, a);
+    };
+    ImpostaChiamateFile(c);
+    const auto ripristina = qScopeGuard([&] {
+        ImpostaChiamateFile(sistema);
+        ImpostaEtaTurnoAbbandonato(eta);
+    });
+    const QString inMezzo = "bloccato dal file '" + QDir::toNativeSeparators(turno) + "'";
+    ui.answer(fv::vbCancel, inMezzo);
+    ui.answer(fv::vbNo, "Liberare l'archivio " + inMezzo);
+    ui.answer(fv::vbOK, "e non è stato aperto");
+    EXPECT_FALSE(apri());
+    EXPECT_EQ(UltimoErroreApriDatabase().numero, ErrDbBloccato);
+    EXPECT_TRUE(UltimoErroreApriDatabase().descrizione.contains(inMezzo));
+    for (const auto &domanda : ui.asked()) {
+        EXPECT_FALSE(domanda.text.contains("dalla postazione")) << domanda.text.toStdString();
+    }
+    EXPECT_EQ(ui.pending(), 0);
+    EXPECT_EQ(blocco(), terminato.testo());
+    struct stat st {};
+    ASSERT_EQ(::lstat(nomeTurno.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
