@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dicor {
@@ -37,9 +38,15 @@ FonteUnita &fonteMontaggi()
 
 [[noreturn]] void impossibile(const QString &cartella, int errore)
 {
-    throw fv::FvError(ErrDbImpossibileAprire, kSorgente,
-                      QStringLiteral("Impossibile riservare l'archivio nella cartella '%1': %2")
-                          .arg(QDir::toNativeSeparators(cartella), QString::fromLocal8Bit(std::strerror(errore))));
+    const QString nome = QDir::toNativeSeparators(cartella);
+    QString motivo;
+    if (errore == EROFS)
+        motivo = QStringLiteral("la cartella '%1' è in sola lettura").arg(nome);
+    else if (errore == EACCES || errore == EPERM)
+        motivo = QStringLiteral("non si hanno i permessi per scrivere nella cartella '%1'").arg(nome);
+    else
+        motivo = QStringLiteral("nella cartella '%1': %2").arg(nome, QString::fromLocal8Bit(std::strerror(errore)));
+    throw fv::FvError(ErrDbImpossibileAprire, kSorgente, QStringLiteral("Impossibile riservare l'archivio: %1.").arg(motivo));
 }
 
 QString quando(const QDateTime &dal)
@@ -49,17 +56,31 @@ QString quando(const QDateTime &dal)
            + locale.time().toString(QStringLiteral("HH:mm"));
 }
 
-// Who is in the way, as the user is told.
-QString chi(const QString &file, const LetturaBlocco &l)
+// What is in the way, as the user is told: a workstation that the lock
+// names, or a file (a lock that cannot be read, or what stands where the
+// lock would be taken over), never a workstation then.
+struct Ostacolo {
+    QString stato;     // "è in uso dalla postazione …" / "è bloccato dal file …"
+    QString soggetto;  // "riservato dalla postazione …" / "bloccato dal file …"
+    bool postazione = false;
+};
+
+Ostacolo descrivi(const QString &file, const LetturaBlocco &l, const QString &inMezzo)
 {
-    if (!l.titolare)
-        return QStringLiteral("da un'altra postazione (il blocco '%1' non si può leggere: %2)")
-            .arg(QDir::toNativeSeparators(file), l.motivo);
+    if (!inMezzo.isEmpty()) {
+        const QString f = QStringLiteral("bloccato dal file '%1'").arg(QDir::toNativeSeparators(inMezzo));
+        return {QStringLiteral("è ") + f + QStringLiteral(", che non si è potuto mettere da parte"), f, false};
+    }
+    if (!l.titolare) {
+        const QString f = QStringLiteral("bloccato dal file '%1'").arg(QDir::toNativeSeparators(file));
+        return {QStringLiteral("è %1, che non si può leggere: %2").arg(f, l.motivo), f, false};
+    }
     const TitolareArchivio &t = *l.titolare;
     QString s = QStringLiteral("dalla postazione %1").arg(t.postazione);
     if (!t.utente.isEmpty())
         s += QStringLiteral(" (utente %1)").arg(t.utente);
-    return s + QStringLiteral(" dal ") + quando(t.dal);
+    s += QStringLiteral(" dal ") + quando(t.dal);
+    return {QStringLiteral("è in uso ") + s, QStringLiteral("riservato ") + s, true};
 }
 
 // Watches `file` for up to `ms` by the steady clock: back as soon as it is
@@ -100,7 +121,7 @@ public:
             return;
         if (abbandonato(l) && subentri_ < kSubentriAutomatici) {
             ++subentri_;
-            SubentraBlocco(file, l);
+            subentra(file, l);
             return;
         }
         // A file still being written (by an exclusive create) is given a
@@ -110,6 +131,15 @@ public:
             return;
         }
         chiedi(file, l);
+    }
+
+    // True when `l` may be passed by in a folder where nothing can be
+    // created (where it cannot be taken over): its holder has ended, or the
+    // user said to free it.
+    bool passabile(const LetturaBlocco &l) const
+    {
+        return l.stato == LetturaBlocco::Stato::Assente || abbandonato(l)
+               || (!liberato_.isEmpty() && l.firma == liberato_);
     }
 
     // The installations with shared locks that have the archive open: the
@@ -157,45 +187,70 @@ public:
     int assenze = 0;
 
 private:
+    void subentra(const QString &file, const LetturaBlocco &l)
+    {
+        QString inMezzo;
+        if (!SubentraBlocco(file, l, &inMezzo) && !inMezzo.isEmpty()) {
+            inMezzo_ = inMezzo;
+            firmaInMezzo_ = l.firma;
+        }
+    }
+
     void chiedi(const QString &file, const LetturaBlocco &l)
     {
         subentri_ = 0;
+        // What kept the last take-over of this very lock from its turn, while
+        // it is still there.
+        QString inMezzo;
+        struct stat st {};
+        if (l.firma == firmaInMezzo_ && !inMezzo_.isEmpty() && ::lstat(QFile::encodeName(inMezzo_).constData(), &st) == 0)
+            inMezzo = inMezzo_;
+        const Ostacolo o = descrivi(file, l, inMezzo);
         // Whether the holder still runs is known only on its own system:
         // elsewhere the user decides.
         const bool liberabile = !l.cartella && (!l.titolare || l.titolare->vita() != TitolareArchivio::Vita::Vivo);
-        QString domanda = QStringLiteral("L'archivio delle dichiarazioni è in uso %1.\r\n"
+        QString domanda = QStringLiteral("L'archivio delle dichiarazioni %1.\r\n"
                                          "La cartella dati si trova su un'unità di rete che può essere usata da una "
                                          "sola postazione alla volta.\r\n\r\n"
                                          "Premere 'Riprova' per attendere che l'archivio sia liberato, 'Annulla' per "
                                          "rinunciare.")
-                              .arg(chi(file, l));
+                              .arg(o.stato);
         if (liberabile)
-            domanda += QStringLiteral("\r\nSe su quella postazione il programma non è più in esecuzione (ad esempio "
-                                      "dopo uno spegnimento improvviso), premere 'Annulla': sarà chiesto se liberare "
-                                      "l'archivio.");
+            domanda += o.postazione
+                           ? QStringLiteral("\r\nSe su quella postazione il programma non è più in esecuzione (ad "
+                                            "esempio dopo uno spegnimento improvviso), premere 'Annulla': sarà chiesto "
+                                            "se liberare l'archivio.")
+                           : QStringLiteral("\r\nSe nessuna postazione sta usando l'archivio (ad esempio se il file è "
+                                            "rimasto dopo uno spegnimento improvviso), premere 'Annulla': sarà chiesto "
+                                            "se liberare l'archivio.");
         if (fv::MsgBox(domanda, fv::vbRetryCancel | fv::vbExclamation, kTitolo) == fv::vbRetry) {
             attendiCambio(file, l, attesaRiprovaMs);
             return;
         }
         if (liberabile) {
             const QString conferma =
-                QStringLiteral("Liberare l'archivio riservato %1?\r\n"
-                               "Farlo solo se su quella postazione il programma non è in esecuzione: altrimenti le "
-                               "dichiarazioni salvate dalle due postazioni potrebbero andare perse.")
-                    .arg(chi(file, l));
+                QStringLiteral("Liberare l'archivio %1?\r\n").arg(o.soggetto)
+                + (o.postazione ? QStringLiteral("Farlo solo se su quella postazione il programma non è in esecuzione: "
+                                                 "altrimenti le dichiarazioni salvate dalle due postazioni potrebbero "
+                                                 "andare perse.")
+                                : QStringLiteral("Farlo solo se nessuna postazione sta usando l'archivio: altrimenti le "
+                                                 "dichiarazioni salvate da due postazioni potrebbero andare perse."));
             if (fv::MsgBox(conferma, fv::vbYesNo | fv::vbQuestion | fv::vbDefaultButton2, kTitolo) == fv::vbYes) {
-                SubentraBlocco(file, l);
+                liberato_ = l.firma;
+                subentra(file, l);
                 return;
             }
         }
         throw fv::FvError(ErrDbBloccato, kSorgente,
-                          QStringLiteral("L'archivio delle dichiarazioni è in uso %1 e non è stato aperto.")
-                              .arg(chi(file, l)));
+                          QStringLiteral("L'archivio delle dichiarazioni %1 e non è stato aperto.").arg(o.stato));
     }
 
     QString cartella_;
     TitolareArchivio io_;
     int subentri_ = 0;
+    QByteArray liberato_;     // the lock the user said to free
+    QString inMezzo_;         // what stood at the turn's name when taking over
+    QByteArray firmaInMezzo_; // the lock it kept from being taken over
 };
 
 } // namespace
@@ -241,7 +296,10 @@ std::unique_ptr<BloccoArchivio> BloccoArchivio::Prendi(const QString &cartella, 
             // time installation's taking the lock, one sees the other.
             const QString presenza = presa.creaPresenza(mio);
             const LetturaBlocco l = LeggiBlocco(file);
-            if (l.stato == LetturaBlocco::Stato::Assente)
+            // In a folder where nothing can be created (no mark), a lock of
+            // a holder that has ended cannot be taken over: the archive is
+            // opened as without it.
+            if (l.stato == LetturaBlocco::Stato::Assente || (presenza.isEmpty() && presa.passabile(l)))
                 return std::unique_ptr<BloccoArchivio>(new BloccoArchivio(presenza, mio, false));
             if (!presenza.isEmpty())
                 RilasciaBlocco(presenza, mio);
@@ -280,8 +338,10 @@ std::unique_ptr<BloccoArchivio> BloccoArchivio::PresenzaSenzaChiedere(const QStr
     const TitolareArchivio io = TitolareArchivio::Corrente();
     const QByteArray mio = io.testo();
     try {
-        const QString presenza = Presa(cartella, io).creaPresenza(mio);
-        if (LeggiBlocco(fv::places::withSlash(cartella) + FileBloccoArchivio).stato == LetturaBlocco::Stato::Assente)
+        Presa presa(cartella, io);
+        const QString presenza = presa.creaPresenza(mio);
+        const LetturaBlocco l = LeggiBlocco(fv::places::withSlash(cartella) + FileBloccoArchivio);
+        if (l.stato == LetturaBlocco::Stato::Assente || (presenza.isEmpty() && presa.passabile(l)))
             return std::unique_ptr<BloccoArchivio>(new BloccoArchivio(presenza, mio, false));
         if (!presenza.isEmpty())
             RilasciaBlocco(presenza, mio);

@@ -45,9 +45,16 @@ public:
     // installation with shared locks has the archive open; otherwise a
     // presence mark, once no other installation holds the lock. Asks the user
     // while another installation is in the way; every wait is bounded and
-    // ends in a question that names it. Raises FvError(ErrDbBloccato) when
-    // the user gives up, FvError(ErrDbImpossibileAprire) when the file cannot
-    // be created at all.
+    // ends in a question that names it: the workstation a lock names, or
+    // the file in the way when that is what stops the archive (a lock that
+    // cannot be read, something where a take-over needs its turn). Raises
+    // FvError(ErrDbBloccato) when the user gives up,
+    // FvError(ErrDbImpossibileAprire) when the file cannot be created at all:
+    // a folder where nothing can be created is named as read-only or without
+    // permission, whatever lock is in it. Without the lock, in such a folder
+    // an installation with shared locks reads without a mark, as it does
+    // when the lock found there is of a holder that has ended (or one the
+    // user said to free): that lock cannot be taken over, and holds nobody.
     static std::unique_ptr<BloccoArchivio> Prendi(const QString &cartella, bool unaPostazione = true);
     // A presence mark in `cartella` when nothing is in the way, without a
     // question; null otherwise (the opening then asks).

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QThread>
 #include <algorithm>
@@ -15,10 +16,12 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace dicor {
@@ -31,6 +34,12 @@ constexpr qint64 kMassimo = 16 * 1024;
 // How long a turn may stay unchanged, as this process sees it, before it is
 // judged left behind (see FileBlocco.h).
 constexpr qint64 kTurnoAbbandonatoMs = 5000;
+// How long a network mount may show a name from what it keeps in memory after
+// the name has gone on the server (sshfs keeps attributes 20 seconds).
+constexpr qint64 kVitaCacheAttributiMs = 25000;
+// At most so many leftovers are cleared in one turn: a folder full of them
+// is cleared over several turns, none of which lasts long.
+constexpr int kAvanziPerTurno = 64;
 
 QByteArray nomeFile(const QString &file)
 {
@@ -48,6 +57,15 @@ int renameNoReplace(const char *da, const char *a)
 }
 
 std::atomic<qint64> etaTurnoAbbandonatoMs{kTurnoAbbandonatoMs};
+std::atomic<qint64> vitaCacheAttributiMs{kVitaCacheAttributiMs};
+
+// How old a leftover must be, by the file server's own clock, before it is
+// cleared though its party cannot be judged ended: far longer than any
+// party uses one (a turn waited for, a mark written, a turn given back).
+qint64 vitaAvanziMs()
+{
+    return std::max(24 * etaTurnoAbbandonatoMs.load(), 3 * vitaCacheAttributiMs.load());
+}
 
 QMutex &mutexChiamate()
 {
@@ -65,6 +83,15 @@ ChiamateFile chiamateInUso()
 {
     QMutexLocker l(&mutexChiamate());
     return chiamate();
+}
+
+// The attributes of `nome` itself (a link not followed), as the file system
+// shows them.
+int statoDi(const QString &nome, struct stat *st)
+{
+    const ChiamateFile c = chiamateInUso();
+    const QByteArray n = nomeFile(nome);
+    return c.stato ? c.stato(n.constData(), st) : ::lstat(n.constData(), st);
 }
 
 // The start time of a process as /proc counts it and its state letter;
@@ -160,6 +187,8 @@ Creazione creaEsclusivo(const QString &file, const QByteArray &testo, int &error
         errore = errno;
         return errore == EEXIST ? Creazione::Esiste : Creazione::Errore;
     }
+    // Read by every installation, whatever this user's umask.
+    ::fchmod(fd, 0644);
     const bool ok = scriviTutto(fd, testo, suDisco);
     errore = errno;
     ::close(fd);
@@ -168,6 +197,99 @@ Creazione creaEsclusivo(const QString &file, const QByteArray &testo, int &error
         return Creazione::Errore;
     }
     return Creazione::Creato;
+}
+
+// The folder of a file's name ("" or ending with "/").
+QString cartellaDi(const QString &file)
+{
+    const qsizetype barra = file.lastIndexOf(u'/');
+    return barra < 0 ? QString() : file.left(barra + 1);
+}
+
+// Whether a listing of `cartella` is the disk's own. The client of a
+// network or FUSE mount (sshfs above all) keeps the attributes a listing
+// shows and answers the database's own look-ups from them for a while, so
+// that the database would take a journal another computer has just removed
+// for one still there: such a folder is never listed. Asked of the system
+// once a folder.
+bool elencoDelDisco(const QString &cartella)
+{
+    if (const ChiamateFile c = chiamateInUso(); c.elencabile)
+        return c.elencabile(nomeFile(cartella).constData());
+    static QMutex mutex;
+    static QHash<QString, bool> visti;
+    QMutexLocker l(&mutex);
+    if (const auto v = visti.constFind(cartella); v != visti.constEnd())
+        return *v;
+    struct statfs fs {};
+    if (::statfs(cartella.isEmpty() ? "." : nomeFile(cartella).constData(), &fs) != 0)
+        return false;
+    bool proprio = true;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x65735546UL: // FUSE: sshfs, gvfs and the like
+    case 0x6969UL:     // NFS
+    case 0x517BUL:     // SMB
+    case 0xFF534D42UL: // CIFS
+    case 0xFE534D42UL: // SMB2
+    case 0x01021997UL: // 9P
+    case 0x00C36400UL: // Ceph
+    case 0x5346414FUL: // AFS
+    case 0x73757245UL: // Coda
+        proprio = false;
+        break;
+    default:
+        break;
+    }
+    visti.insert(cartella, proprio);
+    return proprio;
+}
+
+// On a folder that is not listed (elencoDelDisco), the folder beside the
+// lock where the parties make their files and turns and put what they give
+// back, so that their leftovers are found by a listing of it alone. It
+// stays, empty, while nobody is at work: removed, it would still be shown
+// by such a mount to the others, who could then make nothing in it.
+const QString kAppoggio = QStringLiteral("ArchivioInUso.appoggio");
+
+// The name of a party's own `tipo` of `file`, by `valore`: beside `file`
+// where the folder is listed, otherwise in the staging folder (made when
+// missing, for every installation), or beside `file` where that folder
+// cannot be had.
+QString nomeProprio(const QString &file, const QString &valore, const char *tipo)
+{
+    if (elencoDelDisco(cartellaDi(file)))
+        return file + u'.' + valore + u'.' + QLatin1String(tipo);
+    const QString cartella = cartellaDi(file) + kAppoggio;
+    const QByteArray nome = nomeFile(cartella);
+    bool pronta = ::mkdir(nome.constData(), 0777) == 0;
+    if (pronta) {
+        ::chmod(nome.constData(), 0777);
+    } else if (errno == EEXIST) {
+        struct stat st {};
+        pronta = ::lstat(nome.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    const QString proprio = file.mid(file.lastIndexOf(u'/') + 1) + u'.' + valore + u'.' + QLatin1String(tipo);
+    return pronta ? cartella + u'/' + proprio : cartellaDi(file) + proprio;
+}
+
+// Makes a name nomeProprio gives with `fai`, again under a new name while
+// the staging folder vanishes under it (removed by someone meanwhile): true
+// when `fai` succeeded.
+bool nelloAppoggio(const std::function<QString()> &nome, const std::function<bool(const QString &)> &fai)
+{
+    for (int volta = 0;; ++volta) {
+        if (fai(nome()))
+            return true;
+        if (errno != ENOENT || volta >= 5)
+            return false;
+    }
+}
+
+// A failure to create a new file in a folder that says nothing can be
+// created there: read-only, no permission, no room.
+bool nullaSiCrea(int e)
+{
+    return e == EACCES || e == EPERM || e == EROFS || e == ENOSPC || e == EDQUOT;
 }
 
 bool senzaCollegamenti(int e)
@@ -210,6 +332,42 @@ bool rimetti(const QString &da, const QString &a)
     return false;
 }
 
+// Whether the file system shows `nome` from what it keeps in memory though
+// it is gone on the server (a network mount caching attributes): what it
+// shows cannot be opened. Devices are never opened, a FIFO without waiting.
+bool mostratoMaAssente(const QString &nome, const struct stat &st)
+{
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        return false;
+    const int fd = ::open(nomeFile(nome).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return false;
+    }
+    return errno == ENOENT || errno == ESTALE;
+}
+
+// The same process on the same system start.
+bool stessoProcesso(const TitolareArchivio &a, const TitolareArchivio &b)
+{
+    return a.postazione == b.postazione && a.macchina == b.macchina && a.processo == b.processo
+           && a.avvioProcesso == b.avvioProcesso && a.avvioSistema == b.avvioSistema
+           && a.spazioProcessi == b.spazioProcessi;
+}
+
+// What the parties leave in the staging folder (and earlier builds beside
+// the lock and the presence marks), each under the name it belongs to, a
+// value and its kind: a file being made (.tmp), a turn being made (.turno),
+// given back (.fine), ended by another (.tolto, then .revocato), a lock
+// moved aside by an earlier build (.via). What stood at a turn's name and
+// was no turn (.estraneo) is not among them: it is never removed.
+const QRegularExpression &nomeAvanzo()
+{
+    static const QRegularExpression re(QStringLiteral("^(%1|ArchivioInUso\\.\\d+\\.pre)\\.[0-9a-f]+\\.(tmp|turno|fine|tolto|revocato|via)$")
+                                           .arg(QRegularExpression::escape(FileBloccoArchivio)));
+    return re;
+}
+
 // A turn: the removals at one name (take-overs and releases) go one at a
 // time through it. It is the folder `file`.subentro, made whole under a name
 // of its holder's and put in place by a rename that takes no name already
@@ -221,72 +379,84 @@ bool rimetti(const QString &da, const QString &a)
 // any more, however late its moves reach the file system.
 class Turno {
 public:
-    enum class Esito {
-        Preso,
-        Estraneo, // something at the turn's name that is not a turn: never touched
-        Mancato   // not had within the wait, or the folder cannot be written
-    };
-
     explicit Turno(const QString &file) : file_(file), turno_(file + QStringLiteral(".subentro")) {}
     ~Turno() { restituisci(); }
     Turno(const Turno &) = delete;
     Turno &operator=(const Turno &) = delete;
 
-    Esito prendi()
+    // True once this party holds the turn. Otherwise the wait ended with
+    // something at the turn's name (`ostacolo()`), or the folder refused
+    // the turn (nothing can be created there).
+    bool prendi()
     {
         valore_ = casualeTurno();
         testo_ = valore_.toLatin1() + '\n' + TitolareArchivio::Corrente().testo();
-        const QString pronto = proprio("turno");
+        QString pronto;
         int errore = 0;
-        if (::mkdir(nomeFile(pronto).constData(), 0755) != 0)
-            return Esito::Mancato;
-        if (::mkdir(nomeFile(pronto + u'/' + valore_).constData(), 0755) != 0
+        if (!nelloAppoggio([&] { return pronto = proprio("turno"); },
+                           [](const QString &n) { return ::mkdir(nomeFile(n).constData(), 0777) == 0; }))
+            return false;
+        // Read, and moved when ended, by every installation, whatever this
+        // user's umask.
+        ::chmod(nomeFile(pronto).constData(), 0777);
+        if (::mkdir(nomeFile(pronto + u'/' + valore_).constData(), 0777) != 0
             || creaEsclusivo(pronto + QStringLiteral("/titolare"), testo_, errore, false) != Creazione::Creato) {
             smonta(pronto);
-            return Esito::Mancato;
+            return false;
         }
         QDeadlineTimer scadenza(attesaTurnoMs());
-        QByteArray estraneo; // what stands at the name when it is no turn
-        int estranei = 0;
+        // What a mount shows from memory may keep the wait this much longer.
+        const QDeadlineTimer limite(attesaTurnoMs() + vitaCacheAttributiMs);
+        const auto attendiAncora = [&](qint64 ms) {
+            if (scadenza.remainingTime() < ms)
+                scadenza.setRemainingTime(std::min(ms, limite.remainingTime()));
+        };
         for (;;) {
             const int messo = metti(pronto);
             if (messo == 0) {
                 preso_ = true;
-                return Esito::Preso;
+                sgombra();
+                return true;
             }
-            if (messo < 0) {
+            if (messo < 0 || scadenza.hasExpired()) {
+                if (messo > 0)
+                    ostacolo_ = turno_;
                 smonta(pronto);
-                return Esito::Mancato;
+                return false;
             }
-            const std::optional<QByteArray> chi = titolare(turno_);
-            if (!chi) {
-                // Not a turn, or one given back meanwhile (then the name is
-                // free, or holds another turn, a folder of its own): judged
-                // something else once it is seen the same a few times.
-                const QByteArray visto = segno(turno_);
-                if (visto.isEmpty() || visto != estraneo) {
-                    estraneo = visto;
-                    estranei = 0;
-                } else if (++estranei >= 2) {
-                    smonta(pronto);
-                    return Esito::Estraneo;
-                }
-                QThread::msleep(10);
-                continue;
-            }
-            estraneo.clear();
-            if (scadenza.hasExpired()) {
-                smonta(pronto);
-                return Esito::Mancato;
-            }
+            // What stands at the name: a turn, judged by its "titolare" file,
+            // or anything else (a file an earlier build left, a FIFO, a
+            // link, a folder, one this user may not read), judged by what
+            // the name shows. Either is ended once it is seen unchanged for
+            // a turn's life; what a mount shows from memory only once that
+            // memory has surely gone too.
             LetturaBlocco visto;
-            visto.firma = *chi;
-            if (MsInvariato(turno_, visto) > etaTurnoAbbandonatoMs)
-                termina();
-            else
-                QThread::msleep(10);
+            qint64 vita = etaTurnoAbbandonatoMs;
+            if (const std::optional<QByteArray> chi = titolare(turno_)) {
+                visto.firma = *chi;
+            } else {
+                struct stat st {};
+                visto.firma = segno(turno_, &st);
+                if (visto.firma.isEmpty()) {
+                    QThread::msleep(5); // given back meanwhile
+                    continue;
+                }
+                if (mostratoMaAssente(turno_, st)) {
+                    vita = std::max(vita, vitaCacheAttributiMs.load());
+                    visto.firma += ":assente";
+                }
+            }
+            const qint64 eta = MsInvariato(turno_, visto);
+            if (vita > etaTurnoAbbandonatoMs)
+                attendiAncora(vita - eta + 1000);
+            if (eta > vita && !termina())
+                attendiAncora(vitaCacheAttributiMs + 1000); // shown, not there: the same
+            QThread::msleep(10);
         }
     }
+
+    // What stood at the turn's name when the wait for the turn ended.
+    QString ostacolo() const { return ostacolo_; }
 
     // Moves `file` into this turn's folder and removes it when `stesso`
     // holds for what was moved; anything else goes back under its name
@@ -326,7 +496,10 @@ private:
 
     // The names of this party's own, beside the file, by the turn's value.
     QString proprio(const char *cosa) const { return proprioDi(valore_, cosa); }
-    QString proprioDi(const QString &valore, const char *cosa) const
+    QString proprioDi(const QString &valore, const char *cosa) const { return nomeProprio(file_, valore, cosa); }
+    // Beside the file, where a listed folder has them all (and earlier
+    // builds put them everywhere).
+    QString accanto(const QString &valore, const char *cosa) const
     {
         return file_ + u'.' + valore + u'.' + QLatin1String(cosa);
     }
@@ -347,14 +520,20 @@ private:
         return r.bytes;
     }
     static QString valoreDi(const QByteArray &titolare) { return QString::fromLatin1(titolare.left(32)); }
+    static std::optional<TitolareArchivio> parteDi(const QByteArray &titolare)
+    {
+        return TitolareArchivio::DaTesto(titolare.mid(titolare.indexOf('\n') + 1));
+    }
 
     // What tells the thing at `nome` from another made there later; empty
     // when nothing is there.
-    static QByteArray segno(const QString &nome)
+    static QByteArray segno(const QString &nome, struct stat *visto = nullptr)
     {
         struct stat st {};
-        if (::lstat(nomeFile(nome).constData(), &st) != 0)
+        if (statoDi(nome, &st) != 0)
             return {};
+        if (visto)
+            *visto = st;
         return QByteArray::number(quint64(st.st_ino)) + ':' + QByteArray::number(st.st_mode) + ':'
                + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qint64(st.st_mtim.tv_nsec))
                + ':' + QByteArray::number(qint64(st.st_ctim.tv_sec)) + '.'
@@ -379,21 +558,54 @@ private:
         return nomeOccupato(errore) ? 1 : -1;
     }
 
-    // Ends the turn at the name, judged left behind: moved away under a name
-    // of its holder's, who alone removes it. Whatever turn is there by then
+    // Ends what stands at the turn's name, judged left behind: a turn is
+    // moved away under a name of its holder's, who alone removes it while
+    // it may still come back; anything else is moved aside whole, under a
+    // name of its own, and never removed. Whatever turn is there by then
     // ends so (a stall may have let the name change hands since the
-    // judgement): its holder can move nothing more, and asks again.
-    void termina()
+    // judgement): its holder can move nothing more, and asks again. False
+    // when the name showed what is not there.
+    bool termina()
     {
-        const QString tolto = file_ + u'.' + casuale() + QStringLiteral(".tolto");
         const ChiamateFile c = chiamateInUso();
-        if (c.rinomina(nomeFile(turno_).constData(), nomeFile(tolto).constData()) != 0)
-            return;
-        if (const std::optional<QByteArray> chi = titolare(tolto)) {
-            c.rinomina(nomeFile(tolto).constData(), nomeFile(proprioDi(valoreDi(*chi), "revocato")).constData());
-            return;
+        // Into the staging folder where it has one; beside the file when it
+        // cannot go there (what another user may keep others from moving
+        // out of the folder).
+        QString tolto;
+        if (!nelloAppoggio([&] { return tolto = nomeProprio(file_, casuale(), "tolto"); },
+                           [&](const QString &n) {
+                               return c.rinomina(nomeFile(turno_).constData(), nomeFile(n).constData()) == 0;
+                           })) {
+            if (errno == ENOENT || errno == ESTALE)
+                return false;
+            tolto = accanto(casuale(), "tolto");
+            if (c.rinomina(nomeFile(turno_).constData(), nomeFile(tolto).constData()) != 0)
+                return errno != ENOENT && errno != ESTALE;
         }
-        rimetti(tolto, turno_); // not a turn: back where nobody is, else left as it is
+        if (const std::optional<QByteArray> chi = titolare(tolto)) {
+            // Into the staging folder; beside the file when it cannot go
+            // there (a turn of an earlier build that others may not move).
+            const QString valore = valoreDi(*chi);
+            QString revocato;
+            bool messo = nelloAppoggio([&] { return revocato = proprioDi(valore, "revocato"); },
+                                       [&](const QString &n) {
+                                           return c.rinomina(nomeFile(tolto).constData(), nomeFile(n).constData()) == 0;
+                                       });
+            if (!messo) {
+                revocato = accanto(valore, "revocato");
+                messo = c.rinomina(nomeFile(tolto).constData(), nomeFile(revocato).constData()) == 0;
+            }
+            if (messo) {
+                // Its holder has ended: nobody will come back for it, and it
+                // is cleared now, where no listing finds it later.
+                const std::optional<TitolareArchivio> parte = parteDi(*chi);
+                if (parte && parte->vita() == TitolareArchivio::Vita::Terminato)
+                    sgombraAvanzo(cartellaDi(file_), revocato, timespec{}, false);
+            }
+            return true;
+        }
+        c.rinomina(nomeFile(tolto).constData(), nomeFile(file_ + u'.' + casuale() + QStringLiteral(".estraneo")).constData());
+        return true;
     }
 
     // Gives the turn back: off the name when it is still this one, then
@@ -406,15 +618,19 @@ private:
         const ChiamateFile c = chiamateInUso();
         bool fuori = true; // ended by another
         if (titolare(turno_) == testo_) {
-            const QString fine = proprio("fine");
-            if (c.rinomina(nomeFile(turno_).constData(), nomeFile(fine).constData()) == 0) {
+            QString fine;
+            if (nelloAppoggio([&] { return fine = proprio("fine"); },
+                              [&](const QString &n) {
+                                  return c.rinomina(nomeFile(turno_).constData(), nomeFile(n).constData()) == 0;
+                              })) {
                 // A stall between the look and the move may have moved another's.
                 const std::optional<QByteArray> chi = titolare(fine);
                 if (chi == testo_) {
                     smonta(fine);
                     fuori = false;
                 } else if (chi) {
-                    c.rinomina(nomeFile(fine).constData(), nomeFile(proprioDi(valoreDi(*chi), "revocato")).constData());
+                    if (c.rinomina(nomeFile(fine).constData(), nomeFile(proprioDi(valoreDi(*chi), "revocato")).constData()) != 0)
+                        c.rinomina(nomeFile(fine).constData(), nomeFile(accanto(valoreDi(*chi), "revocato")).constData());
                 } else {
                     rimetti(fine, turno_);
                 }
@@ -425,12 +641,14 @@ private:
         // Ended by another: what it left of this turn, under this turn's
         // value, once the one that ended it has named it so (right after
         // moving it away: it is given that long).
-        const QString revocato = proprio("revocato");
+        const QString revocati[] = {proprio("revocato"), accanto(valore_, "revocato")};
         QDeadlineTimer scadenza(etaTurnoAbbandonatoMs.load());
         for (;;) {
-            if (titolare(revocato) == testo_) {
-                smonta(revocato);
-                return;
+            for (const QString &revocato : revocati) {
+                if (titolare(revocato) == testo_) {
+                    smonta(revocato);
+                    return;
+                }
             }
             if (scadenza.hasExpired())
                 return;
@@ -462,34 +680,146 @@ private:
         ::rmdir(nomeFile(cartella).constData());
     }
 
-    QString file_, turno_, valore_;
+    // Inside the turn, which no other party holds: clears what the lock's
+    // parties left beside it (nomeAvanzo) that none of them can still be
+    // using, a few at a time. One is cleared when the party it names ran on
+    // this system and the system says it has ended, or when it has lain
+    // there far longer than any party uses one, as the file server's clock
+    // tells against the turn just put in place (two times of one clock).
+    // Each is read before it goes: a file only when it is a lock, a turn's
+    // folder only with what its party put in it; a lock that its party had
+    // moved in goes back under its name where nobody is, unless it was the
+    // party's own or its holder has ended. Anything else stays.
+    void sgombra()
+    {
+        struct stat ora {};
+        if (statoDi(turno_, &ora) != 0)
+            return;
+        const QString cartella = cartellaDi(file_);
+        QStringList avanzi;
+        const auto elenca = [&](const QString &dove) {
+            DIR *d = ::opendir(dove.isEmpty() ? "." : nomeFile(dove).constData());
+            if (!d)
+                return;
+            while (const dirent *e = ::readdir(d)) {
+                const QString nome = QFile::decodeName(e->d_name);
+                if (nomeAvanzo().match(nome).hasMatch())
+                    avanzi << dove + nome;
+            }
+            ::closedir(d);
+        };
+        elenca(cartella + kAppoggio + u'/');
+        if (elencoDelDisco(cartella))
+            elenca(cartella);
+        int tolti = 0;
+        for (const QString &avanzo : std::as_const(avanzi)) {
+            if (tolti >= kAvanziPerTurno)
+                break;
+            if (sgombraAvanzo(cartella, avanzo, ora.st_ctim))
+                ++tolti;
+        }
+    }
+
+    // `ora`: the file server's time now (zero: unknown); `rimettere`: a lock
+    // its party had moved and that must go back may be put back (inside a
+    // turn alone), otherwise the leftover stays.
+    static bool sgombraAvanzo(const QString &cartella, const QString &avanzo, const timespec &ora,
+                              bool rimettere = true)
+    {
+        struct stat st {};
+        if (::lstat(nomeFile(avanzo).constData(), &st) != 0)
+            return false;
+        const qint64 eta = (qint64(ora.tv_sec) - qint64(st.st_ctim.tv_sec)) * 1000
+                           + (qint64(ora.tv_nsec) - qint64(st.st_ctim.tv_nsec)) / 1000000;
+        const bool vecchio = ora.tv_sec != 0 && eta > vitaAvanziMs();
+        const auto finito = [&](const std::optional<TitolareArchivio> &t) {
+            return vecchio || (t && t->vita() == TitolareArchivio::Vita::Terminato);
+        };
+        const QString tipo = avanzo.mid(avanzo.lastIndexOf(u'.') + 1);
+        // The file it belongs to, beside the lock: the name without its
+        // value and kind.
+        const QString nome = avanzo.mid(avanzo.lastIndexOf(u'/') + 1);
+        const QString base = cartella + nome.left(nome.lastIndexOf(u'.', nome.lastIndexOf(u'.') - 1));
+        if (tipo == u"tmp" || tipo == u"via") {
+            // A lock or mark being made, or one moved aside to be removed:
+            // its party's own.
+            if (!S_ISREG(st.st_mode))
+                return false;
+            const LetturaBlocco l = LeggiBlocco(avanzo);
+            // An empty one was cut short before a word of it was written.
+            const bool vuoto = l.stato == LetturaBlocco::Stato::Letto && l.testo.isEmpty();
+            return ((l.titolare && finito(l.titolare)) || (vuoto && vecchio))
+                   && ::unlink(nomeFile(avanzo).constData()) == 0;
+        }
+        if (!S_ISDIR(st.st_mode))
+            return false;
+        const std::optional<QByteArray> chi = titolare(avanzo);
+        // Not a turn, not to be read, or one cut short while it was made or
+        // taken apart: only what holds nothing goes, and a turn being made
+        // (which its party may yet fill) only once old.
+        if (!chi)
+            return (vecchio || tipo != u"turno") && rimuoviSeVuota(avanzo);
+        const std::optional<TitolareArchivio> parte = parteDi(*chi);
+        if (!finito(parte))
+            return false;
+        const QString interna = avanzo + u'/' + valoreDi(*chi);
+        const QString mosso = interna + u'/' + base.mid(base.lastIndexOf(u'/') + 1);
+        const LetturaBlocco l = LeggiBlocco(mosso);
+        if (l.stato != LetturaBlocco::Stato::Assente) {
+            // Not a lock (it holds nobody), the party's own given back, or
+            // one whose holder has ended: removed. Any other goes back.
+            const bool via = !l.titolare || (parte && stessoProcesso(*l.titolare, *parte))
+                             || l.titolare->vita() == TitolareArchivio::Vita::Terminato;
+            if (!(via ? ::unlink(nomeFile(mosso).constData()) == 0 : rimettere && rimetti(mosso, base)))
+                return false;
+        }
+        ::rmdir(nomeFile(interna).constData());
+        const QString fileTitolare = avanzo + QStringLiteral("/titolare");
+        if (LeggiBlocco(fileTitolare).testo == *chi)
+            ::unlink(nomeFile(fileTitolare).constData());
+        return ::rmdir(nomeFile(avanzo).constData()) == 0;
+    }
+
+    // Removes a turn's folder cut short while it was made or taken apart:
+    // when it holds nothing but an empty "titolare" file and an empty folder
+    // of a value.
+    static bool rimuoviSeVuota(const QString &cartella)
+    {
+        DIR *d = ::opendir(nomeFile(cartella).constData());
+        if (!d)
+            return false;
+        QStringList dentro;
+        while (const dirent *e = ::readdir(d))
+            if (qstrcmp(e->d_name, ".") != 0 && qstrcmp(e->d_name, "..") != 0)
+                dentro << QFile::decodeName(e->d_name);
+        ::closedir(d);
+        for (const QString &nome : std::as_const(dentro)) {
+            const QString percorso = cartella + u'/' + nome;
+            if (nome == u"titolare") {
+                const LetturaBlocco l = LeggiBlocco(percorso);
+                if (l.stato == LetturaBlocco::Stato::Letto && l.testo.isEmpty())
+                    ::unlink(nomeFile(percorso).constData());
+            } else if (nome.size() == 32) {
+                ::rmdir(nomeFile(percorso).constData());
+            }
+        }
+        return ::rmdir(nomeFile(cartella).constData()) == 0;
+    }
+
+    QString file_, turno_, valore_, ostacolo_;
     QByteArray testo_;
     bool preso_ = false;
     bool spostato_ = false;
     std::function<bool(const LetturaBlocco &)> stesso_;
 };
 
-// Without a turn, when something that is not a turn stands at the turn's
-// name (so that no take-over can run either): `file` moved aside under a
-// name of this party's, removed when `stesso` holds for it, otherwise put
-// back where nobody is, or left aside untouched.
-void rimuoviSenzaTurno(const QString &file, const std::function<bool(const LetturaBlocco &)> &stesso)
-{
-    const QString aParte = file + u'.' + casuale() + QStringLiteral(".via");
-    if (chiamateInUso().rinomina(nomeFile(file).constData(), nomeFile(aParte).constData()) != 0)
-        return;
-    if (stesso(LeggiBlocco(aParte)))
-        ::unlink(nomeFile(aParte).constData());
-    else
-        rimetti(aParte, file);
-}
-
 } // namespace
 
 ChiamateFile ChiamateDiSistema()
 {
     return ChiamateFile{[](const char *da, const char *a) { return ::link(da, a); }, renameNoReplace,
-                        [](const char *da, const char *a) { return ::rename(da, a); }};
+                        [](const char *da, const char *a) { return ::rename(da, a); },
+                        [](const char *nome, struct stat *st) { return ::lstat(nome, st); }, {}};
 }
 
 ChiamateFile ImpostaChiamateFile(const ChiamateFile &nuove)
@@ -501,6 +831,11 @@ ChiamateFile ImpostaChiamateFile(const ChiamateFile &nuove)
 qint64 ImpostaEtaTurnoAbbandonato(qint64 millisecondi)
 {
     return etaTurnoAbbandonatoMs.exchange(millisecondi);
+}
+
+qint64 ImpostaVitaCacheAttributi(qint64 millisecondi)
+{
+    return vitaCacheAttributiMs.exchange(millisecondi);
 }
 
 namespace {
@@ -708,10 +1043,15 @@ Creazione CreaBlocco(const QString &file, const QByteArray &testo, int &errore, 
 {
     const ChiamateFile c = chiamateInUso();
     const QByteArray nome = nomeFile(file);
-    const QString temporaneo = file + u'.' + casuale() + QStringLiteral(".tmp");
+    QString temporaneo;
+    const bool fatto = nelloAppoggio([&] { return temporaneo = nomeProprio(file, casuale(), "tmp"); },
+                                     [&](const QString &n) {
+                                         return creaEsclusivo(n, testo, errore, suDisco) == Creazione::Creato
+                                                || (errno = errore, false);
+                                     });
     const QByteArray nomeTemporaneo = nomeFile(temporaneo);
     bool esclusivo = true;
-    if (creaEsclusivo(temporaneo, testo, errore, suDisco) == Creazione::Creato) {
+    if (fatto) {
         esclusivo = false;
         int rc = c.collega(nomeTemporaneo.constData(), nome.constData());
         errore = errno;
@@ -723,6 +1063,9 @@ Creazione CreaBlocco(const QString &file, const QByteArray &testo, int &errore, 
         ::unlink(nomeTemporaneo.constData());
         if (!esclusivo && rc != 0)
             return errore == EEXIST ? Creazione::Esiste : Creazione::Errore;
+    } else if (nullaSiCrea(errore)) {
+        // Nothing can be created in the folder: told so, whatever is at the name.
+        return Creazione::Errore;
     }
     if (esclusivo) {
         // Neither links nor a rename that replaces nothing: created in
@@ -736,13 +1079,18 @@ Creazione CreaBlocco(const QString &file, const QByteArray &testo, int &errore, 
     return LeggiBlocco(file).testo == testo ? Creazione::Creato : Creazione::Esiste;
 }
 
-bool SubentraBlocco(const QString &file, const LetturaBlocco &letto)
+bool SubentraBlocco(const QString &file, const LetturaBlocco &letto, QString *ostacolo)
 {
+    if (ostacolo)
+        ostacolo->clear();
     if (letto.stato == LetturaBlocco::Stato::Assente || letto.cartella)
         return false;
     Turno turno(file);
-    if (turno.prendi() != Turno::Esito::Preso)
+    if (!turno.prendi()) {
+        if (ostacolo)
+            *ostacolo = turno.ostacolo();
         return false;
+    }
     // Inside the turn nothing else removes a file at the name, and nothing
     // can be created over one: what is read now is what the turn moves.
     if (LeggiBlocco(file).firma != letto.firma)
@@ -754,23 +1102,12 @@ void RilasciaBlocco(const QString &file, const QByteArray &testo)
 {
     const auto mio = [&](const LetturaBlocco &s) { return s.stato == LetturaBlocco::Stato::Letto && s.testo == testo; };
     Turno turno(file);
-    switch (turno.prendi()) {
-    case Turno::Esito::Preso:
-        // In turn with take-overs and other releases, which alone remove a
-        // file at the name: what is read there is what is moved.
-        if (mio(LeggiBlocco(file)))
-            turno.rimuovi(mio);
-        break;
-    case Turno::Esito::Estraneo:
-        // No turn can be had by anyone, so no other removal runs either.
-        if (mio(LeggiBlocco(file)))
-            rimuoviSenzaTurno(file, mio);
-        break;
-    case Turno::Esito::Mancato:
-        // Removed by nothing but a turn: the lock stays, this process's own,
-        // judged like any other by whoever meets it.
-        break;
-    }
+    // In turn with take-overs and other releases, which alone remove a file
+    // at the name: what is read there is what is moved. Without the turn
+    // the lock stays, this process's own, judged like any other by whoever
+    // meets it.
+    if (turno.prendi() && mio(LeggiBlocco(file)))
+        turno.rimuovi(mio);
 }
 
 QString FilePresenza(const QString &cartella, int posto)

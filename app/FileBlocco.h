@@ -32,23 +32,47 @@
 // computer), is judged abandoned, and any installation waiting for the turn
 // may end it: it moves the turn's folder away from the name under a name
 // that bears the turn's value, then takes the turn itself. Ending a turn
-// removes nothing: its holder alone removes its folder and what it put in
-// it, each found still its own (by the turn's value and text, the file it
-// moved by the judgement it moved it on), when it comes back; a holder that
-// never comes back leaves it there. Its holder can move nothing more once
-// its turn has ended, however late its moves reach the file system (they
-// name a turn folder that is no longer at the name), so the lock another
-// installation holds meanwhile stays. A release that cannot have the turn
-// within a few seconds leaves its lock, judged later like any other.
+// removes nothing: its holder removes its folder and what it put in it,
+// each found still its own (by the turn's value and text, the file it moved
+// by the judgement it moved it on), when it comes back. Its holder can move
+// nothing more once its turn has ended, however late its moves reach the
+// file system (they name a turn folder that is no longer at the name), so
+// the lock another installation holds meanwhile stays. A release that
+// cannot have the turn within a few seconds leaves its lock, judged later
+// like any other: nothing is ever moved without the turn.
+//
+// Anything else at the turn's name (a file an earlier build left there, a
+// FIFO, a link, a folder empty or holding other files, one this user may
+// not read) is ended the same way once it is seen unchanged for a turn's
+// life: moved aside whole, under a name of its own (<name>.<value>.estraneo),
+// and never removed. A name that the file system shows but that cannot be
+// opened (a network mount answers from what it keeps in memory: sshfs keeps
+// attributes for 20 seconds) is judged again once that memory has surely
+// gone; the wait for the turn lasts so much longer.
+//
+// What the parties leave beside the names (a file or turn being made, a
+// turn given back or ended, cut short by a crash) is cleared by whoever
+// holds a turn, once none of them can still be using it: its party ran on
+// this system and the system says it has ended, or it has lain there far
+// longer than any party uses one, by the file server's clock against the
+// turn just put in place. Each is read before it goes; a lock its party had
+// moved goes back under its name unless it was that party's own or its
+// holder has ended. So what the lock leaves behind stays bounded, however
+// many parties are killed on the way. Finding them takes a listing. The
+// data folder is listed only where that is the disk's own: the client of a
+// network or FUSE mount keeps what a listing shows and answers the
+// database's look-ups from it (a journal removed by another computer would
+// seem still there). There the parties make their files and turns, and
+// put what they give back, in a folder of their own beside the lock,
+// ArchivioInUso.appoggio, which alone is listed; it stays, empty. A turn
+// ended whose holder has ended is cleared at once by the one that ended it.
 //
 // This holds on file systems whose server looks each name up when a file
 // is moved (local disks, sftp, SMB). Where a rename that replaces nothing is
 // missing, the turn is put in place by a plain rename, which replaces
 // neither a file nor a folder with anything in it, as a turn always has
 // (there, and there alone, an empty folder at the turn's name is taken for
-// a free name). Anything else at the turn's name is never touched: no
-// take-over is to be had, and a release removes its own lock without a
-// turn, as no other removal can run either.
+// a free name).
 //
 // Every file is read as any file from outside: regular files only (a link
 // at the name is not followed), of a bounded size, never waiting (a FIFO in
@@ -58,6 +82,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <sys/stat.h>
 
 namespace dicor {
 
@@ -127,15 +152,20 @@ qint64 MsInvariato(const QString &file, const LetturaBlocco &letto);
 
 enum class Creazione { Creato, Esiste, Errore };
 // Creates `file` with `testo` when the name is free; Creato only when it was
-// read back whole. `errore` holds the system's error of an Errore.
+// read back whole. `errore` holds the system's error of an Errore, which is
+// also the answer, whatever is at the name, in a folder where nothing can be
+// created (read-only, no permission, no room: EROFS, EACCES, EPERM, ENOSPC,
+// EDQUOT).
 // `suDisco`: made durable before it is named (a lock); a presence mark is not.
 Creazione CreaBlocco(const QString &file, const QByteArray &testo, int &errore, bool suDisco = true);
 
 // Removes the file found at `file` when it is still `letto` (its firma),
 // in turn; false when the file has changed, is a folder, the turn could not
 // be had or was ended meanwhile: the caller then looks again and asks as
-// for a held lock.
-bool SubentraBlocco(const QString &file, const LetturaBlocco &letto);
+// for a held lock. When the turn could not be had, `ostacolo` (if given)
+// names what stood at the turn's name, or is empty when the folder refused
+// the turn.
+bool SubentraBlocco(const QString &file, const LetturaBlocco &letto, QString *ostacolo = nullptr);
 
 // Removes `file` when it still holds `testo`, in turn; a file that another
 // installation has put there meanwhile stays. When the turn cannot be had
@@ -150,13 +180,18 @@ void RilasciaBlocco(const QString &file, const QByteArray &testo);
 inline constexpr int PostiPresenza = 32;
 QString FilePresenza(const QString &cartella, int posto);
 
-// The system calls that give a file its name or move it; tests put in
-// their own to stand for file systems without hard links or without a
-// rename that replaces nothing, or for a mount that stalls.
+// The system calls that give a file its name or move it, and the look at
+// the turn's name; tests put in their own to stand for file systems without
+// hard links or without a rename that replaces nothing, for a mount that
+// stalls, for one that shows a name from what it keeps in memory, or for a
+// network mount that is not listed.
 struct ChiamateFile {
     std::function<int(const char *da, const char *a)> collega;
     std::function<int(const char *da, const char *a)> rinominaSenzaSostituire;
     std::function<int(const char *da, const char *a)> rinomina; // a plain rename
+    std::function<int(const char *nome, struct stat *st)> stato; // lstat; none: the system's
+    // Whether a folder may be listed; none: by its file system's kind.
+    std::function<bool(const char *cartella)> elencabile;
 };
 ChiamateFile ChiamateDiSistema();
 // Puts `chiamate` in place; returns those in place before.
@@ -165,5 +200,10 @@ ChiamateFile ImpostaChiamateFile(const ChiamateFile &chiamate);
 // The age past which a turn is judged abandoned (5000 ms); tests shorten
 // it. Returns the age in place before.
 qint64 ImpostaEtaTurnoAbbandonato(qint64 millisecondi);
+// How long a network mount may show a name that is gone (25000 ms: sshfs
+// keeps attributes for 20 s); tests shorten it. Leftovers whose party cannot
+// be judged are cleared after many times this and the turn's age. Returns
+// the life in place before.
+qint64 ImpostaVitaCacheAttributi(qint64 millisecondi);
 
 } // namespace dicor

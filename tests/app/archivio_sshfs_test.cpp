@@ -338,8 +338,13 @@ TEST_F(ArchivioSshfs, CartellaLocaleEMontaggioSshfsNonPerdonoNulla)
     EXPECT_EQ(e.valori.size(), 6);
     for (const QString &valore : e.valori)
         EXPECT_EQ(valore, QString::number(3000 + kGiri));
-    // Neither lock nor mark nor anything of their making stays behind.
-    EXPECT_EQ(QDir(servita).entryList({"ArchivioInUso*"}, QDir::AllEntries | QDir::System | QDir::Hidden),
-              QStringList());
+    // Neither lock nor mark nor anything of their making stays behind: on
+    // the mount, the lock's staging folder alone, empty.
+    const QDir::Filters tutti = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+    QStringList resto = QDir(servita).entryList({"ArchivioInUso*"}, tutti);
+    if (resto.removeAll("ArchivioInUso.appoggio") != 0) {
+        EXPECT_EQ(QDir(servita + "/ArchivioInUso.appoggio").entryList(tutti).join(u' ').toStdString(), "");
+    }
+    EXPECT_EQ(resto.join(u' ').toStdString(), "");
     verifica(e);
 }

@@ -9,12 +9,16 @@
 #include "common/ScriptedInteraction.h"
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QThread>
 #include <thread>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace dicor;
@@ -47,6 +51,18 @@ protected:
         f.write(testo);
     }
     QString fileBlocco() const { return archivi + FileBloccoArchivio; }
+    // The entries of the data folder named `filtro`; the lock's staging
+    // folder stands for what it holds.
+    QStringList voci(const QString &filtro = "*") const
+    {
+        const QDir::Filters tutti = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+        QStringList v = QDir(archivi).entryList({filtro}, tutti);
+        const QString appoggio = "ArchivioInUso.appoggio";
+        if (v.removeAll(appoggio) != 0)
+            for (const QString &dentro : QDir(archivi + appoggio).entryList(tutti))
+                v << appoggio + u'/' + dentro;
+        return v;
+    }
     QByteArray blocco() const
     {
         QFile f(fileBlocco());
@@ -158,7 +174,9 @@ TEST_F(BloccoArchivioTest, RifiutatoConIlTitolareNominato)
          "in uso dalla postazione " + QSysInfo::machineHostName() + " (utente mario) dal 03/02/2026 alle 09:15", false},
         {"altra postazione", altraPostazione().testo(),
          "in uso dalla postazione UFFICIO2 (utente anna) dal 03/02/2026 alle 09:15", true},
-        {"illeggibile", QByteArray("\x01\x02 non un blocco"), "in uso da un'altra postazione", true},
+        // A file is in the way, not a workstation: the file is named.
+        {"illeggibile", QByteArray("\x01\x02 non un blocco"),
+         "bloccato dal file '" + fileBlocco() + "', che non si può leggere", true},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.nome);
@@ -172,7 +190,7 @@ TEST_F(BloccoArchivioTest, RifiutatoConIlTitolareNominato)
         }
         ui.answer(fv::vbCancel, c.chi);
         if (c.altraPostazione)
-            ui.answer(fv::vbNo, "Liberare l'archivio riservato " + c.chi.mid(QStringLiteral("in uso ").size()));
+            ui.answer(fv::vbNo, "Liberare l'archivio " + c.chi.section(u',', 0, 0).replace("in uso ", "riservato "));
         ui.answer(fv::vbOK, "e non è stato aperto"); // the opening's own report
         EXPECT_FALSE(apri());
         EXPECT_EQ(UltimoErroreApriDatabase().numero, ErrDbBloccato);
@@ -387,7 +405,7 @@ TEST_F(BloccoArchivioTest, OgniBloccoStranoFiniscePrestoInUnaDomanda)
             ASSERT_EQ(::lstat(QFile::encodeName(fileBlocco()).constData(), &prima), 0);
             ui.answer(fv::vbCancel, c.chi);
             if (c.liberabile)
-                ui.answer(fv::vbNo, "Liberare l'archivio riservato");
+                ui.answer(fv::vbNo, "Liberare l'archivio");
             ui.answer(fv::vbOK, "e non è stato aperto");
             QElapsedTimer tempo;
             tempo.start();
@@ -401,12 +419,18 @@ TEST_F(BloccoArchivioTest, OgniBloccoStranoFiniscePrestoInUnaDomanda)
             EXPECT_EQ(dopo.st_mode, prima.st_mode);
             EXPECT_FALSE(QFile::exists(fileIva()));
             // Nothing of this installation stays behind.
-            EXPECT_EQ(QDir(archivi).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
-                      QStringList{FileBloccoArchivio});
+            EXPECT_EQ(voci(), QStringList{FileBloccoArchivio});
             EXPECT_EQ(ui.pending(), 0);
+            // A lock that cannot be read names the file, never a workstation.
+            if (!c.chi.startsWith("dalla postazione"))
+                for (const auto &domanda : ui.asked()) {
+                    EXPECT_FALSE(domanda.text.contains("dalla postazione") || domanda.text.contains("un'altra postazione"))
+                        << domanda.text.toStdString();
+                }
             ui.clear();
-            if (!QDir().rmdir(fileBlocco()))
+            if (!QDir().rmdir(fileBlocco())) {
                 ASSERT_TRUE(QFile::remove(fileBlocco()));
+            }
         }
     }
 }
@@ -602,4 +626,227 @@ TEST_F(BloccoArchivioTest, CartellaInSolaLetturaApreSenzaSegnoDiPresenza)
     EXPECT_FALSE(apri());
     EXPECT_EQ(QDir(archivi).entryList({"ArchivioInUso*"}, QDir::AllEntries | QDir::System | QDir::Hidden),
               QStringList(FileBloccoArchivio));
+}
+
+// Whatever stands where a take-over's turn goes and is no live turn (a file
+// an earlier build left there, a FIFO, links, a folder empty or holding
+// other files) keeps nobody out: once it has stood unchanged for a turn's
+// life it is moved aside whole, never removed. A lock of a process of this
+// workstation that has ended is then taken over without a question; another
+// workstation's after one "Yes", and that frees the archive. No question
+// names a workstation for what is a file.
+TEST_F(BloccoArchivioTest, CioCheStaAlPostoDelTurnoNonFermaIlSubentro)
+{
+    const qint64 eta = ImpostaEtaTurnoAbbandonato(150);
+    const auto ripristina = qScopeGuard([&] { ImpostaEtaTurnoAbbandonato(eta); });
+    QProcess finito;
+    finito.start("/bin/sleep", {"30"});
+    ASSERT_TRUE(finito.waitForStarted(10000));
+    TitolareArchivio terminato = vivoQui();
+    terminato.processo = finito.processId();
+    finito.kill();
+    ASSERT_TRUE(finito.waitForFinished(10000));
+    ASSERT_EQ(terminato.vita(), TitolareArchivio::Vita::Terminato);
+
+    const QString turno = fileBlocco() + ".subentro";
+    const auto file = [](const QByteArray &testo) {
+        return [testo](const QString &p) {
+            QFile f(p);
+            return f.open(QIODevice::WriteOnly) && f.write(testo) == testo.size();
+        };
+    };
+    struct Caso {
+        const char *nome;
+        std::function<bool(const QString &)> crea;
+    };
+    const Caso casi[] = {
+        {"file di una versione precedente", file(terminato.testo())},
+        {"file vuoto", file("")},
+        {"coda (FIFO)", fvtest::creaCoda},
+        {"collegamento a una cartella", [](const QString &p) { return fvtest::collega("/", p); }},
+        {"collegamento che non porta a nulla", [this](const QString &p) { return fvtest::collega(archivi + "nulla", p); }},
+        {"cartella vuota", [](const QString &p) { return QDir().mkdir(p); }},
+        {"cartella con altri file",
+         [&](const QString &p) { return QDir().mkdir(p) && QDir().mkdir(p + "/sotto") && file("dati")(p + "/titolare"); }},
+    };
+    const QDir::Filters tutti = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+    for (const bool altraPostazione : {false, true}) {
+        for (const Caso &c : casi) {
+            SCOPED_TRACE(std::string(c.nome) + (altraPostazione ? " (altra postazione)" : " (processo terminato)"));
+            const QByteArray stantio = altraPostazione ? this->altraPostazione().testo() : terminato.testo();
+            scrivi(fileBlocco(), stantio);
+            ASSERT_TRUE(c.crea(turno));
+            struct stat prima {};
+            ASSERT_EQ(::lstat(QFile::encodeName(turno).constData(), &prima), 0);
+            if (altraPostazione) {
+                ui.answer(fv::vbCancel, "dalla postazione UFFICIO2");
+                ui.answer(fv::vbYes, "Liberare l'archivio riservato dalla postazione UFFICIO2");
+            }
+            QElapsedTimer tempo;
+            tempo.start();
+            ASSERT_TRUE(apri());
+            EXPECT_LT(tempo.elapsed(), 5000);
+            EXPECT_EQ(TitolareArchivio::DaTesto(blocco())->processo, ::getpid());
+            EXPECT_EQ(ui.pending(), 0);
+            EXPECT_EQ(ui.asked().size(), altraPostazione ? 2 : 0);
+            // Moved aside whole, the very thing that stood there.
+            const QStringList aParte =
+                QDir(archivi).entryList({FileBloccoArchivio + ".*.estraneo"}, tutti);
+            ASSERT_EQ(aParte.size(), 1);
+            struct stat dopo {};
+            ASSERT_EQ(::lstat(QFile::encodeName(archivi + aParte.first()).constData(), &dopo), 0);
+            EXPECT_EQ(dopo.st_ino, prima.st_ino);
+            EXPECT_EQ(dopo.st_mode, prima.st_mode);
+            EXPECT_FALSE(QFileInfo::exists(turno) || QFileInfo(turno).isSymLink());
+            // Closing gives the archive back; nothing else stays.
+            ChiudiDatabase("dbIVA");
+            EXPECT_FALSE(QFile::exists(fileBlocco()));
+            QStringList resto = voci("ArchivioInUso*");
+            resto.removeAll(aParte.first());
+            EXPECT_EQ(resto, QStringList());
+            ASSERT_TRUE(QFileInfo(archivi + aParte.first()).isDir() && !QFileInfo(archivi + aParte.first()).isSymLink()
+                            ? QDir(archivi + aParte.first()).removeRecursively()
+                            : QFile::remove(archivi + aParte.first()));
+            ui.clear();
+        }
+    }
+}
+
+namespace {
+
+// Runs `prova` in a child process that cannot create anything in `cartella`:
+// as the administrator the folder is mounted read-only for the child alone,
+// otherwise its permissions forbid writing. False when neither can be done.
+bool inCartellaNonScrivibile(const QString &cartella, const std::function<void()> &prova, int &esito)
+{
+    const pid_t figlio = ::fork();
+    if (figlio < 0)
+        return false;
+    if (figlio == 0) {
+        const QByteArray c = QFile::encodeName(cartella);
+        if (::geteuid() == 0) {
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                || ::mount(c.constData(), c.constData(), nullptr, MS_BIND, nullptr) != 0
+                || ::mount(nullptr, c.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+                ::_exit(77);
+        } else if (::chmod(c.constData(), 0555) != 0) {
+            ::_exit(77);
+        }
+        prova();
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int stato = 0;
+    if (::waitpid(figlio, &stato, 0) != figlio || !WIFEXITED(stato))
+        return false;
+    ::chmod(QFile::encodeName(cartella).constData(), 0755);
+    esito = WEXITSTATUS(stato);
+    return esito != 77;
+}
+
+} // namespace
+
+// A data folder where nothing can be created: the one-at-a-time opening
+// says so, naming the folder, whatever lock lies there, and never asks
+// about a workstation. With shared locks, a lock of a process that has
+// ended (which cannot be taken over there) is passed by, as the folder is
+// read without a lock; another workstation's is asked about, and "Yes"
+// frees the archive for this reading.
+TEST_F(BloccoArchivioTest, CartellaDoveNullaSiCreaNonEUnaPostazioneInUso)
+{
+    apriIva();
+    ChiudiTutto();
+    QProcess finito;
+    finito.start("/bin/sleep", {"30"});
+    ASSERT_TRUE(finito.waitForStarted(10000));
+    TitolareArchivio terminato = vivoQui();
+    terminato.processo = finito.processId();
+    finito.kill();
+    ASSERT_TRUE(finito.waitForFinished(10000));
+
+    const QByteArray altrove = altraPostazione().testo();
+    for (const QByteArray &stantio : {terminato.testo(), altrove, QByteArray()}) {
+        SCOPED_TRACE(stantio.toStdString());
+        if (stantio.isEmpty())
+            QFile::remove(fileBlocco());
+        else
+            scrivi(fileBlocco(), stantio);
+        int esito = -1;
+        const bool fatto = inCartellaNonScrivibile(archivi, [&] {
+            ui.answer(fv::vbOK, "Impossibile riservare l'archivio");
+            EXPECT_FALSE(apri());
+            EXPECT_EQ(UltimoErroreApriDatabase().numero, ErrDbImpossibileAprire);
+            const QString detto = UltimoErroreApriDatabase().descrizione;
+            EXPECT_TRUE(detto.contains("'" + QDir::toNativeSeparators(archivi)) || detto.contains("'" + archivi.chopped(1)))
+                << detto.toStdString();
+            EXPECT_TRUE(detto.contains("sola lettura") || detto.contains("permessi")) << detto.toStdString();
+            EXPECT_FALSE(detto.contains("postazione")) << detto.toStdString();
+            EXPECT_EQ(ui.pending(), 0);
+            ui.clear();
+
+            ImpostaFonteMontaggi(FonteUnita());
+            const bool altrui = stantio == altrove;
+            if (altrui) {
+                ui.answer(fv::vbCancel, "dalla postazione UFFICIO2");
+                ui.answer(fv::vbYes, "Liberare l'archivio riservato dalla postazione UFFICIO2");
+            }
+            ASSERT_TRUE(apri());
+            EXPECT_TRUE(BloccoArchivioDi("dbIVA")->file().isEmpty());
+            EXPECT_EQ(DatabaseRegistrato("dbIVA").Valore("PRAGMA integrity_check").toString(), "ok");
+            EXPECT_EQ(ui.asked().size(), altrui ? 2 : 0);
+            ChiudiTutto();
+        }, esito);
+        if (!fatto)
+            GTEST_SKIP() << "no folder can be made unwritable here";
+        EXPECT_EQ(esito, 0);
+        EXPECT_EQ(blocco(), stantio);
+    }
+}
+
+// What stands where a take-over's turn goes and cannot be moved aside (the
+// folder refuses to move it) keeps a lock of an ended process from being
+// taken over: the user is asked, and told of that file, never of a
+// workstation; giving up leaves everything as it was.
+TEST_F(BloccoArchivioTest, CioCheNonSiSpostaDalPostoDelTurnoENominatoNellaDomanda)
+{
+    const qint64 eta = ImpostaEtaTurnoAbbandonato(30);
+    QProcess finito;
+    finito.start("/bin/sleep", {"30"});
+    ASSERT_TRUE(finito.waitForStarted(10000));
+    TitolareArchivio terminato = vivoQui();
+    terminato.processo = finito.processId();
+    finito.kill();
+    ASSERT_TRUE(finito.waitForFinished(10000));
+    scrivi(fileBlocco(), terminato.testo());
+    const QString turno = fileBlocco() + ".subentro";
+    ASSERT_TRUE(fvtest::creaCoda(turno));
+    const QByteArray nomeTurno = QFile::encodeName(turno);
+    const ChiamateFile sistema = ImpostaChiamateFile(ChiamateDiSistema());
+    ChiamateFile c = sistema;
+    c.rinomina = [&, rinomina = sistema.rinomina](const char *da, const char *a) {
+        if (nomeTurno == da) {
+            errno = EPERM;
+            return -1;
+        }
+        return rinomina(da, a);
+    };
+    ImpostaChiamateFile(c);
+    const auto ripristina = qScopeGuard([&] {
+        ImpostaChiamateFile(sistema);
+        ImpostaEtaTurnoAbbandonato(eta);
+    });
+    const QString inMezzo = "bloccato dal file '" + QDir::toNativeSeparators(turno) + "'";
+    ui.answer(fv::vbCancel, inMezzo);
+    ui.answer(fv::vbNo, "Liberare l'archivio " + inMezzo);
+    ui.answer(fv::vbOK, "e non è stato aperto");
+    EXPECT_FALSE(apri());
+    EXPECT_EQ(UltimoErroreApriDatabase().numero, ErrDbBloccato);
+    EXPECT_TRUE(UltimoErroreApriDatabase().descrizione.contains(inMezzo));
+    for (const auto &domanda : ui.asked()) {
+        EXPECT_FALSE(domanda.text.contains("dalla postazione")) << domanda.text.toStdString();
+    }
+    EXPECT_EQ(ui.pending(), 0);
+    EXPECT_EQ(blocco(), terminato.testo());
+    struct stat st {};
+    ASSERT_EQ(::lstat(nomeTurno.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }

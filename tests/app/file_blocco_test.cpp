@@ -7,6 +7,7 @@
 #include "app/FileBlocco.h"
 #include "common/FileNonOrdinari.h"
 #include "common/TempHome.h"
+#include "platform/OutsideFile.h"
 #include <QDir>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -16,6 +17,8 @@
 #include <QThread>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <random>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -56,6 +59,20 @@ int nonSupportata(const char *, const char *)
     return -1;
 }
 
+// Every entry of `cartella` but the lock: what the parties left behind. The
+// staging folder beside the lock stands for what it holds.
+QStringList avanziIn(const QString &cartella)
+{
+    const QDir::Filters tutti = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+    QStringList voci = QDir(cartella).entryList(tutti);
+    voci.removeAll(FileBloccoArchivio);
+    const QString appoggio = QStringLiteral("ArchivioInUso.appoggio");
+    if (voci.removeAll(appoggio) != 0)
+        for (const QString &dentro : QDir(cartella + appoggio).entryList(tutti))
+            voci << appoggio + u'/' + dentro;
+    return voci;
+}
+
 class FileBloccoTest : public ::testing::TestWithParam<FileSystem> {
 protected:
     void SetUp() override
@@ -84,12 +101,7 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     // Every file of the folder but the lock: what a race left behind.
-    QStringList avanzi() const
-    {
-        QStringList tutti = QDir(cartella).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
-        tutti.removeAll(FileBloccoArchivio);
-        return tutti;
-    }
+    QStringList avanzi() const { return avanziIn(cartella); }
 
     fvtest::TempHome home;
     QString cartella, file;
@@ -274,7 +286,8 @@ TEST_P(FileBloccoTest, TurnoInStalloNonLasciaDueTitolari)
             return chiamata(da, a);
         };
     };
-    ImpostaChiamateFile({lenta(base.collega), lenta(base.rinominaSenzaSostituire), lenta(base.rinomina)});
+    ImpostaChiamateFile({lenta(base.collega), lenta(base.rinominaSenzaSostituire), lenta(base.rinomina), base.stato,
+                         base.elencabile});
     const auto ripristina = qScopeGuard([&] {
         ImpostaChiamateFile(base);
         ImpostaEtaTurnoAbbandonato(etaPrima);
@@ -405,9 +418,9 @@ TEST(LetturaBlocco, EtaDalleOsservazioniDiQuestaPostazione)
 
 // A take-over cut short (its process ended inside its turn) leaves its turn
 // behind: the next take-over sees it unchanged for long enough, ends it and
-// goes on, within its one wait. The turn left behind is not removed, only
-// moved away from the turn's name under its own value, whole: nobody but
-// its holder removes anything of it.
+// goes on, within its one wait. The turn left behind is first moved away
+// from the turn's name under its own value, whole; as its holder has ended
+// (the system says so), the one that holds the turn then clears it.
 TEST(FileBloccoTurno, UnTurnoLasciatoIndietroNonFermaIlSubentro)
 {
     fvtest::TempHome home;
@@ -451,29 +464,209 @@ TEST(FileBloccoTurno, UnTurnoLasciatoIndietroNonFermaIlSubentro)
     tempo.start();
     EXPECT_TRUE(SubentraBlocco(file, LeggiBlocco(file)));
     EXPECT_LT(tempo.elapsed(), 10000);
-    const QStringList dopo = QDir(cartella).entryList(tutti);
-    ASSERT_EQ(dopo.size(), 1) << dopo.join(u' ').toStdString();
-    EXPECT_TRUE(dopo.first().startsWith(FileBloccoArchivio + u'.') && dopo.first().endsWith(".revocato"))
-        << dopo.first().toStdString();
-    EXPECT_EQ(QDir(cartella + dopo.first()).entryList(tutti), lasciato);
+    EXPECT_EQ(lasciato.size(), 2) << lasciato.join(u' ').toStdString(); // "titolare" and its value's folder
+    EXPECT_EQ(avanziIn(cartella), QStringList());
 }
 
-// A folder at the turn's name is never removed: take-overs give up at once
-// (the lock judged stays), a release removes its own lock all the same.
-TEST(FileBloccoTurno, UnaCartellaAlPostoDelTurnoNonFaAttendere)
-{
+namespace {
+
+// A folder of its own with a stale lock at the lock's name, and the ages of
+// the turn shortened for the test.
+class FileBloccoAvanzi : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        cartella = home.file("c/");
+        QDir().mkpath(cartella);
+        file = cartella + FileBloccoArchivio;
+        turno = file + ".subentro";
+        etaPrima_ = ImpostaEtaTurnoAbbandonato(kEta);
+        vitaPrima_ = ImpostaVitaCacheAttributi(kVita);
+    }
+    void TearDown() override
+    {
+        ImpostaEtaTurnoAbbandonato(etaPrima_);
+        ImpostaVitaCacheAttributi(vitaPrima_);
+    }
+    // Everything beside the lock's name, the turn's name included.
+    QStringList avanzi() const { return avanziIn(cartella); }
+    void scriviBlocco(const QByteArray &testo) const
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(testo);
+    }
+
+    static constexpr qint64 kEta = 60;
+    static constexpr qint64 kVita = 100;
     fvtest::TempHome home;
-    const QString cartella = home.file("c/");
-    QDir().mkpath(cartella + FileBloccoArchivio + ".subentro");
-    const QString file = cartella + FileBloccoArchivio;
-    const QByteArray mio = TitolareArchivio::Corrente().testo();
-    int errore = 0;
-    ASSERT_EQ(CreaBlocco(file, mio, errore), Creazione::Creato);
+    QString cartella, file, turno;
+
+private:
+    qint64 etaPrima_ = 0, vitaPrima_ = 0;
+};
+
+} // namespace
+
+// A folder of another user's at the turn's name, which this user may not
+// read (made under umask 077): ended once it has stood there unchanged for
+// a turn's life, moved aside whole; the take-over goes on.
+TEST_F(FileBloccoAvanzi, UnaCartellaIlleggibileAlPostoDelTurnoVieneMessaDaParte)
+{
+    scriviBlocco(TitolareArchivio::Corrente().testo());
+    ASSERT_TRUE(QDir().mkdir(turno));
+    {
+        QFile f(turno + "/titolare");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("di un altro utente\n");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(turno).constData(), ::geteuid() == 0 ? 0700 : 0), 0);
+    struct stat prima {};
+    ASSERT_EQ(::lstat(QFile::encodeName(turno).constData(), &prima), 0);
+    // The administrator reads any folder: the take-over runs as another user.
+    for (const QString &c : {QDir::cleanPath(home.path() + ".."), QDir::cleanPath(home.path()), QDir::cleanPath(cartella)})
+        ASSERT_EQ(::chmod(QFile::encodeName(c).constData(), 0777), 0);
+    const pid_t figlio = ::fork();
+    ASSERT_GE(figlio, 0);
+    if (figlio == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(3);
+        if (fv::outside::readFile(turno + "/titolare", 100).result == fv::outside::ReadResult::Ok)
+            ::_exit(4); // readable after all: nothing to try
+        QElapsedTimer tempo;
+        tempo.start();
+        const bool preso = SubentraBlocco(file, LeggiBlocco(file));
+        ::_exit(!preso ? 1 : tempo.elapsed() > 3000 ? 2 : 0);
+    }
+    int stato = 0;
+    ASSERT_EQ(::waitpid(figlio, &stato, 0), figlio);
+    ::chmod(QFile::encodeName(turno).constData(), 0700);
+    ASSERT_TRUE(WIFEXITED(stato));
+    ASSERT_EQ(WEXITSTATUS(stato), 0);
+    EXPECT_FALSE(QFile::exists(file));
+    const QStringList dopo = avanzi();
+    ASSERT_EQ(dopo.size(), 1) << dopo.join(u' ').toStdString();
+    EXPECT_TRUE(dopo.first().endsWith(".estraneo")) << dopo.first().toStdString();
+    struct stat aParte {};
+    ASSERT_EQ(::lstat(QFile::encodeName(cartella + dopo.first()).constData(), &aParte), 0);
+    EXPECT_EQ(aParte.st_ino, prima.st_ino);
+    ::chmod(QFile::encodeName(cartella + dopo.first()).constData(), 0700);
+}
+
+// A network mount that goes on showing a turn another workstation has just
+// given back (from the attributes it keeps in memory): what it shows cannot
+// be opened, so it is judged again once that memory has gone, not moved
+// aside nor called foreign; the take-over then has its turn, within its one
+// wait, and without a question.
+TEST_F(FileBloccoAvanzi, UnTurnoMostratoDallaMemoriaDelMontaggioVieneGiudicatoDiNuovo)
+{
+    constexpr qint64 kCache = 1500;  // the mount's memory, in this test
+    constexpr qint64 kMostrato = 1200; // how long the turn given back is still shown
+    ImpostaVitaCacheAttributi(kCache);
+    scriviBlocco(TitolareArchivio::Corrente().testo());
+    struct stat cartellaTurno {};
+    QDir().mkdir(cartella + "era un turno");
+    ASSERT_EQ(::lstat(QFile::encodeName(cartella + "era un turno").constData(), &cartellaTurno), 0);
+    QDir().rmdir(cartella + "era un turno");
     QElapsedTimer tempo;
     tempo.start();
-    EXPECT_FALSE(SubentraBlocco(file, LeggiBlocco(file)));
-    EXPECT_TRUE(QFile::exists(file));
+    const QByteArray nomeTurno = QFile::encodeName(turno);
+    const ChiamateFile sistema = ImpostaChiamateFile(ChiamateDiSistema());
+    ChiamateFile c = sistema;
+    c.stato = [&](const char *nome, struct stat *st) {
+        if (nomeTurno == nome && tempo.elapsed() < kMostrato) {
+            *st = cartellaTurno;
+            return 0;
+        }
+        return ::lstat(nome, st);
+    };
+    c.rinominaSenzaSostituire = [&, rinomina = sistema.rinominaSenzaSostituire](const char *da, const char *a) {
+        if (nomeTurno == a && tempo.elapsed() < kMostrato) {
+            errno = EEXIST;
+            return -1;
+        }
+        return rinomina(da, a);
+    };
+    ImpostaChiamateFile(c);
+    const auto ripristina = qScopeGuard([&] { ImpostaChiamateFile(sistema); });
+    EXPECT_TRUE(SubentraBlocco(file, LeggiBlocco(file)));
+    EXPECT_GE(tempo.elapsed(), kMostrato);
+    EXPECT_LT(tempo.elapsed(), kCache + 2000);
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(avanzi(), QStringList());
+}
+
+// Parties killed at random moments while they create, take over and give
+// back the lock, hundreds of times: what they leave behind stays bounded
+// all along, the next party always has the archive within a few turns'
+// lives, and once one holds a turn nothing of the killed ones stays.
+class FileBloccoUccisioni : public FileBloccoAvanzi, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FileBloccoUccisioni, AvanziLimitatiDopoCentinaiaDiUccisioni)
+{
+    // A network mount, whose folder is never listed: the parties work in
+    // the staging folder beside the lock.
+    const ChiamateFile sistema = ImpostaChiamateFile(ChiamateDiSistema());
+    ChiamateFile c = sistema;
+    if (GetParam())
+        c.elencabile = [](const char *) { return false; };
+    ImpostaChiamateFile(c);
+    const auto ripristina = qScopeGuard([&] { ImpostaChiamateFile(sistema); });
+    constexpr int kUccisioni = 200;
+    constexpr qint64 kEtaQui = 20;
+    ImpostaEtaTurnoAbbandonato(kEtaQui);
+    std::mt19937 caso(20260217);
+    // Before the kill: from at once to a few turns' lives (µs).
+    std::uniform_int_distribution<int> attesa(0, 3 * kEtaQui * 1000);
+    int massimo = 0;
+    QElapsedTimer tempo;
+    tempo.start();
+    for (int n = 0; n < kUccisioni; ++n) {
+        const pid_t figlio = ::fork();
+        ASSERT_GE(figlio, 0);
+        if (figlio == 0) {
+            const QByteArray mio = TitolareArchivio::Corrente().testo();
+            for (;;) {
+                const LetturaBlocco l = LeggiBlocco(file);
+                if (l.titolare && l.titolare->processoTerminato())
+                    SubentraBlocco(file, l);
+                int errore = 0;
+                if (CreaBlocco(file, mio, errore) == Creazione::Creato)
+                    RilasciaBlocco(file, mio);
+            }
+        }
+        ::usleep(static_cast<useconds_t>(attesa(caso)));
+        ::kill(figlio, SIGKILL);
+        int stato = 0;
+        ASSERT_EQ(::waitpid(figlio, &stato, 0), figlio);
+        massimo = std::max<int>(massimo, static_cast<int>(avanzi().size()));
+    }
+    SCOPED_TRACE(tempo.elapsed());
+    // Kills in a row, each within a turn's life, each leave a turn being
+    // made until one party lives long enough to hold a turn: a few, never
+    // a number that grows with the kills (before, one for nearly each).
+    EXPECT_LE(massimo, kUccisioni / 5) << "entries left beside the lock at one time";
+    // The next party has the archive, and its turn clears what is left (a
+    // turn cut short before its party was written in it, once it is old).
+    QThread::msleep(static_cast<unsigned long>(std::max(24 * kEtaQui, 3 * kVita) + 100));
+    const QByteArray mio = TitolareArchivio::Corrente().testo();
+    QElapsedTimer presa;
+    presa.start();
+    for (;;) {
+        int errore = 0;
+        if (CreaBlocco(file, mio, errore) == Creazione::Creato)
+            break;
+        const LetturaBlocco l = LeggiBlocco(file);
+        ASSERT_TRUE(!l.titolare || l.titolare->processoTerminato());
+        SubentraBlocco(file, l);
+        ASSERT_LT(presa.elapsed(), 3000);
+    }
     RilasciaBlocco(file, mio);
     EXPECT_FALSE(QFile::exists(file));
-    EXPECT_LT(tempo.elapsed(), 1000);
+    EXPECT_EQ(avanzi().join(u' ').toStdString(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Cartella, FileBloccoUccisioni, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &i) {
+                             return std::string(i.param ? "MontaggioDiRete" : "Disco");
+                         });
