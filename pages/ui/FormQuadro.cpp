@@ -74,10 +74,11 @@ protected:
         if (e->type() == QEvent::EnabledChange)
             adattaFont();
         // A size that the page gives the box is its own choice: the box
-        // starts from it, and makes it smaller only where a value or the
-        // box's height needs it.
+        // starts from it, and makes it smaller only where a value wider
+        // than the box needs it.
         if (e->type() == QEvent::FontChange && !adattando_ && font().pointSizeF() != puntiAdattati_) {
             puntiFont_ = font().pointSizeF();
+            tipoDellaPagina_ = true;
             adattaFont();
         }
     }
@@ -104,7 +105,7 @@ private:
         const int spazio = width() - MarginiCasella;
         QFont f = font();
         f.setPointSizeF(puntiFont_);
-        while (f.pointSizeF() > 5 && QFontMetrics(f).height() > height() + 1)
+        while (!tipoDellaPagina_ && f.pointSizeF() > 5 && QFontMetrics(f).height() > height() + 1)
             f.setPointSizeF(f.pointSizeF() - 0.5);
         while (f.pointSizeF() > minimo && QFontMetrics(f).horizontalAdvance(text()) > spazio)
             f.setPointSizeF(f.pointSizeF() - 0.5);
@@ -117,6 +118,7 @@ private:
     }
     qreal puntiFont_ = 0;      // the type's size before fitting (the page's own when it set one)
     qreal puntiAdattati_ = -1; // the size last fitted
+    bool tipoDellaPagina_ = false; // the page chose the type: kept whatever the box's height
     bool adattando_ = false;
 };
 

@@ -184,17 +184,10 @@ public:
         lista_->setTabChangesFocus(true);
         griglia->addWidget(lista_, 1, 1);
 
-        auto *riga = new QHBoxLayout;
         lblConteggio_ = new QLabel(this);
         lblConteggio_->setObjectName(QLatin1String(NomeConteggioElenco));
         lblConteggio_->setWordWrap(true);
-        riga->addWidget(lblConteggio_, 1);
-        auto *salva = new QPushButton(QStringLiteral("Salva elenco..."), this);
-        salva->setObjectName(QLatin1String(NomeSalvaElenco));
-        salva->setAutoDefault(false);
-        connect(salva, &QPushButton::clicked, this, &FinestraElenco::salvaElenco);
-        riga->addWidget(salva, 0, Qt::AlignTop);
-        griglia->addLayout(riga, 2, 1);
+        griglia->addWidget(lblConteggio_, 2, 1);
 
         lblDomanda_ = new QLabel(righeSemplici(domanda), this);
         lblDomanda_->setObjectName(QLatin1String(NomeDomandaElenco));
@@ -203,6 +196,14 @@ public:
         lblDomanda_->setVisible(!domanda.isEmpty());
         griglia->addWidget(lblDomanda_, 3, 1);
 
+        // The save button on the left of the bottom row, the answers on its right.
+        auto *riga = new QHBoxLayout;
+        auto *salva = new QPushButton(QStringLiteral("Salva elenco..."), this);
+        salva->setObjectName(QLatin1String(NomeSalvaElenco));
+        salva->setAutoDefault(false);
+        connect(salva, &QPushButton::clicked, this, &FinestraElenco::salvaElenco);
+        riga->addWidget(salva);
+        riga->addStretch(1);
         auto *barra = new QDialogButtonBox(this);
         int predefinito = msgDefaultButton(stile);
         if (predefinito >= defs_.size())
@@ -219,7 +220,8 @@ public:
         }
         pulsanti_[predefinito]->setDefault(true);
         pulsanti_[predefinito]->setFocus();
-        griglia->addWidget(barra, 4, 0, 1, 2);
+        riga->addWidget(barra);
+        griglia->addLayout(riga, 4, 0, 1, 2);
         escape_ = pulsanteEsc(defs_);
         dimensiona();
     }
@@ -262,8 +264,9 @@ private:
             return layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(larghezza)
                                                  : layout()->totalSizeHint().height();
         };
+        // At most four fifths of the screen: the list is read by scrolling.
         const int resto = altezzaFinestra() - minima;
-        const int disponibile = area.height() - Cornice - resto;
+        const int disponibile = std::min(area.height() - Cornice, area.height() * 4 / 5) - resto;
         const int altezzaLista = std::max(minima, std::min(serve, disponibile));
         lista_->setFixedHeight(altezzaLista);
         conteggio(altezzaLista - cornice - (barraOrizzontale ? lista_->horizontalScrollBar()->sizeHint().height() : 0),
@@ -299,9 +302,9 @@ private:
         if (visibili == 0)
             testo = QStringLiteral("Scorrere l'elenco per leggerlo tutto (%1 in tutto).").arg(n);
         else if (visibili == 1)
-            testo = QStringLiteral("In vista la prima di %1: scorrere l'elenco per vedere ").arg(n);
+            testo = QStringLiteral("In vista la prima di %1: scorrere l'elenco per ").arg(n);
         else
-            testo = QStringLiteral("In vista le prime %1 di %2: scorrere l'elenco per vedere ").arg(visibili).arg(n);
+            testo = QStringLiteral("In vista le prime %1 di %2: scorrere l'elenco per ").arg(visibili).arg(n);
         if (visibili > 0)
             testo += altre == 1 ? QStringLiteral("l'ultima.") : QStringLiteral("le altre %1.").arg(altre);
         lblConteggio_->setText(testo);
