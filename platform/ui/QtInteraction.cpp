@@ -339,9 +339,7 @@ private:
     int escape_ = -1;
 };
 
-// A plain message too tall for its screen as a message with a list: its
-// first paragraph opens it, its last one (of a question) closes it, the
-// lines between make the list.
+// A plain message too tall for its screen (shown as a message with a list).
 bool troppoAlta(const QString &testo, const QWidget *parent)
 {
     const QRect area = schermoPer(parent)->availableGeometry();
@@ -365,12 +363,14 @@ MsgAnswer QtInteraction::messageBoxElenco(const QString &text, const QStringList
 MsgAnswer QtInteraction::messageBox(const QString &text, int style, const QString &title)
 {
     if (troppoAlta(righeSemplici(text), QApplication::activeWindow())) {
+        // Its first line opens it, a short last paragraph of a question
+        // closes it, every line between goes into the list.
         QStringList paragrafi = righeSemplici(text).split(QStringLiteral("\n\n"));
-        const QString apertura = paragrafi.takeFirst();
         QString domanda;
-        if (paragrafi.size() > 1 && buttonsFor(style).size() > 1)
+        if (paragrafi.size() > 2 && buttonsFor(style).size() > 1 && paragrafi.last().count(u'\n') < 5)
             domanda = paragrafi.takeLast();
         QStringList righe = paragrafi.join(u'\n').split(u'\n');
+        const QString apertura = righe.takeFirst();
         righe.removeAll(QString());
         return messageBoxElenco(apertura, righe, domanda, style, title);
     }

@@ -171,6 +171,13 @@ TEST(Interaction, APlainMessageTallerThanTheScreenFitsIt)
     EXPECT_EQ(vista.domanda, QStringLiteral("Proseguire?"));
     EXPECT_EQ(vista.elenco.split(u'\n').size(), 300);
     EXPECT_EQ(vista.pulsanti.size(), 3); // S\u00ec, No and the save button
+
+    // One paragraph of many lines: its first line opens it.
+    FinestraVista riga;
+    EsaminaElenco(riga, Qt::Key_Return);
+    EXPECT_EQ(qt.messageBox(QStringLiteral("Errori:\n") + Dichiarazioni(300).join("\n"), vbOKOnly, QString()), vbOK);
+    EXPECT_TRUE(riga.NelloSchermo());
+    EXPECT_EQ(riga.elenco.split(u'\n').size(), 300);
 }
 
 // The scripted double records the list apart, and the joined text as any
