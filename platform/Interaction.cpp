@@ -1,5 +1,6 @@
 #include "platform/Interaction.h"
 #include <QDebug>
+#include <algorithm>
 
 namespace fv {
 
@@ -25,6 +26,28 @@ MsgAnswer defaultAnswer(int style)
     if (d > 2)
         d = 0;
     return answers[b][d];
+}
+
+QString TestoConElenco(const QString &text, const QStringList &elenco, const QString &domanda)
+{
+    const QString aCapo = QStringLiteral("\r\n");
+    const bool suPiuRighe = std::any_of(elenco.begin(), elenco.end(), [](const QString &voce) {
+        return voce.contains(u'\n') || voce.contains(u'\r');
+    });
+    QStringList parti;
+    if (!text.isEmpty())
+        parti << text;
+    if (!elenco.isEmpty())
+        parti << elenco.join(suPiuRighe ? aCapo + aCapo : aCapo);
+    if (!domanda.isEmpty())
+        parti << domanda;
+    return parti.join(aCapo + aCapo);
+}
+
+MsgAnswer Interaction::messageBoxElenco(const QString &text, const QStringList &elenco, const QString &domanda,
+                                        int style, const QString &title)
+{
+    return messageBox(TestoConElenco(text, elenco, domanda), style, title);
 }
 
 namespace {

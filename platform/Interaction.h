@@ -3,6 +3,7 @@
 // boxes. The program installs the Qt implementation (platform/ui); tests
 // install a scripted double that answers from a queue.
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace fv {
@@ -50,7 +51,22 @@ public:
     // An input box; nullopt when cancelled.
     virtual std::optional<QString> inputBox(const QString &prompt, const QString &title,
                                             const QString &defaultText) = 0;
+    // A message box that names a list of any length (the returns left out
+    // of a file, the findings of a check): `text` opens it, the items of
+    // `elenco` follow (an item may span lines), `domanda` closes it (may be
+    // empty). However long the list, the box stays within the screen with
+    // its buttons on it: it shows the first items, tells how many more
+    // there are, and holds the whole list in a scrollable area that the
+    // user can also save. By default the three parts go into one message
+    // box, as TestoConElenco joins them.
+    virtual MsgAnswer messageBoxElenco(const QString &text, const QStringList &elenco, const QString &domanda,
+                                       int style, const QString &title);
 };
+
+// The text of a message with a list as one text: the opening, the items
+// (one a line, or with a blank line between them when an item spans
+// lines) and the closing question, separated by blank lines.
+QString TestoConElenco(const QString &text, const QStringList &elenco, const QString &domanda);
 
 // The current interaction (never null: until one is installed, a silent one
 // that answers every question with its default button and cancels every input).
@@ -62,6 +78,11 @@ Interaction *setInteraction(Interaction *i);
 inline MsgAnswer MsgBox(const QString &text, int style = vbOKOnly, const QString &title = QString())
 {
     return interaction().messageBox(text, style, title);
+}
+inline MsgAnswer MsgBoxElenco(const QString &text, const QStringList &elenco, const QString &domanda = QString(),
+                              int style = vbOKOnly, const QString &title = QString())
+{
+    return interaction().messageBoxElenco(text, elenco, domanda, style, title);
 }
 inline std::optional<QString> InputBox(const QString &prompt, const QString &title = QString(),
                                        const QString &defaultText = QString())

@@ -1,4 +1,5 @@
 #include "workflow/mdFileTelematico.h"
+#include "workflow/mdStampa.h"
 #include "app/Progresso.h"
 #include "app/fvDatabase.h"
 #include "app/fvGestioneStringhe.h"
@@ -265,11 +266,43 @@ std::optional<QString> difettiRecord(const QByteArray &byte, sendrix::RecordScri
     return difetti.join(aCapo);
 }
 
-// The message that closes a write that failed.
-void segnalaErrore(const QString &testo)
+// The words of a writing's messages: a supply speaks of its file, a print
+// of the print.
+struct Parole {
+    QString titolo;
+    QString nonScritto;   // the first line of the message of a write that failed
+    QString illeggibili;  // opens the list of the returns that cannot be read
+    QString conAltre;     // asks to go on with the others
+    QString doveScritti;  // where the records of a return would go
+    QString senzaQueste;  // asks to go on without the returns that fail the check
+};
+
+Parole paroleDi(bool stampa)
 {
-    fv::MsgBox(FileNonCreato + aCapo + testo, fv::vbCritical,
-               TitoloFileTelematico);
+    if (stampa)
+        return {TitoloStampa,
+                QStringLiteral("La stampa non è stata eseguita."),
+                QStringLiteral("I dati delle seguenti dichiarazioni non possono essere letti e non verranno "
+                               "stampati:"),
+                QStringLiteral("Stampare ugualmente le altre dichiarazioni?"),
+                QStringLiteral("nel file di stampa"),
+                QStringLiteral("Stampare le altre dichiarazioni senza queste? (No: non viene stampato nulla)")};
+    return {TitoloFileTelematico,
+            FileNonCreato,
+            QStringLiteral("I dati delle seguenti dichiarazioni non possono essere letti e non verranno inseriti "
+                           "nel file telematico:"),
+            QStringLiteral("Creare ugualmente il file con le altre dichiarazioni?"),
+            QStringLiteral("nel file telematico"),
+            QStringLiteral("Creare il file senza queste dichiarazioni? (No: il file non viene creato)")};
+}
+
+// The message that closes a write that failed.
+void segnalaErrore(const Parole &parole, const QString &testo, const QStringList &elenco = {})
+{
+    if (elenco.isEmpty())
+        fv::MsgBox(parole.nonScritto + aCapo + testo, fv::vbCritical, parole.titolo);
+    else
+        fv::MsgBoxElenco(parole.nonScritto + aCapo + testo, elenco, QString(), fv::vbCritical, parole.titolo);
 }
 
 // Supply numbers stored for a kind of return: per code.
@@ -490,18 +523,19 @@ ControlloArchiviate ControllaDichiarazioniArchiviate(const QList<VoceCatalogo> &
 }
 
 bool ProseguireSenzaIncoerenti(const QStringList &incoerenti, bool altre, const QString &titolo,
-                               const QString &fallito, const QString &domanda)
+                               const QString &fallito, const QString &domanda, const QString &doveScritti)
 {
     const QString testo = QStringLiteral("Nelle seguenti dichiarazioni alcuni valori calcolati non concordano con "
                                          "i dati da cui derivano, alcuni valori superano il loro limite o non "
-                                         "possono essere scritti nel file telematico (aprire e confermare i quadri "
-                                         "indicati):")
-        + aCapo + aCapo + incoerenti.join(aCapo + aCapo);
+                                         "possono essere scritti ")
+        + doveScritti + QStringLiteral(" (aprire e confermare i quadri indicati):");
     if (!altre) {
-        fv::MsgBox(fallito + aCapo + testo, fv::vbCritical, titolo);
+        fv::MsgBoxElenco(fallito + aCapo + testo, incoerenti, QString(), fv::vbCritical, titolo);
         return false;
     }
-    return fv::MsgBox(testo + aCapo + aCapo + domanda, fv::vbYesNo | fv::vbExclamation | fv::vbDefaultButton2, titolo)
+    // Enter goes on with the others, Esc writes nothing.
+    return fv::MsgBoxElenco(testo, incoerenti, domanda, fv::vbYesNo | fv::vbExclamation | fv::vbDefaultButton1,
+                            titolo)
         == fv::vbYes;
 }
 
@@ -525,15 +559,16 @@ EsitoFile CreaFileTelematico(const RichiestaFile &richiesta, const std::function
         return esito;
     }
     const bool fornitura = !richiesta.stampa;
+    const Parole parole = paroleDi(richiesta.stampa);
     const QString percorso =
         PercorsoFileTelematico(richiesta.stampa, richiesta.comunicazione, richiesta.numeroFornitura);
     esito.percorso = percorso;
     if (fornitura && (richiesta.numeroFornitura < 0 || richiesta.numeroFornitura > 999)) {
-        segnalaErrore(QStringLiteral("Il codice della fornitura deve essere un numero da 0 a 999."));
+        segnalaErrore(parole, QStringLiteral("Il codice della fornitura deve essere un numero da 0 a 999."));
         return esito;
     }
     if (!fv::places::ensureDir(QFileInfo(percorso).absolutePath())) {
-        segnalaErrore(QStringLiteral("Impossibile creare la cartella ") + QFileInfo(percorso).absolutePath()
+        segnalaErrore(parole, QStringLiteral("Impossibile creare la cartella ") + QFileInfo(percorso).absolutePath()
                       + u'.');
         return esito;
     }
@@ -569,24 +604,21 @@ EsitoFile CreaFileTelematico(const RichiestaFile &richiesta, const std::function
         attesa(false);
     if (!problema.isEmpty()) {
         file.cancelWriting();
-        segnalaErrore(problema);
+        segnalaErrore(parole, problema);
         return esito;
     }
 
     const ConteggioRecord &conteggio = esito.conteggio;
     if (!conteggio.escluse.isEmpty()) {
-        const QString elenco = conteggio.escluse.join(aCapo);
         if (conteggio.scritte.isEmpty()) {
             file.cancelWriting();
-            segnalaErrore(QStringLiteral("I dati delle dichiarazioni selezionate non possono essere letti:") + aCapo
-                          + aCapo + elenco);
+            segnalaErrore(parole, QStringLiteral("I dati delle dichiarazioni selezionate non possono essere letti:"),
+                          conteggio.escluse);
             return esito;
         }
-        if (fv::MsgBox(QStringLiteral("I dati delle seguenti dichiarazioni non possono essere letti e non verranno "
-                                      "inseriti nel file telematico:")
-                           + aCapo + aCapo + elenco + aCapo + aCapo
-                           + QStringLiteral("Creare ugualmente il file con le altre dichiarazioni?"),
-                       fv::vbYesNo | fv::vbExclamation | fv::vbDefaultButton2, TitoloFileTelematico)
+        // Enter goes on with the others, Esc writes nothing.
+        if (fv::MsgBoxElenco(parole.illeggibili, conteggio.escluse, parole.conAltre,
+                             fv::vbYesNo | fv::vbExclamation | fv::vbDefaultButton1, parole.titolo)
             != fv::vbYes) {
             file.cancelWriting();
             esito.stato = EsitoFile::Rinunciato;
@@ -595,10 +627,8 @@ EsitoFile CreaFileTelematico(const RichiestaFile &richiesta, const std::function
     }
 
     if (!conteggio.incoerenti.isEmpty()
-        && !ProseguireSenzaIncoerenti(conteggio.incoerenti, !conteggio.scritte.isEmpty(), TitoloFileTelematico,
-                                      FileNonCreato,
-                                      QStringLiteral("Creare il file senza queste dichiarazioni? (No: il file non "
-                                                     "viene creato)"))) {
+        && !ProseguireSenzaIncoerenti(conteggio.incoerenti, !conteggio.scritte.isEmpty(), parole.titolo,
+                                      parole.nonScritto, parole.senzaQueste, parole.doveScritti)) {
         file.cancelWriting();
         esito.stato = conteggio.scritte.isEmpty() ? EsitoFile::Errore : EsitoFile::Rinunciato;
         return esito;
@@ -606,7 +636,7 @@ EsitoFile CreaFileTelematico(const RichiestaFile &richiesta, const std::function
 
     if (!fornitura) {
         if (!file.commit()) {
-            segnalaErrore(QStringLiteral("Errore nella scrittura del file ") + percorso + QStringLiteral(": ")
+            segnalaErrore(parole, QStringLiteral("Errore nella scrittura del file ") + percorso + QStringLiteral(": ")
                           + file.errorString());
             return esito;
         }
@@ -689,7 +719,7 @@ EsitoFile CreaFileTelematico(const RichiestaFile &richiesta, const std::function
             QFile::remove(percorso);
         else
             file.cancelWriting();
-        segnalaErrore(fase + e.description());
+        segnalaErrore(parole, fase + e.description());
         return esito;
     }
     esito.stato = EsitoFile::Scritto;

@@ -91,9 +91,12 @@ ControlloArchiviate ControllaDichiarazioniArchiviate(const QList<VoceCatalogo> &
 // the user go on without them (true) or stop (false). With no other return
 // to go on with (`altre` false) the user is only told, in a message opened
 // by `fallito`, and the answer is false. `domanda` asks whether to go on
-// without them ("... (No: ...)").
+// without them ("... (No: ...)"); Enter answers Yes, Esc No. `doveScritti`
+// tells where the records would have gone ("nel file telematico"). The
+// returns are listed in a message that fits the screen however many they are.
 bool ProseguireSenzaIncoerenti(const QStringList &incoerenti, bool altre, const QString &titolo,
-                               const QString &fallito, const QString &domanda);
+                               const QString &fallito, const QString &domanda,
+                               const QString &doveScritti = QStringLiteral("nel file telematico"));
 
 // One request to write a file.
 struct RichiestaFile {

@@ -49,9 +49,12 @@ private:
     bool inCorso_ = true;
 };
 
-void segnala(const QString &testo)
+void segnala(const QString &testo, const QStringList &dettagli = {})
 {
-    fv::MsgBox(testo, fv::vbCritical, TitoloStampa);
+    if (dettagli.isEmpty())
+        fv::MsgBox(testo, fv::vbCritical, TitoloStampa);
+    else
+        fv::MsgBoxElenco(testo, dettagli, nonEseguita, fv::vbCritical, TitoloStampa);
 }
 
 QByteArray recordZSenzaConteggi()
@@ -100,7 +103,10 @@ void stampa(const std::function<ContenutoStampa()> &contenuto, const AttesaStamp
         errore = scriviFile(percorso, c.byte);
     if (!errore.isEmpty()) {
         inAttesa.fine();
-        segnala(errore + aCapo + nonEseguita);
+        if (c.dettagli.isEmpty())
+            segnala(errore + aCapo + nonEseguita);
+        else
+            segnala(errore, c.dettagli);
         return;
     }
     if (c.byte.isEmpty())
@@ -154,11 +160,13 @@ ContenutoStampa ContenutoStampaDichiarazione()
         if (!conteggio.escluse.isEmpty())
             esito.errore = QStringLiteral("I dati della dichiarazione ") + conteggio.escluse.join(QStringLiteral(", "))
                 + QStringLiteral(" non possono essere letti.");
-        else if (!conteggio.incoerenti.isEmpty())
+        else if (!conteggio.incoerenti.isEmpty()) {
+            // One return: its name, then a line per finding.
+            esito.dettagli = conteggio.incoerenti.join(aCapo).split(aCapo);
             esito.errore = QStringLiteral("Alcuni valori calcolati della dichiarazione non concordano con i dati da "
                                           "cui derivano, alcuni valori superano il loro limite o non possono essere "
-                                          "scritti nel file (aprire e confermare i quadri indicati):\r\n")
-                + conteggio.incoerenti.join(QStringLiteral("\r\n"));
+                                          "scritti nel file (aprire e confermare i quadri indicati):");
+        }
     } catch (const fv::FvError &e) {
         esito.errore = e.description();
     }

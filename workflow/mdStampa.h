@@ -16,6 +16,7 @@
 // service MostraSelezione).
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace dicor {
@@ -34,7 +35,8 @@ QString PercorsoFileStampa();
 // bytes means that there is nothing to print.
 struct ContenutoStampa {
     QByteArray byte;
-    QString errore; // why the print cannot be made
+    QString errore;       // why the print cannot be made
+    QStringList dettagli; // what makes it so, one finding a line (may be many)
 };
 // Of the open annual return: its catalogue row must be readable and hold its
 // record B, and its stored page values must be readable.

@@ -638,6 +638,10 @@ void FVControls::scriviTesto(const QString &t)
         if (cmbFv_->currentText() != t)
             cmbFv_->setEditText(t);
     }
+    // A value written into a field that is not being edited shows from its
+    // start: a value wider than the field hides its end, never its start.
+    if (QLineEdit *le = editor(); le && !le->hasFocus() && !(controllo_ && controllo_->hasFocus()))
+        le->setCursorPosition(0);
 }
 
 void FVControls::selezionaTutto()

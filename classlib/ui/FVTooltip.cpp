@@ -12,6 +12,8 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int AltezzaPunta = 10; // height of a balloon's stem
@@ -100,20 +102,75 @@ FVFinestraTip::~FVFinestraTip()
 {
     if (tool_)
         tool_->removeEventFilter(this);
-    if (finestraTool_)
-        finestraTool_->removeEventFilter(this);
+    for (const QPointer<QWidget> &w : std::as_const(antenati_))
+        if (w)
+            w->removeEventFilter(this);
 }
 
-void FVFinestraTip::seguiFinestra()
+void FVFinestraTip::seguiAntenati()
 {
-    QWidget *finestra = tool_ ? tool_->window() : nullptr;
-    if (finestra == finestraTool_)
+    QList<QPointer<QWidget>> antenati;
+    for (QWidget *w = tool_ ? tool_->parentWidget() : nullptr; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        antenati << w;
+    if (antenati == antenati_)
         return;
-    if (finestraTool_)
-        finestraTool_->removeEventFilter(this);
-    finestraTool_ = finestra;
-    if (finestraTool_)
-        finestraTool_->installEventFilter(this);
+    for (const QPointer<QWidget> &w : std::as_const(antenati_))
+        if (w)
+            w->removeEventFilter(this);
+    antenati_ = antenati;
+    for (const QPointer<QWidget> &w : std::as_const(antenati_))
+        w->installEventFilter(this);
+}
+
+QRect FVFinestraTip::parteInVista() const
+{
+    if (!tool_ || !tool_->isVisible())
+        return {};
+    QWidget *finestra = tool_->window();
+    if (finestra->isMinimized() || !finestra->isVisible())
+        return {};
+    // The tool's rectangle, clipped by every widget that holds it.
+    QRect r = tool_->rect();
+    QPoint scosto;
+    for (QWidget *w = tool_; !w->isWindow(); w = w->parentWidget()) {
+        scosto += w->pos();
+        r &= w->parentWidget()->rect().translated(-scosto);
+    }
+    // A tip points at a box of which at least half is in view.
+    if (r.isEmpty() || 2 * r.height() < tool_->height())
+        return {};
+    return r;
+}
+
+QPoint FVFinestraTip::posizionePer(const QPoint &punto) const
+{
+    QPoint pos = balloon_ ? punto - QPoint(ScostoPunta, 0) : punto;
+    if (centrato_)
+        pos = punto - QPoint(width() / 2, 0);
+    if (QScreen *schermo = QGuiApplication::screenAt(punto)) {
+        const QRect area = schermo->availableGeometry();
+        pos.setX(qBound(area.left(), pos.x(), qMax(area.left(), area.right() - width())));
+        pos.setY(qBound(area.top(), pos.y(), qMax(area.top(), area.bottom() - height())));
+    }
+    return pos;
+}
+
+void FVFinestraTip::riposiziona()
+{
+    if (!aperto_ || !tool_)
+        return;
+    const QRect vista = parteInVista();
+    if (vista.isEmpty()) {
+        hide();
+        return;
+    }
+    // The stem points at the top of the part of the box in view.
+    const QPoint punto(puntoNelTool_.x(), std::max(puntoNelTool_.y(), vista.top()));
+    move(posizionePer(tool_->mapToGlobal(punto)));
+    if (!isVisible()) {
+        show();
+        raise();
+    }
 }
 
 void FVFinestraTip::impostaTitolo(ttIconType icona, const QString &titolo)
@@ -177,21 +234,16 @@ void FVFinestraTip::apri(const QPoint &punto, bool nascondiDopoDurata)
 {
     timerComparsa_->stop();
     adjustSize();
-    QPoint pos = balloon_ ? punto - QPoint(ScostoPunta, 0) : punto;
-    if (centrato_)
-        pos = punto - QPoint(width() / 2, 0);
-    if (QScreen *schermo = QGuiApplication::screenAt(punto)) {
-        const QRect area = schermo->availableGeometry();
-        pos.setX(qBound(area.left(), pos.x(), qMax(area.left(), area.right() - width())));
-        pos.setY(qBound(area.top(), pos.y(), qMax(area.top(), area.bottom() - height())));
-    }
-    move(pos);
+    aperto_ = true;
     if (tool_) {
-        scostoDalTool_ = pos - tool_->mapToGlobal(QPoint(0, 0));
-        seguiFinestra();
+        puntoNelTool_ = tool_->mapFromGlobal(punto);
+        seguiAntenati();
+        riposiziona();
+    } else {
+        move(posizionePer(punto));
+        show();
+        raise();
     }
-    show();
-    raise();
     if (nascondiDopoDurata && durata_ > 0)
         timerDurata_->start(durata_);
     else
@@ -202,15 +254,28 @@ void FVFinestraTip::chiudi()
 {
     timerComparsa_->stop();
     timerDurata_->stop();
+    aperto_ = false;
     hide();
 }
 
 bool FVFinestraTip::eventFilter(QObject *watched, QEvent *event)
 {
-    // The tool's window moved (dragged by its caption, placed from code):
-    // an open tip goes with it and keeps pointing at its tool.
-    if (watched == finestraTool_ && event->type() == QEvent::Move && tool_ && isVisible())
-        move(tool_->mapToGlobal(QPoint(0, 0)) + scostoDalTool_);
+    // The tool or a widget that holds it moved, changed size, was shown or
+    // hidden, or its window was minimised or restored: an open tip goes
+    // with the tool, keeps pointing at it, and waits out of sight while the
+    // tool is out of view.
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WindowStateChange:
+        if (aperto_ && (watched == tool_ || antenati_.contains(qobject_cast<QWidget *>(watched))))
+            riposiziona();
+        break;
+    default:
+        break;
+    }
     if (watched == tool_) {
         switch (event->type()) {
         case QEvent::Enter:

@@ -46,10 +46,17 @@ public:
     void impostaTempi(int durataVisibile, int ritardoComparsa);
 
     // Opens the tip with the tip of its stem at `punto` (global coordinates).
-    // While it is open it keeps its place beside the tool when the tool's
-    // window moves.
+    // While it is open it keeps its place beside the tool whenever the tool
+    // moves on the screen (its window moves, the page under it scrolls); it
+    // hides while the tool is out of view (scrolled out of its viewport,
+    // hidden, its window minimised or hidden) and comes back with it.
     void apri(const QPoint &punto, bool nascondiDopoDurata);
     void chiudi();
+    // True from apri to chiudi, also while the tool is out of view.
+    bool aperto() const { return aperto_; }
+    // The part of the tool in view, in the tool's coordinates; empty when
+    // too little of it is in view for a tip to point at it.
+    QRect parteInVista() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -62,12 +69,19 @@ private:
     void aggiornaContenuto();
     QColor sfondoEffettivo() const;
     QColor testoEffettivo() const;
-    // Watches the window that holds the tool, so that the tip follows it.
-    void seguiFinestra();
+    // Watches the widgets that hold the tool, up to its window, so that the
+    // tip follows it.
+    void seguiAntenati();
+    // Puts an open tip where its tool is now, or hides it while the tool is
+    // out of view.
+    void riposiziona();
+    // The tip's place for the tip of its stem at `punto`, on the screen.
+    QPoint posizionePer(const QPoint &punto) const;
 
     QPointer<QWidget> tool_;
-    QPointer<QWidget> finestraTool_;
-    QPoint scostoDalTool_; // the tip's place less the tool's, global pixels
+    QList<QPointer<QWidget>> antenati_;
+    QPoint puntoNelTool_; // where the stem points, in the tool's coordinates
+    bool aperto_ = false;
     bool balloon_;
     bool centrato_;
     QString titolo_;

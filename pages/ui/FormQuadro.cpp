@@ -35,6 +35,12 @@ namespace {
 
 const QColor ColoreNonInUso(0xE4, 0xE4, 0xE4);
 
+// The smallest type of a box that takes input, in points.
+constexpr qreal PuntiMinimiInput = 6.5;
+// What a box keeps free beside its text: the line edit's own margins, both
+// sides, and the line round the box.
+constexpr int MarginiCasella = 6;
+
 // A text box of the page: no style frame (the printed boxes are small), but a
 // thin line round it so that it reads as a box over the page picture.
 class CasellaTesto : public QLineEdit {
@@ -47,7 +53,14 @@ public:
         setPalette(p);
         puntiFont_ = font().pointSizeF();
         puntiAdattati_ = puntiFont_;
-        connect(this, &QLineEdit::textChanged, this, &CasellaTesto::adattaFont);
+        connect(this, &QLineEdit::textChanged, this, [this] {
+            adattaFont();
+            // A value put in the box (loaded, formatted, computed; not
+            // typed) shows from its start: the end of a value wider than
+            // the box scrolls out of view, never its start.
+            if (!isModified() && !hasFocus())
+                setCursorPosition(0);
+        });
     }
 
 protected:
@@ -61,9 +74,14 @@ protected:
         QLineEdit::changeEvent(e);
         if (e->type() == QEvent::EnabledChange)
             adattaFont();
-        // A size that the page gives the box is its own choice: kept as set.
-        if (e->type() == QEvent::FontChange && !adattando_ && font().pointSizeF() != puntiAdattati_)
-            puntiFont_ = 0;
+        // A size that the page gives the box is its own choice: the box
+        // starts from it, and makes it smaller only where a value wider
+        // than the box needs it.
+        if (e->type() == QEvent::FontChange && !adattando_ && font().pointSizeF() != puntiAdattati_) {
+            puntiFont_ = font().pointSizeF();
+            tipoDellaPagina_ = true;
+            adattaFont();
+        }
     }
     void paintEvent(QPaintEvent *e) override
     {
@@ -75,21 +93,22 @@ protected:
 
 private:
     // The type fits the height of the printed box, so that no digit is cut
-    // at the top or the bottom. A value wider than a box that only shows it
-    // (a total that the typed amounts add up to) is shown whole in a smaller
-    // type rather than cut; a box that takes input keeps its type: it
-    // refuses what it cannot show.
+    // at the top or the bottom. A value wider than the box is shown whole in
+    // a smaller type rather than cut: in a box that only shows it (a total
+    // that the typed amounts add up to) down to the smallest type, in a box
+    // that takes input down to a type that still reads well. A value wider
+    // still scrolls within the box, its start in view.
     void adattaFont()
     {
         if (puntiFont_ <= 0)
             return;
-        constexpr int Margini = 6; // the line edit's own, both sides, and the line round the box
-        const int spazio = width() - Margini;
+        const qreal minimo = isEnabled() ? PuntiMinimiInput : 5;
+        const int spazio = width() - MarginiCasella;
         QFont f = font();
         f.setPointSizeF(puntiFont_);
-        while (f.pointSizeF() > 5 && QFontMetrics(f).height() > height() + 1)
+        while (!tipoDellaPagina_ && f.pointSizeF() > 5 && QFontMetrics(f).height() > height() + 1)
             f.setPointSizeF(f.pointSizeF() - 0.5);
-        while (!isEnabled() && f.pointSizeF() > 5 && QFontMetrics(f).horizontalAdvance(text()) > spazio)
+        while (f.pointSizeF() > minimo && QFontMetrics(f).horizontalAdvance(text()) > spazio)
             f.setPointSizeF(f.pointSizeF() - 0.5);
         puntiAdattati_ = f.pointSizeF();
         if (f != font()) {
@@ -98,8 +117,9 @@ private:
             adattando_ = false;
         }
     }
-    qreal puntiFont_ = 0;      // the type's size before fitting; 0: the page's own, never fitted
+    qreal puntiFont_ = 0;      // the type's size before fitting (the page's own when it set one)
     qreal puntiAdattati_ = -1; // the size last fitted
+    bool tipoDellaPagina_ = false; // the page chose the type: kept whatever the box's height
     bool adattando_ = false;
 };
 

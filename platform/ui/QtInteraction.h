@@ -9,12 +9,30 @@ namespace fv {
 int LarghezzaPerTitolo(const QString &titolo);
 
 // Message and input boxes as Qt dialogs, in Italian, each at least as wide
-// as its whole title.
+// as its whole title. A message with a list (messageBoxElenco), and any
+// message too tall for its screen, is a dialog that never grows beyond the
+// screen's free area: its opening text, the list in a scrollable area sized
+// to what the screen leaves (the first items in view, a line that tells how
+// many more there are, a button that saves the whole list as a text file),
+// the closing question and the buttons, always on the screen. Enter presses
+// the default button; Esc and the close box give Cancel, else No, else the
+// only button.
 class QtInteraction : public Interaction {
 public:
     MsgAnswer messageBox(const QString &text, int style, const QString &title) override;
     std::optional<QString> inputBox(const QString &prompt, const QString &title,
                                     const QString &defaultText) override;
+    MsgAnswer messageBoxElenco(const QString &text, const QStringList &elenco, const QString &domanda, int style,
+                               const QString &title) override;
 };
+
+// The names of the parts of a message with a list, for whoever looks at it:
+// the opening text, the list, the line with the count, the save button, the
+// question.
+inline constexpr const char *NomeTestoElenco = "testo";
+inline constexpr const char *NomeElenco = "elenco";
+inline constexpr const char *NomeConteggioElenco = "conteggio";
+inline constexpr const char *NomeSalvaElenco = "salvaElenco";
+inline constexpr const char *NomeDomandaElenco = "domanda";
 
 } // namespace fv

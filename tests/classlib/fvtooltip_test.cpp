@@ -105,6 +105,71 @@ TEST_F(TooltipTest, BalloonFollowsItsWindowWhenItMoves)
     EXPECT_FALSE(w->isVisible());
 }
 
+// A balloon on a field of a scrolling page (a viewport holding a taller
+// panel that moves): it follows the field while the page scrolls, hides
+// while the field is out of view or the window is minimised, and comes
+// back with it, pointing at its field again.
+TEST_F(TooltipTest, BalloonFollowsItsFieldWhenThePageScrolls)
+{
+    QWidget pagina;
+    pagina.resize(320, 200);
+    auto *vista = new QWidget(&pagina);
+    vista->setGeometry(10, 10, 240, 100);
+    auto *pannello = new QWidget(vista);
+    pannello->setGeometry(0, 0, 240, 400);
+    auto *casella = new QLineEdit(pannello);
+    casella->setGeometry(20, 150, 120, 24);
+    pagina.move(100, 100);
+    pagina.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pagina));
+
+    FVTooltip tip;
+    tip.Style(TTBalloon);
+    tip.TipText(QStringLiteral("Valore massimo consentito: 100"));
+    ASSERT_TRUE(tip.Create(casella));
+    FVFinestraTip *w = tip.Finestra();
+    pannello->move(0, -100); // the field at 50-74 of the view
+    tip.Show(casella);
+    ASSERT_TRUE(w->isVisible());
+    const QPoint scosto = w->pos() - casella->mapToGlobal(QPoint(0, 0));
+    const auto alSuoPosto = [&] { return w->isVisible() && w->pos() - casella->mapToGlobal(QPoint(0, 0)) == scosto; };
+
+    struct Passo {
+        int pannello;   // the panel's top (the page scrolled by as much)
+        bool minimizzata;
+        bool visibile;
+    };
+    const Passo passi[] = {
+        {-120, false, true},  // scrolled on by 20: the balloon with it
+        {-80, false, true},   // back, the field lower in the view
+        {-170, false, false}, // the field above the view (4 of its 24 pixels in it)
+        {0, false, false},    // the field below the view
+        {-100, false, true},  // back in view
+        {-100, true, false},  // the window minimised
+        {-100, false, true},  // restored
+    };
+    for (const Passo &p : passi) {
+        SCOPED_TRACE(testing::Message() << p.pannello << (p.minimizzata ? " minimised" : ""));
+        pannello->move(0, p.pannello);
+        if (p.minimizzata)
+            pagina.showMinimized();
+        else if (pagina.isMinimized())
+            pagina.showNormal();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->isVisible(), p.visibile);
+        EXPECT_TRUE(w->aperto());
+        if (p.visibile)
+            EXPECT_TRUE(alSuoPosto()) << w->pos().y() << " " << casella->mapToGlobal(QPoint(0, 0)).y();
+    }
+
+    // A closed balloon stays closed whatever the page does.
+    tip.Hide();
+    pannello->move(0, -90);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(w->aperto());
+}
+
 TEST_F(TooltipTest, ShowOnAHiddenControlHidesTheTip)
 {
     FVTooltip tip;

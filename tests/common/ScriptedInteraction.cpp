@@ -51,6 +51,15 @@ fv::MsgAnswer ScriptedInteraction::messageBox(const QString &text, int style, co
     return e.answer;
 }
 
+fv::MsgAnswer ScriptedInteraction::messageBoxElenco(const QString &text, const QStringList &elenco,
+                                                    const QString &domanda, int style, const QString &title)
+{
+    const fv::MsgAnswer risposta = messageBox(fv::TestoConElenco(text, elenco, domanda), style, title);
+    asked_.back().elenco = elenco;
+    asked_.back().domanda = domanda;
+    return risposta;
+}
+
 std::optional<QString> ScriptedInteraction::inputBox(const QString &prompt, const QString &title,
                                                      const QString &defaultText)
 {

@@ -16,6 +16,10 @@ struct Asked {
     QString title;  // as passed (empty = application title)
     int style = 0;  // message boxes only
     QString defaultText; // input boxes only
+    // Message boxes with a list (messageBoxElenco): the items and the closing
+    // question; `text` then holds the three parts joined (TestoConElenco).
+    QStringList elenco;
+    QString domanda;
 };
 
 class ScriptedInteraction : public fv::Interaction {
@@ -40,6 +44,8 @@ public:
     fv::MsgAnswer messageBox(const QString &text, int style, const QString &title) override;
     std::optional<QString> inputBox(const QString &prompt, const QString &title,
                                     const QString &defaultText) override;
+    fv::MsgAnswer messageBoxElenco(const QString &text, const QStringList &elenco, const QString &domanda,
+                                   int style, const QString &title) override;
 
 private:
     struct Expected {

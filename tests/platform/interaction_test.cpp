@@ -1,7 +1,12 @@
+#include "common/FinestraElenco.h"
 #include "common/ScriptedInteraction.h"
 #include "platform/ui/QtInteraction.h"
 #include <QApplication>
 #include <QFontMetrics>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest-spi.h>
@@ -85,4 +90,106 @@ TEST(Interaction, QtDialogsShowTheirWholeTitle)
     misura();
     EXPECT_EQ(qt.inputBox(QStringLiteral("Codice"), titolo, QString()), std::nullopt);
     EXPECT_GE(larghezza, LarghezzaPerTitolo(titolo));
+}
+
+namespace {
+
+using fvtest::EsaminaElenco;
+using fvtest::FinestraVista;
+
+QStringList Dichiarazioni(int n)
+{
+    QStringList voci;
+    for (int i = 1; i <= n; ++i)
+        voci << QStringLiteral("DICH%1 - DITTA NUMERO %1 S.R.L. (0123456789%1)").arg(i, 3, 10, QLatin1Char('0'));
+    return voci;
+}
+
+} // namespace
+
+// However long its list, a question stays within the screen (here 1,024
+// pixels high at most), its buttons on it; the whole list is in its
+// scrollable area, and a line says how many are out of view. Enter gives
+// the default button, Esc No.
+TEST(Interaction, AQuestionWithALongListFitsTheScreen)
+{
+    QtInteraction qt;
+    struct Caso {
+        const char *nome;
+        QStringList elenco;
+        Qt::Key tasto;
+        MsgAnswer attesa;
+    };
+    QStringList rilievi;
+    for (int i = 1; i <= 200; ++i)
+        rilievi << QStringLiteral("DICH%1 - DITTA (RSSMRA80A01H501U)\n   VE50: 1.000 invece di 2.000\n   VL1: troppo").arg(i);
+    const Caso casi[] = {
+        {"200 dichiarazioni, Invio", Dichiarazioni(200), Qt::Key_Return, vbYes},
+        {"200 dichiarazioni, Esc", Dichiarazioni(200), Qt::Key_Escape, vbNo},
+        {"200 dichiarazioni di tre righe", rilievi, Qt::Key_Return, vbYes},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        FinestraVista vista;
+        EsaminaElenco(vista, c.tasto);
+        EXPECT_EQ(qt.messageBoxElenco(QStringLiteral("Le seguenti dichiarazioni non verranno inserite:"), c.elenco,
+                                      QStringLiteral("Creare il file senza queste dichiarazioni?"),
+                                      vbYesNo | vbExclamation | vbDefaultButton1, QStringLiteral("Crea file telematico")),
+                  c.attesa);
+        EXPECT_TRUE(vista.NelloSchermo()) << vista.geometria.y() << "+" << vista.geometria.height();
+        EXPECT_TRUE(vista.pulsanti.contains(QStringLiteral("S\u00ec")));
+        EXPECT_TRUE(vista.pulsanti.contains(QStringLiteral("No")));
+        EXPECT_EQ(vista.domanda, QStringLiteral("Creare il file senza queste dichiarazioni?"));
+        for (const QString &voce : {c.elenco.first(), c.elenco.last()})
+            EXPECT_TRUE(vista.elenco.contains(voce.section(u'\n', 0, 0))) << voce.toStdString();
+        EXPECT_GE(vista.altezzaElenco, 3 * QFontMetrics(QApplication::font()).lineSpacing());
+        EXPECT_TRUE(vista.conteggio.contains(QStringLiteral("di 200"))) << vista.conteggio.toStdString();
+        EXPECT_TRUE(vista.conteggio.contains(QStringLiteral("le altre"))) << vista.conteggio.toStdString();
+    }
+
+    // A short list shows whole, with no line about more.
+    FinestraVista vista;
+    EsaminaElenco(vista, Qt::Key_Return);
+    EXPECT_EQ(qt.messageBoxElenco(QStringLiteral("Non lette:"), Dichiarazioni(2), QString(), vbOKOnly | vbCritical,
+                                  QString()),
+              vbOK);
+    EXPECT_EQ(vista.elenco.split(u'\n').size(), 2);
+    EXPECT_FALSE(vista.conteggio.contains(QStringLiteral("altre")));
+    EXPECT_EQ(vista.titolo, applicationTitle());
+}
+
+// A plain message too tall for the screen is shown the same way.
+TEST(Interaction, APlainMessageTallerThanTheScreenFitsIt)
+{
+    QtInteraction qt;
+    FinestraVista vista;
+    EsaminaElenco(vista, Qt::Key_Escape);
+    const QString testo = QStringLiteral("Le seguenti dichiarazioni:\r\n\r\n") + Dichiarazioni(300).join("\r\n")
+        + QStringLiteral("\r\n\r\nProseguire?");
+    EXPECT_EQ(qt.messageBox(testo, vbYesNo | vbQuestion, QStringLiteral("Prova")), vbNo);
+    EXPECT_TRUE(vista.NelloSchermo());
+    EXPECT_EQ(vista.domanda, QStringLiteral("Proseguire?"));
+    EXPECT_EQ(vista.elenco.split(u'\n').size(), 300);
+    EXPECT_EQ(vista.pulsanti.size(), 3); // S\u00ec, No and the save button
+
+    // One paragraph of many lines: its first line opens it.
+    FinestraVista riga;
+    EsaminaElenco(riga, Qt::Key_Return);
+    EXPECT_EQ(qt.messageBox(QStringLiteral("Errori:\n") + Dichiarazioni(300).join("\n"), vbOKOnly, QString()), vbOK);
+    EXPECT_TRUE(riga.NelloSchermo());
+    EXPECT_EQ(riga.elenco.split(u'\n').size(), 300);
+}
+
+// The scripted double records the list apart, and the joined text as any
+// message.
+TEST(Interaction, ScriptedDoubleRecordsTheList)
+{
+    fvtest::ScriptedInteraction ui;
+    ui.answer(vbYes, "B - DUE");
+    EXPECT_EQ(MsgBoxElenco("Escluse:", {"A - UNO", "B - DUE"}, "Proseguire?", vbYesNo), vbYes);
+    ASSERT_EQ(ui.asked().size(), 1);
+    EXPECT_EQ(ui.asked()[0].text, "Escluse:\r\n\r\nA - UNO\r\nB - DUE\r\n\r\nProseguire?");
+    EXPECT_EQ(ui.asked()[0].elenco, QStringList({"A - UNO", "B - DUE"}));
+    EXPECT_EQ(ui.asked()[0].domanda, "Proseguire?");
+    EXPECT_EQ(TestoConElenco("X:", {"uno\r\n  a", "due"}, QString()), "X:\r\n\r\nuno\r\n  a\r\n\r\ndue");
 }

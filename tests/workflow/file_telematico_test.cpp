@@ -4,6 +4,7 @@
 #include "ArchivioForniture.h"
 #include "app/mdDatiDichiarazione.h"
 #include "app/Progresso.h"
+#include "common/FinestraElenco.h"
 #include "common/ScriptedInteraction.h"
 #include "platform/Cp1252.h"
 #include "workflow/mdFileTelematico.h"
@@ -466,4 +467,73 @@ TEST_F(FileTelematico, CatalogoSenzaRecordBDiceQuantoIlRecordIntero)
     // The stored record B, with the module count of its rows where it had none.
     EXPECT_TRUE(daIntere.contains(fv::cp1252::encode(recordB(cfRossi, cfIntermediario, {}, 1900, 1).left(1897))));
     EXPECT_EQ(scrivi(*sintesi), daIntere);
+}
+
+// Two hundred returns left out of a supply or a print (a print passes over
+// a return without a table in silence: it has nothing to print): one
+// question lists them all, under the title and in the words of what the user asked for
+// (a print speaks of printing), fits the screen with its buttons, and Enter
+// writes the others.
+TEST_F(FileTelematico, DuecentoDichiarazioniEscluseInUnaDomandaCheStaNelloSchermo)
+{
+    dichiarazioniAttese();
+    struct Caso {
+        const char *nome;
+        const char *prefisso;
+        bool leggibili; // the left-out returns can be read (they fail the check)
+        bool stampa;
+        const char *domanda;
+    };
+    const Caso casi[] = {
+        {"illeggibili, fornitura", "P", false, false, "Creare ugualmente il file con le altre dichiarazioni?"},
+        {"errate, fornitura", "E", true, false,
+         "Creare il file senza queste dichiarazioni? (No: il file non viene creato)"},
+        {"errate, stampa", "E", true, true,
+         "Stampare le altre dichiarazioni senza queste? (No: non viene stampato nulla)"},
+    };
+    QStringList codici[2];
+    for (int i = 1; i <= 200; ++i) {
+        codici[0] << QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0'));
+        dichiarazione(codici[0].last(), cfVerdi, recordB(cfVerdi, cfIntermediario), std::nullopt);
+        codici[1] << QStringLiteral("E%1").arg(i, 3, 10, QLatin1Char('0'));
+        dichiarazione(codici[1].last(), cfVerdi, recordB(cfVerdi, cfIntermediario),
+                      fvtest::RigheArchiviate{{"VA001002", "-1", 1}});
+    }
+    int numero = 10;
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        RichiestaFile r = richiesta(QStringList{"ROSSI"} + codici[c.leggibili ? 1 : 0] + QStringList{"VERDI"}, 0);
+        r.stampa = c.stampa;
+        const QString titolo = c.stampa ? QStringLiteral("Stampa modello IVA") : TitoloFileTelematico;
+        {
+            fvtest::ScriptedInteraction domande;
+            r.numeroFornitura = ++numero;
+            domande.answer(fv::vbNo, c.prefisso + QStringLiteral("200 - DITTA"));
+            EXPECT_EQ(CreaFileTelematico(r).stato, EsitoFile::Rinunciato);
+            ASSERT_EQ(domande.asked().size(), 1);
+            const fvtest::Asked &d = domande.asked()[0];
+            EXPECT_EQ(d.title, titolo);
+            EXPECT_EQ(d.elenco.size(), 200);
+            EXPECT_EQ(d.domanda, QString::fromUtf8(c.domanda));
+            EXPECT_EQ(d.style, fv::vbYesNo | fv::vbExclamation | fv::vbDefaultButton1);
+            EXPECT_EQ(d.text.contains(QStringLiteral("file telematico")), !c.stampa) << d.text.left(300).toStdString();
+            EXPECT_TRUE(fileNellaCartella().isEmpty()) << fileNellaCartella().join(' ').toStdString();
+        }
+        // On the screen: within it, its buttons on it; Enter writes the others.
+        fv::QtInteraction qt;
+        fv::Interaction *prima = fv::setInteraction(&qt);
+        fvtest::FinestraVista vista;
+        fvtest::EsaminaElenco(vista, Qt::Key_Return);
+        r.numeroFornitura = ++numero;
+        const EsitoFile esito = CreaFileTelematico(r);
+        fv::setInteraction(prima);
+        EXPECT_TRUE(vista.NelloSchermo()) << vista.geometria.y() << "+" << vista.geometria.height();
+        EXPECT_TRUE(vista.pulsanti.contains(QStringLiteral("S\u00ec")));
+        EXPECT_TRUE(vista.pulsanti.contains(QStringLiteral("No")));
+        EXPECT_EQ(vista.titolo, titolo);
+        EXPECT_TRUE(vista.conteggio.contains(QStringLiteral("di 200"))) << vista.conteggio.toStdString();
+        ASSERT_EQ(esito.stato, EsitoFile::Scritto);
+        EXPECT_EQ(esito.conteggio.recordB, 2);
+        QFile::remove(esito.percorso);
+    }
 }

@@ -34,16 +34,17 @@
 // the printer or the viewer is shown in a window. With --batch the outcome
 // is followed by a line holding CORRETTO, RIFIUTATO or ERRORE.
 #include "platform/Places.h"
+#include "platform/ui/QtInteraction.h"
 #include "workflow/sendrix/ControlloContenuto.h"
 #include "workflow/sendrix/ControlloFornitura.h"
 #include "workflow/sendrix/StampaFornitura.h"
+#include "workflow/sendrix/Verdetto.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
@@ -75,6 +76,7 @@ void stampa(FILE *canale, const QString &testo)
 struct Esito {
     int codice = EsitoErrore;
     QString testo;
+    QStringList rilievi; // listed after the text, one a line
 };
 
 // Opens the file and checks its records (a print file also with both
@@ -127,11 +129,11 @@ Esito controlla(const QString &percorso)
     if (!contenutoDichiarazioni.valido()) {
         esito.codice = EsitoContenutoNonCoerente;
         esito.testo = QStringLiteral("Il file %1 non è una fornitura telematica valida: in %2 su %3 "
-                                     "alcuni valori non concordano con i dati da cui derivano o non superano i loro controlli.\n%4")
+                                     "alcuni valori non concordano con i dati da cui derivano o non superano i loro controlli.")
                           .arg(percorso)
                           .arg(sendrix::Dichiarazioni(contenutoDichiarazioni.incoerenti))
-                          .arg(contenutoDichiarazioni.dichiarazioni)
-                          .arg(contenutoDichiarazioni.rilievi.join(u'\n'));
+                          .arg(contenutoDichiarazioni.dichiarazioni);
+        esito.rilievi = contenutoDichiarazioni.rilievi;
         return esito;
     }
     // Nothing is called correct that could not be checked whole.
@@ -325,6 +327,8 @@ int main(int argc, char *argv[])
     if (batch) {
         // The outcome, then a last line with one word for scripts.
         stampa(stdout, esito.testo);
+        if (!esito.rilievi.isEmpty())
+            stampa(stdout, esito.rilievi.join(u'\n'));
         stampa(stdout, esito.codice == EsitoCorretto ? QStringLiteral("CORRETTO")
                        : esito.codice == EsitoRifiutato || esito.codice == EsitoContenutoNonCoerente
                            ? QStringLiteral("RIFIUTATO")
@@ -336,10 +340,11 @@ int main(int argc, char *argv[])
     if (perStampa && esito.codice == EsitoCorretto && esito.testo.isEmpty())
         return esito.codice;
 
-    QMessageBox finestra(esito.codice == EsitoCorretto ? QMessageBox::Information : QMessageBox::Critical,
-                         perStampa ? QStringLiteral("Sendrix - stampa") : QStringLiteral("Sendrix - controllo fornitura"),
-                         esito.testo, QMessageBox::Ok);
-    finestra.setInformativeText(QDir::toNativeSeparators(QFileInfo(percorso).absoluteFilePath()));
-    finestra.exec();
+    // However many findings, the window fits the screen with its button.
+    fv::QtInteraction finestre;
+    fv::setInteraction(&finestre);
+    sendrix::MostraVerdetto(perStampa, esito.codice == EsitoCorretto, esito.testo, esito.rilievi,
+                            QDir::toNativeSeparators(QFileInfo(percorso).absoluteFilePath()));
+    fv::setInteraction(nullptr);
     return esito.codice;
 }
