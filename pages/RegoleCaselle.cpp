@@ -41,6 +41,19 @@ QStringView senzaSpaziInCoda(QStringView t)
     return t;
 }
 
+// The value without the blanks at its ends: only the blank, the character the
+// checks pass over, never another space (a no-break space is part of a code).
+QString senzaSpazi(QString t)
+{
+    qsizetype da = 0;
+    while (da < t.size() && t.at(da) == u' ')
+        ++da;
+    qsizetype a = t.size();
+    while (a > da && t.at(a - 1) == u' ')
+        --a;
+    return t.mid(da, a - da);
+}
+
 QString troppoLungo(int lunghezza)
 {
     return lunghezza == 1 ? QStringLiteral("è più lungo di un carattere")
@@ -206,14 +219,14 @@ QString ValoreDellaCasella(const RegolaCasella &r, QStringView valore)
         v.remove(u' ');
         return v.toUpper();
     case Genere::Cifre:
-        return v.trimmed();
+        return senzaSpazi(v);
     case Genere::Scelta:
         // The list leaves the entry's code followed by a blank.
         while (v.startsWith(u' '))
             v.remove(0, 1);
         return v;
     case Genere::Codice:
-        return v.trimmed().toUpper();
+        return senzaSpazi(v).toUpper();
     case Genere::Testo:
         if (r.lunghezza > 0 && v.size() > r.lunghezza)
             v.truncate(r.lunghezza);

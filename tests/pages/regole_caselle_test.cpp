@@ -296,6 +296,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoCorrezione{u"VD002001", R, u" rss mra80a01h501u ", u"RSSMRA80A01H501U"},
                       CasoCorrezione{u"VA001001", R, u"de123", u"DE123"},
                       CasoCorrezione{u"B22", R, u" rm ", u"RM"},
+                      // A no-break space is no blank: the code keeps it, as its check does.
+                      CasoCorrezione{u"VA002001", R, u"\u00A0ab\u00A0", u"\u00A0AB\u00A0"},
                       CasoCorrezione{u"VE022001", R, u"1.000", u"1000"},
                       CasoCorrezione{u"VE022001", R, u" -0500 ", u"-500"},
                       CasoCorrezione{u"VE022001", R, u"1000,50", u"1000"},
