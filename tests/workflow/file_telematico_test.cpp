@@ -140,7 +140,8 @@ TEST_F(FileTelematico, UnaDichiarazioneCheNonSiPuoScrivereRestaFuoriELeAltreSiSc
         if (c.comunicazione) {
             comunicazioneAttesa();
             dichiarazione(QStringLiteral("ERRATA"), cfVerdi, c.recordB, std::nullopt, {}, c.righe, true);
-            dichiarazione(QStringLiteral("VERDI"), cfVerdi, {}, std::nullopt, {}, fvtest::RigheArchiviate{}, true);
+            dichiarazione(QStringLiteral("VERDI"), cfVerdi, {}, std::nullopt, {}, fvtest::RigheArchiviate{{"B2", cfVerdi, 1}},
+                          true);
         } else {
             dichiarazioniAttese();
             dichiarazione(QStringLiteral("ERRATA"), cfVerdi, c.recordB, c.righe);

@@ -91,14 +91,17 @@ TEST(SendrixCasiAMano, OgniCasoRifiutatoNominandoLaCasellaOIlRecordECorrettoUnaV
     const Righe nelLimite{{"VE020001", "99999999999", 1}};
     const Caso casi[] = {
         // The module count of record B, whatever it holds: the content is checked.
-        {"numero dei moduli vuoto", conNumeroModuli(fileCon(ve1Stantio, "1"), "        "), 3,
-         "modulo 1, VE001002: 999 invece di 20"},
+        // A blank count is none the writer writes: refused as it stands.
+        {"numero dei moduli vuoto", conNumeroModuli(fileCon(ve1Stantio, "1"), "        "), 1,
+         "Record 2: colonna 439, elemento 29 (NumeroModuli, colonne 439-446): \"        \" dove il programma scrive "
+         "\"00000000\""},
         {"numero dei moduli a zero", fileCon(ve1Stantio), 3, "modulo 1, VE001002: 999 invece di 20"},
         // A count with a letter is none the writer writes: refused as it stands.
         {"numero dei moduli illeggibile", conNumeroModuli(fileCon(ve1Stantio, "1"), "0000000X"), 1,
-         "Record 2: elemento 29 (NumeroModuli, colonne 439-446): \"0000000X\" non è un numero di sole cifre"},
+         "Record 2: colonna 446, elemento 29 (NumeroModuli, colonne 439-446): \"0000000X\" dove il programma scrive "
+         "\"00000000\""},
         {"numero dei moduli valido", fileCon(ve1Stantio, "1"), 3, "modulo 1, VE001002: 999 invece di 20"},
-        {"vuoto, coerente", conNumeroModuli(fileCon(ve1Coerente, "1"), "        "), 0, "corretta: 1 dichiarazione,"},
+        {"vuoto, coerente", conNumeroModuli(fileCon(ve1Coerente, "1"), "        "), 1, "elemento 29"},
         {"a zero, coerente", fileCon(ve1Coerente), 0, "corretta: 1 dichiarazione,"},
         {"illeggibile, coerente", conNumeroModuli(fileCon(ve1Coerente, "1"), "0000000X"), 1, "elemento 29"},
         {"valido, coerente", fileCon(ve1Coerente, "1"), 0, "corretta"},
@@ -128,7 +131,8 @@ TEST(SendrixCasiAMano, OgniCasoRifiutatoNominandoLaCasellaOIlRecordECorrettoUnaV
         {"comunicazione con B37 non aggiornato",
          conTesto(fileComunicazione({{"B2", cf}, {"B10", "ROSSI"}, {"B35", "2500"}, {"B36", "200"}}), 1, 424,
                   "       9999"),
-         3, "Comunicazione 1 (RSSMRA80A01H501U): B37: 9.999 invece di 2.300"},
+         1, "Record 2: colonna 431, elemento 37 (CD6IvaDovuta, colonne 424-434): \"       9999\" dove il programma "
+            "scrive \"       2300\""},
         {"comunicazione coerente", fileComunicazione({{"B2", cf}, {"B10", "ROSSI"}, {"B35", "2500"}, {"B36", "200"}}),
          0, "IVC10 corretta: 1 dichiarazione,"},
     };
@@ -272,8 +276,7 @@ TEST(SendrixCasiAMano, AccettaSoloIRecordCheIlProgrammaPuoScrivere)
         {"dichiarazione corretta, senza tracciati", buona, 2, "Dicor2016.INF", true},
         // Signs.
         {"B35 negativo", conTesto(comunicazione, 1, 402, "       -500"), 1,
-         "Record 2: elemento 35 (CD4IvaEsigibile, colonne 402-412): \"       -500\" non è un numero allineato a "
-         "destra (il campo non ammette il segno)"},
+         "Record 2: il record B non può essere scritto: Il valore \"-500\" del campo B35 è negativo"},
         {"un segno in una casella da barrare", fileCon(ve1Coerente + Righe{{"VA001002", "-1", 1}}, "1"), 1,
          "modulo 1, VA001002: \"-1\" ha un segno, che il campo (tipo CB) non ammette"},
         // D record codes that are no box of the form.
@@ -285,10 +288,13 @@ TEST(SendrixCasiAMano, AccettaSoloIRecordCheIlProgrammaPuoScrivere)
         {"una casella di un quadro senza moduli nel modulo 2", fileCon(ve1Coerente + Righe{{"VC001001", "100", 2}}, "2"),
          1, "la casella VC001001 è di un quadro senza moduli e non può stare nel modulo 2"},
         // Fiscal codes and VAT numbers.
-        {"codice fiscale con la lettera di controllo errata", conTesto(buona, 1, 2, "RSSMRA80A01H501X"), 3,
+        // The fiscal code of record B, repeated in every D record.
+        {"codice fiscale con la lettera di controllo errata",
+         conTesto(conTesto(buona, 1, 2, "RSSMRA80A01H501X"), 2, 2, "RSSMRA80A01H501X"), 3,
          "record 2, elemento 2 (CodiceFiscale, colonne 2-17): \"RSSMRA80A01H501X\" non è un codice fiscale valido"},
-        {"codice fiscale con una lettera al posto di una cifra", conTesto(buona, 2, 2, "RSSMRA8OA01H501U"), 3,
-         "record 3, record D, codice fiscale (colonne 2-17): \"RSSMRA8OA01H501U\" non è un codice fiscale valido"},
+        {"codice fiscale con una lettera al posto di una cifra",
+         conTesto(conTesto(buona, 1, 2, "RSSMRA8OA01H501U"), 2, 2, "RSSMRA8OA01H501U"), 3,
+         "record 2, elemento 2 (CodiceFiscale, colonne 2-17): \"RSSMRA8OA01H501U\" non è un codice fiscale valido"},
         {"codice fiscale con un NUL", conTesto(buona, 1, 9, nul), 1, "Record 2: colonna 9: il carattere di codice 0"},
         {"partita IVA errata in VA1.1", fileCon(ve1Coerente + Righe{{"VA001001", "12345678901", 1}}, "1"), 3,
          "modulo 1, VA001001: \"12345678901\" non è una partita IVA valida"},
@@ -303,11 +309,12 @@ TEST(SendrixCasiAMano, AccettaSoloIRecordCheIlProgrammaPuoScrivere)
         {"byte 0x81 in un testo", conTesto(buona, 1, 100, "\x81"), 1, "il carattere di codice 129"},
         {"byte alto nel record A", conTesto(buona, 0, 30, "\xE9"), 1, "Record 1: colonna 30: \"<E9>\" dove il tracciato ha solo spazi"},
         {"byte alto nel record Z", conTesto(buona, 3, 40, "\xA0"), 1, "Record 4: colonna 40: \"<A0>\""},
-        {"byte alto nella testata del record D", conTesto(buona, 2, 50, "\xFF"), 1, "Record 3: colonna 50: \"<FF>\""},
+        {"byte alto nella testata del record D", conTesto(buona, 2, 50, "\xFF"), 1, "Record 3: colonna 50, testata (colonne 26-89): \"<FF>"},
         {"byte alto nella coda del record D", conTesto(buona, 2, 1895, "\xC8"), 1, "Record 3: colonna 1895"},
         {"byte alto in una casella vuota", conTesto(buona, 2, 90 + 24 * 60 + 10, "\xE0"), 1, "Record 3: colonna 1540"},
         {"un codice dopo una casella vuota", conTesto(buona, 2, 90 + 24 * 60, "VE001001        +1"), 1,
-         "casella 61 (colonne 1530-1553): il codice \"VE001001\" segue una casella vuota"},
+         "Record 3: colonna 1530, casella 61 (colonne 1530-1553, VE001001): \"VE001001        +1      \" dove il "
+         "programma scrive \"                        \""},
     };
     const QString percorso = cartella.filePath(QStringLiteral("IVA16001.FV"));
     for (const Caso &k : casi) {
