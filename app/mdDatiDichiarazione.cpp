@@ -149,6 +149,15 @@ void DatiQuadro::Sostituisci(mdDato &&dato)
     elementi_.emplace_hint(elementi_.end(), prossimo_++, std::move(dato));
 }
 
+bool DatiQuadro::ImpostaValore(const QString &chiave, const QVariant &valore)
+{
+    const auto it = indice_.constFind(ChiaveSenzaCaso{chiave});
+    if (it == indice_.constEnd())
+        return false;
+    elementi_.at(it.value()).Valore = valore;
+    return true;
+}
+
 bool DatiQuadro::Rimuovi(const QString &chiave)
 {
     const auto it = indice_.find(ChiaveSenzaCaso{chiave});

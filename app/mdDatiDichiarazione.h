@@ -77,6 +77,9 @@ public:
     void Sostituisci(mdDato &&dato);
     // Removes the item; false when it was absent (no error).
     bool Rimuovi(const QString &chiave);
+    // Gives the item under `chiave` another value where it stands (its place
+    // in the order is kept); false when it is absent.
+    bool ImpostaValore(const QString &chiave, const QVariant &valore);
     void Clear();
 
     const_iterator begin() const { return const_iterator(elementi_.begin()); }

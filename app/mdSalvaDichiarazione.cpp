@@ -5,6 +5,7 @@
 #include "app/fvGestioneStringhe.h"
 #include "app/fvGestioneTabelle.h"
 #include "app/mdRicalcolo.h"
+#include "pages/RegoleCaselle.h"
 #include "platform/Interaction.h"
 
 namespace dicor {
@@ -204,7 +205,80 @@ bool eliminaDati(const QString &codice, const QString &testo, bool comunicazione
     return true;
 }
 
+// One collection of the open declaration judged by the rules of its boxes.
+bool valoriAmmessi(DatiQuadro &quadro, ModuloDiCasella modello, const QString &dove, QString *errore)
+{
+    struct Correzione {
+        QString codice;
+        QString valore;
+    };
+    std::vector<Correzione> correzioni;
+    for (const mdDato &d : quadro) {
+        if (!d.Valore.isValid())
+            continue;
+        const QString codice = TrimSpazi(d.NomeCampo);
+        const QString testo = TestoDato(d.Valore);
+        const RegolaCasella *regola = RegolaDellaCasella(codice.toUpper(), modello);
+        if (!regola) {
+            // An element no page edits: only its characters are the rule's.
+            if (!DifettoDeiCaratteri(testo).isEmpty()) {
+                QString pulito = testo;
+                for (QChar &c : pulito)
+                    if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                        c = u' ';
+                if (DifettoDeiCaratteri(pulito).isEmpty()) {
+                    correzioni.push_back({d.NomeCampo, pulito});
+                    continue;
+                }
+                if (errore)
+                    *errore = QStringLiteral("La casella %1%2 non può contenere \"%3\": %4.")
+                                  .arg(codice, dove, pulito, DifettoDeiCaratteri(pulito));
+                return false;
+            }
+            continue;
+        }
+        if (DifettoDelValore(*regola, testo).isEmpty())
+            continue;
+        const QString corretto = ValoreDellaCasella(*regola, testo);
+        if (const QString difetto = DifettoDelValore(*regola, corretto); !difetto.isEmpty()) {
+            if (errore) {
+                QString mostrato = corretto;
+                for (QChar &c : mostrato)
+                    if (c.unicode() < 0x20)
+                        c = u' ';
+                *errore = QStringLiteral("La casella %1%2 non può contenere \"%3\": %4.")
+                              .arg(codice, dove, mostrato, difetto);
+            }
+            return false;
+        }
+        correzioni.push_back({d.NomeCampo, corretto});
+    }
+    for (Correzione &c : correzioni) {
+        if (c.valore.isEmpty())
+            quadro.Rimuovi(c.codice);
+        else
+            quadro.ImpostaValore(c.codice, c.valore);
+    }
+    return true;
+}
+
 } // namespace
+
+bool ValoriAmmessi(QString *errore)
+{
+    const QString dichiarazione = QStringLiteral(" della dichiarazione");
+    if (!valoriAmmessi(collIVA, ModuloDiCasella::Dichiarazione, dichiarazione, errore)
+        || !valoriAmmessi(collIVC, ModuloDiCasella::Comunicazione, QStringLiteral(" della comunicazione"), errore))
+        return false;
+    const int n = collVA.UBound();
+    for (const DescrizionePagina *p : PagineInOrdineDiSalvataggio())
+        for (int i = 1; i <= (p->conModuli() ? n : 1); ++i) {
+            const QString dove = p->conModuli() ? QStringLiteral(" (modulo %1)").arg(i) : QString();
+            if (!valoriAmmessi(*p->modulo(i), ModuloDiCasella::Dichiarazione, dove, errore))
+                return false;
+        }
+    return true;
+}
 
 int ScriviDati(Scrittura &inserimento, const DatiQuadro &quadro, int modulo)
 {
@@ -228,7 +302,18 @@ bool SalvaDichiarazione()
         // An amount beyond the range of the recalculation fails the save
         // like any other error, before anything is written.
         RidimensionaModuli();
-        RicalcolaDichiarazione();
+        // Nothing that no supply may hold is stored: the values typed, then
+        // what the recalculation works out from them.
+        QString errore;
+        const bool ammessi = ValoriAmmessi(&errore);
+        if (ammessi)
+            RicalcolaDichiarazione();
+        if (!ammessi || !ValoriAmmessi(&errore)) {
+            fv::MsgBox(errore + QStringLiteral("\r\nLa dichiarazione '") + codice
+                           + QStringLiteral("' non è stata salvata: correggere il valore e salvare di nuovo."),
+                       fv::vbCritical, kTitoloSalva);
+            return false;
+        }
         // Every module in hand is written: the arrays follow "B29" whenever
         // it is a valid count, and keep their modules when it is not.
         const int n = collVA.UBound();

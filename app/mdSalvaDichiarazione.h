@@ -8,11 +8,24 @@
 
 namespace dicor {
 
-// Recomputes the cross-page values, then replaces the rows of both tables of
-// the open declaration (Dichiarazione0<code>, Comunicazione0<code>) and
-// rewrites its catalogue row with record B. True when committed; on any failure the
-// transaction is rolled back, the user is told, and the answer is false.
+// Recomputes the cross-page values, judges every value by its box's rule
+// (ValoriAmmessi), then replaces the rows of both tables of the open
+// declaration (Dichiarazione0<code>, Comunicazione0<code>) and rewrites its
+// catalogue row with record B. True when committed; on any failure (a value
+// its box cannot hold included) the transaction is rolled back, the user is
+// told, and the answer is false.
 bool SalvaDichiarazione();
+// Judges every value of the open declaration (header, pages, communication)
+// by the rule of its box (pages/RegoleCaselle.h) before it is stored. A value
+// the page would have kept otherwise is corrected where it stands, as the
+// page would: a fiscal code in small letters in capitals, an amount "1.000" as
+// 1000, a TAB or line end in a text as a blank. The first value that no
+// correction makes right (a sign in an amount of the communication, letters
+// in an amount, a tick box holding "X") is named in `errore`, box, module and
+// reason, and the answer is false: nothing that no supply may hold is stored.
+// Values of header elements that no page edits are only cleared of control
+// characters; rows the model has no place for are left as they were read.
+bool ValoriAmmessi(QString *errore);
 // Adds one row per item of `quadro` (in its order) with `inserimento`, the
 // INSERT of a table of the declaration ("INSERT INTO <table> (NomeCampo,
 // Valore, Modulo) VALUES (?, ?, ?)"): code, value as trimmed text, module.

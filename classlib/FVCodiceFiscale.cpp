@@ -116,11 +116,20 @@ bool ControllaCodiceFiscale(const QString &testo)
     if (codice.isEmpty())
         return true;
     if (codice.size() == 16) {
-        if (carattereDiControlloValido(codice))
-            return true;
-        EmettiSegnaleAcustico();
-        return false;
+        return carattereDiControlloValido(codice);
     }
     // A company's fiscal code is its VAT number, without EU prefix.
     return ControllaPartitaIvaItaliana(codice);
+}
+
+bool ControllaCodiceFiscaleDigitato(const QString &testo)
+{
+    if (ControllaCodiceFiscale(testo))
+        return true;
+    // A check letter that does not match what the user typed.
+    QString codice = testo;
+    codice.remove(u' ');
+    if (codice.size() == 16)
+        EmettiSegnaleAcustico();
+    return false;
 }

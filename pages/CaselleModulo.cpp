@@ -4,48 +4,115 @@
 
 #include <QHash>
 #include <QString>
+#include <vector>
 
 namespace dicor {
 
 namespace {
 
+using G = RegolaCasella::Genere;
+using M = RegolaCasella::Modello;
+
 struct CasellaGenerata {
     const char *codice;
+    M modello;
     bool importo;
+    G genere;
+    bool conSegno;
+    int lunghezza;
+    const char *tipo;
 };
 
 const CasellaGenerata caselleGenerate[] = {
 #include "CaselleModulo.inc"
 };
 
-const QHash<uint64_t, CasellaModulo> &caselle()
+struct Tabella {
+    std::vector<RegolaCasella> regole; // one per generated box, never moved
+    QHash<uint64_t, CasellaModulo> chiavi;
+    QHash<QString, const RegolaCasella *> frontespizio;
+    QHash<QString, const RegolaCasella *> comunicazione;
+    QList<VoceRegola> tutte;
+};
+
+const Tabella &tabella()
 {
-    static const QHash<uint64_t, CasellaModulo> tabella = [] {
-        QHash<uint64_t, CasellaModulo> t;
-        t.reserve(qsizetype(std::size(caselleGenerate)) + 1);
-        const auto metti = [&t](const char *codice, bool importo) {
-            const QString testo = QString::fromLatin1(codice);
-            // The communication's boxes are no page's: they have no modules.
-            const bool conModuli = testo.startsWith(u'V') && QuadroConModuli(QStringView(testo).mid(0, 2));
-            if (const std::optional<uint64_t> k = ChiaveCodice(testo))
-                t.insert(*k, {importo, conModuli});
-        };
-        for (const CasellaGenerata &c : caselleGenerate)
-            metti(c.codice, c.importo);
-        // The list of the pages that hold data, one per module.
-        metti("V1000001", false);
+    static const Tabella t = [] {
+        Tabella t;
+        const auto n = qsizetype(std::size(caselleGenerate));
+        t.regole.reserve(size_t(n));
+        t.chiavi.reserve(n);
+        t.tutte.reserve(n);
+        for (const CasellaGenerata &c : caselleGenerate) {
+            RegolaCasella r;
+            r.genere = c.genere;
+            r.conSegno = c.conSegno;
+            r.lunghezza = c.lunghezza;
+            r.modello = c.modello;
+            r.tipoRecord[0] = c.tipo[0];
+            r.tipoRecord[1] = c.tipo[0] ? c.tipo[1] : '\0';
+            t.regole.push_back(r);
+        }
+        // The annual return's boxes first, then the communication's.
+        for (const M modello : {M::Quadro, M::Frontespizio, M::Comunicazione}) {
+            for (size_t i = 0; i < t.regole.size(); ++i) {
+                const CasellaGenerata &c = caselleGenerate[i];
+                if (c.modello != modello)
+                    continue;
+                const RegolaCasella *regola = &t.regole[i];
+                const QString codice = QString::fromLatin1(c.codice);
+                t.tutte.push_back({codice, regola});
+                if (modello == M::Frontespizio) {
+                    t.frontespizio.insert(codice.toUpper(), regola);
+                    continue;
+                }
+                if (modello == M::Comunicazione)
+                    t.comunicazione.insert(codice.toUpper(), regola);
+                // The communication's boxes are no page's: they have no modules.
+                const bool conModuli = modello == M::Quadro && QuadroConModuli(QStringView(codice).mid(0, 2));
+                if (const std::optional<uint64_t> k = ChiaveCodice(codice))
+                    t.chiavi.insert(*k, {c.importo, conModuli, modello == M::Comunicazione, regola});
+            }
+        }
         return t;
     }();
-    return tabella;
+    return t;
 }
 
 } // namespace
 
 const CasellaModulo *CasellaDelModulo(uint64_t chiave)
 {
-    const auto &t = caselle();
+    const auto &t = tabella().chiavi;
     const auto it = t.constFind(chiave);
     return it == t.constEnd() ? nullptr : &*it;
+}
+
+const RegolaCasella *RegolaDellaCasella(QStringView codice, ModuloDiCasella modulo)
+{
+    const QStringView c = codice.trimmed();
+    if (c.isEmpty())
+        return nullptr;
+    const Tabella &t = tabella();
+    if (c.front() == u'V') {
+        // A page code as stored: capitals and digits. The packed key folds
+        // small letters, which no stored page code holds.
+        for (const QChar ch : c)
+            if (ch >= u'a' && ch <= u'z')
+                return nullptr;
+        const std::optional<uint64_t> k = ChiaveCodice(c);
+        const CasellaModulo *casella = k ? CasellaDelModulo(*k) : nullptr;
+        return casella && !casella->comunicazione ? casella->regola : nullptr;
+    }
+    if (c.front() != u'B')
+        return nullptr;
+    const auto &codici = modulo == ModuloDiCasella::Comunicazione ? t.comunicazione : t.frontespizio;
+    return codici.value(c.toString().toUpper(), nullptr);
+}
+
+const QList<VoceRegola> &TutteLeRegole()
+{
+    return tabella().tutte;
 }
 
 bool QuadroConModuli(QStringView lettere)

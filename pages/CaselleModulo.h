@@ -1,15 +1,18 @@
 #pragma once
 // The boxes of the form whose values the calculation model reads and the D
 // records carry: every box of the pages VA to VX and of the communication
-// (its codes "B9" to "B45"), with the list of the pages that hold data
-// ("V1000001"). They come from the page layouts, read when the program is
-// built, so that the checks of stored returns and of supply files know them
-// without the page pictures.
+// (its codes "B2", "B9" to "B45"), with the list of the pages that hold data
+// ("V1000001"), found by their packed code in one table. They come from the
+// page layouts and the record-type files, read when the program is built, so
+// that the checks of stored returns and of supply files know them without the
+// page pictures. Each carries its rule: what it may hold (RegoleCaselle.h,
+// where the rules of the frontispiece's boxes are found too).
 //
 // One rule for every check: only a box that holds an amount (the field style
 // of an amount) can hold a number too large for one; any other box keeps
 // whatever text it holds. And a page without modules has its boxes in
 // module 1 only.
+#include "pages/RegoleCaselle.h"
 #include <QByteArrayView>
 #include <QStringView>
 #include <cstdint>
@@ -19,10 +22,14 @@ namespace dicor {
 struct CasellaModulo {
     bool importo = false;   // the box holds an amount
     bool conModuli = false; // its page has one set of values per module
+    // The box is the communication's ("B35"), which no D record carries.
+    bool comunicazione = false;
+    const RegolaCasella *regola = nullptr; // what the box may hold; never null
 };
 
 // The box of a packed code (ChiaveCodice); nullptr for a code that is no box
-// of those pages.
+// of those pages. The packed code folds small letters: a stored code in
+// small letters is no box (RegolaDellaCasella tells it).
 const CasellaModulo *CasellaDelModulo(uint64_t chiave);
 
 // Whether the page of the letters "VA" has modules: VA, VB, VE, VF, VJ, VL

@@ -9,6 +9,7 @@
 #include "app/mdSalvaDichiarazione.h"
 #include "classlib/FVCodiceFiscale.h"
 #include "classlib/cInifile.h"
+#include "pages/RegoleCaselle.h"
 #include "platform/FvError.h"
 #include "platform/Interaction.h"
 #include "platform/ItalianText.h"
@@ -101,6 +102,41 @@ enum class Genere {
     Cifre,    // a numeric code: digits, kept as text
     Testo,    // anything else: the text as it is
 };
+
+// A value an import gives a box: as the page would keep it (codes and
+// identifiers in capitals, a date as dd/mm/yyyy), and the reason the box
+// cannot hold it, empty when it can. A control character (a TAB in a name)
+// is never corrected away but refused; a box no page edits takes any value
+// in the characters of the records.
+struct ValoreImportato {
+    QString valore;
+    QString difetto;
+};
+
+ValoreImportato perLaCasella(const QString &codice, ModuloDiCasella modello, const QString &valore)
+{
+    if (QString d = DifettoDeiCaratteri(valore); !d.isEmpty())
+        return {valore, d};
+    const RegolaCasella *r = RegolaDellaCasella(codice, modello);
+    if (!r)
+        return {valore, {}};
+    QString v = ValoreDellaCasella(*r, valore);
+    QString d = DifettoDelValore(*r, v);
+    // The value itself where it helps to find it.
+    if (!d.isEmpty())
+        d = QStringLiteral("\"") + v + QStringLiteral("\" ") + d;
+    return {std::move(v), std::move(d)};
+}
+
+// The reason an amount cannot stand in its box (a sign where the box takes
+// none); empty when it can.
+QString difettoImporto(const QString &codice, ModuloDiCasella modello, fv::Currency importo)
+{
+    const RegolaCasella *r = RegolaDellaCasella(codice, modello);
+    if (r && r->genere == RegolaCasella::Genere::Importo && !r->conSegno && importo.isNegative())
+        return QStringLiteral("\"") + fv::italiano::amountText(importo) + QStringLiteral("\" il segno non è ammesso");
+    return {};
+}
 
 void applicaModifiche(const QList<ModificaDato> &modifiche)
 {
@@ -245,8 +281,15 @@ void ImportaDichiarazionePrecedente()
                            dbOpenForwardOnly, 0, kDichiarazionePrecedente, false)) {
             for (Recordset &rs = Tabella(kDichiarazionePrecedente); !rs.Eof(); rs.MoveNext()) {
                 const QString campo = codiceIntestazione(rs.Campo(QStringLiteral("NomeCampo")).toString());
-                if (!campo.isEmpty())
-                    AggiungiDato(collIVA, campo, rs.Campo(QStringLiteral("Valore")));
+                if (campo.isEmpty())
+                    continue;
+                // Taken as the page would keep it; a value its box cannot
+                // hold stays behind.
+                const QVariant valore = rs.Campo(QStringLiteral("Valore"));
+                const QString testo = TestoDato(valore);
+                const ValoreImportato v = perLaCasella(campo, ModuloDiCasella::Dichiarazione, testo);
+                if (v.difetto.isEmpty())
+                    AggiungiDato(collIVA, campo, v.valore == testo ? valore : QVariant(v.valore));
             }
         }
     } catch (const fv::FvError &) {
@@ -398,7 +441,10 @@ EsitoRiga rigaIntestazione(const RigaDM110 &r)
         esito.modifiche << ModificaDato{kIntestazione, 0, campo, QString::number(moduli)};
         return esito;
     }
-    esito.modifiche << ModificaDato{kIntestazione, 0, campo, r.valore};
+    const ValoreImportato v = perLaCasella(campo, ModuloDiCasella::Dichiarazione, r.valore);
+    if (!v.difetto.isEmpty())
+        return rifiuta(esito, v.difetto);
+    esito.modifiche << ModificaDato{kIntestazione, 0, campo, v.valore};
     return esito;
 }
 
@@ -414,15 +460,25 @@ EsitoRiga valorePagina(EsitoRiga esito, const RigaDM110 &r, const QString &pagin
                 const auto n = comeNumero(r.valore, genere);
                 if (!n)
                     return rifiuta(esito, QStringLiteral("\"") + r.valore + QStringLiteral("\" non è un importo"));
+                if (QString d = difettoImporto(r.nome, ModuloDiCasella::Dichiarazione, *n); !d.isEmpty())
+                    return rifiuta(esito, d);
                 valore = n->isZero() ? QVariant() : QVariant::fromValue(*n);
             }
         } else if (genere == Genere::Cifre) {
             const QString cifre = r.valore.trimmed();
             if (!SoloCifre(cifre))
                 return rifiuta(esito, QStringLiteral("\"") + r.valore + QStringLiteral("\" non è un codice numerico"));
-            valore = cifre.isEmpty() ? QVariant() : QVariant(cifre);
+            const ValoreImportato v = perLaCasella(r.nome, ModuloDiCasella::Dichiarazione, cifre);
+            if (!v.difetto.isEmpty())
+                return rifiuta(esito, v.difetto);
+            valore = v.valore.isEmpty() ? QVariant() : QVariant(v.valore);
         } else if (r.valore.isEmpty()) {
             valore = QVariant();
+        } else {
+            const ValoreImportato v = perLaCasella(r.nome, ModuloDiCasella::Dichiarazione, r.valore);
+            if (!v.difetto.isEmpty())
+                return rifiuta(esito, v.difetto);
+            valore = v.valore.isEmpty() ? QVariant() : QVariant(v.valore);
         }
         esito.modifiche << ModificaDato{pagina, modulo, r.nome, valore};
     } else if (op == u'+' || op == u'-') {
@@ -436,6 +492,8 @@ EsitoRiga valorePagina(EsitoRiga esito, const RigaDM110 &r, const QString &pagin
         fv::Currency somma = op == u'+' ? attuale + *n : attuale - *n;
         if (genere == Genere::Importo)
             somma = somma.rounded(0);
+        if (QString d = difettoImporto(r.nome, ModuloDiCasella::Dichiarazione, somma); !d.isEmpty())
+            return rifiuta(esito, d);
         esito.modifiche << ModificaDato{pagina, modulo, r.nome,
                                         somma.isZero() ? QVariant() : QVariant::fromValue(somma)};
     }
@@ -569,13 +627,23 @@ LetturaComunicazione LeggiComunicazione(const QString &fileIni)
             continue;
         const QString dellaVoce = QStringLiteral("\"") + testoVoce + QStringLiteral("\" della voce ") + chiave
                                   + QStringLiteral(" del file ") + fileIni;
+        // Any value but an amount is taken as the page would keep it, or the
+        // file is refused naming the box.
+        ValoreImportato corretto{testoVoce, {}};
+        if (v.genere != Voce::Importo) {
+            corretto = perLaCasella(campo, ModuloDiCasella::Comunicazione, testoVoce);
+            if (!corretto.difetto.isEmpty())
+                return rifiuta(QStringLiteral("La voce ") + chiave + QStringLiteral(" del file ") + fileIni
+                               + QStringLiteral(" non può stare nella casella ") + campo + QStringLiteral(": ")
+                               + corretto.difetto);
+        }
         switch (v.genere) {
         case Voce::CodiceFiscale:
-            if (!FVCodiceFiscale::CodiceFiscaleOK(testoVoce))
+            if (!ControllaCodiceFiscale(corretto.valore))
                 return rifiuta(QStringLiteral("Il codice fiscale ") + dellaVoce + QStringLiteral(" non è valido"));
             break;
         case Voce::PartitaIva:
-            if (!FVCodiceFiscale::PartivaIvaOK(testoVoce))
+            if (!ControllaPartitaIva(corretto.valore))
                 return rifiuta(QStringLiteral("La partita IVA ") + dellaVoce + QStringLiteral(" non è valida"));
             break;
         case Voce::Importo: {
@@ -589,6 +657,9 @@ LetturaComunicazione LeggiComunicazione(const QString &fileIni)
             }
             if (!euro)
                 return rifiuta(QStringLiteral("Il valore ") + dellaVoce + QStringLiteral(" è fuori dai limiti degli importi"));
+            if (QString d = difettoImporto(campo, ModuloDiCasella::Comunicazione, *euro); !d.isEmpty())
+                return rifiuta(QStringLiteral("La voce ") + chiave + QStringLiteral(" del file ") + fileIni
+                               + QStringLiteral(" non può stare nella casella ") + campo + QStringLiteral(": ") + d);
             if (!euro->isZero())
                 l.campi << ModificaDato{ivc, 0, campo, QVariant::fromValue(*euro)};
             continue;
@@ -596,7 +667,8 @@ LetturaComunicazione LeggiComunicazione(const QString &fileIni)
         case Voce::Testo:
             break;
         }
-        l.campi << ModificaDato{ivc, 0, campo, testoVoce};
+        if (!corretto.valore.isEmpty())
+            l.campi << ModificaDato{ivc, 0, campo, corretto.valore};
     }
     return l;
 }

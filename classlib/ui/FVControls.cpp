@@ -1324,7 +1324,7 @@ bool FVControls::TestoCorretto(bool AutoCorrezione, bool NoErrorMsg)
             ToolTipMessage(QStringLiteral("Data non valida"), descrizione_, TTIconError, true);
         break;
     case FvTextBoxCODICEFISCALE:
-        errore = !ControllaCodiceFiscale(v);
+        errore = !ControllaCodiceFiscaleDigitato(v);
         if (errore && !NoErrorMsg)
             ToolTipMessage(QStringLiteral("Codice fiscale non valido"), descrizione_, TTIconError, true);
         break;
@@ -1347,6 +1347,22 @@ bool FVControls::TestoCorretto(bool AutoCorrezione, bool NoErrorMsg)
         break;
     default:
         break;
+    }
+
+    // What the box may hold, for the value as it would be stored.
+    if (!errore && haTesto() && controlloValore_ && !v.trimmed().isEmpty()) {
+        QString memorizzato = v;
+        if (stile_ == FvTextBoxVALUTA && genere == Importo)
+            memorizzato = fv::italiano::amountText(importo);
+        else if (stile_ == FvTextBoxDATA && genere == Data)
+            memorizzato = fv::italiano::formatDate(data);
+        if (QString motivo = controlloValore_(memorizzato); !motivo.isEmpty()) {
+            if (!NoErrorMsg) {
+                motivo[0] = motivo[0].toUpper();
+                ToolTipMessage(motivo, descrizione_, TTIconError, true);
+            }
+            errore = true;
+        }
     }
 
     // -1 below, 0 within, 1 above.
@@ -1410,6 +1426,12 @@ bool FVControls::TestoCorretto(bool AutoCorrezione, bool NoErrorMsg)
     // An empty field checked leaves nothing in the fields that depend on it.
     AzzeraCampi(true);
     return true;
+}
+
+FVControls &FVControls::Controllo(ControlloValore controllo)
+{
+    controlloValore_ = std::move(controllo);
+    return *this;
 }
 
 bool FVControls::EventoValidate()

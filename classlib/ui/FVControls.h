@@ -24,6 +24,7 @@
 #include <QPalette>
 #include <QPointer>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -152,6 +153,13 @@ public:
     QString TipoControllo() const { return tipoControllo_; }
 
     bool TestoCorretto(bool AutoCorrezione = false, bool NoErrorMsg = false);
+    // What the box behind the field may hold, beyond what its style checks:
+    // given the value as the program would store it ("-500", "31/12/2015",
+    // the text), the reason it may not be stored, or empty. A field whose
+    // value fails it is refused on leaving and confirming, with the reason in
+    // its balloon. The page editors set it from the box's rule.
+    using ControlloValore = std::function<QString(const QString &valore)>;
+    FVControls &Controllo(ControlloValore controllo);
     bool CampoPieno() const;
     // False makes every validating focus change keep the focus here; set
     // True again at every focus arrival.
@@ -253,6 +261,7 @@ private:
     QList<QMetaObject::Connection> connessioni_;
 
     // Properties.
+    ControlloValore controlloValore_;
     QString descrizione_;
     int decimali_ = 0;
     bool navigazione_ = false;

@@ -1,5 +1,6 @@
 #include "pages/ui/FormQuadro.h"
 #include "pages/ModelloCalcolo.h"
+#include "pages/RegoleCaselle.h"
 
 #include "app/CatalogoPagine.h"
 #include "pageimages/LayoutPagina.h"
@@ -539,6 +540,12 @@ FVControls *FormQuadro::Collega(const QString &codice, enumSTILE stile)
         return nullptr;
     auto *f = new FVControls(w, stile, this);
     f->ScrollBar(VScroll_);
+    // The rule of the box: what no supply file may hold is refused here,
+    // while the user is at the field.
+    const bool comunicazione = layout_ && layout_->nome.compare(QLatin1String("ModelloCAD"), Qt::CaseInsensitive) == 0;
+    if (const RegolaCasella *regola = RegolaDellaCasella(
+            codice, comunicazione ? ModuloDiCasella::Comunicazione : ModuloDiCasella::Dichiarazione))
+        f->Controllo([regola](const QString &valore) { return DifettoDelValore(*regola, valore); });
     aControlli_.append(f);
     return f;
 }

@@ -51,7 +51,8 @@ protected:
         AggiungiDato(collVE(1), "VE024002", euro("1500"));
         AggiungiDato(collVE(2), "VE024002", euro("12.5"));
         AggiungiDato(collVF(2), "VF022002", euro("32.5"));
-        AggiungiDato(collVO, "VO001001", QDate(2015, 12, 31));
+        AggiungiDato(collVO, "VO001001", 1); // check box
+        AggiungiDato(collIVA, "B23", QDate(1980, 1, 31));
     }
 
     // Rows of a table of the code, in the order written.
@@ -88,17 +89,20 @@ TEST_F(DeclarationSave, WritesEveryCollectionAsItalianTextRows)
     // then the pages of module 2.
     EXPECT_EQ(righe("Dichiarazione0"), (QStringList{
                                            "B2=RSSMRA80A01H501U@1", "B14=Rossi Srl@1", "B29=2@1",
-                                           "VX001001=1480,5@1",
-                                           "VT001002=1512,5@1", "VT001006=1512,5@1",
+                                           "B23=31/01/1980@1",
+                                           "VX001001=1480@1",
+                                           "VT001002=1512@1", "VT001006=1512@1",
                                            "VA002001=011100@1", "VA010001=1@1",
                                            "VE024002=1500@1", "VE025002=1500@1",
-                                           "VL001001=1500@1", "VL003001=1500@1", "VL032001=1480,5@1",
-                                           "VL038001=1480,5@1",
+                                           "VL001001=1500@1", "VL003001=1500@1", "VL032001=1480@1",
+                                           "VL038001=1480@1",
                                            "V1000001=VAVEVLVTVXVO@1",
-                                           "VO001001=31/12/2015@1",
-                                           "VE024002=12,5@2", "VE025002=12,5@2",
-                                           "VF022002=32,5@2", "VF023002=32,5@2", "VF057002=32@2",
-                                           "VL001001=12,5@2", "VL002001=32@2", "VL004001=19,5@2",
+                                           "VO001001=1@1",
+                                           // Amounts in whole euros, as the page keeps them: 12,50 and
+                                           // 32,50 round to even, and what follows from them is whole.
+                                           "VE024002=12@2", "VE025002=12@2",
+                                           "VF022002=32@2", "VF023002=32@2", "VF057002=32@2",
+                                           "VL001001=12@2", "VL002001=32@2", "VL004001=20@2",
                                            "V1000001=VEVFVL@2",
                                        }));
     EXPECT_EQ(righe("Comunicazione0"), (QStringList{"B40=01234567890@1", "B2=RSSMRA80A01H501U@1"}));
@@ -111,6 +115,73 @@ TEST_F(DeclarationSave, WritesEveryCollectionAsItalianTextRows)
     EXPECT_EQ(catalogo("InvioComunicazione").toInt(), 1);
     EXPECT_EQ(catalogo("RecordB").toString(), QString("BRSSMRA80A01H501U").leftJustified(1900, u' '));
     EXPECT_EQ(catalogo("ModelloInLire").toInt(), 0);
+}
+
+// A value its box cannot hold is never stored. What the page would have kept
+// otherwise is corrected as the page would: codes in capitals, an amount
+// written "1.000" or with cents in whole euros, a TAB in a text as a blank,
+// an unticked box left out. What no correction makes right refuses the save,
+// naming the box, and leaves the stored return as it was.
+TEST_F(DeclarationSave, ValuesTheirBoxesCannotHoldAreCorrectedOrRefused)
+{
+    AggiungiDato(collIVA, "B2", QStringLiteral("rssmra80a01h501u"));
+    AggiungiDato(collIVA, "B22", QStringLiteral("rm"));
+    AggiungiDato(collIVA, "B12", QStringLiteral("ROSSI\tMARIO"));
+    AggiungiDato(collIVC, "B14", QStringLiteral("46a100"));
+    AggiungiDato(collVB(1), "VB001003", QStringLiteral("BANCA\tNUOVA"));
+    AggiungiDato(collVB(1), "VB001001", QStringLiteral("vrdgpp75b02f205e"));
+    AggiungiDato(collVE(1), "VE024002", QStringLiteral("1.000"));
+    AggiungiDato(collVF(1), "VF030001", QStringLiteral("0"));
+    AggiungiDato(collVF(1), "VF030002", QStringLiteral("1"));
+    ASSERT_TRUE(SalvaDichiarazione());
+    const QStringList dichiarazione = righe("Dichiarazione0");
+    for (const char *riga : {"B2=RSSMRA80A01H501U@1", "B22=RM@1", "B12=ROSSI MARIO@1", "VB001003=BANCA NUOVA@1",
+                             "VB001001=VRDGPP75B02F205E@1", "VE024002=1000@1", "VF030002=1@1"})
+        EXPECT_TRUE(dichiarazione.contains(QString::fromLatin1(riga))) << riga << "\n"
+                                                                      << dichiarazione.join('\n').toStdString();
+    EXPECT_FALSE(dichiarazione.join(',').contains("VF030001"));
+    EXPECT_TRUE(righe("Comunicazione0").contains("B14=46A100@1"));
+    // And the open return holds what was stored.
+    EXPECT_EQ(TestoDato(collIVA.Valore("B2")), "RSSMRA80A01H501U");
+
+    const QStringList comunicazione = righe("Comunicazione0");
+    struct Caso {
+        const char *nome;
+        std::function<void()> valore;
+        const char *messaggio;
+    } casi[] = {
+        {"negative amount of the communication", [] { AggiungiDato(collIVC, "B35", euro("-500")); },
+         "La casella B35 della comunicazione non può contenere \"-500\": il segno non è ammesso."},
+        {"text in an amount", [] { AggiungiDato(collVE(1), "VE024002", QStringLiteral("mille")); },
+         "La casella VE024002 (modulo 1) non può contenere \"mille\": non è un importo."},
+        {"an X in a tick box", [] { AggiungiDato(collVO, "VO001001", QStringLiteral("X")); },
+         "La casella VO001001 non può contenere \"X\": una casella da barrare vale 1."},
+        {"a sex that is not a tick", [] { AggiungiDato(collIVA, "B24m", QStringLiteral("M")); },
+         "La casella B24m della dichiarazione non può contenere \"M\": una casella da barrare vale 1."},
+        {"a character no supply can hold", [] { AggiungiDato(collIVA, "B18", QStringLiteral("mario@\u4e2d.it")); },
+         "La casella B18 della dichiarazione non può contenere \"mario@\u4e2d.it\": contiene un carattere non "
+         "ammesso (\"\u4e2d\")."},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        c.valore();
+        ui.answer(fv::vbOK, c.messaggio);
+        EXPECT_FALSE(SalvaDichiarazione());
+        EXPECT_EQ(ui.pending(), 0);
+        EXPECT_EQ(LivelloTransazione(), 0);
+        EXPECT_EQ(righe("Dichiarazione0"), dichiarazione);
+        EXPECT_EQ(righe("Comunicazione0"), comunicazione);
+        // The stored return loaded again saves as it was.
+        InizializzaDati();
+        for (const QString &r : dichiarazione)
+            ASSERT_TRUE(CaricaRigaDichiarazione(r.section('=', 0, 0), r.section('=', 1).section('@', 0, 0),
+                                                r.section('@', 1).toInt()));
+        for (const QString &r : comunicazione)
+            AggiungiDato(collIVC, r.section('=', 0, 0), r.section('=', 1).section('@', 0, 0));
+        ASSERT_TRUE(SalvaDichiarazione());
+        ASSERT_EQ(righe("Dichiarazione0"), dichiarazione);
+        ASSERT_EQ(righe("Comunicazione0"), comunicazione);
+    }
 }
 
 TEST_F(DeclarationSave, SavingTwiceGivesTheSameRowsAndClearedFieldsLeaveNone)
@@ -441,13 +512,13 @@ TEST_F(DeclarationSave, SaveAsStoresASecondDeclarationUnderTheCodeAsTyped)
     compila();
     ASSERT_TRUE(SalvaDichiarazione());
     const QStringList originale = righe("Dichiarazione0");
-    AggiungiDato(collVO, "VO002001", QStringLiteral("solo nella copia"));
+    AggiungiDato(collVB(1), "VB001003", QStringLiteral("solo nella copia"));
 
     ui.input(QString(" ab-12"));
     EXPECT_TRUE(SalvaDichiarazioneConNome());
     EXPECT_EQ(CodiceCorrente, "AB-12     ");
     EXPECT_EQ(righe("Dichiarazione0"), originale);
-    EXPECT_TRUE(righe("Dichiarazione0", "AB-12").join(',').contains("VO002001=solo nella copia@1"));
+    EXPECT_TRUE(righe("Dichiarazione0", "AB-12").join(',').contains("VB001003=solo nella copia@1"));
     EXPECT_EQ(catalogo("Codice", "AB-12").toString(), "AB-12");
     EXPECT_EQ(finestra.recenti, QStringList{"AB-12: Rossi Srl (RSSMRA80A01H501U)"});
     EXPECT_TRUE(finestra.calls.endsWith("DisplayMRUList"));

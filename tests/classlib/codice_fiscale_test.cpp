@@ -45,7 +45,13 @@ TEST(CodiceFiscale, PersoneESocieta)
     for (const auto &c : casi) {
         ContaBip conta;
         const QString testo = QString::fromUtf8(c.testo);
+        // The check itself is silent: the writer, the print and the companion
+        // run it over every code they meet.
         EXPECT_EQ(ControllaCodiceFiscale(testo), c.valido) << c.testo;
+        EXPECT_EQ(conta.bip, 0) << c.testo;
+        // A code the user has typed beeps on a wrong check letter.
+        EXPECT_EQ(ControllaCodiceFiscaleDigitato(testo), c.valido) << c.testo;
+        EXPECT_EQ(conta.bip, c.bip ? 1 : 0) << c.testo;
         EXPECT_EQ(FVCodiceFiscale::CodiceFiscaleOK(testo), c.valido) << c.testo;
         EXPECT_EQ(conta.bip, c.bip ? 2 : 0) << c.testo;
     }
@@ -110,11 +116,11 @@ TEST(CodiceFiscale, SegnaleAcusticoSostituibile)
     int primo = 0;
     int secondo = 0;
     const SegnaleAcustico originale = ImpostaSegnaleAcustico([&] { ++primo; });
-    ControllaCodiceFiscale("RSSMRA80A01H501A");
+    ControllaCodiceFiscaleDigitato("RSSMRA80A01H501A");
     const SegnaleAcustico tolto = ImpostaSegnaleAcustico([&] { ++secondo; });
-    ControllaCodiceFiscale("RSSMRA80A01H501A");
+    ControllaCodiceFiscaleDigitato("RSSMRA80A01H501A");
     ImpostaSegnaleAcustico({});
-    ControllaCodiceFiscale("RSSMRA80A01H501A");   // silenced: nothing to call
+    ControllaCodiceFiscaleDigitato("RSSMRA80A01H501A");   // silenced: nothing to call
     ImpostaSegnaleAcustico(originale);
     EXPECT_EQ(primo, 1);
     EXPECT_EQ(secondo, 1);

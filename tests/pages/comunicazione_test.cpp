@@ -321,6 +321,48 @@ TEST_F(Comunicazione, SenzaICampiObbligatoriNonSiConferma)
     }
 }
 
+// An amount of the communication takes no sign: its supply has no room for
+// one. The page refuses it at the field, with the reason in the balloon, and
+// OK stores nothing while it stands; a negative value already stored is
+// refused in the same way once the user confirms.
+TEST_F(Comunicazione, UnImportoNegativoVieneRifiutatoSulCampo)
+{
+    for (const char *campo : {"B35", "B36", "B21"}) {
+        SCOPED_TRACE(campo);
+        collIVC.Clear();
+        Obbligatori();
+        salvataggi = 0;
+        frmComunicazione pagina;
+        Mostra(pagina);
+        Digita(pagina, campo, "-500");
+        FVControls *f = pagina.Campo(QString::fromLatin1(campo));
+        EXPECT_EQ(Fumetto(f), QStringLiteral("Il segno non è ammesso"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pagina.Controllo(campo)->hasFocus(); }, 2000));
+        pagina.PulsanteQuadro(FVButton::OK);
+        EXPECT_FALSE(pagina.Scaricata());
+        EXPECT_EQ(salvataggi, 0);
+        EXPECT_FALSE(collIVC.Contiene(campo));
+        // Made right, it is taken.
+        Digita(pagina, campo, "500");
+        EXPECT_EQ(Fumetto(f), QString());
+        pagina.PulsanteQuadro(FVButton::OK);
+        ASSERT_TRUE(pagina.Scaricata());
+        EXPECT_EQ(Memorizzati().at(campo), QStringLiteral("500"));
+    }
+    // Stored by an older version: shown, and refused on OK.
+    collIVC.Clear();
+    Obbligatori();
+    AggiungiDato(collIVC, "B35", QStringLiteral("-500"));
+    salvataggi = 0;
+    frmComunicazione pagina;
+    Mostra(pagina);
+    pagina.PulsanteQuadro(FVButton::OK);
+    EXPECT_FALSE(pagina.Scaricata());
+    EXPECT_EQ(salvataggi, 0);
+    EXPECT_EQ(Fumetto(pagina.Campo(QStringLiteral("B35"))), QStringLiteral("Il segno non è ammesso"));
+    pagina.ChiudiQuadro();
+}
+
 // ------------------------------------------------- a communication made new
 
 namespace {

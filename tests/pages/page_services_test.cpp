@@ -36,10 +36,12 @@ protected:
         importo1 = campo("VE001001", FvTextBoxVALUTA, l);
         importo2 = campo("VE002001", FvTextBoxVALUTA, l);
         totale = campo("VE003001", FvTextBoxVALUTA, l);
-        cf = campo("VE004001", FvTextBoxCODICEFISCALE, l);
-        nota = campo("VE006001", FvTextBoxNORMALE, l);
+        // A fiscal code, a note and a tick under codes of no box of the
+        // form, whose rules would refuse them (VE4, VE5, VE6 hold amounts).
+        cf = campo("VE004009", FvTextBoxCODICEFISCALE, l);
+        nota = campo("VE006009", FvTextBoxNORMALE, l);
         auto *box = new QCheckBox(&pagina);
-        box->setObjectName("VE005001");
+        box->setObjectName("VE005009");
         l->addWidget(box);
         spunta = new FVControls(box, FvTextBoxNORMALE, &pagina);
         importo1->AggiungiFormula(FvSOMMA, totale);
@@ -94,7 +96,7 @@ TEST_F(ServiziPagina, LoadingShowsTheSumInPlaceOfAStoredTotalWhateverTheOrder)
     AggiungiDato(q, "VE001001", QStringLiteral("100"));
     AggiungiDato(q, "VE002001", QStringLiteral("50,5"));
     AggiungiDato(q, "VE003001", QStringLiteral("999")); // stale
-    AggiungiDato(q, "VE005001", QStringLiteral("1"));
+    AggiungiDato(q, "VE005009", QStringLiteral("1"));
     const CampiPagina ordini[] = {
         {importo1, importo2, totale, cf, spunta, nota},
         {totale, nullptr, importo1, importo2, cf, spunta, nota}, // total before its addends
@@ -114,8 +116,8 @@ TEST_F(ServiziPagina, StoringReplacesThePageFieldsAndLeavesTheOthers)
 {
     DatiQuadro q;
     AggiungiDato(q, "VE001001", QStringLiteral("100"));
-    AggiungiDato(q, "VE005001", QStringLiteral("1"));
-    AggiungiDato(q, "VE006001", QStringLiteral("vecchia"));
+    AggiungiDato(q, "VE005009", QStringLiteral("1"));
+    AggiungiDato(q, "VE006009", QStringLiteral("vecchia"));
     AggiungiDato(q, "VE999001", QStringLiteral("non sulla pagina"));
     CaricaPagina(q, campi());
 

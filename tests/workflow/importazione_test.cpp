@@ -216,8 +216,10 @@ TEST_F(RigheDM110, OgniRigaDiventaModificheELog)
          primaPagina + "VA004003 ", false},
         {"partita IVA: niente somme", riga("VA004003", '+', "1500"), {}, primaPagina + "VA004003 (non importato",
          true},
-        {"codice numerico: le cifre come testo", riga("VA010001", '=', "0012"), {"VA/1/VA010001=0012"},
+        {"codice numerico: le cifre come testo", riga("VA010001", '=', " 2"), {"VA/1/VA010001=2"},
          primaPagina + "VA010001 ", false},
+        {"codice numerico piu' lungo della sua casella", riga("VA010001", '=', "0012"), {},
+         primaPagina + "VA010001 (non importato: \"0012\" è più lungo di un carattere)", true},
         {"codice numerico con lettere", riga("VA010001", '=', "12a"), {}, primaPagina + "VA010001 (non importato",
          true},
         {"operatore sconosciuto: solo il nome nel log", riga("VA005001", '?', "1500"), {}, primaPagina + "VA005001 ",
@@ -247,6 +249,30 @@ TEST_F(RigheDM110, OgniRigaDiventaModificheELog)
         {"numero dei moduli non numerico", QStringLiteral("DA00029  =tre"), {}, "B29 (non importato", true},
         {"elemento inesistente", QStringLiteral("DA00999  =X"), {}, "B999 (non importato", true},
         {"elemento senza cifre", QStringLiteral("DA       =X"), {}, "DA (non importato", true},
+        // A value its box cannot hold is refused, naming the box and why; a
+        // code in small letters is taken as the page keeps it.
+        {"TAB in un nome", QStringLiteral("DA00012  =ROSSI\tMARIO"), {},
+         "B12 (non importato: contiene un carattere non ammesso (TAB)) ", true},
+        {"TAB in VB1.3", riga("VB001003", '=', "BANCA\tNUOVA"), {},
+         primaPagina + "VB001003 (non importato: contiene un carattere non ammesso (TAB)) ", true},
+        {"a capo in un testo", riga("VB001003", '=', "BANCA\rNUOVA"), {},
+         primaPagina + "VB001003 (non importato: contiene un carattere non ammesso (a capo)) ", true},
+        {"codice fiscale in minuscolo", QStringLiteral("DA00002  =") + cfRossi.toLower(), {"IVA/0/B2=" + cfRossi},
+         "B2 ", false},
+        {"codice fiscale di VB in minuscolo", riga("VB001001", '=', "rssmra80a01h501u"),
+         {"VB/1/VB001001=" + cfRossi}, primaPagina + "VB001001 ", false},
+        {"partita IVA con il prefisso in minuscolo", riga("VA001001", '=', "de123456789"),
+         {"VA/1/VA001001=DE123456789"}, primaPagina + "VA001001 ", false},
+        {"provincia in minuscolo", QStringLiteral("DA00022  =rm "), {"IVA/0/B22=RM"}, "B22 ", false},
+        {"data di nascita", QStringLiteral("DA00023  =01021970"), {"IVA/0/B23=01/02/1970"}, "B23 ", false},
+        {"data che non c'e'", QStringLiteral("DA00023  =31021970"), {}, "B23 (non importato: \"31021970\" non è una data) ",
+         true},
+        {"casella da barrare con una X", riga("VF030001", '=', "X"), {},
+         primaPagina + "VF030001 (non importato: \"X\" una casella da barrare vale 1) ", true},
+        {"casella da barrare a zero", riga("VF030001", '=', "0"), {"VF/1/VF030001 rimosso"}, primaPagina + "VF030001 ",
+         false},
+        {"numero dei moduli del frontespizio con lettere", QStringLiteral("DA00054  =1A"), {},
+         "B54 (non importato: \"1A\" non è un numero di sole cifre) ", true},
     };
     for (const auto &c : casi) {
         ImportatoreDM110 importatore(fileTipi);
@@ -320,8 +346,10 @@ protected:
 TEST_F(AnnoPrecedente, CopiaLeRigheBTranneQuelleEscluse)
 {
     QList<QPair<QString, QString>> righe = {
-        {"B29", "3"},   {"B12", "ROSSI"}, {"B24m", "1"},    {"B19p", "X"},   {"B019", "Y"},
-        {"VA004003", "1500"}, {"b13", "minuscolo"}, {"B", "senza numero"}, {"B2", cfRossi},
+        {"B29", "3"},   {"B12", "ROSSI"}, {"B24m", "1"},    {"B19p", "06"},   {"B019", "Y"},
+        {"VA004003", "1500"}, {"b13", "minuscolo"}, {"B", "senza numero"}, {"B2", cfRossi.toLower()},
+        // Values their boxes cannot hold stay behind.
+        {"B20p", "X"}, {"B14", "ROSSI\tSRL"}, {"B25", "-1"},
     };
     for (const char *escluso : {"B26", "B27", "B28", "B76", "B77", "B78", "B79", "B80", "B90"})
         righe << qMakePair(QString::fromLatin1(escluso), QStringLiteral("escluso"));
@@ -331,7 +359,7 @@ TEST_F(AnnoPrecedente, CopiaLeRigheBTranneQuelleEscluse)
     ImportaDichiarazionePrecedente();
 
     const QMap<QString, QString> attesa = {
-        {"B2", cfRossi}, {"B12", "ROSSI"}, {"B19", "Y"}, {"B19p", "X"}, {"B24m", "1"}, {"B29", "3"},
+        {"B2", cfRossi}, {"B12", "ROSSI"}, {"B19", "Y"}, {"B19p", "06"}, {"B24m", "1"}, {"B29", "3"},
     };
     EXPECT_EQ(intestazione(), attesa);
     nessunRegistroAperto();
@@ -393,13 +421,24 @@ TEST(LeggiComunicazione, ChiaviDelFileEControlli)
          "Cognome=\r\nNome=MARIO\r\nPartitaIva=01234567897\r\nCodiceAttivita=461000\r\n"
          "Vendite=1.234,50\r\nVenditeNonImponibili=1235,5\r\nVenditeEsenti=0\r\nVenditeIntra=7\r\n"
          "Acquisti=1\r\nAcquistiNonImponibili=2\r\nAcquistiEsenti=3\r\nAcquistiIntra=4\r\n"
-         "Debito=0,4\r\nCredito=-5\r\n",
+         "Debito=0,4\r\nCredito=5\r\n",
          "ABC01",
          {"IVC/0/B12=2015", "IVC/0/B2=RSSMRA80A01H501U", "IVC/0/B9=ROSSI SRL", "IVC/0/B11=MARIO",
           "IVC/0/B13=01234567897", "IVC/0/B14=461000", "IVC/0/B21=1234 [importo]", "IVC/0/B22=1236 [importo]",
           "IVC/0/B24=7 [importo]", "IVC/0/B26=1 [importo]", "IVC/0/B27=2 [importo]", "IVC/0/B28=3 [importo]",
-          "IVC/0/B29=4 [importo]", "IVC/0/B36=-5 [importo]"},
+          "IVC/0/B29=4 [importo]", "IVC/0/B36=5 [importo]"},
          nullptr},
+        // The communication's amounts take no sign: its supply has no room
+        // for one.
+        {"importo negativo", "[ModelloCAD]\nCodiceDitta=ABC\nDebito=-500\n", "ABC", {},
+         "non può stare nella casella B35: \"-500\" il segno non è ammesso"},
+        {"TAB nella denominazione", "[ModelloCAD]\nCodiceDitta=ABC\nDenominazione=ROSSI\tSRL\n", "ABC", {},
+         "non può stare nella casella B9: contiene un carattere non ammesso (TAB)"},
+        {"codici in minuscolo presi in maiuscolo",
+         "[ModelloCAD]\nCodiceDitta=ABC\nCodiceFiscale=rssmra80a01h501u\nCodiceAttivita=46a100\n", "ABC",
+         {"IVC/0/B12=2015", "IVC/0/B2=RSSMRA80A01H501U", "IVC/0/B14=46A100"}, nullptr},
+        {"codice attivita' piu' lungo della sua casella", "[ModelloCAD]\nCodiceDitta=ABC\nCodiceAttivita=4610001\n",
+         "ABC", {}, "casella B14: \"4610001\" è più lungo di 6 caratteri"},
         {"solo il codice", "[ModelloCAD]\nCodiceDitta=XYZ\n", "XYZ", {"IVC/0/B12=2015"}, nullptr},
         {"codice corto", "[ModelloCAD]\nCodiceDitta=AB\nVendite=1\n", "", {}, "codice ditta \"AB\""},
         {"codice con simboli", "[ModelloCAD]\nCodiceDitta=A-BC\n", "", {}, "codice ditta \"A-BC\""},
@@ -549,9 +588,11 @@ TEST_F(Importazione, DueDitteImportateUnFileErratoContatoENonRipetuto)
     fileDitta(QStringLiteral("dm110bbb.dat"),
               {QStringLiteral("DA00002  =BNCGPP75C10L219K"), riga("VE001001", '=', "mille"), riga("VH001001", '=', "9")});
     // A name that names no valid code, and a return whose record B cannot be
-    // built (two digits only for element 25): both stay, each is tried once.
+    // built (three digits only for element 27, which no page edits: a value
+    // too long for a box of a page is refused by its line): both stay, each
+    // is tried once.
     fileDitta(QStringLiteral("DM110A-B.DAT"), {QStringLiteral("DA00002  =") + cfRossi});
-    fileDitta(QStringLiteral("DM110CCC.DAT"), {QStringLiteral("DA00002  =") + cfRossi, QStringLiteral("DA00025  =123")});
+    fileDitta(QStringLiteral("DM110CCC.DAT"), {QStringLiteral("DA00002  =") + cfRossi, QStringLiteral("DA00027  =1234")});
     scrivi(cartella + QStringLiteral("DM110AAA.OLD"), "copia precedente");
 
     fvtest::ScriptedInteraction ui;

@@ -1,0 +1,245 @@
+#include "pages/RegoleCaselle.h"
+
+#include "platform/Cp1252.h"
+#include "platform/Currency.h"
+#include "platform/ItalianText.h"
+
+namespace dicor {
+
+namespace {
+
+using Genere = RegolaCasella::Genere;
+
+bool controllo(char16_t u)
+{
+    return u < 0x20 || (u >= 0x7F && u <= 0x9F);
+}
+
+// Why a character cannot stand in a record; empty when it can.
+QString carattereNonAmmesso(QChar ch)
+{
+    const char16_t u = ch.unicode();
+    if (u == u'\t')
+        return QStringLiteral("contiene un carattere non ammesso (TAB)");
+    if (u == u'\n' || u == u'\r')
+        return QStringLiteral("contiene un carattere non ammesso (a capo)");
+    if (controllo(u))
+        return QStringLiteral("contiene un carattere non ammesso (codice %1)").arg(int(u));
+    if (fv::cp1252::code(ch) < 0)
+        return QStringLiteral("contiene un carattere non ammesso (\"%1\")").arg(ch);
+    return {};
+}
+
+bool cifra(QChar c) { return c >= u'0' && c <= u'9'; }
+bool maiuscola(QChar c) { return c >= u'A' && c <= u'Z'; }
+bool minuscola(QChar c) { return c >= u'a' && c <= u'z'; }
+
+QStringView senzaSpaziInCoda(QStringView t)
+{
+    while (!t.isEmpty() && t.back() == u' ')
+        t.chop(1);
+    return t;
+}
+
+QString troppoLungo(int lunghezza)
+{
+    return lunghezza == 1 ? QStringLiteral("è più lungo di un carattere")
+                          : QStringLiteral("è più lungo di %1 caratteri").arg(lunghezza);
+}
+
+// A fiscal code or VAT number: capitals and digits, letters in the first
+// `lettere` places only (all of them for a fiscal code).
+QString difettoIdentificativo(QStringView t, qsizetype lettere)
+{
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c == u' ')
+            return QStringLiteral("contiene spazi");
+        if (minuscola(c))
+            return QStringLiteral("contiene lettere minuscole");
+        if (maiuscola(c)) {
+            if (i >= lettere)
+                return QStringLiteral("ha lettere dopo il prefisso del paese");
+            continue;
+        }
+        if (!cifra(c))
+            return QStringLiteral("contiene un carattere non ammesso (\"%1\")").arg(c);
+    }
+    return {};
+}
+
+QString difettoImporto(const RegolaCasella &r, QStringView t)
+{
+    QStringView cifre = t;
+    const bool negativo = t.startsWith(u'-');
+    if (negativo)
+        cifre = cifre.sliced(1);
+    bool soloCifre = !cifre.isEmpty();
+    for (const QChar c : cifre)
+        soloCifre = soloCifre && cifra(c);
+    if (!soloCifre) {
+        if (t.contains(u',') && fv::italiano::parseAmount(t.toString()))
+            return QStringLiteral("ha dei decimali");
+        return QStringLiteral("non è un importo");
+    }
+    if (negativo && !r.conSegno)
+        return QStringLiteral("il segno non è ammesso");
+    if (cifre.size() > 1 && cifre.front() == u'0')
+        return QStringLiteral("ha zeri iniziali");
+    if (negativo && cifre == u"0")
+        return QStringLiteral("non è un importo");
+    if ((r.lunghezza > 0 && t.size() > r.lunghezza) || !fv::italiano::parseAmount(t.toString()))
+        return QStringLiteral("è troppo grande");
+    return {};
+}
+
+QString difettoCifre(const RegolaCasella &r, QStringView t)
+{
+    for (const QChar c : t) {
+        if (cifra(c))
+            continue;
+        if (c == u'-' || c == u'+')
+            return QStringLiteral("il segno non è ammesso");
+        return r.genere == Genere::Scelta ? QStringLiteral("non è una voce dell'elenco")
+                                          : QStringLiteral("non è un numero di sole cifre");
+    }
+    return {};
+}
+
+} // namespace
+
+QString DifettoDeiCaratteri(QStringView valore)
+{
+    for (const QChar c : valore)
+        if (QString d = carattereNonAmmesso(c); !d.isEmpty())
+            return d;
+    return {};
+}
+
+QString DifettoDelValore(const RegolaCasella &r, QStringView valore)
+{
+    if (QString d = DifettoDeiCaratteri(valore); !d.isEmpty())
+        return d;
+    // Blanks alone: the box is empty.
+    const QStringView t = senzaSpaziInCoda(valore);
+    if (t.isEmpty())
+        return {};
+    if (r.genere != Genere::Testo && t.front() == u' ')
+        return QStringLiteral("comincia con uno spazio");
+    switch (r.genere) {
+    case Genere::Importo:
+        if (t.size() != valore.size())
+            return QStringLiteral("non è un importo");
+        return difettoImporto(r, t);
+    case Genere::Spunta:
+        return t == u"1" ? QString() : QStringLiteral("una casella da barrare vale 1");
+    case Genere::Data: {
+        const std::optional<QDate> d = fv::italiano::parseDate(t.toString());
+        return d && d->isValid() ? QString() : QStringLiteral("non è una data");
+    }
+    case Genere::CodiceFiscale:
+    case Genere::PartitaIva:
+        if (QString d = difettoIdentificativo(t, r.genere == Genere::CodiceFiscale ? t.size() : 3); !d.isEmpty())
+            return d;
+        break;
+    case Genere::Cifre:
+    case Genere::Scelta:
+        if (QString d = difettoCifre(r, t); !d.isEmpty())
+            return d;
+        break;
+    case Genere::Codice:
+        for (const QChar c : t)
+            if (c.isLower())
+                return QStringLiteral("contiene lettere minuscole");
+        break;
+    case Genere::Testo:
+        break;
+    }
+    if (r.lunghezza > 0 && t.size() > r.lunghezza)
+        return troppoLungo(r.lunghezza);
+    return {};
+}
+
+QString ValoreDellaCasella(const RegolaCasella &r, QStringView valore)
+{
+    QString v = valore.toString();
+    for (QChar &c : v)
+        if (controllo(c.unicode()))
+            c = u' ';
+    switch (r.genere) {
+    case Genere::Importo: {
+        const QString t = v.trimmed();
+        std::optional<fv::Currency> a = fv::italiano::parseAmount(t);
+        if (a && a->fraction() != 0) {
+            // Whole euros, as the page shows an amount: ties to even.
+            try {
+                a = a->rounded(0);
+            } catch (...) {
+                a.reset();
+            }
+        }
+        if (!t.isEmpty() && a)
+            return fv::italiano::amountText(*a);
+        return t.isEmpty() ? QString() : v;
+    }
+    case Genere::Spunta: {
+        const QString t = v.trimmed();
+        if (t == u"1" || t == u"-1" || t.compare(u"true", Qt::CaseInsensitive) == 0)
+            return QStringLiteral("1");
+        if (t.isEmpty() || t == u"0" || t.compare(u"false", Qt::CaseInsensitive) == 0)
+            return {};
+        return v;
+    }
+    case Genere::Data: {
+        const QString t = v.trimmed();
+        if (const std::optional<QDate> d = fv::italiano::parseDate(t); d && d->isValid())
+            return fv::italiano::formatDate(*d);
+        return t;
+    }
+    case Genere::CodiceFiscale:
+    case Genere::PartitaIva:
+        v.remove(u' ');
+        return v.toUpper();
+    case Genere::Cifre:
+        return v.trimmed();
+    case Genere::Scelta:
+        // The list leaves the entry's code followed by a blank.
+        while (v.startsWith(u' '))
+            v.remove(0, 1);
+        return v;
+    case Genere::Codice:
+        return v.trimmed().toUpper();
+    case Genere::Testo:
+        if (r.lunghezza > 0 && v.size() > r.lunghezza)
+            v.truncate(r.lunghezza);
+        return v;
+    }
+    return v;
+}
+
+QString NomeDelGenere(RegolaCasella::Genere genere)
+{
+    switch (genere) {
+    case Genere::Importo:
+        return QStringLiteral("importo");
+    case Genere::Spunta:
+        return QStringLiteral("casella da barrare");
+    case Genere::Data:
+        return QStringLiteral("data");
+    case Genere::CodiceFiscale:
+        return QStringLiteral("codice fiscale");
+    case Genere::PartitaIva:
+        return QStringLiteral("partita IVA");
+    case Genere::Cifre:
+        return QStringLiteral("numero");
+    case Genere::Codice:
+        return QStringLiteral("codice");
+    case Genere::Scelta:
+        return QStringLiteral("voce di un elenco");
+    case Genere::Testo:
+        return QStringLiteral("testo");
+    }
+    return {};
+}
+
+} // namespace dicor

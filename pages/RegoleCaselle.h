@@ -1,0 +1,110 @@
+#pragma once
+// What each box of the form may hold: one rule per box, the same wherever a
+// value enters (the page fields while the user types and confirms, the
+// imports, the save) and wherever it leaves (the writer of the supply file,
+// the print, the companion that checks supply files).
+//
+// The rules are not written by hand: tools/CreaCaselleModulo.cpp builds them
+// when the program is built, from the page layouts (pageimages/layouts: the
+// control, the input style, the length) and from the record-type files
+// (workflow/data: Dicor2016.INF gives the type of every box of the D records,
+// Dicor2016.INI the element of record B behind every header box "B<n>").
+// The table covers every box of the pages VA to VX, the list of the pages
+// that hold data ("V1000001"), the frontispiece's boxes of the annual return
+// ("B2", "B12", "B24m", "B19p" ...) and the communication's ("B2", "B9" to
+// "B45"). The header boxes of the return and of the communication share
+// codes ("B35" is a signature tick on the frontispiece, the VAT due on sales
+// in the communication): say which form a code belongs to.
+//
+// What each kind of box accepts (an empty value, or blanks alone, is always
+// accepted: the box is empty). Every value is in the characters the records
+// allow: printable Windows-1252, so no TAB, line end or other control
+// character, and no character Windows-1252 lacks.
+//   Importo        whole euros as the program stores them: digits, with a
+//                  leading "-" only where the box takes a sign (conSegno: the
+//                  boxes of type "NU" of the D records); no "+", thousands
+//                  point, decimals or leading zeros; within the range of an
+//                  amount. The communication's amounts and the percentage of
+//                  type "NP" take no sign.
+//   Spunta         a tick box: "1" when ticked (an unticked box is empty).
+//   Data           a date the Italian reading takes ("dd/mm/yyyy", kept in
+//                  that form).
+//   CodiceFiscale  capital letters and digits, at most 16 (a person's code,
+//                  or a company's 11 digits); blanks only after it. Whether
+//                  its check character is right is the fiscal-code check's
+//                  business (classlib/FVCodiceFiscale.h), not the rule's.
+//   PartitaIva     digits, letters only in the first three places (a
+//                  foreign prefix), in capitals; blanks only after it.
+//   Cifre          digits only (a number, a code of the list of a page, a
+//                  year, a telephone number), no sign; blanks only after it.
+//   Codice         a short code written in capitals (a province, an
+//                  activity code, the list of pages): no small letters.
+//   Scelta         a choice from a drop-down list of numbered entries: the
+//                  entry's digits, possibly followed by a blank.
+//   Testo          free text (names, addresses, foreign codes).
+// And none is longer than lunghezza, when that is not 0.
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <QtGlobal>
+
+namespace dicor {
+
+struct RegolaCasella {
+    enum class Genere : quint8 { Importo, Spunta, Data, CodiceFiscale, PartitaIva, Cifre, Codice, Scelta, Testo };
+    // The form a box belongs to: a page of the annual return (its value goes
+    // into a D record), the return's frontispiece (record B) or the
+    // communication (its record B).
+    enum class Modello : quint8 { Quadro, Frontespizio, Comunicazione };
+
+    Genere genere = Genere::Testo;
+    bool conSegno = false; // an amount that may be below zero
+    int lunghezza = 0;     // at most so many characters; 0: none beyond the record field
+    Modello modello = Modello::Quadro;
+    // The type of the box in the record-type file ("NU", "CB", "AN", "CF" ...).
+    char tipoRecord[3] = {};
+};
+
+// Which header boxes a "B" code names: those of the annual return or those
+// of the communication. Page codes ("VA001001") are the annual return's.
+enum class ModuloDiCasella : quint8 { Dichiarazione, Comunicazione };
+
+// The rule of a box by its code as stored: page codes in capitals
+// ("VE022001"; "ve022001" is no box), header codes as the pages name them
+// ("B2", "B24m", "B19p"; the suffix letter in either case). nullptr for a code
+// that is no box of that form.
+const RegolaCasella *RegolaDellaCasella(QStringView codice,
+                                        ModuloDiCasella modulo = ModuloDiCasella::Dichiarazione);
+
+// Empty when the value may be stored and written in a box of the rule; else
+// a short reason in Italian ("non è un importo", "il segno non è ammesso",
+// "contiene un carattere non ammesso (TAB)" ...), to follow the box's name.
+QString DifettoDelValore(const RegolaCasella &regola, QStringView valore);
+
+// Empty when every character of the value may stand in a record (printable
+// Windows-1252); else the reason, as DifettoDelValore gives it. For values of
+// header elements that no page edits.
+QString DifettoDeiCaratteri(QStringView valore);
+
+// The value as the page keeps it once typed: codes and identifiers in
+// capitals without blanks, an amount in its stored form in whole euros
+// ("1.000" -> "1000", "12,5" -> "12": ties to even, as the page rounds),
+// a date as "dd/mm/yyyy", control characters turned to blanks, text cut to
+// the box's length. A value the page would refuse
+// (letters in an amount) comes back as it is, so DifettoDelValore still
+// names its fault.
+QString ValoreDellaCasella(const RegolaCasella &regola, QStringView valore);
+
+// The name of a kind of box, for messages ("importo", "casella da barrare").
+QString NomeDelGenere(RegolaCasella::Genere genere);
+
+// Every rule of the table, the annual return's boxes first (pages, then
+// frontispiece), then the communication's, each with its code; for the
+// tests and tools that go over every box.
+struct VoceRegola {
+    QString codice;
+    const RegolaCasella *regola;
+};
+const QList<VoceRegola> &TutteLeRegole();
+
+} // namespace dicor

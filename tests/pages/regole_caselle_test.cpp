@@ -1,0 +1,352 @@
+// The rule of every box of the form: one per box of every page, agreeing
+// with the page layout that edits it and with the record type that writes it;
+// and what each kind of box accepts, refuses and corrects.
+#include "pages/RegoleCaselle.h"
+#include "pages/CaselleModulo.h"
+#include "pages/ModelloCalcolo.h"
+#include "pageimages/LayoutPagina.h"
+#include "workflow/TracciatiRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <set>
+
+using namespace dicor;
+using Genere = RegolaCasella::Genere;
+using Modello = RegolaCasella::Modello;
+
+namespace {
+
+QString fileDati(const char *nome)
+{
+    return QStringLiteral(DICOR_SOURCE_DIR "/workflow/data/") + QString::fromLatin1(nome);
+}
+
+// The genere the page's control and style call for, where they decide it.
+std::optional<Genere> genereDelControllo(const CampoPagina &campo)
+{
+    switch (campo.tipo) {
+    case TipoControllo::CheckBox:
+    case TipoControllo::OptionButton:
+        return Genere::Spunta;
+    case TipoControllo::ComboBox:
+        return Genere::Scelta;
+    case TipoControllo::TextBox:
+        break;
+    }
+    switch (campo.stile) {
+    case StileCampo::Valuta:
+        return Genere::Importo;
+    case StileCampo::Data:
+        return Genere::Data;
+    case StileCampo::CodiceFiscale:
+        return Genere::CodiceFiscale;
+    case StileCampo::PartitaIva:
+        return Genere::PartitaIva;
+    case StileCampo::Numeri:
+        return Genere::Cifre;
+    case StileCampo::CodiceAlfanumerico:
+        return Genere::Codice;
+    case StileCampo::Normale:
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// Every box of every page has its rule, which agrees with the layout (the
+// control, the style, the length) and with the record-type file (the type of
+// the D record's box, or of record B's element behind a header box).
+TEST(RegoleCaselle, OgniCasellaDiOgniPaginaHaLaSuaRegola)
+{
+    const LettoreTracciati tipiD(fileDati(NomeFileTipiD));
+    const LettoreTracciati tracciatiB(fileDati(NomeFileTracciatiB));
+    ASSERT_TRUE(tipiD.esiste());
+    ASSERT_TRUE(tracciatiB.esiste());
+    static const QRegularExpression codiceB(QStringLiteral("^B([0-9]+)[A-Za-z]?$"));
+    int caselle = 0;
+    std::set<Genere> generi;
+    for (const PageLayout *pagina : LayoutPagine()) {
+        const bool comunicazione = pagina->nome == QStringLiteral("ModelloCAD");
+        const bool quadro = pagina->nome.startsWith(QStringLiteral("QuadroV"));
+        for (const CampoPagina &campo : pagina->campi) {
+            SCOPED_TRACE((pagina->nome + u' ' + campo.codice).toStdString());
+            const RegolaCasella *r = RegolaDellaCasella(
+                campo.codice, comunicazione ? ModuloDiCasella::Comunicazione : ModuloDiCasella::Dichiarazione);
+            ASSERT_NE(r, nullptr);
+            ++caselle;
+            generi.insert(r->genere);
+            EXPECT_EQ(r->modello, comunicazione ? Modello::Comunicazione : quadro ? Modello::Quadro : Modello::Frontespizio);
+            // The record type.
+            QString tipo;
+            int larghezza = 0;
+            if (quadro) {
+                tipo = tipiD.voce(QStringLiteral("RecordD"), campo.codice).value_or(QString()).section(u';', 1, 1);
+            } else {
+                const QRegularExpressionMatch m = codiceB.match(campo.codice);
+                ASSERT_TRUE(m.hasMatch());
+                const QStringList e = tracciatiB
+                                          .voce(comunicazione ? QStringLiteral("RecordTipoIVC") : QStringLiteral("RecordTipoB"),
+                                                m.captured(1))
+                                          .value_or(QString())
+                                          .split(u',');
+                ASSERT_EQ(e.size(), 3);
+                tipo = e[2];
+                larghezza = e[1].toInt();
+            }
+            EXPECT_EQ(QString::fromLatin1(r->tipoRecord, qstrnlen(r->tipoRecord, 2)), tipo);
+            // The layout.
+            if (const std::optional<Genere> g = genereDelControllo(campo))
+                EXPECT_EQ(r->genere, *g);
+            if (campo.lunghezza > 0 && r->genere != Genere::Spunta)
+                EXPECT_EQ(r->lunghezza, campo.lunghezza);
+            // Only the amounts of the D records take a sign; every tick box
+            // is a "CB", and every "CB" a tick box.
+            EXPECT_EQ(r->conSegno, quadro && tipo == u"NU" && r->genere == Genere::Importo);
+            if (tipo == u"CB")
+                EXPECT_EQ(r->genere, Genere::Spunta);
+            if (r->genere == Genere::CodiceFiscale)
+                EXPECT_EQ(tipo, u"CF");
+            if (r->genere == Genere::PartitaIva)
+                EXPECT_EQ(tipo, u"PI");
+            // No box is longer than its element of record B, and no
+            // right-aligned value longer than its slot of a D record.
+            if (larghezza > 0 && r->genere != Genere::Data && !campo.codice.back().isLetter())
+                EXPECT_LE(r->lunghezza, larghezza);
+            if (quadro && tipo != u"AN" && tipo != u"PI")
+                EXPECT_LE(r->lunghezza, 16);
+            // The packed table of the checks holds the same rule.
+            if (quadro || comunicazione) {
+                const CasellaModulo *c = CasellaDelModulo(*ChiaveCodice(QStringView(campo.codice)));
+                ASSERT_NE(c, nullptr);
+                EXPECT_EQ(c->regola, r);
+                EXPECT_EQ(c->comunicazione, comunicazione);
+            }
+        }
+    }
+    EXPECT_GT(caselle, 800);
+    // The list of every rule finds the same rules again.
+    for (const VoceRegola &v : TutteLeRegole())
+        EXPECT_EQ(RegolaDellaCasella(v.codice, v.regola->modello == Modello::Comunicazione ? ModuloDiCasella::Comunicazione
+                                                                                         : ModuloDiCasella::Dichiarazione),
+                  v.regola)
+            << v.codice.toStdString();
+    // Every kind of box is some box's.
+    EXPECT_EQ(generi.size(), 9u);
+}
+
+TEST(RegoleCaselle, CodiciCheNonSonoCaselle)
+{
+    EXPECT_NE(RegolaDellaCasella(u"VE022001"), nullptr);
+    EXPECT_EQ(RegolaDellaCasella(u"ve022001"), nullptr);
+    EXPECT_EQ(RegolaDellaCasella(u"VE022009"), nullptr);
+    EXPECT_EQ(RegolaDellaCasella(u""), nullptr);
+    EXPECT_EQ(RegolaDellaCasella(u"X"), nullptr);
+    // The communication's boxes are not the return's, and the reverse.
+    EXPECT_EQ(RegolaDellaCasella(u"B21")->genere, Genere::Testo); // the return's B21: town of birth
+    EXPECT_EQ(RegolaDellaCasella(u"B35")->genere, Genere::Spunta);
+    EXPECT_EQ(RegolaDellaCasella(u"B35", ModuloDiCasella::Comunicazione)->genere, Genere::Importo);
+    EXPECT_FALSE(RegolaDellaCasella(u"B35", ModuloDiCasella::Comunicazione)->conSegno);
+    EXPECT_EQ(RegolaDellaCasella(u"B24m")->genere, Genere::Spunta);
+    EXPECT_EQ(RegolaDellaCasella(u"B24M"), RegolaDellaCasella(u"B24m"));
+    EXPECT_EQ(RegolaDellaCasella(u"B24m", ModuloDiCasella::Comunicazione), nullptr);
+    EXPECT_EQ(RegolaDellaCasella(u"B46", ModuloDiCasella::Comunicazione), nullptr);
+    // The D records carry page codes only.
+    EXPECT_EQ(RegolaDellaCasella(u"V1000001")->genere, Genere::Codice);
+    EXPECT_TRUE(CasellaDelModulo(*ChiaveCodice(QStringView(u"B35")))->comunicazione);
+    EXPECT_FALSE(CasellaDelModulo(*ChiaveCodice(QStringView(u"VE022001")))->comunicazione);
+    // A D amount takes a sign, the percentage does not.
+    EXPECT_TRUE(RegolaDellaCasella(u"VE022001")->conSegno);
+    EXPECT_EQ(RegolaDellaCasella(u"VF034009")->genere, Genere::Importo);
+    EXPECT_FALSE(RegolaDellaCasella(u"VF034009")->conSegno);
+}
+
+namespace {
+
+struct CasoValore {
+    const char16_t *codice;
+    ModuloDiCasella modulo;
+    const char16_t *valore;
+    const char *difetto; // empty: accepted
+};
+
+std::ostream &operator<<(std::ostream &os, const CasoValore &c)
+{
+    return os << QString::fromUtf16(c.codice).toStdString() << " \"" << QString::fromUtf16(c.valore).toStdString()
+              << '"';
+}
+
+constexpr ModuloDiCasella R = ModuloDiCasella::Dichiarazione;
+constexpr ModuloDiCasella C = ModuloDiCasella::Comunicazione;
+
+class ValoriDellaCasella : public ::testing::TestWithParam<CasoValore> {};
+
+} // namespace
+
+TEST_P(ValoriDellaCasella, DifettoDelValore)
+{
+    const CasoValore &c = GetParam();
+    const RegolaCasella *r = RegolaDellaCasella(QStringView(c.codice), c.modulo);
+    ASSERT_NE(r, nullptr);
+    const QString d = DifettoDelValore(*r, QStringView(c.valore));
+    EXPECT_EQ(d, QString::fromUtf8(c.difetto));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RegoleCaselle, ValoriDellaCasella,
+    ::testing::Values(
+        // Any box may be empty.
+        CasoValore{u"VE022001", R, u"", ""}, CasoValore{u"VB001001", R, u"   ", ""},
+        // Importo with a sign (D records).
+        CasoValore{u"VE022001", R, u"1000", ""}, CasoValore{u"VE022001", R, u"-500", ""},
+        CasoValore{u"VE022001", R, u"0", ""}, CasoValore{u"VE022001", R, u"+1000", "non è un importo"},
+        CasoValore{u"VE022001", R, u"1.000", "non è un importo"},
+        CasoValore{u"VE022001", R, u"1000,50", "ha dei decimali"},
+        CasoValore{u"VE022001", R, u"0100", "ha zeri iniziali"},
+        CasoValore{u"VE022001", R, u" 100", "comincia con uno spazio"},
+        CasoValore{u"VE022001", R, u"100 ", "non è un importo"},
+        CasoValore{u"VE022001", R, u"-0", "non è un importo"},
+        CasoValore{u"VE022001", R, u"ROSSI", "non è un importo"},
+        CasoValore{u"VE022001", R, u"12345678901234567", "è troppo grande"},
+        // Importo without a sign: the communication, the percentage.
+        CasoValore{u"B35", C, u"500", ""}, CasoValore{u"B35", C, u"-500", "il segno non è ammesso"},
+        CasoValore{u"B35", C, u"123456789012", "è troppo grande"},
+        CasoValore{u"VF034009", R, u"-5", "il segno non è ammesso"},
+        // Spunta.
+        CasoValore{u"VF030001", R, u"1", ""}, CasoValore{u"VF030001", R, u"X", "una casella da barrare vale 1"},
+        CasoValore{u"VF030001", R, u"2", "una casella da barrare vale 1"},
+        CasoValore{u"B24m", R, u"1", ""}, CasoValore{u"B24m", R, u"M", "una casella da barrare vale 1"},
+        // Data.
+        CasoValore{u"B23", R, u"01/02/1970", ""}, CasoValore{u"B44", C, u"31/12/2015", ""},
+        CasoValore{u"B23", R, u"32/13/1970", "non è una data"},
+        CasoValore{u"B23", R, u"ieri", "non è una data"},
+        // CodiceFiscale.
+        CasoValore{u"B2", R, u"RSSMRA80A01H501U", ""}, CasoValore{u"B2", R, u"12345678903", ""},
+        CasoValore{u"VD002001", R, u"RSSMRA80A01H501U  ", ""},
+        CasoValore{u"B2", R, u"rssmra80a01h501u", "contiene lettere minuscole"},
+        CasoValore{u"B2", C, u"RSSMRA80A01H501UX", "è più lungo di 16 caratteri"},
+        CasoValore{u"B2", R, u"  RSSMRA80A01H501U", "comincia con uno spazio"},
+        CasoValore{u"B2", R, u"RSS MRA80A01H501U", "contiene spazi"},
+        CasoValore{u"B2", R, u"RSSMRA80A01H501-", "contiene un carattere non ammesso (\"-\")"},
+        // PartitaIva.
+        CasoValore{u"B15", R, u"12345678903", ""}, CasoValore{u"VA001001", R, u"DE123456789012345678", ""},
+        CasoValore{u"VA001001", R, u"ATU12345678", ""},
+        CasoValore{u"VA001001", R, u"de123456789", "contiene lettere minuscole"},
+        CasoValore{u"VA001001", R, u"NL12345678B01", "ha lettere dopo il prefisso del paese"},
+        CasoValore{u"B15", R, u"123456789031", "è più lungo di 11 caratteri"},
+        // Cifre and Scelta.
+        CasoValore{u"B29", R, u"3", ""}, CasoValore{u"B29", R, u"1000", "è più lungo di 3 caratteri"},
+        CasoValore{u"B29", R, u"-3", "il segno non è ammesso"},
+        CasoValore{u"VB001004", R, u"A1", "non è un numero di sole cifre"},
+        CasoValore{u"B67", R, u"2 ", ""}, CasoValore{u"B67", R, u"X", "non è una voce dell'elenco"},
+        CasoValore{u"B19", C, u"123", "è più lungo di 2 caratteri"},
+        // Codice.
+        CasoValore{u"B22", R, u"RM", ""}, CasoValore{u"B22", R, u"rm", "contiene lettere minuscole"},
+        CasoValore{u"B22", R, u"ROM", "è più lungo di 2 caratteri"},
+        CasoValore{u"V1000001", R, u"VAVEVFVL", ""},
+        // Testo: the characters of the records.
+        CasoValore{u"B12", R, u"D'Àngelo Müller", ""}, CasoValore{u"VB001003", R, u"Banca “Nuova” €", ""},
+        CasoValore{u"B12", R, u"ROSSI\tMARIO", "contiene un carattere non ammesso (TAB)"},
+        CasoValore{u"VB001003", R, u"\t", "contiene un carattere non ammesso (TAB)"},
+        CasoValore{u"VB001003", R, u"RIGA\r\nDUE", "contiene un carattere non ammesso (a capo)"},
+        CasoValore{u"VB001003", R, u"A\u0001", "contiene un carattere non ammesso (codice 1)"},
+        CasoValore{u"VB001003", R, u"BANCA \u0081", "contiene un carattere non ammesso (codice 129)"},
+        CasoValore{u"VB001003", R, u"\u4e2d", "contiene un carattere non ammesso (\"\u4e2d\")"},
+        CasoValore{u"B13", R, u"ABCDEFGHIJKLMNOPQRSTU", "è più lungo di 20 caratteri"},
+        // The control characters are refused in every kind of box.
+        CasoValore{u"VE022001", R, u"10\t", "contiene un carattere non ammesso (TAB)"},
+        CasoValore{u"B2", R, u"RSSMRA80A01H501U\t", "contiene un carattere non ammesso (TAB)"}));
+
+namespace {
+
+struct CasoCorrezione {
+    const char16_t *codice;
+    ModuloDiCasella modulo;
+    const char16_t *valore;
+    const char16_t *corretto;
+};
+
+std::ostream &operator<<(std::ostream &os, const CasoCorrezione &c)
+{
+    return os << QString::fromUtf16(c.codice).toStdString() << " \"" << QString::fromUtf16(c.valore).toStdString()
+              << '"';
+}
+
+class CorrezioniDellaCasella : public ::testing::TestWithParam<CasoCorrezione> {};
+
+} // namespace
+
+// What the page would keep of a value, and that what it keeps is accepted
+// where the page would accept it.
+TEST_P(CorrezioniDellaCasella, ValoreDellaCasella)
+{
+    const CasoCorrezione &c = GetParam();
+    const RegolaCasella *r = RegolaDellaCasella(QStringView(c.codice), c.modulo);
+    ASSERT_NE(r, nullptr);
+    const QString v = ValoreDellaCasella(*r, QStringView(c.valore));
+    EXPECT_EQ(v, QString::fromUtf16(c.corretto));
+    EXPECT_EQ(ValoreDellaCasella(*r, v), v) << "a corrected value stays as it is";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RegoleCaselle, CorrezioniDellaCasella,
+    ::testing::Values(CasoCorrezione{u"B2", R, u"rssmra80a01h501u", u"RSSMRA80A01H501U"},
+                      CasoCorrezione{u"VD002001", R, u" rss mra80a01h501u ", u"RSSMRA80A01H501U"},
+                      CasoCorrezione{u"VA001001", R, u"de123", u"DE123"},
+                      CasoCorrezione{u"B22", R, u" rm ", u"RM"},
+                      CasoCorrezione{u"VE022001", R, u"1.000", u"1000"},
+                      CasoCorrezione{u"VE022001", R, u" -0500 ", u"-500"},
+                      CasoCorrezione{u"VE022001", R, u"1000,50", u"1000"},
+                      CasoCorrezione{u"VE022001", R, u"1.001,5", u"1002"},
+                      CasoCorrezione{u"VE022001", R, u"mille", u"mille"},
+                      CasoCorrezione{u"B35", C, u"-500", u"-500"},
+                      CasoCorrezione{u"VF030001", R, u" 1", u"1"},
+                      CasoCorrezione{u"VF030001", R, u"0", u""},
+                      CasoCorrezione{u"B23", R, u"1/2/1970", u"01/02/1970"},
+                      CasoCorrezione{u"B23", R, u"01021970", u"01/02/1970"},
+                      CasoCorrezione{u"B12", R, u"ROSSI\tMARIO", u"ROSSI MARIO"},
+                      CasoCorrezione{u"VB001003", R, u"banca\r\nnuova", u"banca  nuova"},
+                      CasoCorrezione{u"B13", R, u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", u"ABCDEFGHIJKLMNOPQRST"},
+                      CasoCorrezione{u"B29", R, u" 3 ", u"3"},
+                      CasoCorrezione{u"B67", R, u"2 ", u"2 "}));
+
+// A corrected value of every box is one the box accepts, for the values the
+// pages take from their users.
+TEST(RegoleCaselle, IlValoreCorrettoEAccettato)
+{
+    for (const VoceRegola &v : TutteLeRegole()) {
+        SCOPED_TRACE(v.codice.toStdString());
+        const RegolaCasella &r = *v.regola;
+        QString esempio;
+        switch (r.genere) {
+        case Genere::Importo:
+            esempio = r.conSegno ? QStringLiteral("-1.234") : QStringLiteral("1.234");
+            break;
+        case Genere::Spunta:
+            esempio = QStringLiteral("1");
+            break;
+        case Genere::Data:
+            esempio = QStringLiteral("1/2/2015");
+            break;
+        case Genere::CodiceFiscale:
+            esempio = QStringLiteral("rssmra80a01h501u");
+            break;
+        case Genere::PartitaIva:
+            esempio = QStringLiteral("1234567890 3");
+            break;
+        case Genere::Cifre:
+        case Genere::Scelta:
+            esempio = QStringLiteral(" 1 ");
+            break;
+        case Genere::Codice:
+            esempio = QStringLiteral("ab");
+            break;
+        case Genere::Testo:
+            esempio = QStringLiteral("nome\tcognome");
+            break;
+        }
+        EXPECT_EQ(DifettoDelValore(r, ValoreDellaCasella(r, esempio)), QString());
+    }
+}
