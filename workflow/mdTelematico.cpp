@@ -615,7 +615,10 @@ CampiIntestazione LeggiRecordB(const QString &record, bool comunicazione, const 
             if (!cifre)
                 valore = testo.trimmed().toString();
             else if (tipo == u"DT")
-                valore = testo.count(u'0') == testo.size() ? QString() : testo.toString();
+                // A date as the pages keep it.
+                valore = testo.count(u'0') == testo.size() ? QString()
+                    : testo.size() == 8 ? QStringLiteral("%1/%2/%3").arg(testo.mid(0, 2), testo.mid(2, 2), testo.mid(4))
+                                        : testo.toString();
             else {
                 qsizetype i = 0;
                 while (i < testo.size() && testo[i] == u'0')

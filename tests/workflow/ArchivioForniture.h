@@ -95,7 +95,7 @@ protected:
                                       {"VA001004", "461000", 1},
                                       {"VE030002", "300", 2}});
         dichiarazione(QStringLiteral("VERDI"), cfVerdi, recordB(cfVerdi, cfIntermediario, {}, 1800, 1),
-                      RigheArchiviate{{"B2", cfVerdi, 1}, {"VA002001", "DESCRIZIONE ATTIVITA", 1}});
+                      RigheArchiviate{{"B2", cfVerdi, 1}, {"VA004001", "DESCRIZIONE ATTIVITA", 1}});
     }
     // The communication of the expected file IVC16003.FV.
     void comunicazioneAttesa()

@@ -263,7 +263,7 @@ TEST(SendrixCasiAMano, AccettaSoloIRecordCheIlProgrammaPuoScrivere)
         {"la comunicazione", comunicazione, 0, "IVC10 corretta"},
         {"un codice estero di 18 cifre in VB1.2", fileCon(ve1Coerente + Righe{{"VB001002", "913100007109367990", 1}}, "1"),
          0, "corretta: 1 dichiarazione,"},
-        {"un codice numerico lungo in una casella di testo", fileCon(ve1Coerente + Righe{{"VA002001", "123456789012345678901234", 1}}, "1"),
+        {"un codice numerico lungo in una casella di testo", fileCon(ve1Coerente + Righe{{"VA004001", "123456789012345678901234", 1}}, "1"),
          0, "corretta"},
         {"una lettera accentata nel cognome", conTesto(buona, 1, 94, "ROSS\xC8"), 0, "corretta"},
         // An amount has a sign: the box is read and its totals checked.
@@ -278,7 +278,7 @@ TEST(SendrixCasiAMano, AccettaSoloIRecordCheIlProgrammaPuoScrivere)
         {"B35 negativo", conTesto(comunicazione, 1, 402, "       -500"), 1,
          "Record 2: il record B non può essere scritto: Il valore \"-500\" del campo B35 è negativo"},
         {"un segno in una casella da barrare", fileCon(ve1Coerente + Righe{{"VA001002", "-1", 1}}, "1"), 1,
-         "modulo 1, VA001002: \"-1\" ha un segno, che il campo (tipo CB) non ammette"},
+         "modulo 1, VA001002: \"-1\" una casella da barrare vale 1"},
         // D record codes that are no box of the form.
         {"codice ZZ001004", conCodice("ZZ001004"), 1,
          "Record 3: casella 1 (colonne 90-113): il codice \"ZZ001004\" non è una casella del modello"},

@@ -4,8 +4,10 @@
 #include "classlib/FVCodiceFiscale.h"
 #include "pages/CaselleModulo.h"
 #include "pages/ModelloCalcolo.h"
+#include "pages/RegoleCaselle.h"
 #include "platform/Cp1252.h"
 #include "platform/FvError.h"
+#include "platform/ItalianText.h"
 #include "workflow/sendrix/ControlloFornitura.h"
 
 #include <QSet>
@@ -84,9 +86,9 @@ qsizetype primaDifferenza(QByteArrayView a, QByteArrayView b)
 
 // ------------------------------------------------------------- the values
 
-// Why the program would not take `valore` (as read back from the file) in the
-// box `codice`: empty when it would. `identificativo` tells a fiscal code or
-// a VAT number that fails the program's own check of it.
+// Why the program would not take `valore` (as read back from the file) in its
+// box: empty when it would. `identificativo` tells a fiscal code or a VAT
+// number that fails the program's own check of it, a finding on the content.
 struct Giudizio {
     QString difetto;
     bool identificativo = false;
@@ -100,21 +102,27 @@ Giudizio giudicaIdentificativo(bool codiceFiscale, const QString &testo)
         return {QStringLiteral("\"%1\" non è un codice fiscale valido").arg(testo), true};
     if (!codiceFiscale && !ControllaPartitaIva(testo))
         return {QStringLiteral("\"%1\" non è una partita IVA valida").arg(testo), true};
-    if (testo != testo.toUpper())
-        return {QStringLiteral("\"%1\" è scritto in minuscolo: il programma scrive i codici in maiuscolo").arg(testo)};
     return {};
 }
 
-Giudizio giudicaValore(QByteArrayView codice, const QString &valore, const Tracciati::TipoD *tipo)
+// The value by the rule of its box (pages/RegoleCaselle.h), the one every
+// value meets where it enters the program.
+Giudizio giudicaValore(const dicor::RegolaCasella &regola, const QString &valore)
 {
-    (void)codice;
-    if (!tipo)
-        return {};
-    if (tipo->codiceFiscale || tipo->partitaIva)
-        return giudicaIdentificativo(tipo->codiceFiscale, valore);
-    if (tipo->senzaSegno && (valore.contains(u'-') || valore.contains(u'+')))
-        return {QStringLiteral("\"%1\" ha un segno, che il campo (tipo %2) non ammette")
-                    .arg(valore, QString::fromLatin1(tipo->nome))};
+    // A whole number too large for an amount is for the content check,
+    // which names it beside the totals it upsets.
+    if (regola.genere == dicor::RegolaCasella::Genere::Importo) {
+        const QStringView cifre = QStringView(valore).sliced(regola.conSegno && valore.startsWith(u'-') ? 1 : 0);
+        if (cifre.size() > 1 && cifre.front() != u'0'
+            && std::all_of(cifre.begin(), cifre.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })
+            && !fv::italiano::parseAmount(valore))
+            return {};
+    }
+    if (const QString d = dicor::DifettoDelValore(regola, valore); !d.isEmpty())
+        return {QStringLiteral("\"%1\" %2 (%3)").arg(valore, d, dicor::NomeDelGenere(regola.genere))};
+    if (regola.genere == dicor::RegolaCasella::Genere::CodiceFiscale
+        || regola.genere == dicor::RegolaCasella::Genere::PartitaIva)
+        return giudicaIdentificativo(regola.genere == dicor::RegolaCasella::Genere::CodiceFiscale, valore.trimmed());
     return {};
 }
 
@@ -314,8 +322,15 @@ bool RecordScrivibili::chiudi()
         return false;
     }
     QByteArray riscrittoB;
-    if (!tracciati_.elementiB(comunicazioni_).isEmpty())
+    if (!tracciati_.elementiB(comunicazioni_).isEmpty()) {
         rileggiRecordB(riscrittoB);
+    } else {
+        // Without the layouts the taxpayer's fiscal code, at columns 2-17 of
+        // every record B, is still judged.
+        const QString codiceFiscale = fv::cp1252::decode(testoB_.mid(1, 16)).trimmed();
+        if (const Giudizio g = giudicaIdentificativo(true, codiceFiscale); !g.difetto.isEmpty())
+            difettoDi(recordB_, QStringLiteral("codice fiscale (colonne 2-17): ") + g.difetto, g.identificativo);
+    }
     if (!comunicazioni_ && tracciati_.conTipiD()) {
         giudicaRighe();
         // The D records written again from the rows, with the taxpayer's
@@ -378,6 +393,8 @@ void RecordScrivibili::rileggiRecordB(QByteArray &riscritto)
                  : QStringLiteral("elemento %1").arg(n);
     };
     bool conCodiceFiscale = false;
+    const dicor::ModuloDiCasella modello =
+        comunicazioni_ ? dicor::ModuloDiCasella::Comunicazione : dicor::ModuloDiCasella::Dichiarazione;
     for (const dicor::CampoIntestazione &c : std::as_const(campi)) {
         const int n = c.nomeCampo.mid(1).toInt();
         const Tracciati::Elemento *e = n >= 1 && n <= elementi.size() ? &elementi[n - 1] : nullptr;
@@ -387,10 +404,18 @@ void RecordScrivibili::rileggiRecordB(QByteArray &riscritto)
         const QStringView tipo = QStringView(e->tipo).left(2);
         conCodiceFiscale = conCodiceFiscale || n == 2;
         Giudizio g;
-        if (tipo == u"CF" || tipo == u"PI")
+        // The sex is the tick of "M" or of "F"; an element that no page
+        // edits holds any character of the records.
+        if (e->nome.startsWith(QLatin1String("Sesso")))
+            g.difetto = valore == u"M" || valore == u"F"
+                ? QString()
+                : QStringLiteral("\"%1\" dove il programma scrive \"M\" o \"F\"").arg(valore);
+        else if (const dicor::RegolaCasella *regola = dicor::RegolaDellaCasella(c.nomeCampo, modello))
+            g = giudicaValore(*regola, valore);
+        else if (tipo == u"CF" || tipo == u"PI")
             g = giudicaIdentificativo(tipo == u"CF", valore);
-        else if (e->nome.startsWith(QLatin1String("Sesso")) && valore != u"M" && valore != u"F")
-            g.difetto = QStringLiteral("%1 dove il programma scrive \"M\" o \"F\"").arg(mostra(valore.toLatin1()));
+        else if (const QString d = dicor::DifettoDeiCaratteri(valore); !d.isEmpty())
+            g.difetto = QStringLiteral("\"%1\" %2").arg(valore, d);
         if (!g.difetto.isEmpty())
             difettoDi(recordB_, dove(n) + QStringLiteral(": ") + g.difetto, g.identificativo);
     }
@@ -421,11 +446,13 @@ void RecordScrivibili::giudicaRighe()
         const QString testoCodice = QString::fromLatin1(codice.trimmed());
         const QString dove = QStringLiteral("modulo %1, %2").arg(r.modulo).arg(testoCodice);
         const QString valore = fv::cp1252::decode(this->valore(r).toByteArray());
-        if (!codice.startsWith('V'))
-            difettoDi(r.record, dove + QStringLiteral(": la casella non è della dichiarazione annuale"));
-        else if (testoCodice != testoCodice.toUpper())
+        const dicor::RegolaCasella *regola =
+            codice.startsWith('V') ? dicor::RegolaDellaCasella(testoCodice) : nullptr;
+        if (!regola && testoCodice != testoCodice.toUpper())
             difettoDi(r.record, dove + QStringLiteral(": il programma scrive il codice in maiuscolo, %1")
                                        .arg(testoCodice.toUpper()));
+        else if (!regola)
+            difettoDi(r.record, dove + QStringLiteral(": la casella non è di un quadro della dichiarazione annuale"));
         if (precedente && (r.modulo < precedente->modulo
                            || (r.modulo == precedente->modulo && this->codice(*precedente) >= codice))) {
             if (r.modulo == precedente->modulo && this->codice(*precedente) == codice)
@@ -437,7 +464,7 @@ void RecordScrivibili::giudicaRighe()
                                            .arg(precedente->modulo));
         }
         precedente = &r;
-        const Giudizio g = giudicaValore(codice, valore, r.tipo);
+        const Giudizio g = regola ? giudicaValore(*regola, valore) : Giudizio{};
         if (!g.difetto.isEmpty())
             difettoDi(r.record, dove + QStringLiteral(": ") + g.difetto, g.identificativo);
         if (codice == QByteArrayView(listaPagine)) {
