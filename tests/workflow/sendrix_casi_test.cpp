@@ -329,3 +329,179 @@ TEST(SendrixCasiAMano, AccettaSoloIRecordCheIlProgrammaPuoScrivere)
             << e.uscitaStandard.toStdString();
     }
 }
+
+namespace {
+
+// Slot `k` (from 0) of D record `indice` (from 0) as `codice` and `valore`,
+// each padded with blanks to its width.
+QByteArray conCasella(const QByteArray &file, int indice, int k, const QByteArray &codice, const QByteArray &valore)
+{
+    return conTesto(file, indice, 90 + 24 * k, codice.leftJustified(8, ' ') + valore.leftJustified(16, ' '));
+}
+
+// The value of slot `k` of D record `indice` right-aligned, as the writer
+// lays out an amount.
+QByteArray conImporto(const QByteArray &file, int indice, int k, const QByteArray &valore)
+{
+    return conTesto(file, indice, 90 + 24 * k + 8, valore.rightJustified(16, ' '));
+}
+
+// Record `indice` (from 0) taken out of the file, and record Z counting
+// `recordD` D records.
+QByteArray senzaRecord(QByteArray file, int indice, int recordD)
+{
+    file.remove(indice * 1900, 1900);
+    const qsizetype z = file.size() - 1900;
+    file.replace(z + 24, 9, recordD == 0 ? QByteArray(9, ' ') : QByteArray::number(recordD).rightJustified(9, '0'));
+    return file;
+}
+
+} // namespace
+
+// Every kind of record that the writer never writes, as a service centre
+// edits a supply by hand: each refused naming its record and its box, each
+// accepted once made right (the file the writer writes for the values it
+// means). Slots of the D record of `buona`: 0 VE001001, 1 VE001002, ...,
+// 14 VX001001, then empty ones.
+TEST(SendrixCasiAMano, OgniFileCheIlProgrammaNonScriveERifiutatoEAccettatoUnaVoltaGiusto)
+{
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    const QByteArray buona = fileCon(ve1Coerente, "1");
+    const Righe due = ve1Coerente + Righe{{"VL008001", "500", 2}, {"VL009001", "200", 2}, {"VL026001", "300", 2}};
+    const QByteArray dueModuli = fileCon(due, "2");
+    // Records of dueModuli: 0 A, 1 B, 2 D (module 1), 3 D (module 2), 4 Z.
+    QByteArray moduliInvertiti = dueModuli;
+    moduliInvertiti.replace(2 * 1900, 1900, dueModuli.mid(3 * 1900, 1900));
+    moduliInvertiti.replace(3 * 1900, 1900, dueModuli.mid(2 * 1900, 1900));
+    // Module 1 split over two records before its first is full.
+    QByteArray seguito = buona.mid(2 * 1900, 1900);
+    seguito.replace(89, 24, buona.mid(2 * 1900 + 89 + 24 * 14, 24));
+    seguito.replace(89 + 24, 24 * 14, QByteArray(24 * 14, ' '));
+    QByteArray diviso = conTesto(buona, 2, 90 + 24 * 14, QByteArray(24, ' '));
+    diviso.insert(3 * 1900, seguito);
+    diviso.replace(diviso.size() - 1900 + 24, 9, "000000002");
+    // A company's code of 11 digits.
+    const QString societa = QStringLiteral("01234567897");
+    const QByteArray diSocieta = fileDichiarazione(ve1Coerente, {{"B2", societa}, {"B29", "1"}}, false);
+    const dicor::CampiIntestazione saldo{{"B2", cf}, {"B10", "ROSSI"}, {"B35", "2500"}, {"B36", "200"}};
+    const QByteArray comunicazione = fileComunicazione(saldo);
+    const QByteArray maschio = fileDichiarazione(ve1Coerente, {{"B2", cf}, {"B24m", "1"}, {"B29", "1"}}, false);
+    const auto con = [&](const Righe &righe) { return fileCon(ve1Coerente + righe, "1"); };
+    const QByteArray soloAZ = fileCon({}, "1").left(1900) + fv::cp1252::encode(dicor::CreaRecordZ(0, 0));
+
+    const struct {
+        const char *nome;
+        QByteArray file;
+        const char *motivo; // exit 1 with this text
+        QByteArray giusto;  // the file made right: exit 0
+    } casi[] = {
+        {"la stessa casella due volte nel modulo",
+         conCasella(conImporto(buona, 2, 14, "999"), 2, 15, "VX001001", QByteArray("20").rightJustified(16, ' ')),
+         "Record 3: modulo 1, VX001001: la casella compare due volte nel modulo", buona},
+        {"un + dopo un importo", conCasella(conImporto(buona, 2, 14, "2"), 2, 15, "VX001001", "+0"),
+         "Record 3: colonna 448, casella 15 (colonne 426-449, VX001001)", buona},
+        {"un + sotto un altro codice", conCasella(buona, 2, 15, "VX002001", "+0"),
+         "Record 3: modulo 1, VX002001: \"+0\" non è un importo", buona},
+        {"un + dopo altri codici", conCasella(buona, 2, 15, "VE001001", "+0"),
+         "Record 3: modulo 1, VE001001: segue VX001001 del modulo 1", buona},
+        {"caselle fuori ordine",
+         conTesto(conTesto(buona, 2, 90, buona.mid(2 * 1900 + 89 + 24, 24)), 2, 114, buona.mid(2 * 1900 + 89, 24)),
+         "Record 3: modulo 1, VE001001: segue VE001002 del modulo 1", buona},
+        {"moduli fuori ordine", moduliInvertiti, "Record 4: modulo 1, VE001001: segue VL026001 del modulo 2", dueModuli},
+        {"un modulo diviso prima che il record sia pieno", diviso,
+         "Record 3: colonna 426, casella 15 (colonne 426-449): \"                        \" dove il programma scrive "
+         "\"VX001001",
+         buona},
+        {"numero del modulo con spazi", conTesto(buona, 2, 18, "       1"),
+         "Record 3: colonna 18, modulo (colonne 18-25): \"       1\" dove il programma scrive \"00000001\"", buona},
+        {"testata D con il codice di un altro", conTesto(buona, 2, 2, "VRDGPP75B02F205E"),
+         "Record 3: colonna 2, codice fiscale (colonne 2-17): \"VRDGPP75B02F205E\" dove il programma scrive "
+         "\"RSSMRA80A01H501U\"",
+         buona},
+        {"testata D con il codice allineato a destra", conTesto(diSocieta, 2, 2, "     01234567897"),
+         "Record 3: colonna 2, codice fiscale (colonne 2-17): \"     01234567897\" dove il programma scrive "
+         "\"01234567897     \"",
+         diSocieta},
+        {"codice del contribuente vuoto", conTesto(conTesto(buona, 1, 2, QByteArray(16, ' ')), 2, 2, QByteArray(16, ' ')),
+         "Record 2: elemento 2 (CodiceFiscale, colonne 2-17): manca il codice fiscale del contribuente", buona},
+        {"una casella della comunicazione in un record D",
+         conCasella(buona, 2, 15, "B35", QByteArray("100").rightJustified(16, ' ')),
+         "Record 3: casella 16 (colonne 450-473): il codice \"B35\" è una casella della comunicazione, non di un "
+         "quadro della dichiarazione annuale",
+         buona},
+        {"un codice in minuscolo", conCasella(buona, 2, 15, "ve022001", QByteArray("100").rightJustified(16, ' ')),
+         "ve022001", buona},
+        {"importo con il segno +", conImporto(buona, 2, 0, "+1000"), "Record 3: modulo 1, VE001001: \"+1000\" non è un importo",
+         buona},
+        {"importo con il punto delle migliaia", conImporto(buona, 2, 0, "1.000"),
+         "Record 3: modulo 1, VE001001: \"1.000\" non è un importo", buona},
+        {"importo allineato a sinistra", conTesto(buona, 2, 98, "1000            "),
+         "Record 3: colonna 98, casella 1 (colonne 90-113, VE001001): \"VE0010011000            \" dove il programma "
+         "scrive \"VE001001            1000\"",
+         buona},
+        {"importo con zeri iniziali", conImporto(buona, 2, 0, "0001000"),
+         "Record 3: modulo 1, VE001001: \"0001000\" ha zeri iniziali", buona},
+        {"importo con i decimali", conImporto(buona, 2, 0, "1000,00"),
+         "Record 3: modulo 1, VE001001: \"1000,00\" ha dei decimali", buona},
+        {"testo in un importo che non alimenta altre caselle", con({{"VA001004", "ABC", 1}}),
+         "Record 3: modulo 1, VA001004: \"ABC\" non è un importo", con({{"VA001004", "1000", 1}})},
+        {"casella da barrare con X", con({{"VA001002", "X", 1}}), "Record 3: modulo 1, VA001002: \"X\" una casella da barrare vale 1",
+         con({{"VA001002", "1", 1}})},
+        {"sesso Q", conTesto(maschio, 1, 385, "Q"),
+         "Record 2: elemento 24 (Sesso, colonna 385): \"Q\" dove il programma scrive \"M\" o \"F\"", maschio},
+        {"codice fiscale allineato a destra nel record B",
+         conTesto(conTesto(diSocieta, 1, 2, "     01234567897"), 2, 2, "     01234567897"),
+         "Record 2: elemento 2 (CodiceFiscale, colonne 2-17): \"     01234567897\" comincia con uno spazio", diSocieta},
+        {"partita IVA allineata a destra", con({{"VA001001", "     01234567897", 1}}),
+         "Record 3: modulo 1, VA001001: \"     01234567897\" comincia con uno spazio", con({{"VA001001", "01234567897", 1}})},
+        {"V1000001 con quadri senza dati", con({{"V1000001", "VAVEVLVTVX", 1}}),
+         "Record 3: modulo 1, V1000001: \"VAVEVLVTVX\" dove il programma scrive i quadri con dati del modulo, \"VEVLVTVX\"",
+         con({{"V1000001", "VEVLVTVX", 1}})},
+        {"importo della comunicazione con gli zeri", conTesto(comunicazione, 1, 413, "00000000200"),
+         "Record 2: elemento 36 (CD5IvaDetratta, colonne 413-423): \"00000000200\" ha zeri iniziali", comunicazione},
+        {"testo in un riempitivo del record B", conTesto(buona, 1, 1801, "TESTO"),
+         "Record 2: colonna 1801, elemento 100 (Spazio100, colonne 1801-1843): \"TESTO", buona},
+        {"una fornitura senza dichiarazioni", soloAZ, "la fornitura non contiene alcuna dichiarazione", buona},
+        {"una dichiarazione senza record D", senzaRecord(buona, 2, 0),
+         "Record 2: la dichiarazione non ha record D: il programma ne scrive almeno uno, del modulo 1", buona},
+    };
+    const QString percorso = cartella.filePath(QStringLiteral("IVA16001.FV"));
+    for (const auto &k : casi) {
+        SCOPED_TRACE(k.nome);
+        ASSERT_TRUE(scrivi(percorso, k.file));
+        Esito e = esegui({QStringLiteral("--batch"), percorso});
+        EXPECT_EQ(e.uscita, 1) << e.uscitaStandard.toStdString();
+        EXPECT_TRUE(e.uscitaStandard.contains(QString::fromUtf8(k.motivo))) << e.uscitaStandard.toStdString();
+        EXPECT_TRUE(e.uscitaStandard.endsWith("RIFIUTATO\n")) << e.uscitaStandard.toStdString();
+        ASSERT_TRUE(scrivi(percorso, k.giusto));
+        e = esegui({QStringLiteral("--batch"), percorso});
+        EXPECT_EQ(e.uscita, 0) << e.uscitaStandard.toStdString();
+        EXPECT_TRUE(e.uscitaStandard.endsWith("CORRETTO\n")) << e.uscitaStandard.toStdString();
+    }
+}
+
+// A record-type file without the type of a code that the file holds: the
+// file cannot be checked, and says which code and which file.
+TEST(SendrixCasiAMano, UnCodiceSenzaTipoNonSiPuoControllare)
+{
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    const QString programma = cartella.filePath(QStringLiteral("programma/"));
+    QDir().mkpath(programma);
+    ASSERT_TRUE(QFile::copy(dicor::PercorsoFileTracciati(dicor::NomeFileTracciatiB), programma + "Dicor2016.INI"));
+    QByteArray tipi = leggi(dicor::PercorsoFileTracciati(dicor::NomeFileTipiD));
+    const qsizetype i = tipi.indexOf("\nVX001001=");
+    ASSERT_GE(i, 0);
+    tipi.remove(i + 1, tipi.indexOf('\n', i + 1) - i);
+    ASSERT_TRUE(scrivi(programma + "Dicor2016.INF", tipi));
+    const QString percorso = cartella.filePath(QStringLiteral("IVA16001.FV"));
+    ASSERT_TRUE(scrivi(percorso, fileCon(ve1Coerente, "1")));
+    const Esito e = esegui({QStringLiteral("--batch"), percorso}, programma);
+    EXPECT_EQ(e.uscita, 2) << e.uscitaStandard.toStdString();
+    EXPECT_TRUE(e.uscitaStandard.contains(QStringLiteral("non può essere controllato: il file %1Dicor2016.INF non dà il "
+                                                         "tipo del campo VX001001")
+                                              .arg(programma)))
+        << e.uscitaStandard.toStdString();
+    EXPECT_TRUE(e.uscitaStandard.endsWith("ERRORE\n")) << e.uscitaStandard.toStdString();
+}

@@ -255,6 +255,10 @@ bool RecordScrivibili::recordD(QByteArrayView r)
         const dicor::CasellaModulo *c = chiave ? dicor::CasellaDelModulo(*chiave) : nullptr;
         if (!c)
             return rifiuta(dove() + QStringLiteral(": il codice %1 non è una casella del modello").arg(mostra(codice.trimmed())));
+        if (codice[0] != 'V' && codice[0] != 'v')
+            return rifiuta(dove() + QStringLiteral(": il codice %1 è una casella della comunicazione, non di un quadro "
+                                                 "della dichiarazione annuale")
+                                      .arg(mostra(codice.trimmed())));
         if (!dicor::ModuloDellaCasella(*c, modulo))
             return rifiuta(dove() + QStringLiteral(": la casella %1 è di un quadro senza moduli e non può stare nel "
                                                  "modulo %2")
