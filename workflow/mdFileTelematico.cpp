@@ -254,10 +254,8 @@ std::optional<QString> difettiRecord(const QByteArray &byte, sendrix::RecordScri
     };
     const QByteArrayView record(byte);
     for (qsizetype inizio = 0; inizio + LunghezzaRecord <= record.size(); inizio += LunghezzaRecord) {
-        if (!controllo.record(record.sliced(inizio, LunghezzaRecord))) {
+        if (!controllo.record(record.sliced(inizio, LunghezzaRecord)))
             difetti << quale(controllo.numero()) + QStringLiteral(", ") + controllo.difetto();
-            break;
-        }
     }
     controllo.chiudi();
     if (!controllo.nonControllabile().isEmpty())

@@ -169,10 +169,17 @@ bool RecordScrivibili::bytes(QByteArrayView r, int da, int a)
             i += 7;
             continue;
         }
-        if (!carattereAmmesso(uchar(r[i])))
-            return rifiuta(QStringLiteral("colonna %1: il carattere di codice %2 non è ammesso nei record")
+        if (!carattereAmmesso(uchar(r[i]))) {
+            // Where the byte stands: the element of record B, the slot and
+            // box of a D record.
+            const QString dove = r[0] == 'B' ? QStringLiteral(", ") + doveNelRecordB(i)
+                : r[0] == 'D'               ? QStringLiteral(", ") + doveNelRecordD(r, i)
+                                            : QString();
+            return rifiuta(QStringLiteral("colonna %1%2: il carattere di codice %3 non è ammesso nei record")
                                .arg(i + 1)
+                               .arg(dove)
                                .arg(uint(uchar(r[i]))));
+        }
     }
     return true;
 }
@@ -196,12 +203,10 @@ bool RecordScrivibili::record(QByteArrayView r)
     switch (r[0]) {
     case 'A':
         return recordA(r);
-    case 'B':
+    case 'B': {
         if (aperta_)
             chiudi();
-        if (!bytes(r, 1, ultimaColonnaDati))
-            return false;
-        ++dichiarazioni_;
+        const bool ammessi = bytes(r, 1, ultimaColonnaDati);
         aperta_ = true;
         recordB_ = numero_;
         testoB_ = r.toByteArray();
@@ -210,7 +215,9 @@ bool RecordScrivibili::record(QByteArrayView r)
         righe_.clear();
         rigaAperta_ = false;
         codiceSenzaTipo_.clear();
-        return true;
+        ++dichiarazioni_;
+        return ammessi;
+    }
     case 'D':
         if (comunicazioni_)
             return rifiuta(QStringLiteral("una fornitura di comunicazioni non ha record D"));
@@ -235,10 +242,11 @@ bool RecordScrivibili::recordA(QByteArrayView r)
 
 bool RecordScrivibili::recordD(QByteArrayView r)
 {
-    if (!bytes(r, 1, ultimaColonnaDati))
-        return false;
+    // A byte refused still leaves the record to be read back, for whoever
+    // wants every defect of the return.
+    const bool ammessi = bytes(r, 1, ultimaColonnaDati);
     if (!aperta_)
-        return true;
+        return ammessi;
     const int modulo = int(std::min<int64_t>(dicor::NumeroModuliRecordB(r.sliced(colonnaModulo, 8)).value_or(0),
                                              dicor::ModuliMassimi + 1));
     testoD_.append(r.data(), r.size());
@@ -254,13 +262,13 @@ bool RecordScrivibili::recordD(QByteArrayView r)
         const std::optional<uint64_t> chiave = dicor::ChiaveCodice(codice);
         const dicor::CasellaModulo *c = chiave ? dicor::CasellaDelModulo(*chiave) : nullptr;
         if (!c)
-            return rifiuta(dove() + QStringLiteral(": il codice %1 non è una casella del modello").arg(mostra(codice.trimmed())));
+            return ammessi && rifiuta(dove() + QStringLiteral(": il codice %1 non è una casella del modello").arg(mostra(codice.trimmed())));
         if (codice[0] != 'V' && codice[0] != 'v')
-            return rifiuta(dove() + QStringLiteral(": il codice %1 è una casella della comunicazione, non di un quadro "
+            return ammessi && rifiuta(dove() + QStringLiteral(": il codice %1 è una casella della comunicazione, non di un quadro "
                                                  "della dichiarazione annuale")
                                       .arg(mostra(codice.trimmed())));
         if (!dicor::ModuloDellaCasella(*c, modulo))
-            return rifiuta(dove() + QStringLiteral(": la casella %1 è di un quadro senza moduli e non può stare nel "
+            return ammessi && rifiuta(dove() + QStringLiteral(": la casella %1 è di un quadro senza moduli e non può stare nel "
                                                  "modulo %2")
                                       .arg(QString::fromLatin1(codice.trimmed()))
                                       .arg(modulo));
@@ -290,7 +298,7 @@ bool RecordScrivibili::recordD(QByteArrayView r)
         righe_.push_back(riga);
         rigaAperta_ = true;
     }
-    return true;
+    return ammessi;
 }
 
 // The value read last is whole: the blanks of its alignment go.
@@ -524,7 +532,7 @@ QString RecordScrivibili::doveNelRecordD(QByteArrayView record, int colonna) con
     return QStringLiteral("casella %1 (%2%3)")
         .arg(k + 1)
         .arg(colonne(inizio, larghezzaCasella))
-        .arg(codice.isEmpty() ? QString() : QStringLiteral(", ") + QString::fromLatin1(codice));
+        .arg(codice.isEmpty() ? QString() : QStringLiteral(", ") + mostra(codice).mid(1).chopped(1));
 }
 
 // The records of the file beside those the writer writes: the first
