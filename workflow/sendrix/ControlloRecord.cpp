@@ -252,8 +252,9 @@ bool RecordScrivibili::recordD(QByteArrayView r)
     testoD_.append(r.data(), r.size());
     for (int k = 0; k < caselle; ++k) {
         const int inizio = primaCasella + k * larghezzaCasella;
-        const QByteArrayView codice = r.sliced(inizio, larghezzaCodice);
-        const QByteArrayView valore = r.sliced(inizio + larghezzaCodice, larghezzaCasella - larghezzaCodice);
+        const QByteArrayView casella = r.sliced(inizio, larghezzaCasella);
+        const QByteArrayView codice = casella.first(larghezzaCodice);
+        const QByteArrayView valore = casella.sliced(larghezzaCodice);
         // The writer fills the slots from the first: what follows an empty
         // one is compared with what it writes.
         if (codice.trimmed().isEmpty())
@@ -277,7 +278,7 @@ bool RecordScrivibili::recordD(QByteArrayView r)
         if (rigaAperta_ && valore.startsWith('+')) {
             Riga &ultima = righe_.back();
             if (ultima.modulo == modulo && this->codice(ultima) == codice) {
-                testi_.append(valore.sliced(1));
+                accoda(valore.sliced(1));
                 ultima.lunghezza += valore.size() - 1;
                 continue;
             }
@@ -285,9 +286,8 @@ bool RecordScrivibili::recordD(QByteArrayView r)
         chiudiRiga();
         Riga riga;
         riga.codice = testi_.size();
-        testi_.append(codice);
-        riga.valore = testi_.size();
-        testi_.append(valore);
+        accoda(casella.first(larghezzaCasella));
+        riga.valore = riga.codice + larghezzaCodice;
         riga.lunghezza = valore.size();
         riga.modulo = modulo;
         riga.record = numero_;
@@ -299,6 +299,16 @@ bool RecordScrivibili::recordD(QByteArrayView r)
         rigaAperta_ = true;
     }
     return ammessi;
+}
+
+// Bytes at the end of the texts of the rows, without the general insertion.
+void RecordScrivibili::accoda(QByteArrayView testo)
+{
+    const qsizetype a = testi_.size();
+    if (testi_.capacity() < a + testo.size())
+        testi_.reserve(2 * (a + testo.size()));
+    testi_.resize(a + testo.size());
+    std::memcpy(testi_.data() + a, testo.data(), size_t(testo.size()));
 }
 
 // The value read last is whole: the blanks of its alignment go.
