@@ -212,6 +212,55 @@ QString formattaElemento(const QString &campo, const QVariant &valore, int largh
     return t;
 }
 
+// A filler of record B: blank in every record written.
+bool riempitivo(const QString &nome)
+{
+    return nome.trimmed().startsWith(QLatin1String("Spazio"), Qt::CaseInsensitive);
+}
+
+// The entry of an element of record B in the record-type file, worked out
+// once for every reading of the file: every return of a supply uses it.
+struct VoceElementoB {
+    bool presente = false;  // the file has the element
+    bool completa = false;  // with name, width and type
+    int larghezza = -1;     // -1: not a number
+    QString tipo;           // its first two characters, in capitals
+    bool riempitivo = false;
+};
+
+const std::vector<VoceElementoB> &vociRecordB(const LettoreTracciati &file, bool comunicazione, int numeroElementi)
+{
+    struct Memoria {
+        std::shared_ptr<const void> versione;
+        std::vector<VoceElementoB> voci;
+    };
+    thread_local Memoria memoria[2];
+    Memoria &m = memoria[comunicazione ? 1 : 0];
+    const std::shared_ptr<const void> versione = file.versione();
+    if (m.versione != versione || m.voci.size() != size_t(numeroElementi) + 1) {
+        const QString sezione = comunicazione ? QStringLiteral("RecordTipoIVC") : QStringLiteral("RecordTipoB");
+        m.voci.assign(size_t(numeroElementi) + 1, {});
+        for (int n = 1; n <= numeroElementi; ++n) {
+            VoceElementoB &v = m.voci[size_t(n)];
+            const std::optional<QString> voce = file.voce(sezione, QString::number(n));
+            v.presente = voce.has_value();
+            if (!voce)
+                continue;
+            const QStringList parti = voce->split(u',');
+            v.completa = parti.size() >= 3;
+            if (!v.completa)
+                continue;
+            bool ok = false;
+            const int larghezza = parti[1].trimmed().toInt(&ok);
+            v.larghezza = ok && larghezza >= 0 ? larghezza : -1;
+            v.tipo = parti[2].trimmed().left(2).toUpper();
+            v.riempitivo = riempitivo(parti[0]);
+        }
+        m.versione = versione;
+    }
+    return m.voci;
+}
+
 // Element number of a header code: the number from its second character on.
 int numeroElemento(const QString &campo)
 {
@@ -501,8 +550,9 @@ std::pair<qsizetype, qsizetype> ColonneElementoRecordB(int n, bool comunicazione
 QString CreaRecordB(const CampiIntestazione &campiDati, bool comunicazione, const QString &fileTracciati)
 {
     const CampiIntestazione campi = comunicazione ? conSaldoComunicazione(campiDati) : campiDati;
-    const QString sezione = comunicazione ? QStringLiteral("RecordTipoIVC") : QStringLiteral("RecordTipoB");
-    QStringList elementi = comunicazione ? TracciatoRecordBIVC() : TracciatoRecordB();
+    // The default layout, made once: each record takes a copy.
+    static const QStringList tracciati[2] = {TracciatoRecordB(), TracciatoRecordBIVC()};
+    QStringList elementi = tracciati[comunicazione ? 1 : 0];
     const int numeroElementi = int(elementi.size()) - 1;
 
     QHash<QString, QVariant> perNome;
@@ -527,15 +577,13 @@ QString CreaRecordB(const CampiIntestazione &campiDati, bool comunicazione, cons
             if (!file->esiste())
                 fileMancante(fileTracciati);
         }
-        const std::optional<QString> voce = file->voce(sezione, QString::number(n));
-        if (!voce)
+        const VoceElementoB &voce = vociRecordB(*file, comunicazione, numeroElementi)[size_t(n)];
+        if (!voce.presente)
             errore(QStringLiteral("L'elemento %1 del record B non ha un tipo nel file %2").arg(n).arg(fileTracciati));
-        const QStringList parti = voce->split(u',');
-        if (parti.size() < 3)
+        if (!voce.completa)
             errore(QStringLiteral("La voce dell'elemento %1 nel file %2 è incompleta").arg(n).arg(fileTracciati));
-        bool ok = false;
-        const int larghezza = parti[1].trimmed().toInt(&ok);
-        if (!ok || larghezza < 0)
+        const int larghezza = voce.larghezza;
+        if (larghezza < 0)
             errore(QStringLiteral("La larghezza dell'elemento %1 nel file %2 non è un numero").arg(n).arg(fileTracciati));
         if (larghezza != elementi[n].size())
             errore(QStringLiteral("La larghezza dell'elemento %1 nel file %2 (%3) non è quella del tracciato (%4)")
@@ -543,7 +591,10 @@ QString CreaRecordB(const CampiIntestazione &campiDati, bool comunicazione, cons
                        .arg(fileTracciati)
                        .arg(larghezza)
                        .arg(elementi[n].size()));
-        const QString tipo = parti[2].trimmed().left(2).toUpper();
+        const QString &tipo = voce.tipo;
+        // A filler is blank, whatever a header imported from elsewhere holds.
+        if (voce.riempitivo)
+            continue;
 
         QVariant valore = c.valore;
         const QChar suffisso = campo.back().toLower();
@@ -569,6 +620,58 @@ QString CreaRecordB(const CampiIntestazione &campiDati, bool comunicazione, cons
                    .arg(LunghezzaRecord)
                    .arg(fileTracciati));
     return record;
+}
+
+CampiIntestazione LeggiRecordB(const QString &record, bool comunicazione, const QString &fileTracciati)
+{
+    const LettoreTracciati file(fileTracciati);
+    if (!file.esiste())
+        fileMancante(fileTracciati);
+    static const QStringList tracciati[2] = {TracciatoRecordB(), TracciatoRecordBIVC()};
+    const QStringList &elementi = tracciati[comunicazione ? 1 : 0];
+    const int numeroElementi = int(elementi.size()) - 1;
+    const std::vector<VoceElementoB> &voci = vociRecordB(file, comunicazione, numeroElementi);
+    CampiIntestazione campi;
+    qsizetype inizio = elementi[1].size();
+    for (int n = 2; n < numeroElementi - 1; ++n) {
+        const qsizetype larghezza = elementi[n].size();
+        const QStringView testo = QStringView(record).mid(inizio, larghezza);
+        inizio += larghezza;
+        const VoceElementoB &voce = voci[size_t(n)];
+        if (!voce.completa || voce.riempitivo)
+            continue;
+        const QString &tipo = voce.tipo;
+        QString valore;
+        if (tipo == u"AN" || tipo == u"CF" || tipo == u"PR" || tipo == u"CN" || tipo == u"PI") {
+            qsizetype fine = testo.size();
+            while (fine > 0 && testo[fine - 1] == u' ')
+                --fine;
+            valore = testo.left(fine).toString();
+        } else if (tipo == u"NN") {
+            valore = testo.trimmed().toString();
+        } else if (tipo == u"NU" || tipo == u"CB" || tipo == u"DT" || tipo == u"DA") {
+            const bool cifre = !testo.isEmpty()
+                && std::all_of(testo.begin(), testo.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+            if (!cifre)
+                valore = testo.trimmed().toString();
+            else if (tipo == u"DT")
+                // A date as the pages keep it.
+                valore = testo.count(u'0') == testo.size() ? QString()
+                    : testo.size() == 8 ? QStringLiteral("%1/%2/%3").arg(testo.mid(0, 2), testo.mid(2, 2), testo.mid(4))
+                                        : testo.toString();
+            else {
+                qsizetype i = 0;
+                while (i < testo.size() && testo[i] == u'0')
+                    ++i;
+                valore = testo.mid(i).toString();
+            }
+        } else {
+            valore = testo.toString();
+        }
+        if (!valore.isEmpty())
+            campi.append({QStringLiteral("B%1").arg(n), valore});
+    }
+    return campi;
 }
 
 TipiRecordD::TipiRecordD(const QString &fileTipi) : file_(fileTipi) {}
