@@ -1,0 +1,519 @@
+// Many random returns and communications that hold only values their boxes
+// take go the whole way a user's data goes: the save (which works out the
+// computed boxes), the writer of the supply file and the companion's check.
+// The writer leaves none out and the companion calls every file correct.
+//
+// Every box of every page, of the frontispiece and of the communication is
+// taken from the table of the boxes' rules, never listed here: a box added
+// to the pages is tried at once. Each supply has its own seed, printed with
+// any failure; DICOR_SEME sets the first seed and DICOR_FORNITURE_CASUALI the
+// number of supplies, for a long run by hand:
+//   DICOR_SEME=1000 DICOR_FORNITURE_CASUALI=50 tests_workflow --gtest_filter='FornitureCasuali*'
+#include "ArchivioForniture.h"
+#include "ProgrammaSendrix.h"
+#include "app/ServiziEsterni.h"
+#include "app/mdDatiDichiarazione.h"
+#include "app/mdSalvaDichiarazione.h"
+#include "classlib/FVCodiceFiscale.h"
+#include "common/ScriptedInteraction.h"
+#include "pages/CaselleModulo.h"
+#include "pages/ModelloCalcolo.h"
+#include "pages/RegoleCaselle.h"
+#include "platform/Currency.h"
+#include "platform/ItalianText.h"
+#include "workflow/ElencoSelezione.h"
+#include "workflow/mdFileTelematico.h"
+#include "workflow/mdTelematico.h"
+#include <QDate>
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace dicor;
+using Genere = RegolaCasella::Genere;
+
+namespace {
+
+// The characters of a text: the printable ASCII ones (the "+" that carries a
+// value on into the next slot among them) and the accented and typographic
+// ones of Windows-1252.
+const QString caratteriTesto = QStringLiteral(" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                              "[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~")
+                               + QString::fromUtf8("àèéìòù€‘’“”–—…ÀÈÉÌÒÙ°£§çñ");
+
+// The largest amount there is: a box's rule takes it, though two of them
+// may not be added together.
+constexpr qint64 importoMassimo = 922337203685477;
+
+// One box and its value as a page stores it.
+struct Valore {
+    QString codice;
+    int modulo = 1;
+    QVariant valore;
+};
+
+// A random legal return (or communication) of one taxpayer.
+struct Contribuente {
+    QString codice;
+    int moduli = 1;
+    QList<Valore> dichiarazione; // header ("B2", "B29", ...) and page boxes
+    QList<Valore> comunicazione; // empty: none
+};
+
+class Generatore {
+public:
+    explicit Generatore(quint64 seme) : caso_(seme) {}
+
+    int intero(int da, int a) { return std::uniform_int_distribution<int>(da, a)(caso_); }
+    qint64 lungo(qint64 da, qint64 a) { return std::uniform_int_distribution<qint64>(da, a)(caso_); }
+    bool probabile(double p) { return std::bernoulli_distribution(p)(caso_); }
+    template <typename T>
+    const T &uno(const QList<T> &elenco) { return elenco[intero(0, int(elenco.size()) - 1)]; }
+
+    QString cifre(int n)
+    {
+        QString t;
+        for (int i = 0; i < n; ++i)
+            t += QChar(u'0' + intero(0, 9));
+        return t;
+    }
+    QString lettere(int n)
+    {
+        QString t;
+        for (int i = 0; i < n; ++i)
+            t += QChar(u'A' + intero(0, 25));
+        return t;
+    }
+
+    // A company's code, or an Italian VAT number: 11 digits, the last the
+    // check digit that the program's own check takes.
+    QString undiciCifre()
+    {
+        const QString dieci = cifre(10);
+        for (char16_t c = u'0'; c <= u'9'; ++c)
+            if (ControllaPartitaIvaItaliana(dieci + QChar(c)))
+                return dieci + QChar(c);
+        ADD_FAILURE() << "nessuna cifra di controllo per " << dieci.toStdString();
+        return {};
+    }
+
+    // A person's code of 16 characters, sometimes with digits replaced by
+    // letters (as for two persons of the same code), its check letter the
+    // one the program's own check takes.
+    QString codicePersona()
+    {
+        static const QString mesi = QStringLiteral("ABCDEHLMPRST");
+        static const QString sostituti = QStringLiteral("LMNPQRSTUV");
+        QString cf = lettere(6) + cifre(2) + mesi[intero(0, 11)]
+                     + QStringLiteral("%1").arg(intero(1, 31) + (probabile(0.5) ? 40 : 0), 2, 10, QLatin1Char('0'))
+                     + lettere(1) + cifre(3);
+        if (probabile(0.3))
+            for (const int i : {14, 13, 12, 10, 9, 7, 6})
+                if (probabile(0.4))
+                    cf[i] = sostituti[cf[i].digitValue()];
+        for (char16_t c = u'A'; c <= u'Z'; ++c)
+            if (ControllaCodiceFiscale(cf + QChar(c)))
+                return cf + QChar(c);
+        ADD_FAILURE() << "nessun carattere di controllo per " << cf.toStdString();
+        return {};
+    }
+
+    QString codiceFiscale(int lunghezza)
+    {
+        return lunghezza > 0 && lunghezza < 16 ? undiciCifre() : probabile(0.3) ? undiciCifre() : codicePersona();
+    }
+
+    QString partitaIva(int lunghezza)
+    {
+        // Now and then a number of another country of the Union.
+        if (probabile(0.1)) {
+            static const QStringList paesi{"DE", "FR", "ES", "AT", "BE", "NL"};
+            const QString n = uno(paesi) + cifre(9);
+            if (ControllaPartitaIva(n) && (lunghezza == 0 || n.size() <= lunghezza))
+                return n;
+        }
+        return undiciCifre();
+    }
+
+    QString testo(int lunghezza)
+    {
+        const int massimo = lunghezza > 0 ? lunghezza : 80;
+        // The foreign code of 18 digits, and other texts of digits alone.
+        if (probabile(0.1))
+            return cifre(std::min(massimo, probabile(0.5) ? 18 : intero(1, 20)));
+        QString t;
+        const int n = intero(1, massimo);
+        for (int i = 0; i < n; ++i)
+            t += caratteriTesto[intero(0, int(caratteriTesto.size()) - 1)];
+        if (probabile(0.05))
+            t[0] = u'+';
+        // The page keeps no blanks around a text.
+        t = t.trimmed();
+        return t.isEmpty() ? QStringLiteral("X") : t;
+    }
+
+    // An amount: 0, 1, small and large ones, the largest there is, below
+    // zero where the box has a sign.
+    QVariant importo(const RegolaCasella &r)
+    {
+        qint64 v = 0;
+        switch (intero(0, 9)) {
+        case 0: return QStringLiteral("0"); // as an import leaves it
+        case 1: v = 1; break;
+        case 2: v = lungo(2, 999); break;
+        case 3:
+        case 4: v = lungo(1000, 999999); break;
+        case 5: v = lungo(1000000, 999999999); break;
+        case 6: v = lungo(1000000000, 99999999999); break;
+        case 7: v = r.lunghezza > 0 && r.lunghezza < 15 ? lungo(1, 99999999999 / 10) : importoMassimo; break;
+        default: v = lungo(1, 99999); break;
+        }
+        // The amounts of a box of 11 characters stay within them.
+        if (r.lunghezza > 0 && r.lunghezza < 16)
+            v = std::min<qint64>(v, qint64(std::pow(10.0, r.lunghezza)) - 1);
+        if (r.conSegno && probabile(0.25))
+            v = -v;
+        return QVariant::fromValue(fv::Currency::fromUnits(v));
+    }
+
+    // A value the box's rule takes, as its page stores it.
+    QVariant valore(const QString &codice, const RegolaCasella &r)
+    {
+        switch (r.genere) {
+        case Genere::Importo:
+            return importo(r);
+        case Genere::Spunta:
+            return 1;
+        case Genere::Data:
+            return QDate(1900, 1, 1).addDays(lungo(0, QDate(1900, 1, 1).daysTo(QDate(2016, 12, 31))));
+        case Genere::CodiceFiscale:
+            return codiceFiscale(r.lunghezza);
+        case Genere::PartitaIva:
+            return partitaIva(r.lunghezza);
+        case Genere::Cifre:
+        case Genere::Scelta:
+            return cifre(intero(1, r.lunghezza > 0 ? r.lunghezza : 8));
+        case Genere::Codice: {
+            QString t;
+            const int n = intero(1, r.lunghezza > 0 ? r.lunghezza : 6);
+            for (int i = 0; i < n; ++i)
+                t += probabile(0.7) ? QChar(u'A' + intero(0, 25)) : QChar(u'0' + intero(0, 9));
+            return t;
+        }
+        case Genere::Testo:
+            return testo(r.lunghezza);
+        }
+        ADD_FAILURE() << codice.toStdString();
+        return {};
+    }
+
+private:
+    std::mt19937_64 caso_;
+};
+
+// The rules of the table, by form.
+struct Caselle {
+    QMap<QString, QList<VoceRegola>> pagine; // "VA" -> its boxes
+    QList<VoceRegola> frontespizio;
+    QList<VoceRegola> comunicazione;
+
+    Caselle()
+    {
+        for (const VoceRegola &v : TutteLeRegole()) {
+            switch (v.regola->modello) {
+            case RegolaCasella::Modello::Quadro:
+                // The list of the pages that hold data is the save's.
+                if (v.codice != u"V1000001")
+                    pagine[v.codice.left(2)].append(v);
+                break;
+            case RegolaCasella::Modello::Frontespizio:
+                frontespizio.append(v);
+                break;
+            case RegolaCasella::Modello::Comunicazione:
+                comunicazione.append(v);
+                break;
+            }
+        }
+    }
+};
+
+const Caselle &caselle()
+{
+    static const Caselle c;
+    return c;
+}
+
+// Header boxes of one number told apart by a letter ("B24f", "B24m") that
+// are ticks are one choice of the page: at most one of them is ticked.
+QString sceltaDi(const VoceRegola &v)
+{
+    if (v.regola->genere != Genere::Spunta || !v.codice.back().isLetter())
+        return {};
+    return v.codice.chopped(1);
+}
+
+// Header boxes filled at random; `fissi` are set by the caller.
+QList<Valore> intestazioneCasuale(Generatore &g, const QList<VoceRegola> &voci, const QSet<QString> &fissi,
+                                  double pieno)
+{
+    QList<Valore> valori;
+    QSet<QString> scelte;
+    for (const VoceRegola &v : voci) {
+        if (fissi.contains(v.codice) || !g.probabile(pieno))
+            continue;
+        if (const QString s = sceltaDi(v); !s.isEmpty()) {
+            if (scelte.contains(s))
+                continue;
+            scelte.insert(s);
+        }
+        valori.append({v.codice, 1, g.valore(v.codice, *v.regola)});
+    }
+    return valori;
+}
+
+QString testoDelValore(const QVariant &v)
+{
+    return TestoDato(v);
+}
+
+// Brings the amounts of the pages within what the calculation model takes,
+// as a user who reads the page's warnings does: the typed values beyond
+// their bounds get the bound, and when a total would leave the range of an
+// amount the largest amounts give way to smaller ones.
+void entroILimiti(Generatore &g, QList<Valore> &righe, int moduli)
+{
+    for (int tentativo = 0; tentativo < 4; ++tentativo) {
+        ValoriInMemoria valori;
+        for (const Valore &r : righe)
+            valori.ImpostaTesto(QStringView(r.codice), r.modulo, testoDelValore(r.valore));
+        try {
+            Rilievi rilievi;
+            for (int giro = 0; giro < 8; ++giro) {
+                RicalcolaValori(valori, moduli);
+                rilievi = ControllaValori(valori, moduli);
+                if (rilievi.empty())
+                    break;
+                for (const Discordanza &d : rilievi)
+                    if (d.tipo == Discordanza::FuoriLimite)
+                        valori.Imposta(d.campo, d.modulo, std::max(d.atteso, fv::Currency()));
+            }
+            for (const Discordanza &d : rilievi)
+                ADD_FAILURE() << "il modello di calcolo non si ferma: " << d.Testo().toStdString();
+        } catch (const fv::FvError &) {
+            for (Valore &r : righe)
+                if (r.valore.canConvert<fv::Currency>() && r.valore.typeId() != QMetaType::QString) {
+                    const qint64 u = r.valore.value<fv::Currency>().units();
+                    if (u > 999999999 || u < -999999999)
+                        r.valore = QVariant::fromValue(fv::Currency::fromUnits(g.lungo(1, 999999)));
+                }
+            continue;
+        }
+        // The typed amounts as the model leaves them.
+        for (Valore &r : righe) {
+            if (!r.codice.startsWith(u'V'))
+                continue;
+            const RegolaCasella *regola = RegolaDellaCasella(r.codice);
+            if (!regola || regola->genere != Genere::Importo)
+                continue;
+            const fv::Currency c = valori.Importo(r.codice, r.modulo);
+            if (c != fv::italiano::parseAmount(testoDelValore(r.valore)).value_or(fv::Currency()))
+                r.valore = QVariant::fromValue(c);
+        }
+        return;
+    }
+    ADD_FAILURE() << "importi che il modello di calcolo non prende";
+}
+
+// A taxpayer with an annual return of random pages and modules, and now and
+// then a communication.
+Contribuente contribuenteCasuale(Generatore &g, int numero)
+{
+    Contribuente c;
+    c.codice = QStringLiteral("C%1").arg(numero, 5, 10, QLatin1Char('0'));
+    const int caso = g.intero(0, 99);
+    c.moduli = caso < 50 ? 1 : caso < 75 ? 2 : caso < 90 ? 3 : caso < 97 ? g.intero(4, 20) : 255;
+    const QString cf = g.codiceFiscale(0);
+
+    const bool annuale = g.probabile(0.85);
+    if (annuale) {
+        c.dichiarazione = {{QStringLiteral("B2"), 1, cf}, {QStringLiteral("B29"), 1, QString::number(c.moduli)}};
+        c.dichiarazione += intestazioneCasuale(g, caselle().frontespizio, {"B2", "B29"}, 0.4);
+        // A random set of pages, each box now and then, in every module of
+        // a page that has modules (with many modules, a few of them).
+        QList<Valore> righe;
+        for (auto p = caselle().pagine.cbegin(); p != caselle().pagine.cend(); ++p) {
+            if (!g.probabile(0.5))
+                continue;
+            const bool conModuli = QuadroConModuli(p.key());
+            const double pieno = g.probabile(0.2) ? 1.0 : 0.25;
+            for (int m = 1; m <= (conModuli ? c.moduli : 1); ++m) {
+                if (m > 3 && m < c.moduli && !g.probabile(0.1))
+                    continue;
+                for (const VoceRegola &v : p.value())
+                    if (g.probabile(pieno))
+                        righe.append({v.codice, m, g.valore(v.codice, *v.regola)});
+            }
+        }
+        entroILimiti(g, righe, c.moduli);
+        c.dichiarazione += righe;
+    }
+    if (!annuale || g.probabile(0.3)) {
+        c.comunicazione = {{QStringLiteral("B2"), 1, cf}};
+        c.comunicazione += intestazioneCasuale(g, caselle().comunicazione, {"B2"}, 0.5);
+    }
+    return c;
+}
+
+QString descrivi(const QList<Valore> &valori)
+{
+    QStringList t;
+    for (const Valore &v : valori)
+        t.append(QStringLiteral("%1 (%2) = \"%3\"").arg(v.codice).arg(v.modulo).arg(testoDelValore(v.valore)));
+    return t.join(u'\n');
+}
+
+class FornitureCasuali : public fvtest::ArchivioForniture {
+protected:
+    void SetUp() override
+    {
+        ArchivioForniture::SetUp();
+        RegistraServiziWorkflow();
+    }
+    void TearDown() override
+    {
+        ChiudiDichiarazione(true);
+        servizi() = ServiziEsterni{};
+        ArchivioForniture::TearDown();
+    }
+
+    // The taxpayer through the program's own save: its values put in the
+    // open declaration as its pages leave them, then saved.
+    bool salva(const Contribuente &c)
+    {
+        fvtest::ScriptedInteraction domande;
+        InizializzaDati();
+        CodiceCorrente = c.codice.leftJustified(10, u' ');
+        DichiarazioneNuova = true;
+        for (const Valore &v : c.dichiarazione)
+            if (!CaricaRigaDichiarazione(v.codice, v.valore, v.modulo))
+                ADD_FAILURE() << "casella senza pagina: " << v.codice.toStdString();
+        if (!c.dichiarazione.isEmpty())
+            RidimensionaModuli();
+        for (const Valore &v : c.comunicazione)
+            AggiungiDato(collIVC, v.codice, v.valore);
+        const bool salvata = SalvaDichiarazione();
+        EXPECT_TRUE(salvata) << domande.messages().join(u'\n').toStdString();
+        ChiudiDichiarazione(true);
+        return salvata;
+    }
+
+    // One supply file of the program's writer for `voci`, as the user asks
+    // for it; the companion's verdict on it.
+    void fornitura(quint64 seme, int numero, const QList<VoceCatalogo> &voci, bool comunicazione,
+                   const QString &dettagli)
+    {
+        if (voci.isEmpty())
+            return;
+        const std::string dove = "seme " + std::to_string(seme) + (comunicazione ? ", comunicazioni" : ", dichiarazioni");
+        RichiestaFile r;
+        r.comunicazione = comunicazione;
+        r.numeroFornitura = numero;
+        r.fornitureNote = {numero};
+        r.voci = voci;
+        fvtest::ScriptedInteraction domande;
+        const EsitoFile esito = CreaFileTelematico(r);
+        ASSERT_EQ(esito.stato, EsitoFile::Scritto)
+            << dove << "\n" << domande.messages().join(u'\n').toStdString() << "\n" << dettagli.toStdString();
+        EXPECT_TRUE(esito.conteggio.incoerenti.isEmpty())
+            << dove << ": lasciate fuori\n" << esito.conteggio.incoerenti.join(u'\n').toStdString() << "\n"
+            << dettagli.toStdString();
+        EXPECT_TRUE(esito.conteggio.escluse.isEmpty()) << dove;
+        EXPECT_EQ(esito.conteggio.recordB, voci.size()) << dove;
+        EXPECT_TRUE(domande.asked().isEmpty()) << dove << "\n" << domande.messages().join(u'\n').toStdString();
+
+        const prova_sendrix::Esito u = prova_sendrix::esegui({QStringLiteral("--batch"), esito.percorso});
+        EXPECT_EQ(u.uscita, 0) << dove << "\n" << u.uscitaStandard.toStdString();
+        EXPECT_TRUE(u.uscitaStandard.endsWith(QStringLiteral("CORRETTO\n")))
+            << dove << "\n" << u.uscitaStandard.toStdString() << "\n" << dettagli.toStdString();
+    }
+};
+
+quint64 variabile(const char *nome, quint64 normale)
+{
+    bool ok = false;
+    const quint64 v = qEnvironmentVariable(nome).toULongLong(&ok);
+    return ok ? v : normale;
+}
+
+} // namespace
+
+// The generator keeps to the rules: every value it makes is one its box
+// takes, so that a refusal further on is the program's fault.
+TEST(GeneratoreCasuale, OgniValoreEAmmessoDallaSuaCasella)
+{
+    for (quint64 seme = 1; seme <= 20; ++seme) {
+        Generatore g(seme);
+        for (int i = 0; i < 10; ++i) {
+            const Contribuente c = contribuenteCasuale(g, i);
+            for (const auto &[valori, modulo] :
+                 {std::pair{&c.dichiarazione, ModuloDiCasella::Dichiarazione},
+                  std::pair{&c.comunicazione, ModuloDiCasella::Comunicazione}})
+                for (const Valore &v : *valori) {
+                    const RegolaCasella *r = RegolaDellaCasella(v.codice, modulo);
+                    ASSERT_NE(r, nullptr) << v.codice.toStdString();
+                    const QString testo = testoDelValore(v.valore);
+                    EXPECT_EQ(DifettoDelValore(*r, testo), QString())
+                        << "seme " << seme << ": " << v.codice.toStdString() << " = " << testo.toStdString();
+                }
+        }
+    }
+}
+
+TEST_F(FornitureCasuali, OgniDichiarazioneLecitaSiSalvaSiScriveEdECorretta)
+{
+    const quint64 primo = variabile("DICOR_SEME", 71);
+    const quint64 forniture = variabile("DICOR_FORNITURE_CASUALI", 3);
+    const int perFornitura = 20;
+    int numero = 0;
+    for (quint64 seme = primo; seme < primo + forniture; ++seme) {
+        SCOPED_TRACE("seme " + std::to_string(seme));
+        Generatore g(seme);
+        QSet<QString> annuali, comunicazioni;
+        QHash<QString, QString> dettagli;
+        for (int i = 0; i < perFornitura; ++i) {
+            const Contribuente c = contribuenteCasuale(g, ++numero);
+            dettagli[c.codice] = descrivi(c.dichiarazione) + QStringLiteral("\n-- comunicazione\n") + descrivi(c.comunicazione);
+            if (!salva(c)) {
+                ADD_FAILURE() << "seme " << seme << ", " << c.codice.toStdString() << "\n"
+                              << dettagli[c.codice].toStdString();
+                continue;
+            }
+            if (!c.dichiarazione.isEmpty())
+                annuali.insert(c.codice);
+            if (!c.comunicazione.isEmpty())
+                comunicazioni.insert(c.codice);
+        }
+        const QList<VoceCatalogo> catalogo =
+            LeggiCatalogo(OrdineCatalogo::ChiaveAnagrafica).value_or(QList<VoceCatalogo>{});
+        QList<VoceCatalogo> vociAnnuali, vociComunicazioni;
+        for (const VoceCatalogo &v : catalogo) {
+            if (annuali.contains(v.codice))
+                vociAnnuali.append(v);
+            if (comunicazioni.contains(v.codice))
+                vociComunicazioni.append(v);
+        }
+        const auto tutti = [&](const QList<VoceCatalogo> &voci) {
+            QString t;
+            for (const VoceCatalogo &v : voci)
+                t += QStringLiteral("== ") + v.codice + u'\n' + dettagli.value(v.codice).left(3000) + u'\n';
+            return t;
+        };
+        fornitura(seme, int(seme * 2 % 900) + 1, vociAnnuali, false, tutti(vociAnnuali));
+        fornitura(seme, int(seme * 2 % 900) + 2, vociComunicazioni, true, tutti(vociComunicazioni));
+        if (HasFailure())
+            break;
+    }
+}
