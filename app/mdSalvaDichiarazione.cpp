@@ -6,6 +6,7 @@
 #include "app/fvGestioneTabelle.h"
 #include "app/mdRicalcolo.h"
 #include "pages/RegoleCaselle.h"
+#include "pages/SaldoComunicazione.h"
 #include "platform/Interaction.h"
 
 namespace dicor {
@@ -217,8 +218,20 @@ bool valoriAmmessi(DatiQuadro &quadro, ModuloDiCasella modello, const QString &d
         if (!d.Valore.isValid())
             continue;
         const QString codice = TrimSpazi(d.NomeCampo);
+        const RegolaCasella *regola = RegolaDellaCasella(codice, modello);
+        // A page code stored in small letters is the same box.
+        if (!regola && codice != codice.toUpper())
+            regola = RegolaDellaCasella(codice.toUpper(), modello);
+        // An amount as the pages and the recalculation hand it over, judged
+        // without its text: whole euros, a sign only where the box takes one.
+        if (regola && regola->genere == RegolaCasella::Genere::Importo
+            && d.Valore.metaType() == QMetaType::fromType<fv::Currency>()) {
+            const fv::Currency a = d.Valore.value<fv::Currency>();
+            if (a.fraction() == 0 && (regola->conSegno || !a.isNegative()) && a.units() < 100'000'000'000LL
+                && a.units() > -10'000'000'000LL)
+                continue;
+        }
         const QString testo = TestoDato(d.Valore);
-        const RegolaCasella *regola = RegolaDellaCasella(codice.toUpper(), modello);
         if (!regola) {
             // An element no page edits: only its characters are the rule's.
             if (!DifettoDeiCaratteri(testo).isEmpty()) {
@@ -266,6 +279,22 @@ bool valoriAmmessi(DatiQuadro &quadro, ModuloDiCasella modello, const QString &d
 
 bool ValoriAmmessi(QString *errore)
 {
+    // The communication's balance as its page keeps it: worked out from the
+    // VAT on sales and the VAT deducted, never a figure of its own (a stale
+    // one may be below zero).
+    const QString dovuta = QStringLiteral("B37"), credito = QStringLiteral("B38");
+    if (collIVC.Contiene(dovuta) || collIVC.Contiene(credito)) {
+        const SaldoComunicazione saldo = CalcolaSaldoComunicazione(ValoreImporto(collIVC, QStringLiteral("B35")),
+                                                                   ValoreImporto(collIVC, QStringLiteral("B36")));
+        for (const auto &[codice, importo] : {std::pair{dovuta, saldo.dovuta}, std::pair{credito, saldo.credito}}) {
+            if (!collIVC.Contiene(codice))
+                continue;
+            if (importo.isZero())
+                collIVC.Rimuovi(codice);
+            else
+                collIVC.ImpostaValore(codice, QVariant::fromValue(importo));
+        }
+    }
     const QString dichiarazione = QStringLiteral(" della dichiarazione");
     if (!valoriAmmessi(collIVA, ModuloDiCasella::Dichiarazione, dichiarazione, errore)
         || !valoriAmmessi(collIVC, ModuloDiCasella::Comunicazione, QStringLiteral(" della comunicazione"), errore))

@@ -23,8 +23,10 @@ bool SalvaDichiarazione();
 // correction makes right (a sign in an amount of the communication, letters
 // in an amount, a tick box holding "X") is named in `errore`, box, module and
 // reason, and the answer is false: nothing that no supply may hold is stored.
-// Values of header elements that no page edits are only cleared of control
-// characters; rows the model has no place for are left as they were read.
+// The communication's VAT due and VAT credit (B37, B38), where stored, are
+// worked out again from B35 and B36, as its page does. Values of header
+// elements that no page edits are only cleared of control characters; rows
+// the model has no place for are left as they were read.
 bool ValoriAmmessi(QString *errore);
 // Adds one row per item of `quadro` (in its order) with `inserimento`, the
 // INSERT of a table of the declaration ("INSERT INTO <table> (NomeCampo,

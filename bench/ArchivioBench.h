@@ -5,6 +5,7 @@
 // SQLite inserts and kept in the build folder ("archivi-bench/<n>/"), so that
 // a later run finds them ready. Also the helpers the benchmarks share: a
 // median, a plain read of rows and the figures beside their floor.
+#include "pages/RegoleCaselle.h"
 #include "app/fvGestioneTabelle.h"
 #include "bench/DichiarazioneCompletaBench.h"
 #include <QDir>
@@ -39,25 +40,63 @@ inline void impostaModelli(const char *argv0)
     dicor::Percorsi(dicor::PercorsoModelli, cartellaProgramma());
 }
 
-// The header of a full annual return and its communication.
+// A value the box of `codice` accepts (pages/RegoleCaselle.h): `predefinito`
+// where its rule takes it; empty for a code of no box.
+inline QString valoreDiProva(const QString &codice, dicor::ModuloDiCasella modulo, const QString &predefinito)
+{
+    using Genere = dicor::RegolaCasella::Genere;
+    const dicor::RegolaCasella *regola = dicor::RegolaDellaCasella(codice, modulo);
+    if (!regola)
+        return {};
+    switch (regola->genere) {
+    case Genere::Spunta:
+        return QStringLiteral("1");
+    case Genere::Data:
+        return QStringLiteral("31/12/2015");
+    case Genere::CodiceFiscale:
+        return QStringLiteral("RSSMRA80A01H501U");
+    case Genere::PartitaIva:
+        return QStringLiteral("01234567897");
+    case Genere::Cifre:
+    case Genere::Scelta:
+    case Genere::Codice:
+        return predefinito.left(1);
+    case Genere::Importo:
+    case Genere::Testo:
+        break;
+    }
+    return predefinito;
+}
+
+// The header of a full annual return and its communication: every box
+// filled with a value it may hold.
 inline QList<dicor::RigaPagina> intestazioneCompleta()
 {
     QList<dicor::RigaPagina> righe;
     righe.append({QStringLiteral("B2"), QStringLiteral("RSSMRA80A01H501U"), 1});
     righe.append({QStringLiteral("B29"), QString::number(kModuliCompleti), 1});
-    righe.append({QStringLiteral("B9"), QStringLiteral("ROSSI"), 1});
-    righe.append({QStringLiteral("B10"), QStringLiteral("MARIO"), 1});
-    for (int b = 30; b < 60; ++b)
-        righe.append({QStringLiteral("B%1").arg(b), QStringLiteral("1"), 1});
+    righe.append({QStringLiteral("B12"), QStringLiteral("ROSSI"), 1});
+    righe.append({QStringLiteral("B13"), QStringLiteral("MARIO"), 1});
+    for (int b = 30; b < 60; ++b) {
+        const QString codice = QStringLiteral("B%1").arg(b);
+        if (const QString v = valoreDiProva(codice, dicor::ModuloDiCasella::Dichiarazione, QStringLiteral("1"));
+            !v.isEmpty())
+            righe.append({codice, v, 1});
+    }
     return righe;
 }
 
+// The communication: the amounts b * 100.
 inline QList<dicor::RigaPagina> comunicazioneCompleta()
 {
     QList<dicor::RigaPagina> righe;
     righe.append({QStringLiteral("B2"), QStringLiteral("RSSMRA80A01H501U"), 1});
-    for (int b = 3; b <= 53; ++b)
-        righe.append({QStringLiteral("B%1").arg(b), QStringLiteral("%1").arg(b * 100), 1});
+    for (int b = 3; b <= 53; ++b) {
+        const QString codice = QStringLiteral("B%1").arg(b);
+        if (const QString v = valoreDiProva(codice, dicor::ModuloDiCasella::Comunicazione, QString::number(b * 100));
+            !v.isEmpty())
+            righe.append({codice, v, 1});
+    }
     return righe;
 }
 
@@ -178,10 +217,12 @@ inline void creaArchivio(const QString &file, int n)
 }
 
 // The data folder of `n` full returns (made on first use), with the
-// declaration database in it as "ModelloDicor.mdb".
+// declaration database in it as "ModelloDicor.mdb". The name changes with
+// what the returns hold (3: every value one its box may hold), so that an
+// archive made before is never taken for this one.
 inline QString cartellaArchivio(int n)
 {
-    const QString cartella = cartellaProgramma() + QStringLiteral("archivi-bench/%1/").arg(n);
+    const QString cartella = cartellaProgramma() + QStringLiteral("archivi-bench/3-%1/").arg(n);
     const QString file = cartella + QStringLiteral("ModelloDicor.mdb");
     if (!QFileInfo::exists(file)) {
         QDir().mkpath(cartella);

@@ -2,10 +2,12 @@
 // The page rows of a full annual return: every field code of the type file
 // beside the program with a value of its kind in module 1, and the fields of
 // the pages with modules (VA, VE, VF, VJ, VL) again in every further module.
-// The computed boxes hold what the calculation model gives and the typed
-// values keep within their bounds, as a saved return does.
+// Every value is one its box may hold (pages/RegoleCaselle.h), the computed
+// boxes hold what the calculation model gives and the typed values keep
+// within their bounds, as a saved return does.
 #include "classlib/cInifile.h"
 #include "pages/ModelloCalcolo.h"
+#include "pages/RegoleCaselle.h"
 #include "platform/ItalianText.h"
 #include "workflow/TracciatiRecord.h"
 #include "workflow/mdTelematico.h"
@@ -33,6 +35,12 @@ inline QList<dicor::RigaPagina> righeDichiarazioneCompleta(int moduli)
         else if (tipo == u"AN")
             valore = codice == u"V1000001" ? QStringLiteral(" VAVBVCVDVEVFVJVHVKVLVTVXVO")
                                            : QStringLiteral("DESCRIZIONE DI UNA RIGA DI PROVA");
+        // Within what the box may hold, as a page keeps it.
+        if (const dicor::RegolaCasella *regola = dicor::RegolaDellaCasella(codice)) {
+            if (regola->lunghezza > 0 && valore.size() > regola->lunghezza)
+                valore.truncate(regola->lunghezza);
+            valore = dicor::ValoreDellaCasella(*regola, valore);
+        }
         modulo1.append({codice, valore, 1});
         const QString quadro = codice.left(2);
         if (quadro == u"VA" || quadro == u"VE" || quadro == u"VF" || quadro == u"VJ" || quadro == u"VL")

@@ -107,7 +107,15 @@ const RegolaCasella *RegolaDellaCasella(QStringView codice, ModuloDiCasella modu
     if (c.front() != u'B')
         return nullptr;
     const auto &codici = modulo == ModuloDiCasella::Comunicazione ? t.comunicazione : t.frontespizio;
-    return codici.value(c.toString().toUpper(), nullptr);
+    // Header codes are short: "B24M" and "B24m" name the same box.
+    char16_t maiuscolo[8];
+    if (c.size() > qsizetype(std::size(maiuscolo)))
+        return nullptr;
+    for (qsizetype i = 0; i < c.size(); ++i) {
+        const char16_t ch = c[i].unicode();
+        maiuscolo[i] = ch >= u'a' && ch <= u'z' ? char16_t(ch - (u'a' - u'A')) : ch;
+    }
+    return codici.value(QStringView(maiuscolo, c.size()).toString(), nullptr);
 }
 
 const QList<VoceRegola> &TutteLeRegole()

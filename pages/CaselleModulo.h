@@ -8,9 +8,9 @@
 // page pictures. Each carries its rule: what it may hold (RegoleCaselle.h,
 // where the rules of the frontispiece's boxes are found too).
 //
-// One rule for every check: only a box that holds an amount (the field style
-// of an amount) can hold a number too large for one; any other box keeps
-// whatever text it holds. And a page without modules has its boxes in
+// For the checks of the calculation model: only a box that holds an amount
+// (the field style of an amount) can hold a number too large for one; what
+// any box may hold is its rule's. And a page without modules has its boxes in
 // module 1 only.
 #include "pages/RegoleCaselle.h"
 #include <QByteArrayView>

@@ -88,7 +88,8 @@ QString difettoImporto(const RegolaCasella &r, QStringView t)
         return QStringLiteral("ha zeri iniziali");
     if (negativo && cifre == u"0")
         return QStringLiteral("non è un importo");
-    if ((r.lunghezza > 0 && t.size() > r.lunghezza) || !fv::italiano::parseAmount(t.toString()))
+    // Up to 14 digits every amount holds; beyond, the range decides.
+    if ((r.lunghezza > 0 && t.size() > r.lunghezza) || (cifre.size() > 14 && !fv::italiano::parseAmount(t.toString())))
         return QStringLiteral("è troppo grande");
     return {};
 }
@@ -110,9 +111,13 @@ QString difettoCifre(const RegolaCasella &r, QStringView t)
 
 QString DifettoDeiCaratteri(QStringView valore)
 {
-    for (const QChar c : valore)
+    for (const QChar c : valore) {
+        // Printable ASCII, nearly every character, at once.
+        if (c.unicode() >= 0x20 && c.unicode() < 0x7F)
+            continue;
         if (QString d = carattereNonAmmesso(c); !d.isEmpty())
             return d;
+    }
     return {};
 }
 

@@ -42,7 +42,15 @@
 //   Scelta         a choice from a drop-down list of numbered entries: the
 //                  entry's digits, possibly followed by a blank.
 //   Testo          free text (names, addresses, foreign codes).
-// And none is longer than lunghezza, when that is not 0.
+// Any kind but Testo: no blank before the value. And none is longer than
+// lunghezza, when that is not 0.
+//
+// Where the rules are used: the page fields (pages/ui/FormQuadro.cpp binds
+// each field to its box's rule: FVControls refuses with a balloon), the
+// imports (workflow/mdImportazione.cpp: corrected as the page would, or the
+// line refused naming the box), the save (app/mdSalvaDichiarazione.h,
+// ValoriAmmessi) and the checks of the records the writer writes and the
+// companion reads (CaselleModulo.h gives the rule of a packed code).
 #include <QList>
 #include <QString>
 #include <QStringView>

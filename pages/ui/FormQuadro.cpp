@@ -544,8 +544,12 @@ FVControls *FormQuadro::Collega(const QString &codice, enumSTILE stile)
     // while the user is at the field.
     const bool comunicazione = layout_ && layout_->nome.compare(QLatin1String("ModelloCAD"), Qt::CaseInsensitive) == 0;
     if (const RegolaCasella *regola = RegolaDellaCasella(
-            codice, comunicazione ? ModuloDiCasella::Comunicazione : ModuloDiCasella::Dichiarazione))
+            codice, comunicazione ? ModuloDiCasella::Comunicazione : ModuloDiCasella::Dichiarazione)) {
         f->Controllo([regola](const QString &valore) { return DifettoDelValore(*regola, valore); });
+        // A code is kept in capitals: typed so, never refused for it.
+        if (regola->genere == RegolaCasella::Genere::Codice)
+            f->TuttoMaiuscolo(true);
+    }
     aControlli_.append(f);
     return f;
 }

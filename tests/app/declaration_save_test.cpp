@@ -133,6 +133,11 @@ TEST_F(DeclarationSave, ValuesTheirBoxesCannotHoldAreCorrectedOrRefused)
     AggiungiDato(collVE(1), "VE024002", QStringLiteral("1.000"));
     AggiungiDato(collVF(1), "VF030001", QStringLiteral("0"));
     AggiungiDato(collVF(1), "VF030002", QStringLiteral("1"));
+    // A stale balance of the communication, below zero: worked out again.
+    AggiungiDato(collIVC, "B35", QStringLiteral("700"));
+    AggiungiDato(collIVC, "B36", QStringLiteral("200"));
+    AggiungiDato(collIVC, "B37", QStringLiteral("100"));
+    AggiungiDato(collIVC, "B38", QStringLiteral("-200"));
     ASSERT_TRUE(SalvaDichiarazione());
     const QStringList dichiarazione = righe("Dichiarazione0");
     for (const char *riga : {"B2=RSSMRA80A01H501U@1", "B22=RM@1", "B12=ROSSI MARIO@1", "VB001003=BANCA NUOVA@1",
@@ -140,7 +145,8 @@ TEST_F(DeclarationSave, ValuesTheirBoxesCannotHoldAreCorrectedOrRefused)
         EXPECT_TRUE(dichiarazione.contains(QString::fromLatin1(riga))) << riga << "\n"
                                                                       << dichiarazione.join('\n').toStdString();
     EXPECT_FALSE(dichiarazione.join(',').contains("VF030001"));
-    EXPECT_TRUE(righe("Comunicazione0").contains("B14=46A100@1"));
+    EXPECT_EQ(righe("Comunicazione0"),
+              (QStringList{"B14=46A100@1", "B35=700@1", "B36=200@1", "B37=500@1", "B2=RSSMRA80A01H501U@1"}));
     // And the open return holds what was stored.
     EXPECT_EQ(TestoDato(collIVA.Valore("B2")), "RSSMRA80A01H501U");
 

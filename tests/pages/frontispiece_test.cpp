@@ -175,6 +175,10 @@ TEST_F(DatiAnagrafici, ControlliAllaConferma)
         {"B67", "9", true, nullptr, nullptr},
         {"B67", "10", false, "B67", "Valore massimo consentito: 9"},
         {"B19p", "02", true, nullptr, nullptr},
+        // What the box's rule refuses, named in the balloon: a TAB a paste
+        // brought into a name, letters in the digits of a telephone number.
+        {"B12", "ROSSI\tMARIO", false, "B12", "Contiene un carattere non ammesso (TAB)"},
+        {"B19p", "0A", false, "B19p", "Non è un numero di sole cifre"},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(std::string(c.campo) + "=" + c.testo);
@@ -193,6 +197,17 @@ TEST_F(DatiAnagrafici, ControlliAllaConferma)
             EXPECT_EQ(fumetto->Finestra()->testo(), QString::fromUtf8(c.messaggio));
         } else
             EXPECT_EQ(collIVA.Valore(c.campo).toString(), QString::fromLatin1(c.testo));
+        pagina.ChiudiQuadro();
+    }
+    // A province is a code, kept in capitals as it is typed.
+    {
+        frmDatiAnagrafici pagina;
+        Mostra(pagina);
+        Scrivi(pagina, "B12", "ROSSI");
+        Scrivi(pagina, "B22", "rm");
+        EXPECT_EQ(Testo(pagina, "B22"), QStringLiteral("RM"));
+        EXPECT_TRUE(Conferma(pagina));
+        EXPECT_EQ(collIVA.Valore("B22").toString(), QStringLiteral("RM"));
         pagina.ChiudiQuadro();
     }
     // An empty VAT number takes the focus before an empty number of modules.
