@@ -8,7 +8,12 @@
 // stored in every catalogue row). BM_ControlloFornitura: the same records
 // written with the content check of every return (the calculation model over
 // its stored rows) beside the floor of writing them without it; its ratio is
-// what the check adds. The counters give the medians and ratios.
+// what the check adds. BM_ControlloSendrix: the companion (sendrix --batch)
+// checking the supply of every return of the archive, beside the floor of
+// one plain reading of the same file; with the peak memory of the companion
+// (MB_picco) beside that of the companion doing nothing (MB_base): the check
+// reads the file once, one return at a time, so its memory does not grow
+// with the file. The counters give the medians and ratios.
 //
 //   build-rel/bin/fornitura_bench --benchmark_counters_tabular=true
 #include "bench/ArchivioBench.h"
@@ -16,9 +21,18 @@
 #include "workflow/mdFileTelematico.h"
 #include <cstdio>
 #include <QFile>
+#include <QFileInfo>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <ctime>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <benchmark/benchmark.h>
+
+extern char **environ;
 
 using namespace dicor;
 using namespace benchdicor;
@@ -117,6 +131,87 @@ void BM_ControlloFornitura(benchmark::State &state)
     state.counters["cpu_rapporto"] = mediana(cpuSenza) > 0 ? mediana(cpuCon) / mediana(cpuSenza) : 0;
 }
 BENCHMARK(BM_ControlloFornitura)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(5);
+
+// A run of a program: its wall time in milliseconds, its peak resident
+// memory in MB and its exit status.
+struct Esecuzione {
+    double ms = 0;
+    double mb = 0;
+    int uscita = -1;
+};
+
+Esecuzione esegui(std::vector<std::string> argomenti)
+{
+    std::vector<char *> argv;
+    for (std::string &a : argomenti)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t azioni;
+    posix_spawn_file_actions_init(&azioni);
+    posix_spawn_file_actions_addopen(&azioni, 1, "/dev/null", O_WRONLY, 0);
+    QElapsedTimer t;
+    t.start();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &azioni, nullptr, argv.data(), environ) != 0)
+        std::abort();
+    int stato = 0;
+    rusage uso{};
+    wait4(pid, &stato, 0, &uso);
+    Esecuzione e;
+    e.ms = double(t.nsecsElapsed()) / 1e6;
+    posix_spawn_file_actions_destroy(&azioni);
+    e.mb = double(uso.ru_maxrss) / 1024;
+    e.uscita = WIFEXITED(stato) ? WEXITSTATUS(stato) : -1;
+    return e;
+}
+
+void BM_ControlloSendrix(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    apriArchivio(n);
+    const std::optional<QList<VoceCatalogo>> catalogo = LeggiCatalogo(OrdineCatalogo::ChiaveAnagrafica);
+    if (!catalogo || catalogo->size() != n)
+        std::abort();
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(QStringLiteral("IVA16001.FV"));
+    {
+        QFile file(percorso);
+        if (!file.open(QIODevice::WriteOnly) || ScriviRecordFile(file, *catalogo, false).recordB != n)
+            std::abort();
+    }
+    const std::string sendrix = DICOR_SENDRIX;
+    const std::string fornitura = QFile::encodeName(percorso).toStdString();
+    const Esecuzione base = esegui({sendrix, "--version"});
+    std::vector<double> tempi, minimi, memoria;
+    for (auto _ : state) {
+        // The floor: the file read once, as plainly as can be.
+        minimi.push_back(misura([&] {
+            QFile file(percorso);
+            if (!file.open(QIODevice::ReadOnly))
+                std::abort();
+            QByteArray blocco(1 << 20, Qt::Uninitialized);
+            qint64 letti = 0;
+            while (const qint64 r = file.read(blocco.data(), blocco.size()))
+                letti += r > 0 ? r : 0;
+            benchmark::DoNotOptimize(letti);
+        }));
+        const Esecuzione e = esegui({sendrix, "--batch", fornitura});
+        if (e.uscita != 0) {
+            state.SkipWithError("la fornitura non è corretta per sendrix");
+            return;
+        }
+        tempi.push_back(e.ms);
+        memoria.push_back(e.mb);
+        state.SetIterationTime(e.ms / 1000);
+    }
+    riporta(state, tempi, minimi);
+    state.counters["dichiarazioni"] = double(n);
+    state.counters["file_MB"] = double(QFileInfo(percorso).size()) / 1e6;
+    state.counters["us_per_dichiarazione"] = mediana(tempi) * 1000 / n;
+    state.counters["MB_picco"] = mediana(memoria);
+    state.counters["MB_base"] = base.mb;
+}
+BENCHMARK(BM_ControlloSendrix)->Arg(2000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_FileFornitura(benchmark::State &state)
 {

@@ -22,10 +22,15 @@ function(dicor_glob out)
 endfunction()
 
 # A library from the given folders (relative to the current source dir).
-# Usage: dicor_library(name STATIC|SHARED [LOGIC] FOLDERS . [ui] LINKS ... [PRIVATE_LINKS ...])
+# Usage: dicor_library(name STATIC|SHARED [LOGIC] FOLDERS . [ui] [EXCLUDE files...] LINKS ... [PRIVATE_LINKS ...])
+# EXCLUDE leaves out files of those folders (paths relative to the current source dir) that
+# another library of the folder builds.
 function(dicor_library name kind)
-  cmake_parse_arguments(A "LOGIC" "" "FOLDERS;LINKS;PRIVATE_LINKS" ${ARGN})
+  cmake_parse_arguments(A "LOGIC" "" "FOLDERS;EXCLUDE;LINKS;PRIVATE_LINKS" ${ARGN})
   dicor_glob(srcs ${A_FOLDERS})
+  foreach(f IN LISTS A_EXCLUDE)
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+  endforeach()
   if(NOT srcs)
     # An empty folder still gives a target others can link.
     set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)

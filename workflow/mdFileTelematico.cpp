@@ -242,22 +242,26 @@ std::optional<QString> rilieviArchiviati(const VoceCatalogo &voce, const RighePa
 }
 
 // What the companion would refuse in the records of one return (`byte`, its
-// record B and D records), as the list of the returns left out shows it;
-// nullopt when it accepts them. `controllo` serves every return of a file.
+// record B and D records), as the list of the returns left out shows it:
+// every defect, each with its record and box; nullopt when it accepts them.
+// `controllo` serves every return of a file.
 std::optional<QString> difettiRecord(const QByteArray &byte, sendrix::RecordScrivibili &controllo)
 {
     QStringList difetti;
+    const int64_t primo = controllo.numero() + 1;
+    const auto quale = [&](int64_t record) {
+        return record <= primo ? QStringLiteral("record B") : QStringLiteral("record D %1").arg(record - primo);
+    };
     const QByteArrayView record(byte);
     for (qsizetype inizio = 0; inizio + LunghezzaRecord <= record.size(); inizio += LunghezzaRecord) {
-        if (!controllo.record(record.sliced(inizio, LunghezzaRecord))) {
-            difetti << controllo.difetto();
-            break;
-        }
+        if (!controllo.record(record.sliced(inizio, LunghezzaRecord)))
+            difetti << quale(controllo.numero()) + QStringLiteral(", ") + controllo.difetto();
     }
-    // The return's last value; after a refusal, only what is left is cleared.
-    if (!controllo.chiudi() && difetti.isEmpty())
-        difetti << controllo.difetto();
-    difetti << controllo.prendiRilievi();
+    controllo.chiudi();
+    if (!controllo.nonControllabile().isEmpty())
+        difetti << controllo.nonControllabile();
+    for (const sendrix::DifettoRecord &d : controllo.difetti())
+        difetti << quale(d.record) + QStringLiteral(", ") + d.testo;
     if (difetti.isEmpty())
         return std::nullopt;
     for (QString &d : difetti)
@@ -419,7 +423,9 @@ ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &v
                 byte = codifica(CreaRecordB(campi, true, fileTracciati));
                 AvanzaProgresso();
             } else {
-                byte = codifica(recordB);
+                // Record B as the writer writes the values it holds: its
+                // fillers blank, whatever the stored text holds there.
+                byte = codifica(CreaRecordB(LeggiRecordB(recordB, false, fileTracciati), false, fileTracciati));
                 AvanzaProgresso();
                 const std::span<const RigaPaginaUtf8> righePagina = pagine.righe();
                 byte.reserve(byte.size() + (qsizetype(righePagina.size()) / 50 + 2) * LunghezzaRecord);

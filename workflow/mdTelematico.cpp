@@ -212,6 +212,12 @@ QString formattaElemento(const QString &campo, const QVariant &valore, int largh
     return t;
 }
 
+// A filler of record B: blank in every record written.
+bool riempitivo(const QString &nome)
+{
+    return nome.trimmed().startsWith(QLatin1String("Spazio"), Qt::CaseInsensitive);
+}
+
 // Element number of a header code: the number from its second character on.
 int numeroElemento(const QString &campo)
 {
@@ -544,6 +550,9 @@ QString CreaRecordB(const CampiIntestazione &campiDati, bool comunicazione, cons
                        .arg(larghezza)
                        .arg(elementi[n].size()));
         const QString tipo = parti[2].trimmed().left(2).toUpper();
+        // A filler is blank, whatever a header imported from elsewhere holds.
+        if (riempitivo(parti[0]))
+            continue;
 
         QVariant valore = c.valore;
         const QChar suffisso = campo.back().toLower();
@@ -569,6 +578,60 @@ QString CreaRecordB(const CampiIntestazione &campiDati, bool comunicazione, cons
                    .arg(LunghezzaRecord)
                    .arg(fileTracciati));
     return record;
+}
+
+CampiIntestazione LeggiRecordB(const QString &record, bool comunicazione, const QString &fileTracciati)
+{
+    const LettoreTracciati file(fileTracciati);
+    if (!file.esiste())
+        fileMancante(fileTracciati);
+    const QString sezione = comunicazione ? QStringLiteral("RecordTipoIVC") : QStringLiteral("RecordTipoB");
+    const QStringList elementi = comunicazione ? TracciatoRecordBIVC() : TracciatoRecordB();
+    const int numeroElementi = int(elementi.size()) - 1;
+    CampiIntestazione campi;
+    qsizetype inizio = elementi[1].size();
+    for (int n = 2; n < numeroElementi - 1; ++n) {
+        const qsizetype larghezza = elementi[n].size();
+        const QStringView testo = QStringView(record).mid(inizio, larghezza);
+        inizio += larghezza;
+        const std::optional<QString> voce = file.voce(sezione, QString::number(n));
+        if (!voce)
+            continue;
+        const QStringList parti = voce->split(u',');
+        if (parti.size() < 3 || riempitivo(parti[0]))
+            continue;
+        const QString tipo = parti[2].trimmed().left(2).toUpper();
+        QString valore;
+        if (tipo == u"AN" || tipo == u"CF" || tipo == u"PR" || tipo == u"CN" || tipo == u"PI") {
+            qsizetype fine = testo.size();
+            while (fine > 0 && testo[fine - 1] == u' ')
+                --fine;
+            valore = testo.left(fine).toString();
+        } else if (tipo == u"NN") {
+            valore = testo.trimmed().toString();
+        } else if (tipo == u"NU" || tipo == u"CB" || tipo == u"DT" || tipo == u"DA") {
+            const bool cifre = !testo.isEmpty()
+                && std::all_of(testo.begin(), testo.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+            if (!cifre)
+                valore = testo.trimmed().toString();
+            else if (tipo == u"DT")
+                // A date as the pages keep it.
+                valore = testo.count(u'0') == testo.size() ? QString()
+                    : testo.size() == 8 ? QStringLiteral("%1/%2/%3").arg(testo.mid(0, 2), testo.mid(2, 2), testo.mid(4))
+                                        : testo.toString();
+            else {
+                qsizetype i = 0;
+                while (i < testo.size() && testo[i] == u'0')
+                    ++i;
+                valore = testo.mid(i).toString();
+            }
+        } else {
+            valore = testo.toString();
+        }
+        if (!valore.isEmpty())
+            campi.append({QStringLiteral("B%1").arg(n), valore});
+    }
+    return campi;
 }
 
 TipiRecordD::TipiRecordD(const QString &fileTipi) : file_(fileTipi) {}

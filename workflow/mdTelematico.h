@@ -55,8 +55,20 @@ using CampiIntestazione = QList<CampoIntestazione>;
 // element wins), with the element types of the given record-type file. The
 // communication's VAT due and VAT credit (B37, B38) are those that its VAT on
 // sales and VAT deducted (B35, B36) give, never a stored figure; an amount
-// with a sign or decimals is refused, naming its field.
+// with a sign or decimals is refused, naming its field. The fillers (the
+// elements the record-type file names "Spazio...") stay blank whatever a
+// field holds for them.
 QString CreaRecordB(const CampiIntestazione &campi, bool comunicazione, const QString &fileTracciati);
+
+// The header fields that a record B (of the annual return, or with
+// `comunicazione` of the communication) holds, read back as CreaRecordB
+// starts from them: one field "B<n>" for every element that is not its
+// default text, its value without the blanks or zeros of the layout. For every
+// record that CreaRecordB writes, CreaRecordB(LeggiRecordB(record)) gives it
+// back. The fillers ("Spazio..." in the record-type file) and the fixed
+// elements give no field. A missing record-type file raises
+// fv::ErrFileNotFound.
+CampiIntestazione LeggiRecordB(const QString &record, bool comunicazione, const QString &fileTracciati);
 
 // Where the record's layout puts element `n` of a record B (of the annual
 // return, or with `comunicazione` of the communication): its first column

@@ -8,6 +8,8 @@
 #include "classlib/ProgramSettings.h"
 #include "workflow/ElencoSelezione.h"
 #include "workflow/ProgrammaTelematico.h"
+#include "workflow/TracciatiRecord.h"
+#include "workflow/mdTelematico.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,18 +39,20 @@ protected:
             dicor::CreaTabellaDaModello(dicor::ChiaveDbIva, QStringLiteral("Catalogo"), dicor::dbOpenDynaset);
     }
 
-    // A stored record B as a save leaves it: "B", the fiscal code, the
-    // module count at columns 439-446 when given, the intermediary's fiscal
-    // code at columns 1724-1739 when given, and `coda` at 1898 on; cut to
-    // `lunghezza`.
+    // A stored record B as a save leaves it (the program's CreaRecordB): the
+    // fiscal code, the module count at columns 439-446 when given, the
+    // intermediary's fiscal code at columns 1724-1739 when given, every other
+    // element its default; then `coda` at 1898 on, and cut to `lunghezza`.
     static QString recordB(const QString &cf, const QString &intermediario, const QString &coda = {},
                            int lunghezza = 1900, int moduli = 0)
     {
-        QString b = (QStringLiteral("B") + cf).leftJustified(438, u' ');
+        dicor::CampiIntestazione campi{{QStringLiteral("B2"), cf}};
         if (moduli > 0)
-            b += QStringLiteral("%1").arg(moduli, 8, 10, QLatin1Char('0'));
-        b = b.leftJustified(1723, u' ') + intermediario.leftJustified(16, u' ');
-        return (b.leftJustified(1897, u' ') + coda).left(lunghezza);
+            campi.append({QStringLiteral("B29"), moduli});
+        QString b = dicor::CreaRecordB(campi, false, dicor::PercorsoFileTracciati(dicor::NomeFileTracciatiB));
+        if (!intermediario.isEmpty())
+            b.replace(1723, 16, intermediario.leftJustified(16, u' ').left(16));
+        return (b.left(1897) + coda).left(lunghezza);
     }
 
     // A catalogue row with the tables of its annual return and communication
@@ -91,7 +95,7 @@ protected:
                                       {"VA001004", "461000", 1},
                                       {"VE030002", "300", 2}});
         dichiarazione(QStringLiteral("VERDI"), cfVerdi, recordB(cfVerdi, cfIntermediario, {}, 1800, 1),
-                      RigheArchiviate{{"B2", cfVerdi, 1}, {"VA002001", "DESCRIZIONE ATTIVITA", 1}});
+                      RigheArchiviate{{"B2", cfVerdi, 1}, {"VA004001", "DESCRIZIONE ATTIVITA", 1}});
     }
     // The communication of the expected file IVC16003.FV.
     void comunicazioneAttesa()

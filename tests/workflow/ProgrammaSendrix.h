@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <algorithm>
 #include <tuple>
 
 namespace prova_sendrix {
@@ -44,12 +45,17 @@ inline bool scrivi(const QString &percorso, const QByteArray &contenuto)
 
 using Righe = QList<std::tuple<QString, QString, int>>;
 
-// The file of one return: A, B from `testata`, the D records of `righe`
-// (code, value, module), Z with the real counts of a supply file or, with
+// The file of one return as the writer writes it: A, B from `testata`, the
+// D records of `righe` (code, value, module) in the writer's order (by
+// module, then by code), Z with the real counts of a supply file or, with
 // `stampa`, both counts 0 as in a print file.
-inline QByteArray fileDichiarazione(const Righe &righe, const dicor::CampiIntestazione &testata, bool stampa)
+inline QByteArray fileDichiarazione(Righe righe, const dicor::CampiIntestazione &testata, bool stampa)
 {
     using namespace dicor;
+    std::stable_sort(righe.begin(), righe.end(), [](const auto &a, const auto &b) {
+        return std::get<2>(a) != std::get<2>(b) ? std::get<2>(a) < std::get<2>(b)
+                                                : std::get<0>(a).toLatin1() < std::get<0>(b).toLatin1();
+    });
     qsizetype i = 0;
     const FonteRighe fonte = [&](RigaPagina &r) {
         if (i >= righe.size())

@@ -13,6 +13,13 @@
 #include "workflow/mdImportazione.h"
 #include "workflow/mdTelematico.h"
 #include "workflow/sendrix/ControlloContenuto.h"
+#include "app/CatalogoPagine.h"
+#include "pages/CaselleModulo.h"
+#include "pages/ModelloCalcolo.h"
+#include "pages/RegoleCaselle.h"
+#include "platform/ItalianText.h"
+#include <QDate>
+#include <random>
 #include <QBuffer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -417,5 +424,132 @@ TEST_F(ContenutoArchiviato, UnaComunicazioneConIlSegnoNonFermaLeAltre)
     EXPECT_EQ(fornitura(QStringLiteral("PRIMA"), true), QStringLiteral("006"));
     EXPECT_EQ(fornitura(QStringLiteral("TERZA"), true), QStringLiteral("006"));
     EXPECT_TRUE(fornitura(QStringLiteral("NEGATIVA"), true).isEmpty());
+    controllaFile(esito.percorso, {});
+}
+
+namespace {
+
+// A random value that the rule of its box takes, of any length it allows.
+QString valoreCasuale(const RegolaCasella &r, std::mt19937 &caso)
+{
+    using G = RegolaCasella::Genere;
+    const auto tra = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(caso); };
+    const int massimo = r.lunghezza > 0 ? r.lunghezza : 40;
+    switch (r.genere) {
+    case G::Importo: {
+        const qint64 n = std::uniform_int_distribution<qint64>(0, tra(0, 1) ? 999 : 99999999999LL)(caso);
+        return QString::number(r.conSegno && tra(0, 3) == 0 ? -n : n);
+    }
+    case G::Spunta:
+        return QStringLiteral("1");
+    case G::Data:
+        return QDate(tra(1990, 2016), tra(1, 12), tra(1, 28)).toString(QStringLiteral("dd/MM/yyyy"));
+    case G::CodiceFiscale: {
+        const QString codici[] = {QStringLiteral("RSSMRA80A01H501U"), QStringLiteral("VRDGPP75B02F205E"),
+                                  QStringLiteral("01234567897")};
+        const QString c = codici[tra(0, 2)];
+        return c.size() <= massimo ? c : QStringLiteral("01234567897");
+    }
+    case G::PartitaIva:
+        return QStringLiteral("01234567897");
+    case G::Cifre:
+    case G::Scelta: {
+        QString t;
+        for (int i = tra(1, std::min(massimo, 12)); i > 0; --i)
+            t += QChar(u'0' + tra(0, 9));
+        return t;
+    }
+    case G::Codice: {
+        const QString segni = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+        QString t;
+        for (int i = tra(1, std::min(massimo, 8)); i > 0; --i)
+            t += segni[tra(0, int(segni.size()) - 1)];
+        return t;
+    }
+    case G::Testo: {
+        // Letters, digits, blanks inside, accented and typographic characters
+        // of Windows-1252; long enough to go on in further slots.
+        const QString segni = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdez0123456789 .,'-/+&ÈÉàèìòù€“”");
+        QString t;
+        for (int i = tra(1, std::min(massimo, 40)); i > 0; --i)
+            t += segni[tra(0, int(segni.size()) - 1)];
+        return t.trimmed().isEmpty() ? QStringLiteral("X") : t.trimmed();
+    }
+    }
+    return {};
+}
+
+} // namespace
+
+// Returns of random legal values, every kind of box filled on random
+// modules: saved, written and checked, every one is written and the
+// companion calls the supply correct.
+TEST_F(ContenutoArchiviato, DichiarazioniCasualiSiSalvanoSiScrivonoESonoCorrette)
+{
+    std::mt19937 caso(20161231);
+    const auto tra = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(caso); };
+    QStringList codici;
+    for (int n = 0; n < 12; ++n) {
+        fvtest::ScriptedInteraction domande;
+        const QString codice = QStringLiteral("CASO%1").arg(n);
+        InizializzaDati();
+        CodiceCorrente = codice.leftJustified(10, u' ');
+        DichiarazioneNuova = true;
+        const int moduli = n == 0 ? 1 : n == 1 ? 30 : tra(1, 6);
+        AggiungiDato(collIVA, QStringLiteral("B2"), n % 2 ? cfRossi : cfVerdi);
+        AggiungiDato(collIVA, QStringLiteral("B29"), moduli);
+        AggiungiDato(collIVA, QStringLiteral("B89"), cfIntermediario);
+        RidimensionaModuli();
+        // The page values, then the bounds that the computed results set.
+        ValoriInMemoria valori;
+        QList<RigaPagina> righe;
+        for (const VoceRegola &v : TutteLeRegole()) {
+            const RegolaCasella &r = *v.regola;
+            if (r.modello == RegolaCasella::Modello::Comunicazione || v.codice == u"B2" || v.codice == u"B29"
+                || v.codice == u"V1000001" || tra(0, 2) != 0)
+                continue;
+            if (r.modello == RegolaCasella::Modello::Frontespizio) {
+                AggiungiDato(collIVA, v.codice, valoreCasuale(r, caso));
+                continue;
+            }
+            const bool conModuli = QuadroConModuli(QStringView(v.codice).left(2));
+            const int modulo = conModuli ? tra(1, moduli) : 1;
+            righe.append({v.codice, valoreCasuale(r, caso), modulo});
+            valori.ImpostaTesto(QStringView(righe.back().nomeCampo), modulo, QStringView(righe.back().valore));
+        }
+        for (int giro = 0; giro < 8; ++giro) {
+            RicalcolaValori(valori, moduli);
+            const Rilievi rilievi = ControllaValori(valori, moduli);
+            if (rilievi.empty())
+                break;
+            for (const Discordanza &d : rilievi)
+                if (d.tipo == Discordanza::FuoriLimite)
+                    valori.Imposta(d.campo, d.modulo, std::max(d.atteso, fv::Currency()));
+        }
+        for (RigaPagina r : std::as_const(righe)) {
+            if (RegolaDellaCasella(r.nomeCampo)->genere == RegolaCasella::Genere::Importo)
+                r.valore = fv::italiano::amountText(valori.Importo(r.nomeCampo, r.modulo));
+            DatiQuadro *q = PaginaDaLettere(QStringView(r.nomeCampo).left(2))->modulo(r.modulo);
+            ASSERT_NE(q, nullptr) << r.nomeCampo.toStdString();
+            AggiungiDato(*q, r.nomeCampo, r.valore);
+        }
+        ASSERT_TRUE(SalvaDichiarazione()) << codice.toStdString();
+        ChiudiDichiarazione(true);
+        codici << codice;
+    }
+    fvtest::ScriptedInteraction domande;
+    const EsitoFile esito = CreaFileTelematico(richiesta(codici, 21));
+    ASSERT_EQ(esito.stato, EsitoFile::Scritto);
+    EXPECT_TRUE(domande.asked().isEmpty()) << domande.asked().value(0).text.toStdString();
+    EXPECT_EQ(esito.conteggio.recordB, codici.size());
+    // Values went on in further slots, and characters beyond ASCII made it.
+    const QByteArray file = leggi(esito.percorso);
+    EXPECT_GT(esito.conteggio.recordD, 60);
+    int seguiti = 0;
+    for (qsizetype r = 0; r < file.size(); r += LunghezzaRecord)
+        for (int k = 0; file[r] == 'D' && k < CampiPerRecordD; ++k)
+            seguiti += file[r + 89 + 24 * k + 8] == '+';
+    EXPECT_GT(seguiti, 0);
+    EXPECT_TRUE(file.contains('\xC8') || file.contains('\x80'));
     controllaFile(esito.percorso, {});
 }

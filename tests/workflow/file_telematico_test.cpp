@@ -123,7 +123,7 @@ TEST_F(FileTelematico, UnaDichiarazioneCheNonSiPuoScrivereRestaFuoriELeAltreSiSc
          "elemento 89 (CodiceFiscaleIntermediario, colonne 1724-1739): \"NTRMDR70C03L219K\" non è un codice fiscale "
          "valido"},
         {"segno in una casella da barrare", false, {{"VA001002", "-1", 1}}, recordB(cfVerdi, cfIntermediario),
-         "modulo 1, VA001002: \"-1\" ha un segno"},
+         "modulo 1, VA001002: \"-1\" una casella da barrare vale 1"},
         {"tabulazione in un testo", false, {{"VA002001", "DUE\tPAROLE", 1}}, recordB(cfVerdi, cfIntermediario),
          "il carattere di codice 9"},
         {"B35 negativo", true, {{"B2", cfVerdi, 1}, {"B35", "-500", 1}}, QString(), "B35"},
@@ -140,7 +140,8 @@ TEST_F(FileTelematico, UnaDichiarazioneCheNonSiPuoScrivereRestaFuoriELeAltreSiSc
         if (c.comunicazione) {
             comunicazioneAttesa();
             dichiarazione(QStringLiteral("ERRATA"), cfVerdi, c.recordB, std::nullopt, {}, c.righe, true);
-            dichiarazione(QStringLiteral("VERDI"), cfVerdi, {}, std::nullopt, {}, fvtest::RigheArchiviate{}, true);
+            dichiarazione(QStringLiteral("VERDI"), cfVerdi, {}, std::nullopt, {}, fvtest::RigheArchiviate{{"B2", cfVerdi, 1}},
+                          true);
         } else {
             dichiarazioniAttese();
             dichiarazione(QStringLiteral("ERRATA"), cfVerdi, c.recordB, c.righe);

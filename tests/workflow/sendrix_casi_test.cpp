@@ -91,14 +91,17 @@ TEST(SendrixCasiAMano, OgniCasoRifiutatoNominandoLaCasellaOIlRecordECorrettoUnaV
     const Righe nelLimite{{"VE020001", "99999999999", 1}};
     const Caso casi[] = {
         // The module count of record B, whatever it holds: the content is checked.
-        {"numero dei moduli vuoto", conNumeroModuli(fileCon(ve1Stantio, "1"), "        "), 3,
-         "modulo 1, VE001002: 999 invece di 20"},
+        // A blank count is none the writer writes: refused as it stands.
+        {"numero dei moduli vuoto", conNumeroModuli(fileCon(ve1Stantio, "1"), "        "), 1,
+         "Record 2: colonna 439, elemento 29 (NumeroModuli, colonne 439-446): \"        \" dove il programma scrive "
+         "\"00000000\""},
         {"numero dei moduli a zero", fileCon(ve1Stantio), 3, "modulo 1, VE001002: 999 invece di 20"},
         // A count with a letter is none the writer writes: refused as it stands.
         {"numero dei moduli illeggibile", conNumeroModuli(fileCon(ve1Stantio, "1"), "0000000X"), 1,
-         "Record 2: elemento 29 (NumeroModuli, colonne 439-446): \"0000000X\" non è un numero di sole cifre"},
+         "Record 2: colonna 446, elemento 29 (NumeroModuli, colonne 439-446): \"0000000X\" dove il programma scrive "
+         "\"00000000\""},
         {"numero dei moduli valido", fileCon(ve1Stantio, "1"), 3, "modulo 1, VE001002: 999 invece di 20"},
-        {"vuoto, coerente", conNumeroModuli(fileCon(ve1Coerente, "1"), "        "), 0, "corretta: 1 dichiarazione,"},
+        {"vuoto, coerente", conNumeroModuli(fileCon(ve1Coerente, "1"), "        "), 1, "elemento 29"},
         {"a zero, coerente", fileCon(ve1Coerente), 0, "corretta: 1 dichiarazione,"},
         {"illeggibile, coerente", conNumeroModuli(fileCon(ve1Coerente, "1"), "0000000X"), 1, "elemento 29"},
         {"valido, coerente", fileCon(ve1Coerente, "1"), 0, "corretta"},
@@ -128,7 +131,8 @@ TEST(SendrixCasiAMano, OgniCasoRifiutatoNominandoLaCasellaOIlRecordECorrettoUnaV
         {"comunicazione con B37 non aggiornato",
          conTesto(fileComunicazione({{"B2", cf}, {"B10", "ROSSI"}, {"B35", "2500"}, {"B36", "200"}}), 1, 424,
                   "       9999"),
-         3, "Comunicazione 1 (RSSMRA80A01H501U): B37: 9.999 invece di 2.300"},
+         1, "Record 2: colonna 431, elemento 37 (CD6IvaDovuta, colonne 424-434): \"       9999\" dove il programma "
+            "scrive \"       2300\""},
         {"comunicazione coerente", fileComunicazione({{"B2", cf}, {"B10", "ROSSI"}, {"B35", "2500"}, {"B36", "200"}}),
          0, "IVC10 corretta: 1 dichiarazione,"},
     };
@@ -259,7 +263,7 @@ TEST(SendrixCasiAMano, AccettaSoloIRecordCheIlProgrammaPuoScrivere)
         {"la comunicazione", comunicazione, 0, "IVC10 corretta"},
         {"un codice estero di 18 cifre in VB1.2", fileCon(ve1Coerente + Righe{{"VB001002", "913100007109367990", 1}}, "1"),
          0, "corretta: 1 dichiarazione,"},
-        {"un codice numerico lungo in una casella di testo", fileCon(ve1Coerente + Righe{{"VA002001", "123456789012345678901234", 1}}, "1"),
+        {"un codice numerico lungo in una casella di testo", fileCon(ve1Coerente + Righe{{"VA004001", "123456789012345678901234", 1}}, "1"),
          0, "corretta"},
         {"una lettera accentata nel cognome", conTesto(buona, 1, 94, "ROSS\xC8"), 0, "corretta"},
         // An amount has a sign: the box is read and its totals checked.
@@ -272,42 +276,45 @@ TEST(SendrixCasiAMano, AccettaSoloIRecordCheIlProgrammaPuoScrivere)
         {"dichiarazione corretta, senza tracciati", buona, 2, "Dicor2016.INF", true},
         // Signs.
         {"B35 negativo", conTesto(comunicazione, 1, 402, "       -500"), 1,
-         "Record 2: elemento 35 (CD4IvaEsigibile, colonne 402-412): \"       -500\" non è un numero allineato a "
-         "destra (il campo non ammette il segno)"},
+         "Record 2: il record B non può essere scritto: Il valore \"-500\" del campo B35 è negativo"},
         {"un segno in una casella da barrare", fileCon(ve1Coerente + Righe{{"VA001002", "-1", 1}}, "1"), 1,
-         "modulo 1, VA001002: \"-1\" ha un segno, che il campo (tipo CB) non ammette"},
+         "modulo 1, VA001002: \"-1\" una casella da barrare vale 1"},
         // D record codes that are no box of the form.
         {"codice ZZ001004", conCodice("ZZ001004"), 1,
          "Record 3: casella 1 (colonne 90-113): il codice \"ZZ001004\" non è una casella del modello"},
         {"codice VA999004", conCodice("VA999004"), 1, "il codice \"VA999004\" non è una casella del modello"},
         {"codice VA0010X4", conCodice("VA0010X4"), 1, "il codice \"VA0010X4\" non è una casella del modello"},
-        {"codice con un NUL", conCodice("VE00" + nul + "001"), 1, "Record 3: colonna 94: il carattere di codice 0"},
+        {"codice con un NUL", conCodice("VE00" + nul + "001"), 1, "Record 3: colonna 94, casella 1 (colonne 90-113, VE00<00>001): il carattere di codice 0"},
         {"una casella di un quadro senza moduli nel modulo 2", fileCon(ve1Coerente + Righe{{"VC001001", "100", 2}}, "2"),
          1, "la casella VC001001 è di un quadro senza moduli e non può stare nel modulo 2"},
         // Fiscal codes and VAT numbers.
-        {"codice fiscale con la lettera di controllo errata", conTesto(buona, 1, 2, "RSSMRA80A01H501X"), 3,
+        // The fiscal code of record B, repeated in every D record.
+        {"codice fiscale con la lettera di controllo errata",
+         conTesto(conTesto(buona, 1, 2, "RSSMRA80A01H501X"), 2, 2, "RSSMRA80A01H501X"), 3,
          "record 2, elemento 2 (CodiceFiscale, colonne 2-17): \"RSSMRA80A01H501X\" non è un codice fiscale valido"},
-        {"codice fiscale con una lettera al posto di una cifra", conTesto(buona, 2, 2, "RSSMRA8OA01H501U"), 3,
-         "record 3, record D, codice fiscale (colonne 2-17): \"RSSMRA8OA01H501U\" non è un codice fiscale valido"},
-        {"codice fiscale con un NUL", conTesto(buona, 1, 9, nul), 1, "Record 2: colonna 9: il carattere di codice 0"},
+        {"codice fiscale con una lettera al posto di una cifra",
+         conTesto(conTesto(buona, 1, 2, "RSSMRA8OA01H501U"), 2, 2, "RSSMRA8OA01H501U"), 3,
+         "record 2, elemento 2 (CodiceFiscale, colonne 2-17): \"RSSMRA8OA01H501U\" non è un codice fiscale valido"},
+        {"codice fiscale con un NUL", conTesto(buona, 1, 9, nul), 1, "Record 2: colonna 9, elemento 2 (CodiceFiscale, colonne 2-17): il carattere di codice 0"},
         {"partita IVA errata in VA1.1", fileCon(ve1Coerente + Righe{{"VA001001", "12345678901", 1}}, "1"), 3,
          "modulo 1, VA001001: \"12345678901\" non è una partita IVA valida"},
         {"codice della fornitura sconosciuto", conTesto(buona, 0, 16, "IVA15"), 1,
          "Record 1: il codice della fornitura (colonne 16-20) è \"IVA15\""},
         // Bytes that no record holds, and blank areas that are not blank.
         {"NUL nel record A", conTesto(buona, 0, 500, nul), 1, "Record 1: colonna 500: \"<00>\" dove il tracciato ha solo spazi"},
-        {"NUL nel record B", conTesto(buona, 1, 1000, nul), 1, "Record 2: colonna 1000: il carattere di codice 0"},
-        {"NUL nel valore di una casella", conTesto(buona, 2, 110, nul), 1, "Record 3: colonna 110: il carattere"},
+        {"NUL nel record B", conTesto(buona, 1, 1000, nul), 1, "Record 2: colonna 1000, elemento 49 (Spazio49, colonne 541-1065): il carattere di codice 0"},
+        {"NUL nel valore di una casella", conTesto(buona, 2, 110, nul), 1, "Record 3: colonna 110, casella 1 (colonne 90-113, VE001001): il carattere"},
         {"NUL nel record Z", conTesto(buona, 3, 1500, nul), 1, "Record 4: colonna 1500: \"<00>\""},
-        {"tabulazione nel record B", conTesto(buona, 1, 100, "\t"), 1, "Record 2: colonna 100: il carattere di codice 9"},
+        {"tabulazione nel record B", conTesto(buona, 1, 100, "\t"), 1, "Record 2: colonna 100, elemento 12 (Cognome, colonne 94-117): il carattere di codice 9"},
         {"byte 0x81 in un testo", conTesto(buona, 1, 100, "\x81"), 1, "il carattere di codice 129"},
         {"byte alto nel record A", conTesto(buona, 0, 30, "\xE9"), 1, "Record 1: colonna 30: \"<E9>\" dove il tracciato ha solo spazi"},
         {"byte alto nel record Z", conTesto(buona, 3, 40, "\xA0"), 1, "Record 4: colonna 40: \"<A0>\""},
-        {"byte alto nella testata del record D", conTesto(buona, 2, 50, "\xFF"), 1, "Record 3: colonna 50: \"<FF>\""},
+        {"byte alto nella testata del record D", conTesto(buona, 2, 50, "\xFF"), 1, "Record 3: colonna 50, testata (colonne 26-89): \"<FF>"},
         {"byte alto nella coda del record D", conTesto(buona, 2, 1895, "\xC8"), 1, "Record 3: colonna 1895"},
         {"byte alto in una casella vuota", conTesto(buona, 2, 90 + 24 * 60 + 10, "\xE0"), 1, "Record 3: colonna 1540"},
         {"un codice dopo una casella vuota", conTesto(buona, 2, 90 + 24 * 60, "VE001001        +1"), 1,
-         "casella 61 (colonne 1530-1553): il codice \"VE001001\" segue una casella vuota"},
+         "Record 3: colonna 1530, casella 61 (colonne 1530-1553, VE001001): \"VE001001        +1      \" dove il "
+         "programma scrive \"                        \""},
     };
     const QString percorso = cartella.filePath(QStringLiteral("IVA16001.FV"));
     for (const Caso &k : casi) {
@@ -321,4 +328,180 @@ TEST(SendrixCasiAMano, AccettaSoloIRecordCheIlProgrammaPuoScrivere)
                                                               : "RIFIUTATO\n"))
             << e.uscitaStandard.toStdString();
     }
+}
+
+namespace {
+
+// Slot `k` (from 0) of D record `indice` (from 0) as `codice` and `valore`,
+// each padded with blanks to its width.
+QByteArray conCasella(const QByteArray &file, int indice, int k, const QByteArray &codice, const QByteArray &valore)
+{
+    return conTesto(file, indice, 90 + 24 * k, codice.leftJustified(8, ' ') + valore.leftJustified(16, ' '));
+}
+
+// The value of slot `k` of D record `indice` right-aligned, as the writer
+// lays out an amount.
+QByteArray conImporto(const QByteArray &file, int indice, int k, const QByteArray &valore)
+{
+    return conTesto(file, indice, 90 + 24 * k + 8, valore.rightJustified(16, ' '));
+}
+
+// Record `indice` (from 0) taken out of the file, and record Z counting
+// `recordD` D records.
+QByteArray senzaRecord(QByteArray file, int indice, int recordD)
+{
+    file.remove(indice * 1900, 1900);
+    const qsizetype z = file.size() - 1900;
+    file.replace(z + 24, 9, recordD == 0 ? QByteArray(9, ' ') : QByteArray::number(recordD).rightJustified(9, '0'));
+    return file;
+}
+
+} // namespace
+
+// Every kind of record that the writer never writes, as a service centre
+// edits a supply by hand: each refused naming its record and its box, each
+// accepted once made right (the file the writer writes for the values it
+// means). Slots of the D record of `buona`: 0 VE001001, 1 VE001002, ...,
+// 14 VX001001, then empty ones.
+TEST(SendrixCasiAMano, OgniFileCheIlProgrammaNonScriveERifiutatoEAccettatoUnaVoltaGiusto)
+{
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    const QByteArray buona = fileCon(ve1Coerente, "1");
+    const Righe due = ve1Coerente + Righe{{"VL008001", "500", 2}, {"VL009001", "200", 2}, {"VL026001", "300", 2}};
+    const QByteArray dueModuli = fileCon(due, "2");
+    // Records of dueModuli: 0 A, 1 B, 2 D (module 1), 3 D (module 2), 4 Z.
+    QByteArray moduliInvertiti = dueModuli;
+    moduliInvertiti.replace(2 * 1900, 1900, dueModuli.mid(3 * 1900, 1900));
+    moduliInvertiti.replace(3 * 1900, 1900, dueModuli.mid(2 * 1900, 1900));
+    // Module 1 split over two records before its first is full.
+    QByteArray seguito = buona.mid(2 * 1900, 1900);
+    seguito.replace(89, 24, buona.mid(2 * 1900 + 89 + 24 * 14, 24));
+    seguito.replace(89 + 24, 24 * 14, QByteArray(24 * 14, ' '));
+    QByteArray diviso = conTesto(buona, 2, 90 + 24 * 14, QByteArray(24, ' '));
+    diviso.insert(3 * 1900, seguito);
+    diviso.replace(diviso.size() - 1900 + 24, 9, "000000002");
+    // A company's code of 11 digits.
+    const QString societa = QStringLiteral("01234567897");
+    const QByteArray diSocieta = fileDichiarazione(ve1Coerente, {{"B2", societa}, {"B29", "1"}}, false);
+    const dicor::CampiIntestazione saldo{{"B2", cf}, {"B10", "ROSSI"}, {"B35", "2500"}, {"B36", "200"}};
+    const QByteArray comunicazione = fileComunicazione(saldo);
+    const QByteArray maschio = fileDichiarazione(ve1Coerente, {{"B2", cf}, {"B24m", "1"}, {"B29", "1"}}, false);
+    const auto con = [&](const Righe &righe) { return fileCon(ve1Coerente + righe, "1"); };
+    const QByteArray soloAZ = fileCon({}, "1").left(1900) + fv::cp1252::encode(dicor::CreaRecordZ(0, 0));
+
+    const struct {
+        const char *nome;
+        QByteArray file;
+        const char *motivo; // exit 1 with this text
+        QByteArray giusto;  // the file made right: exit 0
+    } casi[] = {
+        {"la stessa casella due volte nel modulo",
+         conCasella(conImporto(buona, 2, 14, "999"), 2, 15, "VX001001", QByteArray("20").rightJustified(16, ' ')),
+         "Record 3: modulo 1, VX001001: la casella compare due volte nel modulo", buona},
+        {"un + dopo un importo", conCasella(conImporto(buona, 2, 14, "2"), 2, 15, "VX001001", "+0"),
+         "Record 3: colonna 448, casella 15 (colonne 426-449, VX001001)", buona},
+        {"un + sotto un altro codice", conCasella(buona, 2, 15, "VX002001", "+0"),
+         "Record 3: modulo 1, VX002001: \"+0\" non è un importo", buona},
+        {"un + dopo altri codici", conCasella(buona, 2, 15, "VE001001", "+0"),
+         "Record 3: modulo 1, VE001001: segue VX001001 del modulo 1", buona},
+        {"caselle fuori ordine",
+         conTesto(conTesto(buona, 2, 90, buona.mid(2 * 1900 + 89 + 24, 24)), 2, 114, buona.mid(2 * 1900 + 89, 24)),
+         "Record 3: modulo 1, VE001001: segue VE001002 del modulo 1", buona},
+        {"moduli fuori ordine", moduliInvertiti, "Record 4: modulo 1, VE001001: segue VL026001 del modulo 2", dueModuli},
+        {"un modulo diviso prima che il record sia pieno", diviso,
+         "Record 3: colonna 426, casella 15 (colonne 426-449): \"                        \" dove il programma scrive "
+         "\"VX001001",
+         buona},
+        {"numero del modulo con spazi", conTesto(buona, 2, 18, "       1"),
+         "Record 3: colonna 18, modulo (colonne 18-25): \"       1\" dove il programma scrive \"00000001\"", buona},
+        {"testata D con il codice di un altro", conTesto(buona, 2, 2, "VRDGPP75B02F205E"),
+         "Record 3: colonna 2, codice fiscale (colonne 2-17): \"VRDGPP75B02F205E\" dove il programma scrive "
+         "\"RSSMRA80A01H501U\"",
+         buona},
+        {"testata D con il codice allineato a destra", conTesto(diSocieta, 2, 2, "     01234567897"),
+         "Record 3: colonna 2, codice fiscale (colonne 2-17): \"     01234567897\" dove il programma scrive "
+         "\"01234567897     \"",
+         diSocieta},
+        {"codice del contribuente vuoto", conTesto(conTesto(buona, 1, 2, QByteArray(16, ' ')), 2, 2, QByteArray(16, ' ')),
+         "Record 2: elemento 2 (CodiceFiscale, colonne 2-17): manca il codice fiscale del contribuente", buona},
+        {"una casella della comunicazione in un record D",
+         conCasella(buona, 2, 15, "B35", QByteArray("100").rightJustified(16, ' ')),
+         "Record 3: casella 16 (colonne 450-473): il codice \"B35\" è una casella della comunicazione, non di un "
+         "quadro della dichiarazione annuale",
+         buona},
+        {"un codice in minuscolo", conCasella(buona, 2, 15, "ve022001", QByteArray("100").rightJustified(16, ' ')),
+         "ve022001", buona},
+        {"importo con il segno +", conImporto(buona, 2, 0, "+1000"), "Record 3: modulo 1, VE001001: \"+1000\" non è un importo",
+         buona},
+        {"importo con il punto delle migliaia", conImporto(buona, 2, 0, "1.000"),
+         "Record 3: modulo 1, VE001001: \"1.000\" non è un importo", buona},
+        {"importo allineato a sinistra", conTesto(buona, 2, 98, "1000            "),
+         "Record 3: colonna 98, casella 1 (colonne 90-113, VE001001): \"VE0010011000            \" dove il programma "
+         "scrive \"VE001001            1000\"",
+         buona},
+        {"importo con zeri iniziali", conImporto(buona, 2, 0, "0001000"),
+         "Record 3: modulo 1, VE001001: \"0001000\" ha zeri iniziali", buona},
+        {"importo con i decimali", conImporto(buona, 2, 0, "1000,00"),
+         "Record 3: modulo 1, VE001001: \"1000,00\" ha dei decimali", buona},
+        {"testo in un importo che non alimenta altre caselle", con({{"VA001004", "ABC", 1}}),
+         "Record 3: modulo 1, VA001004: \"ABC\" non è un importo", con({{"VA001004", "1000", 1}})},
+        {"casella da barrare con X", con({{"VA001002", "X", 1}}), "Record 3: modulo 1, VA001002: \"X\" una casella da barrare vale 1",
+         con({{"VA001002", "1", 1}})},
+        {"sesso Q", conTesto(maschio, 1, 385, "Q"),
+         "Record 2: elemento 24 (Sesso, colonna 385): \"Q\" dove il programma scrive \"M\" o \"F\"", maschio},
+        {"codice fiscale allineato a destra nel record B",
+         conTesto(conTesto(diSocieta, 1, 2, "     01234567897"), 2, 2, "     01234567897"),
+         "Record 2: elemento 2 (CodiceFiscale, colonne 2-17): \"     01234567897\" comincia con uno spazio", diSocieta},
+        {"partita IVA allineata a destra", con({{"VA001001", "     01234567897", 1}}),
+         "Record 3: modulo 1, VA001001: \"     01234567897\" comincia con uno spazio", con({{"VA001001", "01234567897", 1}})},
+        {"V1000001 con quadri senza dati", con({{"V1000001", "VAVEVLVTVX", 1}}),
+         "Record 3: modulo 1, V1000001: \"VAVEVLVTVX\" dove il programma scrive i quadri con dati del modulo, \"VEVLVTVX\"",
+         con({{"V1000001", "VEVLVTVX", 1}})},
+        {"importo della comunicazione con gli zeri", conTesto(comunicazione, 1, 413, "00000000200"),
+         "Record 2: elemento 36 (CD5IvaDetratta, colonne 413-423): \"00000000200\" ha zeri iniziali", comunicazione},
+        {"testo in un riempitivo del record B", conTesto(buona, 1, 1801, "TESTO"),
+         "Record 2: colonna 1801, elemento 100 (Spazio100, colonne 1801-1843): \"TESTO", buona},
+        {"una fornitura senza dichiarazioni", soloAZ, "la fornitura non contiene alcuna dichiarazione", buona},
+        {"una dichiarazione senza record D", senzaRecord(buona, 2, 0),
+         "Record 2: la dichiarazione non ha record D: il programma ne scrive almeno uno, del modulo 1", buona},
+    };
+    const QString percorso = cartella.filePath(QStringLiteral("IVA16001.FV"));
+    for (const auto &k : casi) {
+        SCOPED_TRACE(k.nome);
+        ASSERT_TRUE(scrivi(percorso, k.file));
+        Esito e = esegui({QStringLiteral("--batch"), percorso});
+        EXPECT_EQ(e.uscita, 1) << e.uscitaStandard.toStdString();
+        EXPECT_TRUE(e.uscitaStandard.contains(QString::fromUtf8(k.motivo))) << e.uscitaStandard.toStdString();
+        EXPECT_TRUE(e.uscitaStandard.endsWith("RIFIUTATO\n")) << e.uscitaStandard.toStdString();
+        ASSERT_TRUE(scrivi(percorso, k.giusto));
+        e = esegui({QStringLiteral("--batch"), percorso});
+        EXPECT_EQ(e.uscita, 0) << e.uscitaStandard.toStdString();
+        EXPECT_TRUE(e.uscitaStandard.endsWith("CORRETTO\n")) << e.uscitaStandard.toStdString();
+    }
+}
+
+// A record-type file without the type of a code that the file holds: the
+// file cannot be checked, and says which code and which file.
+TEST(SendrixCasiAMano, UnCodiceSenzaTipoNonSiPuoControllare)
+{
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    const QString programma = cartella.filePath(QStringLiteral("programma/"));
+    QDir().mkpath(programma);
+    ASSERT_TRUE(QFile::copy(dicor::PercorsoFileTracciati(dicor::NomeFileTracciatiB), programma + "Dicor2016.INI"));
+    QByteArray tipi = leggi(dicor::PercorsoFileTracciati(dicor::NomeFileTipiD));
+    const qsizetype i = tipi.indexOf("\nVX001001=");
+    ASSERT_GE(i, 0);
+    tipi.remove(i + 1, tipi.indexOf('\n', i + 1) - i);
+    ASSERT_TRUE(scrivi(programma + "Dicor2016.INF", tipi));
+    const QString percorso = cartella.filePath(QStringLiteral("IVA16001.FV"));
+    ASSERT_TRUE(scrivi(percorso, fileCon(ve1Coerente, "1")));
+    const Esito e = esegui({QStringLiteral("--batch"), percorso}, programma);
+    EXPECT_EQ(e.uscita, 2) << e.uscitaStandard.toStdString();
+    EXPECT_TRUE(e.uscitaStandard.contains(QStringLiteral("non può essere controllato: il file %1Dicor2016.INF non dà il "
+                                                         "tipo del campo VX001001")
+                                              .arg(programma)))
+        << e.uscitaStandard.toStdString();
+    EXPECT_TRUE(e.uscitaStandard.endsWith("ERRORE\n")) << e.uscitaStandard.toStdString();
 }

@@ -4,7 +4,9 @@
 #include "workflow/sendrix/ControlloFornitura.h"
 #include "workflow/sendrix/ControlloRecord.h"
 
+#include <QIODevice>
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace sendrix {
@@ -46,7 +48,7 @@ public:
                 importiComunicazione_.append({"B" + QByteArray::number(i + 1), colonne(&comunicazione[i])});
     }
 
-    // False once the file is refused for its structure.
+    // False once the file is refused for its structure or cannot be checked.
     bool record(QByteArrayView r, int64_t numero)
     {
         switch (r[0]) {
@@ -56,7 +58,7 @@ public:
             esito_.comunicazioni = scrivibili_.comunicazioni();
             return true;
         case 'B':
-            if (!chiudi(numero))
+            if (!chiudi())
                 return false;
             ++numero_;
             dentro_ = true;
@@ -64,10 +66,8 @@ public:
             rilieviRecord_.clear();
             if (!scrivibili_.record(r))
                 return rifiuta(numero, scrivibili_.difetto());
-            prendiRilievi(numero);
-            if (esito_.comunicazioni)
-                comunicazione(r);
-            else
+            recordB_ = r.toByteArray();
+            if (!esito_.comunicazioni)
                 inizia(r, numero);
             return esito_.struttura.isEmpty();
         case 'D':
@@ -77,37 +77,34 @@ public:
                 return rifiuta(numero, scrivibili_.difetto());
             return esito_.struttura.isEmpty();
         default:
-            if (!chiudi(numero))
+            if (!chiudi())
                 return false;
             dentro_ = false;
-            return scrivibili_.record(r) || rifiuta(numero, scrivibili_.difetto());
+            if (!scrivibili_.record(r))
+                return rifiuta(numero, scrivibili_.difetto());
+            return r[0] != 'Z' || scrivibili_.fineFile() || rifiuta(numero, scrivibili_.difetto());
         }
     }
 
     EsitoContenuto fine()
     {
-        if (esito_.struttura.isEmpty())
-            chiudi(0);
+        if (esito_.struttura.isEmpty() && esito_.nonControllabile.isEmpty())
+            chiudi();
         return std::move(esito_);
     }
 
 private:
-    bool rifiuta(int64_t numero, const QString &motivo)
+    // " (dichiarazione K, CF)" for a record of a return.
+    QString diChi() const
     {
-        esito_.struttura = QStringLiteral("Record %1: %2").arg(numero).arg(motivo);
-        if (dentro_)
-            esito_.struttura += QStringLiteral(" (dichiarazione %1, %2)").arg(numero_).arg(codiceFiscale_);
-        esito_.struttura += u'.';
-        aperta_ = false;
-        return false;
+        return dentro_ ? QStringLiteral(" (dichiarazione %1, %2)").arg(numero_).arg(codiceFiscale_) : QString();
     }
 
-    // The defects of the fields of record `numero`, for the return they
-    // belong to.
-    void prendiRilievi(int64_t numero)
+    bool rifiuta(int64_t numero, const QString &motivo)
     {
-        for (const QString &r : scrivibili_.prendiRilievi())
-            rilieviRecord_ << QStringLiteral("record %1, %2").arg(numero).arg(r);
+        esito_.struttura = QStringLiteral("Record %1: %2%3.").arg(numero).arg(motivo, diChi());
+        aperta_ = false;
+        return false;
     }
 
     void inizia(QByteArrayView recordB, int64_t numero)
@@ -137,26 +134,42 @@ private:
             return;
         }
         moduloPiuAlto_ = std::max(moduloPiuAlto_, modulo);
-        ultimoD_ = numero;
-        if (!scrivibili_.record(recordD)) {
+        if (!scrivibili_.record(recordD))
             rifiuta(numero, scrivibili_.difetto());
-            return;
-        }
-        prendiRilievi(numero);
     }
 
-    // The return read last is over: its last value, then its check.
-    bool chiudi(int64_t numero)
+    // The return read last is over: its records read back and written
+    // again, then the check of its values.
+    bool chiudi()
     {
-        // What the last value of the return holds is told with its record.
-        if (!scrivibili_.chiudi())
-            return rifiuta(aperta_ ? ultimoD_ : numero, scrivibili_.difetto());
-        if (!aperta_)
+        const bool scritta = scrivibili_.chiudi();
+        if (!scrivibili_.nonControllabile().isEmpty()) {
+            esito_.nonControllabile = scrivibili_.nonControllabile() + diChi();
+            aperta_ = false;
+            return false;
+        }
+        // A return refused for its form is named with every defect found.
+        QStringList struttura;
+        for (const DifettoRecord &d : scrivibili_.difetti()) {
+            if (d.contenuto)
+                rilieviRecord_ << QStringLiteral("record %1, %2").arg(d.record).arg(d.testo);
+            struttura << QStringLiteral("Record %1: %2%3.").arg(d.record).arg(d.testo, diChi());
+        }
+        if (!scritta) {
+            esito_.struttura = struttura.join(u'\n');
+            aperta_ = false;
+            return false;
+        }
+        if (recordB_.isEmpty())
             return true;
+        if (esito_.comunicazioni) {
+            comunicazione(recordB_);
+        } else if (aperta_) {
+            const int moduli = int(dicor::ModuliDaControllare(numeroRecordB_, moduloPiuAlto_));
+            riporta(QStringLiteral("Dichiarazione"), dicor::ControllaValori(valori_, moduli));
+        }
         aperta_ = false;
-        prendiRilievi(ultimoD_);
-        const int moduli = int(dicor::ModuliDaControllare(numeroRecordB_, moduloPiuAlto_));
-        riporta(QStringLiteral("Dichiarazione"), dicor::ControllaValori(valori_, moduli));
+        recordB_.clear();
         return true;
     }
 
@@ -194,8 +207,8 @@ private:
     std::optional<int64_t> numeroRecordB_;
     int64_t moduloPiuAlto_ = 0;
     QString codiceFiscale_;
+    QByteArray recordB_; // of the return being read
     int numero_ = 0;
-    int64_t ultimoD_ = 0; // the return's last D record
     bool aperta_ = false;
     bool dentro_ = false; // between a record B and the next B or Z
 };
@@ -210,6 +223,41 @@ EsitoContenuto ControllaContenuto(const QByteArray &file, const Tracciati &tracc
         if (!controllo.record(QByteArrayView(file).sliced(inizio, LunghezzaRecord), ++numero))
             break;
     return controllo.fine();
+}
+
+EsitoContenuto ControllaContenuto(QIODevice &file, const Tracciati &tracciati)
+{
+    SequenzaFornitura sequenza;
+    Controllo controllo(tracciati);
+    bool contenuto = true; // no refusal of the content yet
+    int64_t numero = 0;
+    // Records are read a few hundred at a time into one buffer.
+    constexpr qsizetype perLettura = 256;
+    QByteArray blocco(perLettura * LunghezzaRecord, Qt::Uninitialized);
+    qsizetype pieno = 0;
+    for (bool finito = false; !finito;) {
+        const qint64 letti = file.read(blocco.data() + pieno, blocco.size() - pieno);
+        if (letti <= 0)
+            finito = true;
+        else
+            pieno += letti;
+        qsizetype inizio = 0;
+        for (; inizio + LunghezzaRecord <= pieno; inizio += LunghezzaRecord) {
+            const QByteArrayView r = QByteArrayView(blocco).sliced(inizio, LunghezzaRecord);
+            if (!sequenza.record(r))
+                return EsitoContenuto{.fornitura = sequenza.fine()};
+            if (contenuto)
+                contenuto = controllo.record(r, ++numero);
+        }
+        if (finito && inizio < pieno && !sequenza.record(QByteArrayView(blocco).sliced(inizio, pieno - inizio)))
+            return EsitoContenuto{.fornitura = sequenza.fine()};
+        // What is left of a record goes to the buffer's start.
+        std::memmove(blocco.data(), blocco.constData() + inizio, size_t(pieno - inizio));
+        pieno -= inizio;
+    }
+    EsitoContenuto esito = controllo.fine();
+    esito.fornitura = sequenza.fine();
+    return esito;
 }
 
 } // namespace sendrix

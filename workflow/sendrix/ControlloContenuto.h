@@ -1,6 +1,6 @@
 #pragma once
-// The content check of a supply file: every record is one the program's
-// writer could have written (ControlloRecord.h), and for every annual return
+// The content check of a supply file: every return is what the program's
+// writer writes for its values (ControlloRecord.h), and for every annual return
 // (its record B and the D records after it) the stored boxes go through the
 // program's calculation model, and every computed box whose value differs
 // from its recomputation, every typed value beyond its bound and every
@@ -14,6 +14,7 @@
 // count, or beyond the form's largest module, leaves the return nothing to
 // be checked against: the file is refused for its structure, at once, so
 // that no stray number sets the work to be done.
+#include "workflow/sendrix/ControlloFornitura.h"
 #include "workflow/sendrix/TracciatiFornitura.h"
 
 #include <QByteArray>
@@ -33,7 +34,14 @@ struct EsitoContenuto {
     // none. Nothing else is told then.
     QString struttura;
     bool comunicazioni = false; // a supply of communications (record A "IVC10")
-    bool valido() const { return incoerenti == 0 && struttura.isEmpty(); }
+    // When a return cannot be checked (a code whose type the record-type
+    // file does not give): why, naming the code and the file. Nothing else
+    // is told then.
+    QString nonControllabile;
+    // The check of the sequence of the records (ControllaFornitura), made
+    // in the same reading by the check of a device.
+    EsitoControllo fornitura;
+    bool valido() const { return incoerenti == 0 && struttura.isEmpty() && nonControllabile.isEmpty(); }
 };
 
 // The file as a whole, already accepted by ControllaFornitura, with the
@@ -41,5 +49,12 @@ struct EsitoContenuto {
 // modules of its D records, and what only the layouts place, such as a
 // communication's amounts, is not checked). Linear in its size.
 EsitoContenuto ControllaContenuto(const QByteArray &file, const Tracciati &tracciati = Tracciati());
+
+// The whole check of a supply file in one reading of `file`, from its
+// current position, one return at a time: the sequence of its records
+// (`fornitura`, as ControllaFornitura) and, while it holds, their content
+// as above. The memory does not grow with the file. A refusal of the
+// sequence outweighs anything the content check found.
+EsitoContenuto ControllaContenuto(QIODevice &file, const Tracciati &tracciati);
 
 } // namespace sendrix

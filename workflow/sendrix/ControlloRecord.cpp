@@ -1,10 +1,17 @@
 #include "workflow/sendrix/ControlloRecord.h"
 
+#include "app/CatalogoPagine.h"
 #include "classlib/FVCodiceFiscale.h"
 #include "pages/CaselleModulo.h"
 #include "pages/ModelloCalcolo.h"
+#include "pages/RegoleCaselle.h"
+#include "platform/Cp1252.h"
+#include "platform/FvError.h"
+#include "platform/ItalianText.h"
 #include "workflow/sendrix/ControlloFornitura.h"
 
+#include <QSet>
+#include <algorithm>
 #include <cstring>
 
 namespace sendrix {
@@ -13,7 +20,7 @@ namespace {
 
 using namespace recordD;
 
-// Columns 1898-1900 ("A" CR LF) are checked with the sequence of the records.
+// The last column of a record's data (from 1); "A" and CR LF follow.
 constexpr int ultimaColonnaDati = LunghezzaRecord - 3;
 
 // A byte that the records carry: a printable character of Windows-1252.
@@ -56,47 +63,102 @@ QString mostra(QByteArrayView testo)
     return u'"' + t + u'"';
 }
 
-bool soloCifre(QByteArrayView testo)
+bool soloAscii(QByteArrayView t)
 {
-    for (const char c : testo)
-        if (c < '0' || c > '9')
-            return false;
-    return !testo.isEmpty();
+    unsigned char o = 0;
+    for (const char c : t)
+        o |= static_cast<unsigned char>(c);
+    return o < 0x80;
 }
+
+// Where two texts first differ; the shorter one's length when one begins
+// the other.
+qsizetype primaDifferenza(QByteArrayView a, QByteArrayView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    qsizetype i = 0;
+    while (i + 8 <= n && std::memcmp(a.data() + i, b.data() + i, 8) == 0)
+        i += 8;
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+// ------------------------------------------------------------- the values
+
+// Why the program would not take `valore` (as read back from the file) in its
+// box: empty when it would. `identificativo` tells a fiscal code or a VAT
+// number that fails the program's own check of it, a finding on the content.
+struct Giudizio {
+    QString difetto;
+    bool identificativo = false;
+};
+
+Giudizio giudicaIdentificativo(bool codiceFiscale, const QString &testo)
+{
+    if (testo.isEmpty())
+        return {};
+    if (codiceFiscale && !ControllaCodiceFiscale(testo))
+        return {QStringLiteral("\"%1\" non è un codice fiscale valido").arg(testo), true};
+    if (!codiceFiscale && !ControllaPartitaIva(testo))
+        return {QStringLiteral("\"%1\" non è una partita IVA valida").arg(testo), true};
+    return {};
+}
+
+// The value by the rule of its box (pages/RegoleCaselle.h), the one every
+// value meets where it enters the program.
+Giudizio giudicaValore(const dicor::RegolaCasella &regola, const QString &valore)
+{
+    // A whole number too large for an amount is for the content check,
+    // which names it beside the totals it upsets.
+    if (regola.genere == dicor::RegolaCasella::Genere::Importo) {
+        const QStringView cifre = QStringView(valore).sliced(regola.conSegno && valore.startsWith(u'-') ? 1 : 0);
+        if (cifre.size() > 1 && cifre.front() != u'0'
+            && std::all_of(cifre.begin(), cifre.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })
+            && !fv::italiano::parseAmount(valore))
+            return {};
+    }
+    if (const QString d = dicor::DifettoDelValore(regola, valore); !d.isEmpty())
+        return {QStringLiteral("\"%1\" %2 (%3)").arg(valore, d, dicor::NomeDelGenere(regola.genere))};
+    if (regola.genere == dicor::RegolaCasella::Genere::CodiceFiscale
+        || regola.genere == dicor::RegolaCasella::Genere::PartitaIva)
+        return giudicaIdentificativo(regola.genere == dicor::RegolaCasella::Genere::CodiceFiscale, valore.trimmed());
+    return {};
+}
+
+// The pages of the annual return in the order of the list of the pages that
+// hold data ("V1000001"), the order of the program's menu.
+const QList<QString> &ordinePagine()
+{
+    static const QList<QString> ordine = [] {
+        QList<QString> l;
+        for (const dicor::DescrizionePagina &p : dicor::CatalogoPagine())
+            if (p.sezione == dicor::SezionePagina::Quadri && !p.lettere.isEmpty())
+                l << p.lettere;
+        return l;
+    }();
+    return ordine;
+}
+
+constexpr char listaPagine[] = "V1000001";
 
 } // namespace
 
 RecordScrivibili::RecordScrivibili(const Tracciati &tracciati, Valore valore)
-    : tracciati_(tracciati), valore_(std::move(valore))
+    : tracciati_(tracciati), tipiD_(tracciati.cartella() + QString::fromLatin1(FileTipiD)),
+      fileTracciatiB_(tracciati.cartella() + QString::fromLatin1(FileTracciatiB)), valore_(std::move(valore))
 {
-    for (int c = 0; c < 2; ++c) {
-        const QList<Tracciati::Elemento> &elementi = tracciati.elementiB(c == 1);
-        // The first element is the record's kind; the last ones, "A" and CR
-        // LF, close it.
-        for (qsizetype n = 1; n < elementi.size(); ++n) {
-            const Tracciati::Elemento &e = elementi[n];
-            if (e.inizio + e.larghezza > ultimaColonnaDati)
-                break;
-            const QStringView tipo = QStringView(e.tipo).left(2);
-            ElementoB b;
-            b.genere = tipo == u"NU" || tipo == u"CB" || tipo == u"DT" || tipo == u"DA" ? ElementoB::Cifre
-                : tipo == u"NN"                                                         ? ElementoB::AllineatoADestra
-                : tipo == u"CF"                                                         ? ElementoB::CodiceFiscale
-                : tipo == u"PI"                                                         ? ElementoB::PartitaIva
-                                                                                        : ElementoB::Testo;
-            b.inizio = e.inizio;
-            b.larghezza = e.larghezza;
-            b.numero = int(n + 1);
-            b.nome = e.nome;
-            elementiB_[c].append(b);
-        }
-    }
 }
 
 bool RecordScrivibili::rifiuta(QString motivo)
 {
     difetto_ = std::move(motivo);
     return false;
+}
+
+void RecordScrivibili::difettoDi(int64_t record, QString testo, bool contenuto)
+{
+    difetti_.push_back({record, std::move(testo), contenuto});
 }
 
 // Every byte of columns da..a (from 0, a excluded) a character of the records.
@@ -107,10 +169,17 @@ bool RecordScrivibili::bytes(QByteArrayView r, int da, int a)
             i += 7;
             continue;
         }
-        if (!carattereAmmesso(uchar(r[i])))
-            return rifiuta(QStringLiteral("colonna %1: il carattere di codice %2 non è ammesso nei record")
+        if (!carattereAmmesso(uchar(r[i]))) {
+            // Where the byte stands: the element of record B, the slot and
+            // box of a D record.
+            const QString dove = r[0] == 'B' ? QStringLiteral(", ") + doveNelRecordB(i)
+                : r[0] == 'D'               ? QStringLiteral(", ") + doveNelRecordD(r, i)
+                                            : QString();
+            return rifiuta(QStringLiteral("colonna %1%2: il carattere di codice %3 non è ammesso nei record")
                                .arg(i + 1)
+                               .arg(dove)
                                .arg(uint(uchar(r[i]))));
+        }
     }
     return true;
 }
@@ -129,18 +198,32 @@ bool RecordScrivibili::spazi(QByteArrayView r, int da, int a)
 
 bool RecordScrivibili::record(QByteArrayView r)
 {
+    ++numero_;
     difetto_.clear();
     switch (r[0]) {
     case 'A':
         return recordA(r);
-    case 'B':
-        return chiudi() && recordB(r);
+    case 'B': {
+        if (aperta_)
+            chiudi();
+        const bool ammessi = bytes(r, 1, ultimaColonnaDati);
+        aperta_ = true;
+        recordB_ = numero_;
+        testoB_ = r.toByteArray();
+        testoD_.resize(0);
+        testi_.resize(0);
+        righe_.clear();
+        rigaAperta_ = false;
+        codiceSenzaTipo_.clear();
+        ++dichiarazioni_;
+        return ammessi;
+    }
     case 'D':
         if (comunicazioni_)
             return rifiuta(QStringLiteral("una fornitura di comunicazioni non ha record D"));
-        return recordD(r, dicor::NumeroModuliRecordB(r.sliced(colonnaModulo, 8)).value_or(0));
+        return recordD(r);
     case 'Z':
-        return chiudi() && spazi(r, 1, 15) && spazi(r, 33, ultimaColonnaDati);
+        return spazi(r, 1, 15) && spazi(r, 33, ultimaColonnaDati);
     default:
         return true;
     }
@@ -157,141 +240,357 @@ bool RecordScrivibili::recordA(QByteArrayView r)
     return spazi(r, 1, 15) && spazi(r, 20, ultimaColonnaDati);
 }
 
-// A fiscal code or a VAT number, as the program's own checks take it.
-void RecordScrivibili::identificativo(bool codiceFiscale, QByteArrayView valore, const QString &dove)
+bool RecordScrivibili::recordD(QByteArrayView r)
 {
-    const QString testo = QString::fromLatin1(valore).trimmed();
-    if (codiceFiscale && !ControllaCodiceFiscale(testo))
-        rilievi_ << dove + QStringLiteral(": \"%1\" non è un codice fiscale valido").arg(testo);
-    else if (!codiceFiscale && !ControllaPartitaIva(testo))
-        rilievi_ << dove + QStringLiteral(": \"%1\" non è una partita IVA valida").arg(testo);
-}
-
-bool RecordScrivibili::recordB(QByteArrayView r)
-{
-    if (!bytes(r, 1, ultimaColonnaDati))
-        return false;
-    for (const ElementoB &e : elementiB()) {
-        const QByteArrayView valore = r.sliced(e.inizio, e.larghezza);
-        const auto dove = [&] {
-            return QStringLiteral("elemento %1 (%2, %3)").arg(e.numero).arg(e.nome, colonne(e.inizio, e.larghezza));
-        };
-        const auto segno = [&] {
-            return valore.contains('-') || valore.contains('+') ? QStringLiteral(" (il campo non ammette il segno)")
-                                                                : QString();
-        };
-        switch (e.genere) {
-        case ElementoB::Cifre:
-            // The writer lays these out as digits with leading zeros; a
-            // stored record B shorter than its layout leaves them blank.
-            if (!soloCifre(valore) && !valore.trimmed().isEmpty())
-                return rifiuta(dove() + QStringLiteral(": %1 non è un numero di sole cifre%2").arg(mostra(valore), segno()));
-            break;
-        case ElementoB::AllineatoADestra: {
-            // Blanks, then the digits of the value.
-            qsizetype primo = 0;
-            while (primo < valore.size() && valore[primo] == ' ')
-                ++primo;
-            if (primo < valore.size() && !soloCifre(valore.sliced(primo)))
-                return rifiuta(dove() + QStringLiteral(": %1 non è un numero allineato a destra%2")
-                                            .arg(mostra(valore), segno()));
-            break;
-        }
-        case ElementoB::CodiceFiscale:
-        case ElementoB::PartitaIva:
-            identificativo(e.genere == ElementoB::CodiceFiscale, valore, dove());
-            break;
-        case ElementoB::Testo:
-            break;
-        }
-    }
-    return true;
-}
-
-bool RecordScrivibili::recordD(QByteArrayView r, int64_t modulo)
-{
-    if (!bytes(r, 1, ultimaColonnaDati) || !spazi(r, 25, primaCasella)
-        || !spazi(r, primaCasella + caselle * larghezzaCasella, ultimaColonnaDati))
-        return false;
-    // The taxpayer's fiscal code, checked once for the records that repeat it.
-    const QByteArrayView codiceFiscale = r.sliced(1, 16);
-    if (codiceFiscale != QByteArrayView(codiceFiscaleD_)) {
-        codiceFiscaleD_ = codiceFiscale.toByteArray();
-        identificativo(true, codiceFiscale, QStringLiteral("record D, codice fiscale (colonne 2-17)"));
-    }
-    // A new module, a new record: nothing goes on from another module.
-    if (modulo != moduloSospeso_ && !deposita())
-        return false;
-    moduloSospeso_ = modulo;
-    bool vuota = false;
+    // A byte refused still leaves the record to be read back, for whoever
+    // wants every defect of the return.
+    const bool ammessi = bytes(r, 1, ultimaColonnaDati);
+    if (!aperta_)
+        return ammessi;
+    const int modulo = int(std::min<int64_t>(dicor::NumeroModuliRecordB(r.sliced(colonnaModulo, 8)).value_or(0),
+                                             dicor::ModuliMassimi + 1));
+    testoD_.append(r.data(), r.size());
     for (int k = 0; k < caselle; ++k) {
         const int inizio = primaCasella + k * larghezzaCasella;
-        const QByteArrayView casella = r.sliced(inizio, larghezzaCasella);
-        const QByteArrayView codice = casella.first(larghezzaCodice).trimmed();
-        const QByteArrayView valore = casella.sliced(larghezzaCodice);
+        const QByteArrayView codice = r.sliced(inizio, larghezzaCodice);
+        const QByteArrayView valore = r.sliced(inizio + larghezzaCodice, larghezzaCasella - larghezzaCodice);
+        // The writer fills the slots from the first: what follows an empty
+        // one is compared with what it writes.
+        if (codice.trimmed().isEmpty())
+            break;
         const auto dove = [&] { return QStringLiteral("casella %1 (%2)").arg(k + 1).arg(colonne(inizio, larghezzaCasella)); };
-        if (codice.isEmpty()) {
-            if (!spazi(r, inizio, inizio + larghezzaCasella))
-                return false;
-            vuota = true;
-            continue;
-        }
-        if (vuota)
-            return rifiuta(dove() + QStringLiteral(": il codice %1 segue una casella vuota").arg(mostra(codice)));
-        const std::optional<uint64_t> chiave = dicor::ChiaveCodice(casella.first(larghezzaCodice));
+        const std::optional<uint64_t> chiave = dicor::ChiaveCodice(codice);
         const dicor::CasellaModulo *c = chiave ? dicor::CasellaDelModulo(*chiave) : nullptr;
         if (!c)
-            return rifiuta(dove() + QStringLiteral(": il codice %1 non è una casella del modello").arg(mostra(codice)));
+            return ammessi && rifiuta(dove() + QStringLiteral(": il codice %1 non è una casella del modello").arg(mostra(codice.trimmed())));
+        if (codice[0] != 'V' && codice[0] != 'v')
+            return ammessi && rifiuta(dove() + QStringLiteral(": il codice %1 è una casella della comunicazione, non di un quadro "
+                                                 "della dichiarazione annuale")
+                                      .arg(mostra(codice.trimmed())));
         if (!dicor::ModuloDellaCasella(*c, modulo))
-            return rifiuta(dove() + QStringLiteral(": la casella %1 è di un quadro senza moduli e non può stare nel "
+            return ammessi && rifiuta(dove() + QStringLiteral(": la casella %1 è di un quadro senza moduli e non può stare nel "
                                                  "modulo %2")
-                                      .arg(QString::fromLatin1(codice))
+                                      .arg(QString::fromLatin1(codice.trimmed()))
                                       .arg(modulo));
-        // A long value goes on in the next slots of its code with "+", also
-        // in the next record of its module. A "+" anywhere else is part of
-        // the value.
-        if (!codiceSospeso_.isEmpty() && valore.startsWith('+')
-            && codice.compare(codiceSospeso_, Qt::CaseInsensitive) == 0) {
-            if (testoSospeso_.data() != unito_.constData())
-                unito_ = testoSospeso_.toByteArray();
-            unito_.append(valore.sliced(1));
-            testoSospeso_ = unito_;
-            continue;
+        // A long value goes on in the next slots of its box with "+", also in
+        // the next record of its module.
+        if (rigaAperta_ && valore.startsWith('+')) {
+            Riga &ultima = righe_.back();
+            if (ultima.modulo == modulo && this->codice(ultima) == codice) {
+                testi_.append(valore.sliced(1));
+                ultima.lunghezza += valore.size() - 1;
+                continue;
+            }
         }
-        if (!deposita())
-            return false;
-        codiceSospeso_ = codice;
-        tipoSospeso_ = tracciati_.tipoD(*chiave);
-        testoSospeso_ = valore;
+        chiudiRiga();
+        Riga riga;
+        riga.codice = testi_.size();
+        testi_.append(codice);
+        riga.valore = testi_.size();
+        testi_.append(valore);
+        riga.lunghezza = valore.size();
+        riga.modulo = modulo;
+        riga.record = numero_;
+        riga.casella = k;
+        riga.tipo = tracciati_.tipoD(*chiave);
+        if (!riga.tipo && tracciati_.conTipiD() && codiceSenzaTipo_.isEmpty())
+            codiceSenzaTipo_ = codice.trimmed().toByteArray();
+        righe_.push_back(riga);
+        rigaAperta_ = true;
     }
-    return true;
+    return ammessi;
 }
 
-// The value read last, now that no slot goes on with it.
-bool RecordScrivibili::deposita()
+// The value read last is whole: the blanks of its alignment go.
+void RecordScrivibili::chiudiRiga()
 {
-    if (codiceSospeso_.isEmpty())
-        return true;
-    const QByteArrayView codice = std::exchange(codiceSospeso_, {});
-    const QByteArrayView testo = std::exchange(testoSospeso_, {});
-    const auto dove = [&] { return QStringLiteral("modulo %1, %2").arg(moduloSospeso_).arg(QString::fromLatin1(codice)); };
-    const Tracciati::TipoD *tipo = std::exchange(tipoSospeso_, nullptr);
-    if (tipo && tipo->senzaSegno && (testo.contains('-') || testo.contains('+')))
-        return rifiuta(dove() + QStringLiteral(": %1 ha un segno, che il campo (tipo %2) non ammette")
-                                  .arg(mostra(testo.trimmed()), QString::fromLatin1(tipo->nome)));
-    if (tipo && (tipo->codiceFiscale || tipo->partitaIva))
-        identificativo(tipo->codiceFiscale, testo, dove());
-    if (valore_)
-        valore_(codice, int(moduloSospeso_), testo);
-    return true;
+    if (!rigaAperta_)
+        return;
+    rigaAperta_ = false;
+    Riga &r = righe_.back();
+    while (r.lunghezza > 0 && testi_[r.valore + r.lunghezza - 1] == ' ')
+        --r.lunghezza;
+    if (r.tipo && r.tipo->aDestra)
+        while (r.lunghezza > 0 && testi_[r.valore] == ' ') {
+            ++r.valore;
+            --r.lunghezza;
+        }
 }
 
 bool RecordScrivibili::chiudi()
 {
-    const bool ok = deposita();
-    moduloSospeso_ = 0;
-    codiceFiscaleD_.clear();
-    return ok;
+    difetti_.clear();
+    nonControllabile_.clear();
+    if (!aperta_)
+        return true;
+    aperta_ = false;
+    chiudiRiga();
+    if (valore_)
+        for (const Riga &r : righe_)
+            valore_(codice(r).trimmed(), r.modulo, valore(r));
+    if (!codiceSenzaTipo_.isEmpty()) {
+        nonControllabile_ = QStringLiteral("il file %1 non dà il tipo del campo %2")
+                                .arg(tipiD_.percorso(), QString::fromLatin1(codiceSenzaTipo_));
+        return false;
+    }
+    QByteArray riscrittoB;
+    if (!tracciati_.elementiB(comunicazioni_).isEmpty()) {
+        rileggiRecordB(riscrittoB);
+    } else {
+        // Without the layouts the taxpayer's fiscal code, at columns 2-17 of
+        // every record B, is still judged.
+        const QString codiceFiscale = fv::cp1252::decode(testoB_.mid(1, 16)).trimmed();
+        if (const Giudizio g = giudicaIdentificativo(true, codiceFiscale); !g.difetto.isEmpty())
+            difettoDi(recordB_, QStringLiteral("codice fiscale (colonne 2-17): ") + g.difetto, g.identificativo);
+    }
+    if (!comunicazioni_ && tracciati_.conTipiD()) {
+        giudicaRighe();
+        // The D records written again from the rows, with the taxpayer's
+        // fiscal code of record B.
+        QByteArray utf8;
+        std::vector<std::pair<qsizetype, qsizetype>> posti;
+        posti.reserve(righe_.size());
+        for (const Riga &r : righe_) {
+            const QByteArrayView v = valore(r);
+            if (soloAscii(v)) {
+                posti.push_back({-1, 0});
+                continue;
+            }
+            posti.push_back({utf8.size(), 0});
+            utf8 += fv::cp1252::decode(v.toByteArray()).toUtf8();
+            posti.back().second = utf8.size() - posti.back().first;
+        }
+        std::vector<dicor::RigaPaginaUtf8> viste;
+        viste.reserve(righe_.size());
+        for (size_t i = 0; i < righe_.size(); ++i) {
+            const Riga &r = righe_[i];
+            const QByteArrayView v = posti[i].first < 0 ? valore(r)
+                                                        : QByteArrayView(utf8).sliced(posti[i].first, posti[i].second);
+            viste.push_back({codice(r), v, r.modulo});
+        }
+        const QString codiceFiscale = fv::cp1252::decode(testoB_.mid(1, 16)).trimmed();
+        QByteArray riscritto;
+        riscritto.reserve(testoD_.size() + LunghezzaRecord);
+        try {
+            dicor::AccodaRecordD(riscritto, viste, codiceFiscale, false, tipiD_);
+            confronta(testoD_, riscritto, recordB_ + 1, false);
+        } catch (const fv::FvError &e) {
+            difettoDi(recordB_ + 1, QStringLiteral("i record D non possono essere scritti: ") + e.description());
+        }
+    }
+    return std::none_of(difetti_.begin(), difetti_.end(), [](const DifettoRecord &d) { return !d.contenuto; });
+}
+
+bool RecordScrivibili::fineFile()
+{
+    difetto_.clear();
+    if (dichiarazioni_ == 0)
+        return rifiuta(QStringLiteral("la fornitura non contiene alcuna dichiarazione"));
+    return true;
+}
+
+// Record B read back into its header fields, each judged, then written again.
+void RecordScrivibili::rileggiRecordB(QByteArray &riscritto)
+{
+    const QList<Tracciati::Elemento> &elementi = tracciati_.elementiB(comunicazioni_);
+    dicor::CampiIntestazione campi;
+    try {
+        campi = dicor::LeggiRecordB(fv::cp1252::decode(testoB_), comunicazioni_, fileTracciatiB_);
+    } catch (const fv::FvError &) {
+        return; // the layouts are missing: the caller says so
+    }
+    const auto dove = [&](int n) {
+        const Tracciati::Elemento *e = tracciati_.elementoB(comunicazioni_, n);
+        return e ? QStringLiteral("elemento %1 (%2, %3)").arg(n).arg(e->nome, colonne(e->inizio, e->larghezza))
+                 : QStringLiteral("elemento %1").arg(n);
+    };
+    bool conCodiceFiscale = false;
+    const dicor::ModuloDiCasella modello =
+        comunicazioni_ ? dicor::ModuloDiCasella::Comunicazione : dicor::ModuloDiCasella::Dichiarazione;
+    for (const dicor::CampoIntestazione &c : std::as_const(campi)) {
+        const int n = c.nomeCampo.mid(1).toInt();
+        const Tracciati::Elemento *e = n >= 1 && n <= elementi.size() ? &elementi[n - 1] : nullptr;
+        if (!e)
+            continue;
+        const QString valore = c.valore.toString();
+        const QStringView tipo = QStringView(e->tipo).left(2);
+        conCodiceFiscale = conCodiceFiscale || n == 2;
+        Giudizio g;
+        // The sex is the tick of "M" or of "F"; an element that no page
+        // edits holds any character of the records.
+        if (e->nome.startsWith(QLatin1String("Sesso")))
+            g.difetto = valore == u"M" || valore == u"F"
+                ? QString()
+                : QStringLiteral("\"%1\" dove il programma scrive \"M\" o \"F\"").arg(valore);
+        else if (const dicor::RegolaCasella *regola = dicor::RegolaDellaCasella(c.nomeCampo, modello))
+            g = giudicaValore(*regola, valore);
+        else if (tipo == u"CF" || tipo == u"PI")
+            g = giudicaIdentificativo(tipo == u"CF", valore);
+        else if (const QString d = dicor::DifettoDeiCaratteri(valore); !d.isEmpty())
+            g.difetto = QStringLiteral("\"%1\" %2").arg(valore, d);
+        if (!g.difetto.isEmpty())
+            difettoDi(recordB_, dove(n) + QStringLiteral(": ") + g.difetto, g.identificativo);
+    }
+    if (!conCodiceFiscale)
+        difettoDi(recordB_, dove(2) + QStringLiteral(": manca il codice fiscale del contribuente"));
+    try {
+        const QString testo = dicor::CreaRecordB(campi, comunicazioni_, fileTracciatiB_);
+        if (!fv::cp1252::canEncode(testo)) {
+            difettoDi(recordB_, dicor::CaratteriNonAmmessiNelFile);
+            return;
+        }
+        riscritto = fv::cp1252::encode(testo);
+        confronta(testoB_, riscritto, recordB_, true);
+    } catch (const fv::FvError &e) {
+        difettoDi(recordB_, QStringLiteral("il record B non può essere scritto: ") + e.description());
+    }
+}
+
+// The rows as the writer takes them, each value as its box takes it.
+void RecordScrivibili::giudicaRighe()
+{
+    const Riga *precedente = nullptr;
+    // The pages that hold data in each module, and the rows of the lists.
+    std::vector<std::pair<int, QSet<QString>>> pagine;
+    std::vector<const Riga *> liste;
+    for (const Riga &r : righe_) {
+        const QByteArrayView codice = this->codice(r);
+        const QString testoCodice = QString::fromLatin1(codice.trimmed());
+        const QString dove = QStringLiteral("modulo %1, %2").arg(r.modulo).arg(testoCodice);
+        const QString valore = fv::cp1252::decode(this->valore(r).toByteArray());
+        const dicor::RegolaCasella *regola =
+            codice.startsWith('V') ? dicor::RegolaDellaCasella(testoCodice) : nullptr;
+        if (!regola && testoCodice != testoCodice.toUpper())
+            difettoDi(r.record, dove + QStringLiteral(": il programma scrive il codice in maiuscolo, %1")
+                                       .arg(testoCodice.toUpper()));
+        else if (!regola)
+            difettoDi(r.record, dove + QStringLiteral(": la casella non è di un quadro della dichiarazione annuale"));
+        if (precedente && (r.modulo < precedente->modulo
+                           || (r.modulo == precedente->modulo && this->codice(*precedente) >= codice))) {
+            if (r.modulo == precedente->modulo && this->codice(*precedente) == codice)
+                difettoDi(r.record, dove + QStringLiteral(": la casella compare due volte nel modulo"));
+            else
+                difettoDi(r.record, dove + QStringLiteral(": segue %1 del modulo %2, mentre il programma scrive le "
+                                                          "caselle per modulo e per codice")
+                                           .arg(QString::fromLatin1(this->codice(*precedente).trimmed()))
+                                           .arg(precedente->modulo));
+        }
+        precedente = &r;
+        const Giudizio g = regola ? giudicaValore(*regola, valore) : Giudizio{};
+        if (!g.difetto.isEmpty())
+            difettoDi(r.record, dove + QStringLiteral(": ") + g.difetto, g.identificativo);
+        if (codice == QByteArrayView(listaPagine)) {
+            liste.push_back(&r);
+            continue;
+        }
+        if (pagine.empty() || pagine.back().first != r.modulo)
+            pagine.push_back({r.modulo, {}});
+        pagine.back().second.insert(testoCodice.left(2).toUpper());
+    }
+    // The list of the pages that hold data names them, in the order of the
+    // menu.
+    for (const Riga *r : liste) {
+        QString attesa;
+        const auto it = std::find_if(pagine.begin(), pagine.end(), [&](const auto &p) { return p.first == r->modulo; });
+        if (it != pagine.end())
+            for (const QString &p : ordinePagine())
+                if (it->second.contains(p))
+                    attesa += p;
+        const QByteArrayView scritta = valore(*r).trimmed();
+        if (scritta != QByteArrayView(attesa.toLatin1()))
+            difettoDi(r->record, QStringLiteral("modulo %1, %2: %3 dove il programma scrive i quadri con dati del "
+                                                "modulo, \"%4\"")
+                                     .arg(r->modulo)
+                                     .arg(QString::fromLatin1(listaPagine))
+                                     .arg(mostra(scritta), attesa));
+    }
+}
+
+QString RecordScrivibili::doveNelRecordB(int colonna) const
+{
+    for (const Tracciati::Elemento &e : tracciati_.elementiB(comunicazioni_))
+        if (colonna >= e.inizio && colonna < e.inizio + e.larghezza) {
+            const int n = int(&e - tracciati_.elementiB(comunicazioni_).constData()) + 1;
+            return QStringLiteral("elemento %1 (%2, %3)").arg(n).arg(e.nome, colonne(e.inizio, e.larghezza));
+        }
+    return QStringLiteral("fuori dagli elementi");
+}
+
+QString RecordScrivibili::doveNelRecordD(QByteArrayView record, int colonna) const
+{
+    if (colonna < 17)
+        return QStringLiteral("codice fiscale (colonne 2-17)");
+    if (colonna < colonnaModulo + 8)
+        return QStringLiteral("modulo (colonne 18-25)");
+    if (colonna < primaCasella)
+        return QStringLiteral("testata (colonne 26-89)");
+    if (colonna >= primaCasella + caselle * larghezzaCasella)
+        return QStringLiteral("coda (colonne 1890-1897)");
+    const int k = (colonna - primaCasella) / larghezzaCasella;
+    const int inizio = primaCasella + k * larghezzaCasella;
+    const QByteArrayView codice = record.sliced(inizio, larghezzaCodice).trimmed();
+    return QStringLiteral("casella %1 (%2%3)")
+        .arg(k + 1)
+        .arg(colonne(inizio, larghezzaCasella))
+        .arg(codice.isEmpty() ? QString() : QStringLiteral(", ") + mostra(codice).mid(1).chopped(1));
+}
+
+// The records of the file beside those the writer writes: the first
+// difference, with what the program writes there.
+void RecordScrivibili::confronta(QByteArrayView scritto, QByteArrayView riscritto, int64_t primo, bool recordB)
+{
+    const qsizetype i = primaDifferenza(scritto, riscritto);
+    if (i == scritto.size() && i == riscritto.size())
+        return;
+    const int64_t record = primo + i / LunghezzaRecord;
+    if (i == riscritto.size()) {
+        difettoDi(record, QStringLiteral("il programma non scrive questo record: la dichiarazione ne ha %1 in meno")
+                              .arg((scritto.size() - riscritto.size()) / LunghezzaRecord));
+        return;
+    }
+    const QByteArrayView suo = riscritto.sliced(i - i % LunghezzaRecord, LunghezzaRecord);
+    if (i == scritto.size()) {
+        if (scritto.isEmpty())
+            difettoDi(primo - 1, QStringLiteral("la dichiarazione non ha record D: il programma ne scrive almeno uno, "
+                                                "del modulo 1"));
+        else
+            difettoDi(record - 1, QStringLiteral("dopo questo record il programma scrive un altro record D, del modulo %1")
+                                      .arg(QString::fromLatin1(suo.sliced(colonnaModulo, 8))));
+        return;
+    }
+    const QByteArrayView mio = scritto.sliced(i - i % LunghezzaRecord, LunghezzaRecord);
+    const int colonna = int(i % LunghezzaRecord);
+    int da = colonna, a = colonna + 1;
+    QString dove;
+    if (recordB) {
+        dove = doveNelRecordB(colonna);
+        for (const Tracciati::Elemento &e : tracciati_.elementiB(comunicazioni_))
+            if (colonna >= e.inizio && colonna < e.inizio + e.larghezza) {
+                da = e.inizio;
+                a = e.inizio + e.larghezza;
+            }
+    } else {
+        dove = doveNelRecordD(mio, colonna);
+        if (colonna < 17)
+            da = 1, a = 17;
+        else if (colonna < colonnaModulo + 8)
+            da = colonnaModulo, a = colonnaModulo + 8;
+        else if (colonna >= primaCasella && colonna < primaCasella + caselle * larghezzaCasella) {
+            da = primaCasella + (colonna - primaCasella) / larghezzaCasella * larghezzaCasella;
+            a = da + larghezzaCasella;
+        } else if (colonna < primaCasella)
+            da = colonnaModulo + 8, a = primaCasella;
+        else
+            da = primaCasella + caselle * larghezzaCasella, a = ultimaColonnaDati;
+    }
+    // A long blank area is shown from the difference on.
+    if (a - da > 40) {
+        da = colonna;
+        a = std::min(a, colonna + 40);
+    }
+    difettoDi(record, QStringLiteral("colonna %1, %2: %3 dove il programma scrive %4")
+                          .arg(colonna + 1)
+                          .arg(dove, mostra(mio.sliced(da, a - da)), mostra(suo.sliced(da, a - da))));
 }
 
 } // namespace sendrix

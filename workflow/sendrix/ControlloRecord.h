@@ -1,41 +1,66 @@
 #pragma once
-// What the program's writer could have written: the check of every record of
-// a supply, byte by byte, against the record layouts and the form. The
-// companion accepts a file only when each record passes it, and the writer
-// runs the same check over the records of every return before it writes
-// them, leaving out a return that fails it: so the two can never disagree.
+// What the program's writer writes: the one check of the records of a supply,
+// shared by the companion and the writer. A file is accepted only when every
+// return in it is, byte for byte, what the writer writes for the values the
+// return holds, and every one of those values is one the program takes in its
+// box. The writer runs the same check over the records of every return before
+// it writes them and leaves out a return that fails it, so the two can never
+// disagree.
 //
-// A record is refused for its form (a "structure" defect) when it holds a
-// byte that is no character of the records (a control character, a byte
-// that Windows-1252 leaves undefined), something other than blanks where the
-// layout has only blanks, a supply code other than "IVA16" or "IVC10", a
-// numeric element of record B that is not digits alone (a sign included), a
-// D record slot whose code is no box of the form or stands in a module its
-// page does not have, a value with a sign in a field whose type has none
-// (only "NU" amounts have one), or a slot after an empty one. It is refused
-// for its content when a field that the layouts type as a fiscal code or a
-// VAT number fails the program's own check of it (classlib/FVCodiceFiscale.h).
+// Every return is checked whole, once its records are over:
+//  1. its records are read back into what the writer starts from: record B's
+//     elements as header fields (dicor::LeggiRecordB), the D records' slots
+//     as module, box and value rows (a value that goes on in the next slots
+//     of its box with "+" joined, the blanks of its alignment dropped);
+//  2. each value is judged by the rule of its box (dicor::RegolaDellaCasella),
+//     the rows must come as the writer takes them (by module, then by code,
+//     each box once), the list of the pages that hold data ("V1000001") must
+//     name the pages the module holds, and the taxpayer's fiscal code must be
+//     there;
+//  3. the records are written again with the writer's own builders
+//     (dicor::CreaRecordB, dicor::AccodaRecordD) and compared with those of
+//     the file: the first difference is named with its record, column and box
+//     and with what the program writes there.
+// Before that, a record is refused at once for what leaves nothing to be read
+// back: a byte that is no character of the records, anything but blanks in
+// records A and Z, a supply code other than "IVA16" or "IVC10", a D slot whose
+// code is no box of the form or stands in a module its page does not have.
 //
-// What needs a layout that is missing is not checked: the caller says that
-// the file cannot be checked (Tracciati::mancanti).
+// A value whose fiscal code or VAT number fails the program's own check
+// (classlib/FVCodiceFiscale.h) is a finding on its content; any other defect
+// refuses the file for its form. A code that the record-type file gives no
+// type leaves the return unchecked: nonControllabile() says so, and nothing
+// is called correct. What needs a layout that is missing altogether is not
+// compared: the caller says that the file cannot be checked
+// (Tracciati::mancanti).
+//
+// The records of one return are kept until it is over, never more: the
+// memory does not grow with the file.
+#include "workflow/mdTelematico.h"
 #include "workflow/sendrix/TracciatiFornitura.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace sendrix {
 
-// The records of one file, in their order; the records of a file already
-// accepted by ControllaFornitura (whole records, in a sound sequence).
+// One defect of a return's records.
+struct DifettoRecord {
+    int64_t record = 0;     // the record's number among those checked (from 1)
+    QString testo;          // "elemento 24 (Sesso, colonna 385): ..."
+    bool contenuto = false; // a fiscal code or VAT number that fails its check
+};
+
 class RecordScrivibili {
 public:
-    // Receives every value of the D records once it is whole (a value that
-    // goes on in the next slots of its code, "+", joined): code, module and
-    // value as they stand in the slots.
+    // Receives every value of the D records once its return is read back:
+    // code, module and value as the return holds them.
     using Valore = std::function<void(QByteArrayView codice, int modulo, QByteArrayView valore)>;
 
     explicit RecordScrivibili(const Tracciati &tracciati, Valore valore = {});
@@ -47,55 +72,75 @@ public:
     bool comunicazioni() const { return comunicazioni_; }
 
     // Checks the next record; the module of a D record (columns 18-25) is
-    // the caller's to check first. False once the record is refused for its
-    // form: difetto() says why (columns from 1).
+    // the caller's to check first against the return's count. False once the
+    // record is refused at once: difetto() says why (columns from 1).
     bool record(QByteArrayView r);
-    // The return whose records came last is over: its last value is handed
-    // on and checked. False as record().
+    // The return whose records came last is over: read back, judged, written
+    // again and compared. False when it has a defect of form or cannot be
+    // checked; difetti() names every defect found, the first difference
+    // from the writer's records among them.
     bool chiudi();
+    // Records A and Z are over too: false when the file holds no return.
+    bool fineFile();
 
-    // Why the last record was refused for its form; empty when it was not.
+    // The number of the record read last (from 1).
+    int64_t numero() const { return numero_; }
+    // Why the last record was refused at once; empty when it was not.
     const QString &difetto() const { return difetto_; }
-    // The content defects found since the last call, one per field, as
-    // "elemento 2 (CodiceFiscale): ..." or "modulo 1, VB001001: ...".
-    QStringList prendiRilievi() { return std::exchange(rilievi_, {}); }
+    // The defects of the last return closed, in the order found.
+    const std::vector<DifettoRecord> &difetti() const { return difetti_; }
+    // When a code of the last return has no type in the record-type file:
+    // the sentence that says so, naming the code and the file.
+    const QString &nonControllabile() const { return nonControllabile_; }
 
 private:
     bool rifiuta(QString motivo);
     bool bytes(QByteArrayView r, int da, int a);
     bool spazi(QByteArrayView r, int da, int a);
     bool recordA(QByteArrayView r);
-    bool recordB(QByteArrayView r);
-    bool recordD(QByteArrayView r, int64_t modulo);
-    bool deposita();
-    void identificativo(bool codiceFiscale, QByteArrayView valore, const QString &dove);
+    bool recordD(QByteArrayView r);
+    void chiudiRiga();
+    void difettoDi(int64_t record, QString testo, bool contenuto = false);
+    void rileggiRecordB(QByteArray &riscritto);
+    void giudicaRighe();
+    void confronta(QByteArrayView scritto, QByteArrayView riscritto, int64_t primo, bool recordB);
+    QString doveNelRecordB(int colonna) const;
+    QString doveNelRecordD(QByteArrayView record, int colonna) const;
 
-    // An element of record B, as the check reads it.
-    struct ElementoB {
-        enum Genere : quint8 { Testo, Cifre, AllineatoADestra, CodiceFiscale, PartitaIva } genere = Testo;
-        int inizio = 0;
-        int larghezza = 0;
-        int numero = 0;
-        QString nome;
+    // One value of the D records read back: code, module, value and where its
+    // first slot stands.
+    struct Riga {
+        qsizetype codice = 0;    // in testi_, 8 bytes
+        qsizetype valore = 0;    // in testi_
+        qsizetype lunghezza = 0;
+        int modulo = 0;
+        int64_t record = 0;
+        int casella = 0; // from 0
+        const Tracciati::TipoD *tipo = nullptr;
     };
-    const QList<ElementoB> &elementiB() const { return elementiB_[comunicazioni_ ? 1 : 0]; }
+    QByteArrayView codice(const Riga &r) const { return QByteArrayView(testi_).sliced(r.codice, 8); }
+    QByteArrayView valore(const Riga &r) const { return QByteArrayView(testi_).sliced(r.valore, r.lunghezza); }
 
     const Tracciati &tracciati_;
-    QList<ElementoB> elementiB_[2];
+    dicor::TipiRecordD tipiD_;
+    const QString fileTracciatiB_;
     Valore valore_;
     bool comunicazioni_ = false;
     QString difetto_;
-    QStringList rilievi_;
-    QByteArray codiceFiscaleD_; // the last fiscal code of a D header checked
-    // The value that the next slots may go on with: its code, its module,
-    // its type and its text (a view into the record or, once joined, into
-    // unito_).
-    QByteArrayView codiceSospeso_;
-    const Tracciati::TipoD *tipoSospeso_ = nullptr;
-    QByteArrayView testoSospeso_;
-    QByteArray unito_;
-    int64_t moduloSospeso_ = 0;
-    bool sospesoProsegue_ = false; // it may go on in the next record
+    QString nonControllabile_;
+    std::vector<DifettoRecord> difetti_;
+    int64_t numero_ = 0;
+    int64_t dichiarazioni_ = 0;
+
+    // The return being read: its record B, its D records and their values.
+    bool aperta_ = false;
+    int64_t recordB_ = 0; // the number of its record B
+    QByteArray testoB_;
+    QByteArray testoD_;
+    QByteArray testi_;
+    std::vector<Riga> righe_;
+    bool rigaAperta_ = false; // the last row may go on in the next slot
+    QByteArray codiceSenzaTipo_;
 };
 
 } // namespace sendrix

@@ -65,6 +65,7 @@ Tracciati::Tracciati(const QString &cartella) : cartella_(cartella)
             || (tipo.size() >= 2 && tipo[0] == 'N' && tipo != "NU");
         t.codiceFiscale = tipo == "CF";
         t.partitaIva = tipo == "PI";
+        t.aDestra = tipo == "CB" || tipo == "DA" || tipo == "DT" || (tipo.size() >= 2 && tipo[0] == 'N');
         if (const std::optional<uint64_t> k = dicor::ChiaveCodice(QStringView(it.key())))
             tipiD_.insert(*k, t);
     }

@@ -42,6 +42,7 @@ public:
         bool senzaSegno = false;  // laid out as a number without a sign
         bool codiceFiscale = false;
         bool partitaIva = false;
+        bool aDestra = false;     // the writer aligns its values to the right
     };
     // The type of a page field by its packed code (dicor::ChiaveCodice);
     // nullptr when the type file does not name it.
@@ -53,6 +54,8 @@ public:
     // Whether the type file was read.
     bool conTipiD() const { return !tipiD_.isEmpty(); }
 
+    // The folder of the layouts (its name ends with a slash).
+    const QString &cartella() const { return cartella_; }
     // The full names of the files that a check of a supply of annual returns
     // (or of communications) needs and that are missing or unusable; empty
     // when every one is there.

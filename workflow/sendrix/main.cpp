@@ -106,17 +106,31 @@ Esito controlla(const QString &percorso)
 {
     Esito esito;
     QFile file(percorso);
-    if (!apriEControlla(file, false, esito))
+    if (!QFileInfo(percorso).isFile() || !file.open(QIODevice::ReadOnly)) {
+        esito.testo = QStringLiteral("Impossibile leggere il file %1.").arg(percorso);
         return esito;
-    const QByteArray contenuto = file.readAll();
+    }
+    // One reading, one return at a time: the sequence of the records and
+    // their content, with the record layouts beside the program.
+    const sendrix::Tracciati tracciati(fv::places::programDir());
+    const sendrix::EsitoContenuto contenutoDichiarazioni = sendrix::ControllaContenuto(file, tracciati);
     if (file.error() != QFileDevice::NoError) {
-        esito.codice = EsitoErrore;
         esito.testo = QStringLiteral("Errore nella lettura del file %1: %2").arg(percorso, file.errorString());
         return esito;
     }
-    // The record layouts beside the program say where the fields stand.
-    const sendrix::Tracciati tracciati(fv::places::programDir());
-    const sendrix::EsitoContenuto contenutoDichiarazioni = sendrix::ControllaContenuto(contenuto, tracciati);
+    if (!contenutoDichiarazioni.fornitura.valido) {
+        esito.codice = EsitoRifiutato;
+        esito.testo = QStringLiteral("Il file %1 non è una fornitura telematica valida.\n%2")
+                          .arg(percorso, contenutoDichiarazioni.fornitura.messaggio);
+        return esito;
+    }
+    esito.testo = contenutoDichiarazioni.fornitura.messaggio;
+    if (!contenutoDichiarazioni.nonControllabile.isEmpty()) {
+        esito.codice = EsitoErrore;
+        esito.testo = QStringLiteral("Il file %1 non può essere controllato: %2.")
+                          .arg(percorso, contenutoDichiarazioni.nonControllabile);
+        return esito;
+    }
     if (!contenutoDichiarazioni.struttura.isEmpty()) {
         esito.codice = EsitoRifiutato;
         esito.testo = QStringLiteral("Il file %1 non è una fornitura telematica valida.\n%2")
