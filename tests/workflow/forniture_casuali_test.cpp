@@ -19,6 +19,7 @@
 #include "pages/CaselleModulo.h"
 #include "pages/ModelloCalcolo.h"
 #include "pages/RegoleCaselle.h"
+#include "platform/Cp1252.h"
 #include "platform/Currency.h"
 #include "platform/ItalianText.h"
 #include "workflow/ElencoSelezione.h"
@@ -37,12 +38,20 @@ using Genere = RegolaCasella::Genere;
 
 namespace {
 
-// The characters of a text: the printable ASCII ones (the "+" that carries a
-// value on into the next slot among them) and the accented and typographic
-// ones of Windows-1252.
-const QString caratteriTesto = QStringLiteral(" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                              "[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~")
-                               + QString::fromUtf8("àèéìòù€‘’“”–—…ÀÈÉÌÒÙ°£§çñ");
+// The characters of a text: every printable one of Windows-1252 (the "+"
+// that carries a value on into the next slot, the accented and typographic
+// ones, the no-break space among them), the common ones more often.
+const QString &caratteriTesto()
+{
+    static const QString caratteri = [] {
+        QString t;
+        for (int b = 0x20; b <= 0xFF; ++b)
+            if (b != 0x7F && (b < 0x80 || b > 0x9F || fv::cp1252::fromCode(b) != QChar(b)))
+                t += fv::cp1252::fromCode(b);
+        return t + QStringLiteral("AEIOUaeiou    ") + QString::fromUtf8("àèéìòù€‘’“”–—…");
+    }();
+    return caratteri;
+}
 
 // The largest amount there is: a box's rule takes it, though two of them
 // may not be added together.
@@ -128,31 +137,58 @@ public:
 
     QString partitaIva(int lunghezza)
     {
-        // Now and then a number of another country of the Union.
-        if (probabile(0.1)) {
-            static const QStringList paesi{"DE", "FR", "ES", "AT", "BE", "NL"};
-            const QString n = uno(paesi) + cifre(9);
-            if (ControllaPartitaIva(n) && (lunghezza == 0 || n.size() <= lunghezza))
+        // Now and then a number of another country of the Union, of the
+        // digits its box has room for.
+        if (probabile(0.15)) {
+            static const QStringList paesi{"DE", "FR", "ES", "ATU", "BE", "NL", "ZZ", "SM"};
+            const QString paese = uno(paesi);
+            const int spazio = (lunghezza > 0 ? lunghezza : 24) - int(paese.size());
+            const QString n = paese + cifre(intero(spazio > 9 && probabile(0.5) ? 9 : 0, spazio));
+            if (ControllaPartitaIva(n))
                 return n;
+            ADD_FAILURE() << n.toStdString();
         }
         return undiciCifre();
     }
 
+    // A text; now and then one made to fall on the edge of a slot of 16
+    // characters: a "+" or a blank where the next slot begins, a "+" alone.
     QString testo(int lunghezza)
     {
         const int massimo = lunghezza > 0 ? lunghezza : 80;
         // The foreign code of 18 digits, and other texts of digits alone.
         if (probabile(0.1))
             return cifre(std::min(massimo, probabile(0.5) ? 18 : intero(1, 20)));
+        if (probabile(0.1)) {
+            static const QStringList bordi{"+", "++", "+0", "-", "0", "-5", "+ +", "1.000", "12,50"};
+            QString t = uno(bordi);
+            if (massimo > 17 && probabile(0.6)) {
+                QString primo;
+                for (int i = 0; i < 16; ++i)
+                    primo += caratteriTesto()[intero(0, int(caratteriTesto().size()) - 1)];
+                t = primo.trimmed().isEmpty() ? QString(16, u'X') + t : primo + (probabile(0.5) ? u' ' + t : t);
+                t = t.trimmed();
+            }
+            if (t.size() <= massimo)
+                return t;
+        }
         QString t;
         const int n = intero(1, massimo);
         for (int i = 0; i < n; ++i)
-            t += caratteriTesto[intero(0, int(caratteriTesto.size()) - 1)];
+            t += caratteriTesto()[intero(0, int(caratteriTesto().size()) - 1)];
+        // The page keeps no blanks around a text; a no-break space or a
+        // soft hyphen at either end stays.
+        while (t.startsWith(u' '))
+            t.remove(0, 1);
+        while (t.endsWith(u' '))
+            t.chop(1);
+        if (t.isEmpty())
+            t = QStringLiteral("X");
         if (probabile(0.05))
-            t[0] = u'+';
-        // The page keeps no blanks around a text.
-        t = t.trimmed();
-        return t.isEmpty() ? QStringLiteral("X") : t;
+            t[0] = probabile(0.5) ? QChar(0xA0) : QChar(0xAD);
+        if (probabile(0.05))
+            t[t.size() - 1] = probabile(0.5) ? QChar(0xA0) : QChar(0xAD);
+        return t;
     }
 
     // An amount: 0, 1, small and large ones, the largest there is, below
@@ -188,7 +224,7 @@ public:
         case Genere::Spunta:
             return 1;
         case Genere::Data:
-            return QDate(1900, 1, 1).addDays(lungo(0, QDate(1900, 1, 1).daysTo(QDate(2016, 12, 31))));
+            return QDate(1900, 1, 1).addDays(lungo(0, QDate(1900, 1, 1).daysTo(QDate(2099, 12, 31))));
         case Genere::CodiceFiscale:
             return codiceFiscale(r.lunghezza);
         case Genere::PartitaIva:
@@ -197,10 +233,18 @@ public:
         case Genere::Scelta:
             return cifre(intero(1, r.lunghezza > 0 ? r.lunghezza : 8));
         case Genere::Codice: {
+            // Capitals and digits; now and then any other character that is
+            // no small letter.
             QString t;
             const int n = intero(1, r.lunghezza > 0 ? r.lunghezza : 6);
-            for (int i = 0; i < n; ++i)
-                t += probabile(0.7) ? QChar(u'A' + intero(0, 25)) : QChar(u'0' + intero(0, 9));
+            const bool altri = probabile(0.1);
+            while (t.size() < n) {
+                const QChar c = altri ? caratteriTesto()[intero(0, int(caratteriTesto().size()) - 1)]
+                                : probabile(0.7) ? QChar(u'A' + intero(0, 25))
+                                                 : QChar(u'0' + intero(0, 9));
+                if (!c.isLower() && (c != u' ' || (!t.isEmpty() && t.size() < n - 1)))
+                    t += c;
+            }
             return t;
         }
         case Genere::Testo:
@@ -343,9 +387,11 @@ Contribuente contribuenteCasuale(Generatore &g, int numero)
         c.dichiarazione += intestazioneCasuale(g, caselle().frontespizio, {"B2", "B29"}, 0.4);
         // A random set of pages, each box now and then, in every module of
         // a page that has modules (with many modules, a few of them).
+        // Now and then a return of the frontispiece alone.
+        const double pagine = g.probabile(0.05) ? 0.0 : 0.5;
         QList<Valore> righe;
         for (auto p = caselle().pagine.cbegin(); p != caselle().pagine.cend(); ++p) {
-            if (!g.probabile(0.5))
+            if (!g.probabile(pagine))
                 continue;
             const bool conModuli = QuadroConModuli(p.key());
             const double pieno = g.probabile(0.2) ? 1.0 : 0.25;
@@ -434,6 +480,8 @@ protected:
         EXPECT_EQ(esito.conteggio.recordB, voci.size()) << dove;
         EXPECT_TRUE(domande.asked().isEmpty()) << dove << "\n" << domande.messages().join(u'\n').toStdString();
 
+        if (qEnvironmentVariableIsSet("DICOR_CONSERVA"))
+            QFile::copy(esito.percorso, qEnvironmentVariable("DICOR_CONSERVA") + QFileInfo(esito.percorso).fileName());
         const prova_sendrix::Esito u = prova_sendrix::esegui({QStringLiteral("--batch"), esito.percorso});
         EXPECT_EQ(u.uscita, 0) << dove << "\n" << u.uscitaStandard.toStdString();
         EXPECT_TRUE(u.uscitaStandard.endsWith(QStringLiteral("CORRETTO\n")))
