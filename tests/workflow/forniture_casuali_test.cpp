@@ -24,6 +24,7 @@
 #include "platform/ItalianText.h"
 #include "workflow/ElencoSelezione.h"
 #include "workflow/mdFileTelematico.h"
+#include "workflow/mdImportazione.h"
 #include "workflow/mdTelematico.h"
 #include <QDate>
 #include <QHash>
@@ -242,7 +243,9 @@ public:
                 const QChar c = altri ? caratteriTesto()[intero(0, int(caratteriTesto().size()) - 1)]
                                 : probabile(0.7) ? QChar(u'A' + intero(0, 25))
                                                  : QChar(u'0' + intero(0, 9));
-                if (!c.isLower() && (c != u' ' || (!t.isEmpty() && t.size() < n - 1)))
+                // (A no-break space is left out: the page takes it for a blank
+                // and drops it at either end, though the rule lets it stand.)
+                if (!c.isLower() && c != QChar(0xA0) && (c != u' ' || (!t.isEmpty() && t.size() < n - 1)))
                     t += c;
             }
             return t;
@@ -372,8 +375,9 @@ void entroILimiti(Generatore &g, QList<Valore> &righe, int moduli)
 }
 
 // A taxpayer with an annual return of random pages and modules, and now and
-// then a communication.
-Contribuente contribuenteCasuale(Generatore &g, int numero)
+// then a communication. `pagineDi`, when given, names the only pages the
+// return may fill, and then it has no communication.
+Contribuente contribuenteCasuale(Generatore &g, int numero, const QStringList &pagineDi = {})
 {
     Contribuente c;
     c.codice = QStringLiteral("C%1").arg(numero, 5, 10, QLatin1Char('0'));
@@ -381,7 +385,7 @@ Contribuente contribuenteCasuale(Generatore &g, int numero)
     c.moduli = caso < 50 ? 1 : caso < 75 ? 2 : caso < 90 ? 3 : caso < 97 ? g.intero(4, 20) : 255;
     const QString cf = g.codiceFiscale(0);
 
-    const bool annuale = g.probabile(0.85);
+    const bool annuale = !pagineDi.isEmpty() || g.probabile(0.85);
     if (annuale) {
         c.dichiarazione = {{QStringLiteral("B2"), 1, cf}, {QStringLiteral("B29"), 1, QString::number(c.moduli)}};
         c.dichiarazione += intestazioneCasuale(g, caselle().frontespizio, {"B2", "B29"}, 0.4);
@@ -391,7 +395,7 @@ Contribuente contribuenteCasuale(Generatore &g, int numero)
         const double pagine = g.probabile(0.05) ? 0.0 : 0.5;
         QList<Valore> righe;
         for (auto p = caselle().pagine.cbegin(); p != caselle().pagine.cend(); ++p) {
-            if (!g.probabile(pagine))
+            if (!g.probabile(pagine) || (!pagineDi.isEmpty() && !pagineDi.contains(p.key())))
                 continue;
             const bool conModuli = QuadroConModuli(p.key());
             const double pieno = g.probabile(0.2) ? 1.0 : 0.25;
@@ -406,7 +410,7 @@ Contribuente contribuenteCasuale(Generatore &g, int numero)
         entroILimiti(g, righe, c.moduli);
         c.dichiarazione += righe;
     }
-    if (!annuale || g.probabile(0.3)) {
+    if (pagineDi.isEmpty() && (!annuale || g.probabile(0.3))) {
         c.comunicazione = {{QStringLiteral("B2"), 1, cf}};
         c.comunicazione += intestazioneCasuale(g, caselle().comunicazione, {"B2"}, 0.5);
     }
@@ -456,6 +460,31 @@ protected:
         return salvata;
     }
 
+    // The values that no calculation changes are stored as they were
+    // given: the texts, codes, ticks and dates, in their modules.
+    void conservati(const QString &codice, const QList<Valore> &valori, const char *famiglia, const std::string &dove)
+    {
+        Database &db = DatabaseRegistrato(ChiaveDbIva);
+        const std::unique_ptr<Recordset> righe = db.OpenRecordset(
+            QStringLiteral("SELECT NomeCampo, Valore, Modulo FROM ")
+                + IdentificatoreSql(NomeTabellaDelCodice(QString::fromLatin1(famiglia), codice)),
+            dbOpenSnapshot);
+        QHash<QString, QString> archiviati;
+        for (; !righe->Eof(); righe->MoveNext())
+            archiviati.insert(righe->Campo(0).toString() + u'/' + righe->Campo(2).toString(),
+                              righe->Campo(1).toString());
+        const ModuloDiCasella modulo =
+            qstrcmp(famiglia, "Comunicazione0") == 0 ? ModuloDiCasella::Comunicazione : ModuloDiCasella::Dichiarazione;
+        for (const Valore &v : valori) {
+            const RegolaCasella *r = RegolaDellaCasella(v.codice, modulo);
+            if (!r || r->genere == Genere::Importo || v.codice == u"B29")
+                continue;
+            const QString chiave = v.codice + u'/' + QString::number(v.modulo);
+            EXPECT_EQ(archiviati.value(chiave, QStringLiteral("(nulla)")).toStdString(), testoDelValore(v.valore).toStdString())
+                << dove << ", " << codice.toStdString() << ": " << chiave.toStdString();
+        }
+    }
+
     // One supply file of the program's writer for `voci`, as the user asks
     // for it; the companion's verdict on it.
     void fornitura(quint64 seme, int numero, const QList<VoceCatalogo> &voci, bool comunicazione,
@@ -499,7 +528,8 @@ quint64 variabile(const char *nome, quint64 normale)
 } // namespace
 
 // The generator keeps to the rules: every value it makes is one its box
-// takes, so that a refusal further on is the program's fault.
+// takes, in the form its page keeps, so that a refusal or a change further
+// on is the program's fault.
 TEST(GeneratoreCasuale, OgniValoreEAmmessoDallaSuaCasella)
 {
     for (quint64 seme = 1; seme <= 20; ++seme) {
@@ -515,6 +545,9 @@ TEST(GeneratoreCasuale, OgniValoreEAmmessoDallaSuaCasella)
                     const QString testo = testoDelValore(v.valore);
                     EXPECT_EQ(DifettoDelValore(*r, testo), QString())
                         << "seme " << seme << ": " << v.codice.toStdString() << " = " << testo.toStdString();
+                    // And it is in the form its page keeps.
+                    EXPECT_EQ(ValoreDellaCasella(*r, testo).toStdString(), testo.toStdString())
+                        << "seme " << seme << ": " << v.codice.toStdString();
                 }
         }
     }
@@ -539,6 +572,8 @@ TEST_F(FornitureCasuali, OgniDichiarazioneLecitaSiSalvaSiScriveEdECorretta)
                               << dettagli[c.codice].toStdString();
                 continue;
             }
+            conservati(c.codice, c.dichiarazione, "Dichiarazione0", "seme " + std::to_string(seme));
+            conservati(c.codice, c.comunicazione, "Comunicazione0", "seme " + std::to_string(seme));
             if (!c.dichiarazione.isEmpty())
                 annuali.insert(c.codice);
             if (!c.comunicazione.isEmpty())
@@ -561,6 +596,118 @@ TEST_F(FornitureCasuali, OgniDichiarazioneLecitaSiSalvaSiScriveEdECorretta)
         };
         fornitura(seme, int(seme * 2 % 900) + 1, vociAnnuali, false, tutti(vociAnnuali));
         fornitura(seme, int(seme * 2 % 900) + 2, vociComunicazioni, true, tutti(vociComunicazioni));
+        if (HasFailure())
+            break;
+    }
+}
+
+namespace {
+
+// The pages the accounting product exports.
+const QStringList pagineEsportate{"VA", "VB", "VE", "VF", "VH", "VL", "VT"};
+
+// The export file of a return as the accounting product writes it: the
+// header elements "DA00<n>" (the sex as "M" or "F"), the page boxes with
+// their module; every value as the page stores it, in UTF-8 with its mark.
+QByteArray fileEsportato(const Contribuente &c)
+{
+    QStringList righe;
+    const auto riga = [&](const QString &nome, const QString &valore, const QString &coda = {}) {
+        righe.append(nome.leftJustified(9, u' ') + u'=' + valore + coda);
+    };
+    for (const Valore &v : c.dichiarazione) {
+        const QString testo = testoDelValore(v.valore);
+        if (v.codice.startsWith(u'B')) {
+            const QString numero = v.codice.mid(1);
+            if (numero.toInt() > 0 && QString::number(numero.toInt()) == numero)
+                riga(QStringLiteral("DA00%1").arg(numero.toInt(), 3, 10, QLatin1Char('0')), testo);
+            else if (const QString s = numero.right(1).toUpper(); s == u"M" || s == u"F")
+                riga(QStringLiteral("DA00%1").arg(numero.chopped(1).toInt(), 3, 10, QLatin1Char('0')), s);
+            continue;
+        }
+        riga(v.codice, testo, QuadroConModuli(v.codice.left(2)) ? QStringLiteral("|ATTIVITA=%1").arg(v.modulo) : QString());
+    }
+    return "\xEF\xBB\xBF" + righe.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
+}
+
+// A code of three letters and digits for the name of an export file.
+QString codiceTreCaratteri(int numero)
+{
+    static const QString segni = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    return QStringLiteral("I") + segni[(numero / 36) % 36] + segni[numero % 36];
+}
+
+} // namespace
+
+// The same returns, imported from the files of the accounting product: the
+// import refuses no line, and the supply of what it saved is correct.
+TEST_F(FornitureCasuali, OgniDichiarazioneLecitaSiImportaSiScriveEdECorretta)
+{
+    const quint64 primo = variabile("DICOR_SEME", 171);
+    const quint64 forniture = variabile("DICOR_FORNITURE_CASUALI", 1);
+    const int perFornitura = 15;
+    int numero = 0;
+    for (quint64 seme = primo; seme < primo + forniture; ++seme) {
+        SCOPED_TRACE("seme " + std::to_string(seme));
+        Generatore g(seme);
+        const QString cartella = home.file(QStringLiteral("EXPORT%1/LUMORA/").arg(seme));
+        QDir().mkpath(cartella);
+        QHash<QString, QString> dettagli;
+        QSet<QString> codici;
+        QList<Contribuente> importati;
+        for (int i = 0; i < perFornitura; ++i) {
+            Contribuente c = contribuenteCasuale(g, numero, pagineEsportate);
+            c.codice = codiceTreCaratteri(numero++);
+            // A "|" ends a value in these files: the texts have a "/" in its place.
+            for (Valore &v : c.dichiarazione)
+                if (v.valore.typeId() == QMetaType::QString)
+                    v.valore = v.valore.toString().replace(u'|', u'/');
+            importati.append(c);
+            dettagli[c.codice] = descrivi(c.dichiarazione);
+            codici.insert(c.codice);
+            QFile f(cartella + QStringLiteral("DM110") + c.codice + QStringLiteral(".DAT"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(fileEsportato(c));
+        }
+        QStringList registro;
+        EsitoImportazione esito;
+        {
+            fvtest::ScriptedInteraction domande;
+            esito = ImportaDichiarazioni(cartella, {[&](const QString &t) { registro.append(t); }, {}});
+        }
+        const auto tutti = [&](const QStringList &nomi) {
+            QString t;
+            for (const QString &n : nomi)
+                for (auto d = dettagli.cbegin(); d != dettagli.cend(); ++d)
+                    if (n.contains(d.key()))
+                        t += QStringLiteral("== ") + d.key() + u'\n' + d.value().left(3000) + u'\n';
+            return t;
+        };
+        EXPECT_EQ(esito.importati, perFornitura) << "seme " << seme << "\n" << registro.join(QString()).toStdString();
+        EXPECT_TRUE(esito.importatiConErrori.isEmpty() && esito.nonImportati.isEmpty())
+            << "seme " << seme << "\n"
+            << registro.join(QString()).toStdString() << "\n"
+            << tutti(esito.importatiConErrori + esito.nonImportati).toStdString();
+
+        for (Contribuente &c : importati) {
+            // A sex is one choice, whichever way it comes.
+            c.dichiarazione.removeIf([](const Valore &v) { return v.codice.size() > 3 && v.codice.back().isLetter(); });
+            // A header element that no page edits is not the import's.
+            c.dichiarazione.removeIf([](const Valore &v) {
+                return v.codice.startsWith(u'B') && v.codice.back().isLetter();
+            });
+            conservati(c.codice, c.dichiarazione, "Dichiarazione0", "seme " + std::to_string(seme));
+        }
+        QList<VoceCatalogo> voci;
+        QString tuttiDettagli;
+        for (const VoceCatalogo &v :
+             LeggiCatalogo(OrdineCatalogo::ChiaveAnagrafica).value_or(QList<VoceCatalogo>{}))
+            if (codici.contains(v.codice)) {
+                voci.append(v);
+                tuttiDettagli += QStringLiteral("== ") + v.codice + u'\n' + dettagli.value(v.codice).left(3000) + u'\n';
+            }
+        EXPECT_EQ(voci.size(), perFornitura);
+        fornitura(seme, int(seme * 2 % 900) + 1, voci, false, tuttiDettagli);
         if (HasFailure())
             break;
     }
