@@ -712,3 +712,96 @@ TEST_F(FornitureCasuali, OgniDichiarazioneLecitaSiImportaSiScriveEdECorretta)
             break;
     }
 }
+
+namespace {
+
+// The keys of the communication's file of the accounting product, by box.
+const QList<std::pair<const char *, const char *>> vociComunicazione{
+    {"B2", "CodiceFiscale"},
+    {"B9", "Denominazione"},
+    {"B10", "Cognome"},
+    {"B11", "Nome"},
+    {"B13", "PartitaIva"},
+    {"B14", "CodiceAttivita"},
+    {"B21", "Vendite"},
+    {"B22", "VenditeNonImponibili"},
+    {"B23", "VenditeEsenti"},
+    {"B24", "VenditeIntra"},
+    {"B26", "Acquisti"},
+    {"B27", "AcquistiNonImponibili"},
+    {"B28", "AcquistiEsenti"},
+    {"B29", "AcquistiIntra"},
+    {"B35", "Debito"},
+    {"B36", "Credito"},
+};
+
+} // namespace
+
+// Random communications imported from the accounting product's file: each
+// is taken whole, keeps its values, and the supply of them is correct.
+TEST_F(FornitureCasuali, OgniComunicazioneLecitaSiImportaSiScriveEdECorretta)
+{
+    const quint64 primo = variabile("DICOR_SEME", 271);
+    const quint64 forniture = variabile("DICOR_FORNITURE_CASUALI", 1);
+    const int perFornitura = 10;
+    int numero = 0;
+    for (quint64 seme = primo; seme < primo + forniture; ++seme) {
+        SCOPED_TRACE("seme " + std::to_string(seme));
+        Generatore g(seme);
+        QSet<QString> codici;
+        QString dettagli;
+        for (int i = 0; i < perFornitura; ++i) {
+            Contribuente c;
+            c.codice = QStringLiteral("K%1").arg(numero++, 5, 10, QLatin1Char('0'));
+            QByteArray ini = "[ModelloCAD]\r\nCodiceDitta=" + c.codice.toLatin1() + "\r\n";
+            c.comunicazione.append({QStringLiteral("B12"), 1, QStringLiteral("2015")});
+            for (const auto &[campo, chiave] : vociComunicazione) {
+                const QString codice = QString::fromLatin1(campo);
+                if (codice != u"B2" && !g.probabile(0.6))
+                    continue;
+                const RegolaCasella *r = RegolaDellaCasella(codice, ModuloDiCasella::Comunicazione);
+                ASSERT_NE(r, nullptr) << campo;
+                QVariant v = g.valore(codice, *r);
+                if (v.canConvert<fv::Currency>() && v.typeId() != QMetaType::QString && v.value<fv::Currency>().isZero())
+                    continue;
+                // An INI value loses the white space around it, a no-break
+                // space too.
+                if (v.typeId() == QMetaType::QString) {
+                    QString t = v.toString();
+                    if (t.front().isSpace())
+                        t.front() = u'X';
+                    if (t.back().isSpace())
+                        t.back() = u'X';
+                    v = t;
+                }
+                c.comunicazione.append({codice, 1, v});
+                ini += QByteArray(chiave) + '=' + testoDelValore(v).toUtf8() + "\r\n";
+            }
+            dettagli += QStringLiteral("== ") + c.codice + u'\n' + descrivi(c.comunicazione) + u'\n';
+            const QString cartella = home.file(QStringLiteral("CAD%1/").arg(c.codice));
+            QDir().mkpath(cartella);
+            QFile f(cartella + FileComunicazione);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("\xEF\xBB\xBF" + ini);
+            f.close();
+            {
+                fvtest::ScriptedInteraction domande;
+                EXPECT_TRUE(ImportaComunicazione(cartella))
+                    << c.codice.toStdString() << "\n" << domande.messages().join(u'\n').toStdString() << "\n"
+                    << descrivi(c.comunicazione).toStdString();
+                ChiudiDichiarazione(true);
+            }
+            conservati(c.codice, c.comunicazione, "Comunicazione0", "seme " + std::to_string(seme));
+            codici.insert(c.codice);
+        }
+        QList<VoceCatalogo> voci;
+        for (const VoceCatalogo &v :
+             LeggiCatalogo(OrdineCatalogo::ChiaveAnagrafica).value_or(QList<VoceCatalogo>{}))
+            if (codici.contains(v.codice))
+                voci.append(v);
+        EXPECT_EQ(voci.size(), perFornitura);
+        fornitura(seme, int(seme * 2 % 900) + 2, voci, true, dettagli);
+        if (HasFailure())
+            break;
+    }
+}
