@@ -381,6 +381,9 @@ Contribuente contribuenteCasuale(Generatore &g, int numero, const QStringList &p
 {
     Contribuente c;
     c.codice = QStringLiteral("C%1").arg(numero, 5, 10, QLatin1Char('0'));
+    // DICOR_TUTTO_PIENO: every box of every page in every module, for a
+    // long run by hand.
+    static const bool tuttoPieno = qEnvironmentVariableIsSet("DICOR_TUTTO_PIENO");
     const int caso = g.intero(0, 99);
     c.moduli = caso < 50 ? 1 : caso < 75 ? 2 : caso < 90 ? 3 : caso < 97 ? g.intero(4, 20) : 255;
     const QString cf = g.codiceFiscale(0);
@@ -392,15 +395,15 @@ Contribuente contribuenteCasuale(Generatore &g, int numero, const QStringList &p
         // A random set of pages, each box now and then, in every module of
         // a page that has modules (with many modules, a few of them).
         // Now and then a return of the frontispiece alone.
-        const double pagine = g.probabile(0.05) ? 0.0 : 0.5;
+        const double pagine = tuttoPieno ? 1.0 : g.probabile(0.05) ? 0.0 : 0.5;
         QList<Valore> righe;
         for (auto p = caselle().pagine.cbegin(); p != caselle().pagine.cend(); ++p) {
             if (!g.probabile(pagine) || (!pagineDi.isEmpty() && !pagineDi.contains(p.key())))
                 continue;
             const bool conModuli = QuadroConModuli(p.key());
-            const double pieno = g.probabile(0.2) ? 1.0 : 0.25;
+            const double pieno = tuttoPieno || g.probabile(0.2) ? 1.0 : 0.25;
             for (int m = 1; m <= (conModuli ? c.moduli : 1); ++m) {
-                if (m > 3 && m < c.moduli && !g.probabile(0.1))
+                if (!tuttoPieno && m > 3 && m < c.moduli && !g.probabile(0.1))
                     continue;
                 for (const VoceRegola &v : p.value())
                     if (g.probabile(pieno))
@@ -594,6 +597,9 @@ TEST_F(FornitureCasuali, OgniDichiarazioneLecitaSiSalvaSiScriveEdECorretta)
                 t += QStringLiteral("== ") + v.codice + u'\n' + dettagli.value(v.codice).left(3000) + u'\n';
             return t;
         };
+        // The check before a merge takes every one of them too.
+        const ControlloArchiviate fusione = ControllaDichiarazioniArchiviate(vociAnnuali);
+        EXPECT_TRUE(fusione.incoerenti.isEmpty()) << "seme " << seme << "\n" << fusione.incoerenti.join(u'\n').toStdString();
         fornitura(seme, int(seme * 2 % 900) + 1, vociAnnuali, false, tutti(vociAnnuali));
         fornitura(seme, int(seme * 2 % 900) + 2, vociComunicazioni, true, tutti(vociComunicazioni));
         if (HasFailure())
