@@ -30,6 +30,7 @@
 #include <QHash>
 #include <QMap>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <random>
@@ -428,8 +429,38 @@ QString descrivi(const QList<Valore> &valori)
     return t.join(u'\n');
 }
 
+// What the files of a run held: the kinds of value the generator is there
+// to try, so that a change that made it tamer does not go unseen.
+struct Copertura {
+    int seguiti = 0;   // D slots that carry a value on ("+")
+    int alti = 0;      // bytes beyond ASCII
+    int negativi = 0;  // amounts below zero
+    int massimi = 0;   // the largest amount
+    int stranieri = 0; // foreign codes of 18 digits, going on in a second slot
+
+    void conta(const QByteArray &file)
+    {
+        for (qsizetype r = 0; r + LunghezzaRecord <= file.size(); r += LunghezzaRecord)
+            for (int k = 0; file[r] == 'D' && k < CampiPerRecordD; ++k) {
+                const QByteArray slot = file.mid(r + 89 + 24 * k, 24);
+                const QByteArray valore = slot.mid(8).trimmed();
+                seguiti += valore.startsWith('+');
+                negativi += valore.startsWith('-') && valore.size() > 1
+                            && std::all_of(valore.begin() + 1, valore.end(), [](char c) { return c >= '0' && c <= '9'; });
+                massimi += valore.endsWith("922337203685477");
+                stranieri += slot.startsWith("VB") && slot.mid(5, 3) == "002" && valore.size() == 16
+                             && std::all_of(valore.begin(), valore.end(), [](char c) { return c >= '0' && c <= '9'; })
+                             && k + 1 < CampiPerRecordD && file.mid(r + 89 + 24 * (k + 1), 9) == slot.left(8) + "+";
+            }
+        for (const char c : file)
+            alti += uchar(c) >= 0x80;
+    }
+};
+
 class FornitureCasuali : public fvtest::ArchivioForniture {
 protected:
+    Copertura copertura;
+
     void SetUp() override
     {
         ArchivioForniture::SetUp();
@@ -514,6 +545,7 @@ protected:
 
         if (qEnvironmentVariableIsSet("DICOR_CONSERVA"))
             QFile::copy(esito.percorso, qEnvironmentVariable("DICOR_CONSERVA") + QFileInfo(esito.percorso).fileName());
+        copertura.conta(leggi(esito.percorso));
         const prova_sendrix::Esito u = prova_sendrix::esegui({QStringLiteral("--batch"), esito.percorso});
         EXPECT_EQ(u.uscita, 0) << dove << "\n" << u.uscitaStandard.toStdString();
         EXPECT_TRUE(u.uscitaStandard.endsWith(QStringLiteral("CORRETTO\n")))
@@ -605,6 +637,11 @@ TEST_F(FornitureCasuali, OgniDichiarazioneLecitaSiSalvaSiScriveEdECorretta)
         if (HasFailure())
             break;
     }
+    EXPECT_GT(copertura.seguiti, 0);
+    EXPECT_GT(copertura.alti, 0);
+    EXPECT_GT(copertura.negativi, 0);
+    EXPECT_GT(copertura.massimi, 0);
+    EXPECT_GT(copertura.stranieri, 0);
 }
 
 namespace {
