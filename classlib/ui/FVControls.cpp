@@ -1356,6 +1356,10 @@ bool FVControls::TestoCorretto(bool AutoCorrezione, bool NoErrorMsg)
             memorizzato = fv::italiano::amountText(importo);
         else if (stile_ == FvTextBoxDATA && genere == Data)
             memorizzato = fv::italiano::formatDate(data);
+        else if (maiuscolo_)
+            memorizzato = memorizzato.toUpper();
+        else if (minuscolo_)
+            memorizzato = memorizzato.toLower();
         if (QString motivo = controlloValore_(memorizzato); !motivo.isEmpty()) {
             if (!NoErrorMsg) {
                 motivo[0] = motivo[0].toUpper();

@@ -112,6 +112,53 @@ TEST_F(Verifica, BoundsMandatoryFieldsAndStyleChecks)
     }
 }
 
+// The check of what the box may hold gets the value as it would be stored
+// (an amount without its thousands points, a date in full, a text in the
+// field's letter case) and refuses it with its reason in the balloon; a
+// field it passes goes on to its bounds and is reformatted as ever.
+TEST_F(Verifica, TheBoxCheckSeesTheStoredValueAndNamesItsReason)
+{
+    struct Caso {
+        const char *nome;
+        enumSTILE stile;
+        bool maiuscolo;
+        QString testo;
+        QString visto;     // what the check is given ("": not called)
+        bool esito;
+        QString messaggio; // empty: no balloon
+    } const casi[] = {
+        {"importo negativo", FvTextBoxVALUTA, false, "-1.500", "-1500", false, "Il segno non è ammesso"},
+        {"importo positivo", FvTextBoxVALUTA, false, "1.500", "1500", true, ""},
+        {"data", FvTextBoxDATA, false, "1/2/15", "01/02/2015", true, ""},
+        {"testo in maiuscolo", FvTextBoxNORMALE, true, "rm", "RM", true, ""},
+        {"testo con un TAB", FvTextBoxNORMALE, false, "A\tB", "A\tB", false, "Contiene un carattere non ammesso"},
+        {"vuoto: nessun controllo", FvTextBoxNORMALE, false, "", "", true, ""},
+        {"lo stile rifiuta prima", FvTextBoxDATA, false, "32/13/2015", "", false, "Data non valida"},
+    };
+    for (const Caso &k : casi) {
+        SCOPED_TRACE(k.nome);
+        FVControls f(c, k.stile);
+        f.TuttoMaiuscolo(k.maiuscolo);
+        QString visto;
+        f.Controllo([&visto](const QString &valore) {
+            visto = valore;
+            if (valore.startsWith(u'-'))
+                return QStringLiteral("il segno non è ammesso");
+            return valore.contains(u'\t') ? QStringLiteral("contiene un carattere non ammesso") : QString();
+        });
+        c->setText(k.testo);
+        EXPECT_EQ(f.TestoCorretto(), k.esito);
+        EXPECT_EQ(visto, k.visto);
+        EXPECT_EQ(testoBalloon(f), k.messaggio);
+        // Without messages, refused all the same.
+        if (!k.esito) {
+            f.ToolTipMessage(QString(), QString(), TTIconInfo, false);
+            c->setText(k.testo);
+            EXPECT_FALSE(f.TestoCorretto(false, true));
+        }
+    }
+}
+
 TEST_F(Verifica, ComboBoxBalloonPointsAtTheComboBox)
 {
     FVControls f(combo, FvTextBoxNUMERI);
