@@ -2,9 +2,8 @@
 // The page rows of a full annual return: every field code of the type file
 // beside the program with a value of its kind in module 1, and the fields of
 // the pages with modules (VA, VE, VF, VJ, VL) again in every further module.
-// Every value is one its box may hold (pages/RegoleCaselle.h), the computed
-// boxes hold what the calculation model gives and the typed values keep
-// within their bounds, as a saved return does.
+// The computed boxes hold what the calculation model gives and the typed
+// values keep within their bounds, as a saved return does.
 #include "classlib/cInifile.h"
 #include "pages/ModelloCalcolo.h"
 #include "pages/RegoleCaselle.h"
@@ -24,22 +23,43 @@ inline QList<dicor::RigaPagina> righeDichiarazioneCompleta(int moduli)
     for (const auto &[codice, voce] : tipi.SectionEntries()) {
         if (!codice.startsWith(u'V') || codice.size() != 8)
             continue;
-        const QString tipo = voce.section(u';', 1, 1);
-        QString valore = QStringLiteral("1234567");
-        if (tipo == u"CB")
+        // A value that the rule of the box takes (pages/RegoleCaselle.h).
+        const dicor::RegolaCasella *regola = dicor::RegolaDellaCasella(codice);
+        if (!regola)
+            continue;
+        const auto fino = [&](const char *testo) {
+            const QString t = QString::fromLatin1(testo);
+            return regola->lunghezza > 0 ? t.left(regola->lunghezza) : t;
+        };
+        using G = dicor::RegolaCasella::Genere;
+        QString valore;
+        switch (regola->genere) {
+        case G::Importo:
+            valore = QStringLiteral("1234567");
+            break;
+        case G::Spunta:
             valore = QStringLiteral("1");
-        else if (tipo == u"CF")
-            valore = QStringLiteral("RSSMRA80A01H501U");
-        else if (tipo == u"PI")
+            break;
+        case G::Data:
+            valore = QStringLiteral("31/12/2015");
+            break;
+        case G::CodiceFiscale:
+            valore = regola->lunghezza == 0 || regola->lunghezza >= 16 ? QStringLiteral("RSSMRA80A01H501U")
+                                                                       : QStringLiteral("01234567897");
+            break;
+        case G::PartitaIva:
             valore = QStringLiteral("01234567897");
-        else if (tipo == u"AN")
-            valore = codice == u"V1000001" ? QStringLiteral(" VAVBVCVDVEVFVJVHVKVLVTVXVO")
-                                           : QStringLiteral("DESCRIZIONE DI UNA RIGA DI PROVA");
-        // Within what the box may hold, as a page keeps it.
-        if (const dicor::RegolaCasella *regola = dicor::RegolaDellaCasella(codice)) {
-            if (regola->lunghezza > 0 && valore.size() > regola->lunghezza)
-                valore.truncate(regola->lunghezza);
-            valore = dicor::ValoreDellaCasella(*regola, valore);
+            break;
+        case G::Cifre:
+        case G::Scelta:
+            valore = fino("1234567");
+            break;
+        case G::Codice:
+            valore = codice == u"V1000001" ? QStringLiteral("VAVBVCVDVEVFVJVHVKVLVTVXVO") : fino("ABC123");
+            break;
+        case G::Testo:
+            valore = fino("DESCRIZIONE DI UNA RIGA DI PROVA");
+            break;
         }
         modulo1.append({codice, valore, 1});
         const QString quadro = codice.left(2);

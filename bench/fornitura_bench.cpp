@@ -29,6 +29,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <sys/wait.h>
 #include <benchmark/benchmark.h>
 
@@ -132,8 +133,9 @@ void BM_ControlloFornitura(benchmark::State &state)
 }
 BENCHMARK(BM_ControlloFornitura)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(5);
 
-// A run of a program: its wall time in milliseconds, its peak resident
-// memory in MB and its exit status.
+// A run of a program: its wall time in milliseconds (the polling of its
+// memory adds at most a couple of them), its peak resident memory in MB and
+// its exit status.
 struct Esecuzione {
     double ms = 0;
     double mb = 0;
@@ -154,14 +156,30 @@ Esecuzione esegui(std::vector<std::string> argomenti)
     pid_t pid = 0;
     if (posix_spawn(&pid, argv[0], &azioni, nullptr, argv.data(), environ) != 0)
         std::abort();
-    int stato = 0;
-    rusage uso{};
-    wait4(pid, &stato, 0, &uso);
+    // The peak resident memory of the program's own image (VmHWM), read
+    // while it runs: the resource usage of a spawned child also counts the
+    // memory of the process it was spawned from.
+    const QByteArray stato = "/proc/" + QByteArray::number(pid) + "/status";
+    double picco = 0;
+    int uscita = 0;
+    for (;;) {
+        QFile f(QString::fromLatin1(stato));
+        if (f.open(QIODevice::ReadOnly)) {
+            const QByteArray testo = f.readAll();
+            const qsizetype i = testo.indexOf("VmHWM:");
+            if (i >= 0)
+                picco = std::max(picco, testo.mid(i + 6, testo.indexOf('\n', i) - i - 6).trimmed().split(' ').value(0).toDouble()
+                                            / 1024);
+        }
+        if (waitpid(pid, &uscita, WNOHANG) == pid)
+            break;
+        usleep(2000);
+    }
     Esecuzione e;
     e.ms = double(t.nsecsElapsed()) / 1e6;
     posix_spawn_file_actions_destroy(&azioni);
-    e.mb = double(uso.ru_maxrss) / 1024;
-    e.uscita = WIFEXITED(stato) ? WEXITSTATUS(stato) : -1;
+    e.mb = picco;
+    e.uscita = WIFEXITED(uscita) ? WEXITSTATUS(uscita) : -1;
     return e;
 }
 
@@ -176,8 +194,11 @@ void BM_ControlloSendrix(benchmark::State &state)
     const QString percorso = cartella.filePath(QStringLiteral("IVA16001.FV"));
     {
         QFile file(percorso);
-        if (!file.open(QIODevice::WriteOnly) || ScriviRecordFile(file, *catalogo, false).recordB != n)
+        const ConteggioRecord c = file.open(QIODevice::WriteOnly) ? ScriviRecordFile(file, *catalogo, false) : ConteggioRecord{};
+        if (c.recordB != n) {
+            std::fprintf(stderr, "%s\n", qPrintable(c.incoerenti.value(0) + c.escluse.value(0)));
             std::abort();
+        }
     }
     const std::string sendrix = DICOR_SENDRIX;
     const std::string fornitura = QFile::encodeName(percorso).toStdString();

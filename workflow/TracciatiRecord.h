@@ -30,6 +30,10 @@ public:
     // The text of key in section; empty when the file, the section or the key
     // is missing.
     std::optional<QString> voce(const QString &sezione, const QString &chiave) const;
+    // What this reading of the file is: the same object for every reader of
+    // the file as it stands, a new one once the file changes. Whoever works
+    // something out of the entries can keep it while the file stays as it is.
+    std::shared_ptr<const void> versione() const { return memoria_; }
 
     struct Memoria;
 

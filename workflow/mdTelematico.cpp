@@ -218,6 +218,49 @@ bool riempitivo(const QString &nome)
     return nome.trimmed().startsWith(QLatin1String("Spazio"), Qt::CaseInsensitive);
 }
 
+// The entry of an element of record B in the record-type file, worked out
+// once for every reading of the file: every return of a supply uses it.
+struct VoceElementoB {
+    bool presente = false;  // the file has the element
+    bool completa = false;  // with name, width and type
+    int larghezza = -1;     // -1: not a number
+    QString tipo;           // its first two characters, in capitals
+    bool riempitivo = false;
+};
+
+const std::vector<VoceElementoB> &vociRecordB(const LettoreTracciati &file, bool comunicazione, int numeroElementi)
+{
+    struct Memoria {
+        std::shared_ptr<const void> versione;
+        std::vector<VoceElementoB> voci;
+    };
+    thread_local Memoria memoria[2];
+    Memoria &m = memoria[comunicazione ? 1 : 0];
+    const std::shared_ptr<const void> versione = file.versione();
+    if (m.versione != versione || m.voci.size() != size_t(numeroElementi) + 1) {
+        const QString sezione = comunicazione ? QStringLiteral("RecordTipoIVC") : QStringLiteral("RecordTipoB");
+        m.voci.assign(size_t(numeroElementi) + 1, {});
+        for (int n = 1; n <= numeroElementi; ++n) {
+            VoceElementoB &v = m.voci[size_t(n)];
+            const std::optional<QString> voce = file.voce(sezione, QString::number(n));
+            v.presente = voce.has_value();
+            if (!voce)
+                continue;
+            const QStringList parti = voce->split(u',');
+            v.completa = parti.size() >= 3;
+            if (!v.completa)
+                continue;
+            bool ok = false;
+            const int larghezza = parti[1].trimmed().toInt(&ok);
+            v.larghezza = ok && larghezza >= 0 ? larghezza : -1;
+            v.tipo = parti[2].trimmed().left(2).toUpper();
+            v.riempitivo = riempitivo(parti[0]);
+        }
+        m.versione = versione;
+    }
+    return m.voci;
+}
+
 // Element number of a header code: the number from its second character on.
 int numeroElemento(const QString &campo)
 {
@@ -507,8 +550,9 @@ std::pair<qsizetype, qsizetype> ColonneElementoRecordB(int n, bool comunicazione
 QString CreaRecordB(const CampiIntestazione &campiDati, bool comunicazione, const QString &fileTracciati)
 {
     const CampiIntestazione campi = comunicazione ? conSaldoComunicazione(campiDati) : campiDati;
-    const QString sezione = comunicazione ? QStringLiteral("RecordTipoIVC") : QStringLiteral("RecordTipoB");
-    QStringList elementi = comunicazione ? TracciatoRecordBIVC() : TracciatoRecordB();
+    // The default layout, made once: each record takes a copy.
+    static const QStringList tracciati[2] = {TracciatoRecordB(), TracciatoRecordBIVC()};
+    QStringList elementi = tracciati[comunicazione ? 1 : 0];
     const int numeroElementi = int(elementi.size()) - 1;
 
     QHash<QString, QVariant> perNome;
@@ -533,15 +577,13 @@ QString CreaRecordB(const CampiIntestazione &campiDati, bool comunicazione, cons
             if (!file->esiste())
                 fileMancante(fileTracciati);
         }
-        const std::optional<QString> voce = file->voce(sezione, QString::number(n));
-        if (!voce)
+        const VoceElementoB &voce = vociRecordB(*file, comunicazione, numeroElementi)[size_t(n)];
+        if (!voce.presente)
             errore(QStringLiteral("L'elemento %1 del record B non ha un tipo nel file %2").arg(n).arg(fileTracciati));
-        const QStringList parti = voce->split(u',');
-        if (parti.size() < 3)
+        if (!voce.completa)
             errore(QStringLiteral("La voce dell'elemento %1 nel file %2 è incompleta").arg(n).arg(fileTracciati));
-        bool ok = false;
-        const int larghezza = parti[1].trimmed().toInt(&ok);
-        if (!ok || larghezza < 0)
+        const int larghezza = voce.larghezza;
+        if (larghezza < 0)
             errore(QStringLiteral("La larghezza dell'elemento %1 nel file %2 non è un numero").arg(n).arg(fileTracciati));
         if (larghezza != elementi[n].size())
             errore(QStringLiteral("La larghezza dell'elemento %1 nel file %2 (%3) non è quella del tracciato (%4)")
@@ -549,9 +591,9 @@ QString CreaRecordB(const CampiIntestazione &campiDati, bool comunicazione, cons
                        .arg(fileTracciati)
                        .arg(larghezza)
                        .arg(elementi[n].size()));
-        const QString tipo = parti[2].trimmed().left(2).toUpper();
+        const QString &tipo = voce.tipo;
         // A filler is blank, whatever a header imported from elsewhere holds.
-        if (riempitivo(parti[0]))
+        if (voce.riempitivo)
             continue;
 
         QVariant valore = c.valore;
@@ -585,22 +627,20 @@ CampiIntestazione LeggiRecordB(const QString &record, bool comunicazione, const 
     const LettoreTracciati file(fileTracciati);
     if (!file.esiste())
         fileMancante(fileTracciati);
-    const QString sezione = comunicazione ? QStringLiteral("RecordTipoIVC") : QStringLiteral("RecordTipoB");
-    const QStringList elementi = comunicazione ? TracciatoRecordBIVC() : TracciatoRecordB();
+    static const QStringList tracciati[2] = {TracciatoRecordB(), TracciatoRecordBIVC()};
+    const QStringList &elementi = tracciati[comunicazione ? 1 : 0];
     const int numeroElementi = int(elementi.size()) - 1;
+    const std::vector<VoceElementoB> &voci = vociRecordB(file, comunicazione, numeroElementi);
     CampiIntestazione campi;
     qsizetype inizio = elementi[1].size();
     for (int n = 2; n < numeroElementi - 1; ++n) {
         const qsizetype larghezza = elementi[n].size();
         const QStringView testo = QStringView(record).mid(inizio, larghezza);
         inizio += larghezza;
-        const std::optional<QString> voce = file.voce(sezione, QString::number(n));
-        if (!voce)
+        const VoceElementoB &voce = voci[size_t(n)];
+        if (!voce.completa || voce.riempitivo)
             continue;
-        const QStringList parti = voce->split(u',');
-        if (parti.size() < 3 || riempitivo(parti[0]))
-            continue;
-        const QString tipo = parti[2].trimmed().left(2).toUpper();
+        const QString &tipo = voce.tipo;
         QString valore;
         if (tipo == u"AN" || tipo == u"CF" || tipo == u"PR" || tipo == u"CN" || tipo == u"PI") {
             qsizetype fine = testo.size();

@@ -10,8 +10,8 @@
 #include "platform/ItalianText.h"
 #include "workflow/sendrix/ControlloFornitura.h"
 
-#include <QSet>
 #include <algorithm>
+#include <bitset>
 #include <cstring>
 
 namespace sendrix {
@@ -111,7 +111,7 @@ Giudizio giudicaValore(const dicor::RegolaCasella &regola, const QString &valore
 {
     // A whole number too large for an amount is for the content check,
     // which names it beside the totals it upsets.
-    if (regola.genere == dicor::RegolaCasella::Genere::Importo) {
+    if (regola.genere == dicor::RegolaCasella::Genere::Importo && valore.size() >= 15) {
         const QStringView cifre = QStringView(valore).sliced(regola.conSegno && valore.startsWith(u'-') ? 1 : 0);
         if (cifre.size() > 1 && cifre.front() != u'0'
             && std::all_of(cifre.begin(), cifre.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })
@@ -252,8 +252,9 @@ bool RecordScrivibili::recordD(QByteArrayView r)
     testoD_.append(r.data(), r.size());
     for (int k = 0; k < caselle; ++k) {
         const int inizio = primaCasella + k * larghezzaCasella;
-        const QByteArrayView codice = r.sliced(inizio, larghezzaCodice);
-        const QByteArrayView valore = r.sliced(inizio + larghezzaCodice, larghezzaCasella - larghezzaCodice);
+        const QByteArrayView casella = r.sliced(inizio, larghezzaCasella);
+        const QByteArrayView codice = casella.first(larghezzaCodice);
+        const QByteArrayView valore = casella.sliced(larghezzaCodice);
         // The writer fills the slots from the first: what follows an empty
         // one is compared with what it writes.
         if (codice.trimmed().isEmpty())
@@ -277,7 +278,7 @@ bool RecordScrivibili::recordD(QByteArrayView r)
         if (rigaAperta_ && valore.startsWith('+')) {
             Riga &ultima = righe_.back();
             if (ultima.modulo == modulo && this->codice(ultima) == codice) {
-                testi_.append(valore.sliced(1));
+                accoda(valore.sliced(1));
                 ultima.lunghezza += valore.size() - 1;
                 continue;
             }
@@ -285,9 +286,8 @@ bool RecordScrivibili::recordD(QByteArrayView r)
         chiudiRiga();
         Riga riga;
         riga.codice = testi_.size();
-        testi_.append(codice);
-        riga.valore = testi_.size();
-        testi_.append(valore);
+        accoda(casella.first(larghezzaCasella));
+        riga.valore = riga.codice + larghezzaCodice;
         riga.lunghezza = valore.size();
         riga.modulo = modulo;
         riga.record = numero_;
@@ -299,6 +299,16 @@ bool RecordScrivibili::recordD(QByteArrayView r)
         rigaAperta_ = true;
     }
     return ammessi;
+}
+
+// Bytes at the end of the texts of the rows, without the general insertion.
+void RecordScrivibili::accoda(QByteArrayView testo)
+{
+    const qsizetype a = testi_.size();
+    if (testi_.capacity() < a + testo.size())
+        testi_.reserve(2 * (a + testo.size()));
+    testi_.resize(a + testo.size());
+    std::memcpy(testi_.data() + a, testo.data(), size_t(testo.size()));
 }
 
 // The value read last is whole: the blanks of its alignment go.
@@ -450,42 +460,63 @@ void RecordScrivibili::rileggiRecordB(QByteArray &riscritto)
 void RecordScrivibili::giudicaRighe()
 {
     const Riga *precedente = nullptr;
-    // The pages that hold data in each module, and the rows of the lists.
-    std::vector<std::pair<int, QSet<QString>>> pagine;
+    // The pages that hold data in each module (by their two letters), and
+    // the rows of the lists.
+    std::vector<std::pair<int, std::bitset<26 * 26>>> pagine;
     std::vector<const Riga *> liste;
+    const auto pagina = [](QStringView lettere) {
+        const int a = lettere.size() == 2 ? lettere[0].toUpper().unicode() - u'A' : -1;
+        const int b = lettere.size() == 2 ? lettere[1].toUpper().unicode() - u'A' : -1;
+        return a >= 0 && a < 26 && b >= 0 && b < 26 ? a * 26 + b : -1;
+    };
+    // Code and value as text, kept from one row to the next.
+    char16_t codiceTesto[8];
+    QString valore;
     for (const Riga &r : righe_) {
         const QByteArrayView codice = this->codice(r);
-        const QString testoCodice = QString::fromLatin1(codice.trimmed());
-        const QString dove = QStringLiteral("modulo %1, %2").arg(r.modulo).arg(testoCodice);
-        const QString valore = fv::cp1252::decode(this->valore(r).toByteArray());
-        const dicor::RegolaCasella *regola =
-            codice.startsWith('V') ? dicor::RegolaDellaCasella(testoCodice) : nullptr;
-        if (!regola && testoCodice != testoCodice.toUpper())
-            difettoDi(r.record, dove + QStringLiteral(": il programma scrive il codice in maiuscolo, %1")
-                                       .arg(testoCodice.toUpper()));
+        const QByteArrayView scritto = this->valore(r);
+        qsizetype lunghezzaCodice = codice.trimmed().size();
+        for (qsizetype i = 0; i < lunghezzaCodice; ++i)
+            codiceTesto[i] = char16_t(uchar(codice[i]));
+        const QStringView testoCodice(codiceTesto, lunghezzaCodice);
+        if (soloAscii(scritto)) {
+            valore.resize(scritto.size());
+            for (qsizetype i = 0; i < scritto.size(); ++i)
+                valore[i] = QChar(char16_t(scritto[i]));
+        } else {
+            valore = fv::cp1252::decode(scritto.toByteArray());
+        }
+        const auto dove = [&] { return QStringLiteral("modulo %1, %2").arg(r.modulo).arg(testoCodice); };
+        const dicor::RegolaCasella *regola = codice.startsWith('V') ? dicor::RegolaDellaCasella(testoCodice) : nullptr;
+        if (!regola && testoCodice.toString() != testoCodice.toString().toUpper())
+            difettoDi(r.record, dove() + QStringLiteral(": il programma scrive il codice in maiuscolo, %1")
+                                         .arg(testoCodice.toString().toUpper()));
         else if (!regola)
-            difettoDi(r.record, dove + QStringLiteral(": la casella non è di un quadro della dichiarazione annuale"));
+            difettoDi(r.record, dove() + QStringLiteral(": la casella non è di un quadro della dichiarazione annuale"));
         if (precedente && (r.modulo < precedente->modulo
                            || (r.modulo == precedente->modulo && this->codice(*precedente) >= codice))) {
             if (r.modulo == precedente->modulo && this->codice(*precedente) == codice)
-                difettoDi(r.record, dove + QStringLiteral(": la casella compare due volte nel modulo"));
+                difettoDi(r.record, dove() + QStringLiteral(": la casella compare due volte nel modulo"));
             else
-                difettoDi(r.record, dove + QStringLiteral(": segue %1 del modulo %2, mentre il programma scrive le "
-                                                          "caselle per modulo e per codice")
-                                           .arg(QString::fromLatin1(this->codice(*precedente).trimmed()))
-                                           .arg(precedente->modulo));
+                difettoDi(r.record, dove() + QStringLiteral(": segue %1 del modulo %2, mentre il programma scrive le "
+                                                            "caselle per modulo e per codice")
+                                             .arg(QString::fromLatin1(this->codice(*precedente).trimmed()))
+                                             .arg(precedente->modulo));
         }
         precedente = &r;
-        const Giudizio g = regola ? giudicaValore(*regola, valore) : Giudizio{};
-        if (!g.difetto.isEmpty())
-            difettoDi(r.record, dove + QStringLiteral(": ") + g.difetto, g.identificativo);
+        if (regola) {
+            const Giudizio g = giudicaValore(*regola, valore);
+            if (!g.difetto.isEmpty())
+                difettoDi(r.record, dove() + QStringLiteral(": ") + g.difetto, g.identificativo);
+        }
         if (codice == QByteArrayView(listaPagine)) {
             liste.push_back(&r);
             continue;
         }
         if (pagine.empty() || pagine.back().first != r.modulo)
             pagine.push_back({r.modulo, {}});
-        pagine.back().second.insert(testoCodice.left(2).toUpper());
+        if (const int p = pagina(testoCodice.left(2)); p >= 0)
+            pagine.back().second.set(size_t(p));
     }
     // The list of the pages that hold data names them, in the order of the
     // menu.
@@ -494,9 +525,9 @@ void RecordScrivibili::giudicaRighe()
         const auto it = std::find_if(pagine.begin(), pagine.end(), [&](const auto &p) { return p.first == r->modulo; });
         if (it != pagine.end())
             for (const QString &p : ordinePagine())
-                if (it->second.contains(p))
+                if (const int i = pagina(p); i >= 0 && it->second.test(size_t(i)))
                     attesa += p;
-        const QByteArrayView scritta = valore(*r).trimmed();
+        const QByteArrayView scritta = this->valore(*r).trimmed();
         if (scritta != QByteArrayView(attesa.toLatin1()))
             difettoDi(r->record, QStringLiteral("modulo %1, %2: %3 dove il programma scrive i quadri con dati del "
                                                 "modulo, \"%4\"")

@@ -100,6 +100,7 @@ private:
     bool recordA(QByteArrayView r);
     bool recordD(QByteArrayView r);
     void chiudiRiga();
+    void accoda(QByteArrayView testo);
     void difettoDi(int64_t record, QString testo, bool contenuto = false);
     void rileggiRecordB(QByteArray &riscritto);
     void giudicaRighe();
