@@ -1,13 +1,16 @@
 // Many random returns and communications that hold only values their boxes
 // take go the whole way a user's data goes: the save (which works out the
-// computed boxes), the writer of the supply file and the companion's check.
-// The writer leaves none out and the companion calls every file correct.
+// computed boxes) or the import of the accounting product's files, the
+// writer of the supply file and the companion's check. Nothing is refused
+// or changed on the way, the writer leaves none out and the companion calls
+// every file correct.
 //
 // Every box of every page, of the frontispiece and of the communication is
 // taken from the table of the boxes' rules, never listed here: a box added
 // to the pages is tried at once. Each supply has its own seed, printed with
-// any failure; DICOR_SEME sets the first seed and DICOR_FORNITURE_CASUALI the
-// number of supplies, for a long run by hand:
+// any failure; DICOR_SEME sets the first seed, DICOR_FORNITURE_CASUALI the
+// number of supplies and DICOR_TUTTO_PIENO fills every box of every module,
+// for a long run by hand:
 //   DICOR_SEME=1000 DICOR_FORNITURE_CASUALI=50 tests_workflow --gtest_filter='FornitureCasuali*'
 #include "ArchivioForniture.h"
 #include "ProgrammaSendrix.h"
@@ -199,7 +202,7 @@ public:
     {
         qint64 v = 0;
         switch (intero(0, 9)) {
-        case 0: return QStringLiteral("0"); // as an import leaves it
+        case 0: return QStringLiteral("0"); // a zero stored as a text, which the rule takes
         case 1: v = 1; break;
         case 2: v = lungo(2, 999); break;
         case 3:
