@@ -320,7 +320,16 @@ void RecordScrivibili::chiudiRiga()
     Riga &r = righe_.back();
     while (r.lunghezza > 0 && testi_[r.valore + r.lunghezza - 1] == ' ')
         --r.lunghezza;
-    if (r.tipo && r.tipo->aDestra)
+    // The alignment is the writer's own for the type of the box.
+    bool aDestra = false;
+    if (r.tipo) {
+        try {
+            aDestra = tipiD_.tipo(codice(r)).allineamento == dicor::TipoValoreD::ADestra;
+        } catch (const fv::FvError &) {
+            // A type the writer cannot read: the rewriting names it.
+        }
+    }
+    if (aDestra)
         while (r.lunghezza > 0 && testi_[r.valore] == ' ') {
             ++r.valore;
             --r.lunghezza;

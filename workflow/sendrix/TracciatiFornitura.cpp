@@ -59,13 +59,6 @@ Tracciati::Tracciati(const QString &cartella) : cartella_(cartella)
         const QByteArray tipo = voci[1].trimmed().toUpper().toLatin1();
         TipoD t;
         t.nome = tipo;
-        // Only the amounts ("NU") carry a sign; the other types that the
-        // writer lays out as numbers have none.
-        t.senzaSegno = tipo == "CB" || tipo == "DA" || tipo == "NP" || tipo == "DT"
-            || (tipo.size() >= 2 && tipo[0] == 'N' && tipo != "NU");
-        t.codiceFiscale = tipo == "CF";
-        t.partitaIva = tipo == "PI";
-        t.aDestra = tipo == "CB" || tipo == "DA" || tipo == "DT" || (tipo.size() >= 2 && tipo[0] == 'N');
         if (const std::optional<uint64_t> k = dicor::ChiaveCodice(QStringView(it.key())))
             tipiD_.insert(*k, t);
     }

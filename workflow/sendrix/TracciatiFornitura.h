@@ -36,13 +36,11 @@ public:
     // Element `numero` (from 1); nullptr when the layout does not have it.
     const Elemento *elementoB(bool comunicazione, int numero) const;
 
-    // The type of a page field of the D records, and what it allows.
+    // The type of a page field of the D records. How the writer lays its
+    // values out is the writer's (dicor::TipiRecordD); what a value may hold
+    // is its box's rule (pages/RegoleCaselle.h).
     struct TipoD {
-        QByteArray nome;          // "NU", "CF", ...
-        bool senzaSegno = false;  // laid out as a number without a sign
-        bool codiceFiscale = false;
-        bool partitaIva = false;
-        bool aDestra = false;     // the writer aligns its values to the right
+        QByteArray nome; // "NU", "CF", ...
     };
     // The type of a page field by its packed code (dicor::ChiaveCodice);
     // nullptr when the type file does not name it.
