@@ -17,19 +17,20 @@
 // content of every annual return and communication: a computed box that
 // disagrees with its sources, a typed value beyond its bound, a number too
 // large for an amount, or a fiscal code or VAT number that fails its check
-// refuses the file; a record the program's writer could not have written (a
-// D record of a module the return cannot have, a code that is no box of the
-// form, a sign where the field has none, a byte that is no character of the
-// records) refuses it for its structure. Without the record layouts beside
-// it nothing is called correct: the file cannot be checked. The print never refuses
+// refuses the file; a return that is not, byte for byte, what the program's
+// writer writes for the values it holds, or a value its box cannot hold,
+// refuses it for its structure (workflow/sendrix/ControlloRecord.h). The file
+// is read once, one return at a time. Without the record layouts beside it,
+// or with a code they give no type, nothing is called correct: the file
+// cannot be checked. The print never refuses
 // a file for its content: it prints what it is given, and never writes into
 // a file that exists (its PDF goes in under a new name).
 //
 // Exit status: 0 the file is sound (and printed, also when the print stays
 // in its PDF), 1 the file is refused for its structure or holds nothing to
 // print, 2 the file cannot be read, the print cannot be written or the
-// printer refused it, the record layouts needed to check it are missing,
-// or the command line is wrong, 3 the file is refused
+// printer refused it, the record layouts needed to check it are missing or
+// lack the type of a code it holds, or the command line is wrong, 3 the file is refused
 // for its content. Without --batch every outcome but a print that reached
 // the printer or the viewer is shown in a window. With --batch the outcome
 // is followed by a line holding CORRETTO, RIFIUTATO or ERRORE.
