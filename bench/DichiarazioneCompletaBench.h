@@ -2,8 +2,9 @@
 // The page rows of a full annual return: every field code of the type file
 // beside the program with a value of its kind in module 1, and the fields of
 // the pages with modules (VA, VE, VF, VJ, VL) again in every further module.
-// The computed boxes hold what the calculation model gives and the typed
-// values keep within their bounds, as a saved return does.
+// Every value is one its box may hold (pages/RegoleCaselle.h), the computed
+// boxes hold what the calculation model gives and the typed values keep
+// within their bounds, as a saved return does.
 #include "classlib/cInifile.h"
 #include "pages/ModelloCalcolo.h"
 #include "pages/RegoleCaselle.h"
