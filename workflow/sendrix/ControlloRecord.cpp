@@ -72,6 +72,11 @@ bool soloAscii(QByteArrayView t)
     return o < 0x80;
 }
 
+bool uguali(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && (a.isEmpty() || std::memcmp(a.data(), b.data(), size_t(a.size())) == 0);
+}
+
 // Where two texts first differ; the shorter one's length when one begins
 // the other.
 qsizetype primaDifferenza(QByteArrayView a, QByteArrayView b)
@@ -439,7 +444,8 @@ bool RecordScrivibili::chiudi()
         const bool righeScritte = conRigheScritte && codiceFiscale == codiceFiscaleScritto_
             && std::equal(viste.begin(), viste.end(), righeScritte_.begin(), righeScritte_.end(),
                           [](const dicor::RigaPaginaUtf8 &a, const dicor::RigaPaginaUtf8 &b) {
-                              return a.modulo == b.modulo && a.nomeCampo == b.nomeCampo && a.valore == b.valore;
+                              return a.modulo == b.modulo && uguali(a.nomeCampo, b.nomeCampo)
+                                  && uguali(a.valore, b.valore);
                           });
         if (!righeScritte) {
             QByteArray riscritto;
@@ -569,9 +575,10 @@ void RecordScrivibili::giudicaRighe()
                                          .arg(testoCodice.toString().toUpper()));
         else if (!regola)
             difettoDi(r.record, dove() + QStringLiteral(": la casella non è di un quadro della dichiarazione annuale"));
-        if (precedente && (r.modulo < precedente->modulo
-                           || (r.modulo == precedente->modulo && this->codice(*precedente) >= codice))) {
-            if (r.modulo == precedente->modulo && this->codice(*precedente) == codice)
+        // Codes of eight bytes each, in the order of their bytes.
+        const int ordine = precedente ? std::memcmp(this->codice(*precedente).data(), codice.data(), 8) : 0;
+        if (precedente && (r.modulo < precedente->modulo || (r.modulo == precedente->modulo && ordine >= 0))) {
+            if (r.modulo == precedente->modulo && ordine == 0)
                 difettoDi(r.record, dove() + QStringLiteral(": la casella compare due volte nel modulo"));
             else
                 difettoDi(r.record, dove() + QStringLiteral(": segue %1 del modulo %2, mentre il programma scrive le "
@@ -585,7 +592,7 @@ void RecordScrivibili::giudicaRighe()
             if (!g.difetto.isEmpty())
                 difettoDi(r.record, dove() + QStringLiteral(": ") + g.difetto, g.identificativo);
         }
-        if (codice == QByteArrayView(listaPagine)) {
+        if (std::memcmp(codice.data(), listaPagine, 8) == 0) {
             liste.push_back(&r);
             continue;
         }
