@@ -164,6 +164,12 @@ void RecordScrivibili::impostaRigheScritte(std::span<const dicor::RigaPaginaUtf8
     codiceFiscaleScritto_ = codiceFiscale;
 }
 
+void RecordScrivibili::impostaIntestazioneScritta(const dicor::CampiIntestazione &campi, const QString &fileTracciati)
+{
+    conIntestazioneScritta_ = fileTracciati == fileTracciatiB_;
+    intestazioneScritta_ = campi;
+}
+
 bool RecordScrivibili::rifiuta(QString motivo)
 {
     difetto_ = std::move(motivo);
@@ -391,6 +397,7 @@ bool RecordScrivibili::chiudi()
     difetti_.clear();
     nonControllabile_.clear();
     const bool conRigheScritte = std::exchange(conRigheScritte_, false);
+    const bool conIntestazioneScritta = std::exchange(conIntestazioneScritta_, false);
     if (!aperta_)
         return true;
     aperta_ = false;
@@ -405,7 +412,7 @@ bool RecordScrivibili::chiudi()
     }
     QByteArray riscrittoB;
     if (!tracciati_.elementiB(comunicazioni_).isEmpty()) {
-        rileggiRecordB(riscrittoB);
+        rileggiRecordB(riscrittoB, conIntestazioneScritta);
     } else {
         // Without the layouts the taxpayer's fiscal code, at columns 2-17 of
         // every record B, is still judged.
@@ -417,8 +424,11 @@ bool RecordScrivibili::chiudi()
         giudicaRighe();
         // The D records written again from the rows, with the taxpayer's
         // fiscal code of record B.
-        QByteArray utf8;
-        std::vector<std::pair<qsizetype, qsizetype>> posti;
+        // Kept from one return to the next, as the rows are.
+        QByteArray &utf8 = utf8_;
+        std::vector<std::pair<qsizetype, qsizetype>> &posti = posti_;
+        utf8.resize(0);
+        posti.clear();
         posti.reserve(righe_.size());
         for (const Riga &r : righe_) {
             const QByteArrayView v = valore(r);
@@ -430,7 +440,8 @@ bool RecordScrivibili::chiudi()
             utf8 += fv::cp1252::decode(v.toByteArray()).toUtf8();
             posti.back().second = utf8.size() - posti.back().first;
         }
-        std::vector<dicor::RigaPaginaUtf8> viste;
+        std::vector<dicor::RigaPaginaUtf8> &viste = viste_;
+        viste.clear();
         viste.reserve(righe_.size());
         for (size_t i = 0; i < righe_.size(); ++i) {
             const Riga &r = righe_[i];
@@ -470,7 +481,7 @@ bool RecordScrivibili::fineFile()
 }
 
 // Record B read back into its header fields, each judged, then written again.
-void RecordScrivibili::rileggiRecordB(QByteArray &riscritto)
+void RecordScrivibili::rileggiRecordB(QByteArray &riscritto, bool conIntestazioneScritta)
 {
     const QList<Tracciati::Elemento> &elementi = tracciati_.elementiB(comunicazioni_);
     dicor::CampiIntestazione campi;
@@ -513,6 +524,14 @@ void RecordScrivibili::rileggiRecordB(QByteArray &riscritto)
     }
     if (!conCodiceFiscale)
         difettoDi(recordB_, dove(2) + QStringLiteral(": manca il codice fiscale del contribuente"));
+    // The writer's own fields, read back as they were: its record B is the
+    // one the builder gives for them.
+    if (conIntestazioneScritta
+        && std::equal(campi.begin(), campi.end(), intestazioneScritta_.begin(), intestazioneScritta_.end(),
+                      [](const dicor::CampoIntestazione &a, const dicor::CampoIntestazione &b) {
+                          return a.nomeCampo == b.nomeCampo && a.valore == b.valore;
+                      }))
+        return;
     try {
         const QString testo = dicor::CreaRecordB(campi, comunicazioni_, fileTracciatiB_);
         if (!fv::cp1252::canEncode(testo)) {
