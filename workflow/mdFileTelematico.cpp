@@ -443,7 +443,6 @@ ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &v
         }
 
         QByteArray byte;
-        CampiIntestazione campiB;
         int32_t recordD = 0;
         try {
             if (comunicazione) {
@@ -459,8 +458,7 @@ ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &v
             } else {
                 // Record B as the writer writes the values it holds: its
                 // fillers blank, whatever the stored text holds there.
-                campiB = LeggiRecordB(recordB, false, fileTracciati);
-                byte = codifica(CreaRecordB(campiB, false, fileTracciati));
+                byte = codifica(CreaRecordB(LeggiRecordB(recordB, false, fileTracciati), false, fileTracciati));
                 AvanzaProgresso();
                 const std::span<const RigaPaginaUtf8> righePagina = pagine.righe();
                 byte.reserve(byte.size() + (qsizetype(righePagina.size()) / 50 + 2) * LunghezzaRecord);
@@ -481,10 +479,8 @@ ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &v
             continue;
         }
         if (controllaContenuto) {
-            if (!comunicazione) {
-                controlloRecord.impostaIntestazioneScritta(campiB, fileTracciati);
+            if (!comunicazione)
                 controlloRecord.impostaRigheScritte(pagine.righe(), voce.codiceFiscale.trimmed(), tipiD);
-            }
             if (std::optional<QString> difetti = difettiRecord(byte, controlloRecord)) {
                 conteggio.incoerenti.append(nomeDichiarazione(voce) + aCapo + *difetti);
                 if (passo)

@@ -164,12 +164,6 @@ void RecordScrivibili::impostaRigheScritte(std::span<const dicor::RigaPaginaUtf8
     codiceFiscaleScritto_ = codiceFiscale;
 }
 
-void RecordScrivibili::impostaIntestazioneScritta(const dicor::CampiIntestazione &campi, const QString &fileTracciati)
-{
-    conIntestazioneScritta_ = fileTracciati == fileTracciatiB_;
-    intestazioneScritta_ = campi;
-}
-
 bool RecordScrivibili::rifiuta(QString motivo)
 {
     difetto_ = std::move(motivo);
@@ -397,7 +391,6 @@ bool RecordScrivibili::chiudi()
     difetti_.clear();
     nonControllabile_.clear();
     const bool conRigheScritte = std::exchange(conRigheScritte_, false);
-    const bool conIntestazioneScritta = std::exchange(conIntestazioneScritta_, false);
     if (!aperta_)
         return true;
     aperta_ = false;
@@ -412,7 +405,7 @@ bool RecordScrivibili::chiudi()
     }
     QByteArray riscrittoB;
     if (!tracciati_.elementiB(comunicazioni_).isEmpty()) {
-        rileggiRecordB(riscrittoB, conIntestazioneScritta);
+        rileggiRecordB(riscrittoB);
     } else {
         // Without the layouts the taxpayer's fiscal code, at columns 2-17 of
         // every record B, is still judged.
@@ -481,7 +474,7 @@ bool RecordScrivibili::fineFile()
 }
 
 // Record B read back into its header fields, each judged, then written again.
-void RecordScrivibili::rileggiRecordB(QByteArray &riscritto, bool conIntestazioneScritta)
+void RecordScrivibili::rileggiRecordB(QByteArray &riscritto)
 {
     const QList<Tracciati::Elemento> &elementi = tracciati_.elementiB(comunicazioni_);
     dicor::CampiIntestazione campi;
@@ -524,14 +517,6 @@ void RecordScrivibili::rileggiRecordB(QByteArray &riscritto, bool conIntestazion
     }
     if (!conCodiceFiscale)
         difettoDi(recordB_, dove(2) + QStringLiteral(": manca il codice fiscale del contribuente"));
-    // The writer's own fields, read back as they were: its record B is the
-    // one the builder gives for them.
-    if (conIntestazioneScritta
-        && std::equal(campi.begin(), campi.end(), intestazioneScritta_.begin(), intestazioneScritta_.end(),
-                      [](const dicor::CampoIntestazione &a, const dicor::CampoIntestazione &b) {
-                          return a.nomeCampo == b.nomeCampo && a.valore == b.valore;
-                      }))
-        return;
     try {
         const QString testo = dicor::CreaRecordB(campi, comunicazioni_, fileTracciatiB_);
         if (!fv::cp1252::canEncode(testo)) {

@@ -88,13 +88,6 @@ public:
     void impostaRigheScritte(std::span<const dicor::RigaPaginaUtf8> righe, const QString &codiceFiscale,
                              const dicor::TipiRecordD &tipi);
 
-    // The same for record B: the header fields the writer has just written
-    // the next return's record B from, with the layouts of the file
-    // `fileTracciati`. When record B reads back into these very fields, the
-    // writer's builder gives it back as it stands. Every field is judged all
-    // the same.
-    void impostaIntestazioneScritta(const dicor::CampiIntestazione &campi, const QString &fileTracciati);
-
     // Checks the next record; the module of a D record (columns 18-25) is
     // the caller's to check first against the return's count. False once the
     // record is refused at once: difetto() says why (columns from 1).
@@ -126,7 +119,7 @@ private:
     void chiudiRiga();
     void accoda(QByteArrayView testo);
     void difettoDi(int64_t record, QString testo, bool contenuto = false);
-    void rileggiRecordB(QByteArray &riscritto, bool conIntestazioneScritta);
+    void rileggiRecordB(QByteArray &riscritto);
     void giudicaRighe();
     void confronta(QByteArrayView scritto, QByteArrayView riscritto, int64_t primo, bool recordB);
     QString doveNelRecordB(int colonna) const;
@@ -195,8 +188,6 @@ private:
     bool conRigheScritte_ = false;
     std::span<const dicor::RigaPaginaUtf8> righeScritte_;
     QString codiceFiscaleScritto_;
-    bool conIntestazioneScritta_ = false;
-    dicor::CampiIntestazione intestazioneScritta_;
 };
 
 } // namespace sendrix
