@@ -271,7 +271,7 @@ bool RecordScrivibili::recordD(QByteArrayView r)
         const QByteArrayView valore = casella.sliced(larghezzaCodice);
         // The writer fills the slots from the first: what follows an empty
         // one is compared with what it writes.
-        if (codice.trimmed().isEmpty())
+        if (codice[0] == ' ' && codice.trimmed().isEmpty())
             break;
         const auto dove = [&] { return QStringLiteral("casella %1 (%2)").arg(k + 1).arg(colonne(inizio, larghezzaCasella)); };
         const VoceCodice &voce = voceCodice(codice);
@@ -376,11 +376,12 @@ void RecordScrivibili::chiudiRiga()
         return;
     rigaAperta_ = false;
     Riga &r = righe_.back();
-    while (r.lunghezza > 0 && testi_[r.valore + r.lunghezza - 1] == ' ')
+    const char *testi = testi_.constData();
+    while (r.lunghezza > 0 && testi[r.valore + r.lunghezza - 1] == ' ')
         --r.lunghezza;
     // The alignment is the writer's own for the type of the box.
     if (r.aDestra)
-        while (r.lunghezza > 0 && testi_[r.valore] == ' ') {
+        while (r.lunghezza > 0 && testi[r.valore] == ' ') {
             ++r.valore;
             --r.lunghezza;
         }
