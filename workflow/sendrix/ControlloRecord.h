@@ -20,7 +20,10 @@
 //  3. the records are written again with the writer's own builders
 //     (dicor::CreaRecordB, dicor::AccodaRecordD) and compared with those of
 //     the file: the first difference is named with its record, column and box
-//     and with what the program writes there.
+//     and with what the program writes there. The writer checking the return
+//     it has just built says which rows it built the D records from
+//     (impostaRigheScritte): when they read back as those very rows, the
+//     builder would give its records again, and they are not rebuilt.
 // Before that, a record is refused at once for what leaves nothing to be read
 // back: a byte that is no character of the records, anything but blanks in
 // records A and Z, a supply code other than "IVA16" or "IVC10", a D slot whose
