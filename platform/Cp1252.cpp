@@ -62,11 +62,18 @@ QChar fromCode(int c)
 
 QByteArray encode(const QString &text)
 {
-    QByteArray out;
-    out.reserve(text.size());
-    for (QChar c : text) {
+    // Written in place: a record is a couple of thousand characters, nearly
+    // all of them ASCII.
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char *p = out.data();
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            *p++ = static_cast<char>(u);
+            continue;
+        }
         const int b = code(c);
-        out.append(b < 0 ? '?' : static_cast<char>(b));
+        *p++ = b < 0 ? '?' : static_cast<char>(b);
     }
     return out;
 }
@@ -74,17 +81,17 @@ QByteArray encode(const QString &text)
 QString decode(const QByteArray &bytes)
 {
     const auto &t = table().toUnicode;
-    QString out;
-    out.reserve(bytes.size());
-    for (char b : bytes)
-        out.append(QChar(t[static_cast<unsigned char>(b)]));
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar *p = out.data();
+    for (const char b : bytes)
+        *p++ = QChar(t[static_cast<unsigned char>(b)]);
     return out;
 }
 
 bool canEncode(const QString &text)
 {
-    for (QChar c : text)
-        if (code(c) < 0)
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80 && code(c) < 0)
             return false;
     return true;
 }

@@ -479,6 +479,8 @@ ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &v
             continue;
         }
         if (controllaContenuto) {
+            if (!comunicazione)
+                controlloRecord.impostaRigheScritte(pagine.righe(), voce.codiceFiscale.trimmed(), tipiD);
             if (std::optional<QString> difetti = difettiRecord(byte, controlloRecord)) {
                 conteggio.incoerenti.append(nomeDichiarazione(voce) + aCapo + *difetti);
                 if (passo)

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cstring>
+#include <utility>
 
 namespace sendrix {
 
@@ -69,6 +70,11 @@ bool soloAscii(QByteArrayView t)
     for (const char c : t)
         o |= static_cast<unsigned char>(c);
     return o < 0x80;
+}
+
+bool uguali(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && (a.isEmpty() || std::memcmp(a.data(), b.data(), size_t(a.size())) == 0);
 }
 
 // Where two texts first differ; the shorter one's length when one begins
@@ -148,6 +154,14 @@ RecordScrivibili::RecordScrivibili(const Tracciati &tracciati, Valore valore)
     : tracciati_(tracciati), tipiD_(tracciati.cartella() + QString::fromLatin1(FileTipiD)),
       fileTracciatiB_(tracciati.cartella() + QString::fromLatin1(FileTracciatiB)), valore_(std::move(valore))
 {
+}
+
+void RecordScrivibili::impostaRigheScritte(std::span<const dicor::RigaPaginaUtf8> righe, const QString &codiceFiscale,
+                                           const dicor::TipiRecordD &tipi)
+{
+    conRigheScritte_ = tipi.percorso() == tipiD_.percorso();
+    righeScritte_ = righe;
+    codiceFiscaleScritto_ = codiceFiscale;
 }
 
 bool RecordScrivibili::rifiuta(QString motivo)
@@ -257,11 +271,11 @@ bool RecordScrivibili::recordD(QByteArrayView r)
         const QByteArrayView valore = casella.sliced(larghezzaCodice);
         // The writer fills the slots from the first: what follows an empty
         // one is compared with what it writes.
-        if (codice.trimmed().isEmpty())
+        if (codice[0] == ' ' && codice.trimmed().isEmpty())
             break;
         const auto dove = [&] { return QStringLiteral("casella %1 (%2)").arg(k + 1).arg(colonne(inizio, larghezzaCasella)); };
-        const std::optional<uint64_t> chiave = dicor::ChiaveCodice(codice);
-        const dicor::CasellaModulo *c = chiave ? dicor::CasellaDelModulo(*chiave) : nullptr;
+        const VoceCodice &voce = voceCodice(codice);
+        const dicor::CasellaModulo *c = voce.casella;
         if (!c)
             return ammessi && rifiuta(dove() + QStringLiteral(": il codice %1 non è una casella del modello").arg(mostra(codice.trimmed())));
         if (codice[0] != 'V' && codice[0] != 'v')
@@ -292,13 +306,57 @@ bool RecordScrivibili::recordD(QByteArrayView r)
         riga.modulo = modulo;
         riga.record = numero_;
         riga.casella = k;
-        riga.tipo = tracciati_.tipoD(*chiave);
+        riga.tipo = voce.tipo;
+        riga.voce = c;
+        riga.aDestra = voce.aDestra;
         if (!riga.tipo && tracciati_.conTipiD() && codiceSenzaTipo_.isEmpty())
             codiceSenzaTipo_ = codice.trimmed().toByteArray();
         righe_.push_back(riga);
         rigaAperta_ = true;
     }
     return ammessi;
+}
+
+const RecordScrivibili::VoceCodice &RecordScrivibili::voceCodice(QByteArrayView codice)
+{
+    uint64_t byte;
+    std::memcpy(&byte, codice.data(), sizeof byte);
+    const auto posto = [](const std::vector<VoceCodice> &tabella, uint64_t k) {
+        const size_t maschera = tabella.size() - 1;
+        size_t i = size_t((k * 0x9E3779B97F4A7C15ULL) >> 32) & maschera;
+        while (tabella[i].usata && tabella[i].byte != k)
+            i = (i + 1) & maschera;
+        return i;
+    };
+    if (codici_.empty())
+        codici_.resize(4096);
+    size_t i = posto(codici_, byte);
+    if (codici_[i].usata)
+        return codici_[i];
+    VoceCodice v;
+    v.byte = byte;
+    v.usata = true;
+    v.chiave = dicor::ChiaveCodice(codice);
+    v.casella = v.chiave ? dicor::CasellaDelModulo(*v.chiave) : nullptr;
+    v.tipo = v.chiave ? tracciati_.tipoD(*v.chiave) : nullptr;
+    if (v.tipo) {
+        try {
+            v.aDestra = tipiD_.tipo(codice).allineamento == dicor::TipoValoreD::ADestra;
+        } catch (const fv::FvError &) {
+            // A type the writer cannot read: the rewriting names it.
+        }
+    }
+    if (2 * (codiciUsati_ + 1) > codici_.size()) {
+        std::vector<VoceCodice> piuGrande(2 * codici_.size());
+        for (const VoceCodice &w : codici_)
+            if (w.usata)
+                piuGrande[posto(piuGrande, w.byte)] = w;
+        codici_.swap(piuGrande);
+        i = posto(codici_, byte);
+    }
+    codici_[i] = v;
+    ++codiciUsati_;
+    return codici_[i];
 }
 
 // Bytes at the end of the texts of the rows, without the general insertion.
@@ -318,19 +376,12 @@ void RecordScrivibili::chiudiRiga()
         return;
     rigaAperta_ = false;
     Riga &r = righe_.back();
-    while (r.lunghezza > 0 && testi_[r.valore + r.lunghezza - 1] == ' ')
+    const char *testi = testi_.constData();
+    while (r.lunghezza > 0 && testi[r.valore + r.lunghezza - 1] == ' ')
         --r.lunghezza;
     // The alignment is the writer's own for the type of the box.
-    bool aDestra = false;
-    if (r.tipo) {
-        try {
-            aDestra = tipiD_.tipo(codice(r)).allineamento == dicor::TipoValoreD::ADestra;
-        } catch (const fv::FvError &) {
-            // A type the writer cannot read: the rewriting names it.
-        }
-    }
-    if (aDestra)
-        while (r.lunghezza > 0 && testi_[r.valore] == ' ') {
+    if (r.aDestra)
+        while (r.lunghezza > 0 && testi[r.valore] == ' ') {
             ++r.valore;
             --r.lunghezza;
         }
@@ -340,6 +391,7 @@ bool RecordScrivibili::chiudi()
 {
     difetti_.clear();
     nonControllabile_.clear();
+    const bool conRigheScritte = std::exchange(conRigheScritte_, false);
     if (!aperta_)
         return true;
     aperta_ = false;
@@ -366,8 +418,11 @@ bool RecordScrivibili::chiudi()
         giudicaRighe();
         // The D records written again from the rows, with the taxpayer's
         // fiscal code of record B.
-        QByteArray utf8;
-        std::vector<std::pair<qsizetype, qsizetype>> posti;
+        // Kept from one return to the next, as the rows are.
+        QByteArray &utf8 = utf8_;
+        std::vector<std::pair<qsizetype, qsizetype>> &posti = posti_;
+        utf8.resize(0);
+        posti.clear();
         posti.reserve(righe_.size());
         for (const Riga &r : righe_) {
             const QByteArrayView v = valore(r);
@@ -379,7 +434,8 @@ bool RecordScrivibili::chiudi()
             utf8 += fv::cp1252::decode(v.toByteArray()).toUtf8();
             posti.back().second = utf8.size() - posti.back().first;
         }
-        std::vector<dicor::RigaPaginaUtf8> viste;
+        std::vector<dicor::RigaPaginaUtf8> &viste = viste_;
+        viste.clear();
         viste.reserve(righe_.size());
         for (size_t i = 0; i < righe_.size(); ++i) {
             const Riga &r = righe_[i];
@@ -388,13 +444,23 @@ bool RecordScrivibili::chiudi()
             viste.push_back({codice(r), v, r.modulo});
         }
         const QString codiceFiscale = fv::cp1252::decode(testoB_.mid(1, 16)).trimmed();
-        QByteArray riscritto;
-        riscritto.reserve(testoD_.size() + LunghezzaRecord);
-        try {
-            dicor::AccodaRecordD(riscritto, viste, codiceFiscale, false, tipiD_);
-            confronta(testoD_, riscritto, recordB_ + 1, false);
-        } catch (const fv::FvError &e) {
-            difettoDi(recordB_ + 1, QStringLiteral("i record D non possono essere scritti: ") + e.description());
+        // The writer's own rows, read back as they were: its records are
+        // those the builder gives for them.
+        const bool righeScritte = conRigheScritte && codiceFiscale == codiceFiscaleScritto_
+            && std::equal(viste.begin(), viste.end(), righeScritte_.begin(), righeScritte_.end(),
+                          [](const dicor::RigaPaginaUtf8 &a, const dicor::RigaPaginaUtf8 &b) {
+                              return a.modulo == b.modulo && uguali(a.nomeCampo, b.nomeCampo)
+                                  && uguali(a.valore, b.valore);
+                          });
+        if (!righeScritte) {
+            QByteArray riscritto;
+            riscritto.reserve(testoD_.size() + LunghezzaRecord);
+            try {
+                dicor::AccodaRecordD(riscritto, viste, codiceFiscale, false, tipiD_);
+                confronta(testoD_, riscritto, recordB_ + 1, false);
+            } catch (const fv::FvError &e) {
+                difettoDi(recordB_ + 1, QStringLiteral("i record D non possono essere scritti: ") + e.description());
+            }
         }
     }
     return std::none_of(difetti_.begin(), difetti_.end(), [](const DifettoRecord &d) { return !d.contenuto; });
@@ -474,8 +540,10 @@ void RecordScrivibili::giudicaRighe()
     std::vector<std::pair<int, std::bitset<26 * 26>>> pagine;
     std::vector<const Riga *> liste;
     const auto pagina = [](QStringView lettere) {
-        const int a = lettere.size() == 2 ? lettere[0].toUpper().unicode() - u'A' : -1;
-        const int b = lettere.size() == 2 ? lettere[1].toUpper().unicode() - u'A' : -1;
+        // Capitals of either case: no other character folds to one.
+        const auto maiuscola = [](QChar c) { return c >= u'a' && c <= u'z' ? c.unicode() - (u'a' - u'A') : c.unicode(); };
+        const int a = lettere.size() == 2 ? maiuscola(lettere[0]) - u'A' : -1;
+        const int b = lettere.size() == 2 ? maiuscola(lettere[1]) - u'A' : -1;
         return a >= 0 && a < 26 && b >= 0 && b < 26 ? a * 26 + b : -1;
     };
     // Code and value as text, kept from one row to the next.
@@ -490,21 +558,32 @@ void RecordScrivibili::giudicaRighe()
         const QStringView testoCodice(codiceTesto, lunghezzaCodice);
         if (soloAscii(scritto)) {
             valore.resize(scritto.size());
+            QChar *v = valore.data();
             for (qsizetype i = 0; i < scritto.size(); ++i)
-                valore[i] = QChar(char16_t(scritto[i]));
+                v[i] = QChar(char16_t(scritto[i]));
         } else {
             valore = fv::cp1252::decode(scritto.toByteArray());
         }
         const auto dove = [&] { return QStringLiteral("modulo %1, %2").arg(r.modulo).arg(testoCodice); };
-        const dicor::RegolaCasella *regola = codice.startsWith('V') ? dicor::RegolaDellaCasella(testoCodice) : nullptr;
+        // The rule of the box its code names, as dicor::RegolaDellaCasella
+        // gives it: the box was found by the packed code when the record was
+        // read, and a code in small letters names none.
+        const dicor::RegolaCasella *regola = nullptr;
+        if (codice.startsWith('V')) {
+            const bool minuscole = std::any_of(testoCodice.begin(), testoCodice.end(),
+                                               [](QChar ch) { return ch >= u'a' && ch <= u'z'; });
+            regola = r.voce ? (!minuscole && !r.voce->comunicazione ? r.voce->regola : nullptr)
+                               : dicor::RegolaDellaCasella(testoCodice);
+        }
         if (!regola && testoCodice.toString() != testoCodice.toString().toUpper())
             difettoDi(r.record, dove() + QStringLiteral(": il programma scrive il codice in maiuscolo, %1")
                                          .arg(testoCodice.toString().toUpper()));
         else if (!regola)
             difettoDi(r.record, dove() + QStringLiteral(": la casella non è di un quadro della dichiarazione annuale"));
-        if (precedente && (r.modulo < precedente->modulo
-                           || (r.modulo == precedente->modulo && this->codice(*precedente) >= codice))) {
-            if (r.modulo == precedente->modulo && this->codice(*precedente) == codice)
+        // Codes of eight bytes each, in the order of their bytes.
+        const int ordine = precedente ? std::memcmp(this->codice(*precedente).data(), codice.data(), 8) : 0;
+        if (precedente && (r.modulo < precedente->modulo || (r.modulo == precedente->modulo && ordine >= 0))) {
+            if (r.modulo == precedente->modulo && ordine == 0)
                 difettoDi(r.record, dove() + QStringLiteral(": la casella compare due volte nel modulo"));
             else
                 difettoDi(r.record, dove() + QStringLiteral(": segue %1 del modulo %2, mentre il programma scrive le "
@@ -518,7 +597,7 @@ void RecordScrivibili::giudicaRighe()
             if (!g.difetto.isEmpty())
                 difettoDi(r.record, dove() + QStringLiteral(": ") + g.difetto, g.identificativo);
         }
-        if (codice == QByteArrayView(listaPagine)) {
+        if (std::memcmp(codice.data(), listaPagine, 8) == 0) {
             liste.push_back(&r);
             continue;
         }

@@ -20,7 +20,10 @@
 //  3. the records are written again with the writer's own builders
 //     (dicor::CreaRecordB, dicor::AccodaRecordD) and compared with those of
 //     the file: the first difference is named with its record, column and box
-//     and with what the program writes there.
+//     and with what the program writes there. The writer checking the return
+//     it has just built says which rows it built the D records from
+//     (impostaRigheScritte): when they read back as those very rows, the
+//     builder would give its records again, and they are not rebuilt.
 // Before that, a record is refused at once for what leaves nothing to be read
 // back: a byte that is no character of the records, anything but blanks in
 // records A and Z, a supply code other than "IVA16" or "IVC10", a D slot whose
@@ -46,7 +49,12 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
+
+namespace dicor {
+struct CasellaModulo;
+}
 
 namespace sendrix {
 
@@ -70,6 +78,18 @@ public:
     // return) is told with `comunicazioni`.
     void impostaComunicazioni(bool comunicazioni) { comunicazioni_ = comunicazioni; }
     bool comunicazioni() const { return comunicazioni_; }
+
+    // The writer's own check of the return it has just built: the page rows,
+    // the fiscal code and the type table it wrote that return's D records
+    // from. The builders keep no state, so when the D records read back give
+    // these very rows (code, value and module, byte for byte) with the same
+    // fiscal code and type file, writing them again gives the writer's
+    // records: they are not written a second time. Every value is judged all
+    // the same, and rows that differ in anything are written again and
+    // compared. Serves the next return closed only; the rows must last until
+    // then.
+    void impostaRigheScritte(std::span<const dicor::RigaPaginaUtf8> righe, const QString &codiceFiscale,
+                             const dicor::TipiRecordD &tipi);
 
     // Checks the next record; the module of a D record (columns 18-25) is
     // the caller's to check first against the return's count. False once the
@@ -118,7 +138,26 @@ private:
         int64_t record = 0;
         int casella = 0; // from 0
         const Tracciati::TipoD *tipo = nullptr;
+        const dicor::CasellaModulo *voce = nullptr; // the box of its code
+        bool aDestra = false; // the writer aligns its value to the right
     };
+
+    // What the slots' codes name, by the eight bytes of the code as the
+    // record holds them: its packed key, its box, its type in the
+    // record-type file and the writer's alignment of it. Each is looked up
+    // once for every code met, then kept (a table in open addressing, a
+    // power of two in size and never more than half full).
+    struct VoceCodice {
+        uint64_t byte = 0;
+        bool usata = false;
+        std::optional<uint64_t> chiave;
+        const dicor::CasellaModulo *casella = nullptr;
+        const Tracciati::TipoD *tipo = nullptr;
+        bool aDestra = false;
+    };
+    const VoceCodice &voceCodice(QByteArrayView codice);
+    std::vector<VoceCodice> codici_;
+    size_t codiciUsati_ = 0;
     QByteArrayView codice(const Riga &r) const { return QByteArrayView(testi_).sliced(r.codice, 8); }
     QByteArrayView valore(const Riga &r) const { return QByteArrayView(testi_).sliced(r.valore, r.lunghezza); }
 
@@ -140,8 +179,18 @@ private:
     QByteArray testoD_;
     QByteArray testi_;
     std::vector<Riga> righe_;
+    // The rows as the writer's builder takes them, values in UTF-8.
+    QByteArray utf8_;
+    std::vector<std::pair<qsizetype, qsizetype>> posti_;
+    std::vector<dicor::RigaPaginaUtf8> viste_;
     bool rigaAperta_ = false; // the last row may go on in the next slot
     QByteArray codiceSenzaTipo_;
+
+    // The rows the writer built the return's D records from
+    // (impostaRigheScritte).
+    bool conRigheScritte_ = false;
+    std::span<const dicor::RigaPaginaUtf8> righeScritte_;
+    QString codiceFiscaleScritto_;
 };
 
 } // namespace sendrix
