@@ -301,7 +301,24 @@ bool valoriAmmessi(DatiQuadro &quadro, DatiQuadro::const_iterator da, ModuloDiCa
 
 } // namespace
 
-bool ValoriAmmessi(QString *errore)
+namespace {
+
+// Where the collections of the pages stood once their values were judged:
+// the module count, and the mark of each collection in the order they are
+// judged.
+struct ValoriGiudicati {
+    int moduli = 0;
+    std::vector<uint64_t> marche;
+};
+
+// The values of the open declaration judged by the rules of their boxes.
+// With `giudicati`, a page's collection is judged only from its mark on:
+// the values written since (every value is written by AggiungiDato, which
+// puts it after the marks); those before it were judged already and have
+// not changed. The header and the communication, which are short and whose
+// balance is set again here, are judged whole. `marche`, when given, takes
+// the marks of the pages once judged.
+bool giudicaValori(QString *errore, const ValoriGiudicati *giudicati, ValoriGiudicati *marche)
 {
     // The communication's balance as its page keeps it: worked out from the
     // VAT on sales and the VAT deducted, never a figure of its own (a stale
@@ -324,14 +341,32 @@ bool ValoriAmmessi(QString *errore)
                           errore))
         return false;
     const int n = collVA.UBound();
+    // Modules added or taken away since: every page is judged whole.
+    if (giudicati && giudicati->moduli != n)
+        giudicati = nullptr;
+    if (marche) {
+        marche->moduli = n;
+        marche->marche.clear();
+    }
+    size_t k = 0;
     for (const DescrizionePagina *p : PagineInOrdineDiSalvataggio())
-        for (int i = 1; i <= (p->conModuli() ? n : 1); ++i) {
+        for (int i = 1; i <= (p->conModuli() ? n : 1); ++i, ++k) {
             DatiQuadro &quadro = *p->modulo(i);
-            if (!valoriAmmessi(quadro, quadro.begin(), ModuloDiCasella::Dichiarazione, {},
-                               p->conModuli() ? i : 0, errore))
+            const auto da = giudicati && k < giudicati->marche.size() ? quadro.DopoLaMarca(giudicati->marche[k])
+                                                                       : quadro.begin();
+            if (!valoriAmmessi(quadro, da, ModuloDiCasella::Dichiarazione, {}, p->conModuli() ? i : 0, errore))
                 return false;
+            if (marche)
+                marche->marche.push_back(quadro.Marca());
         }
     return true;
+}
+
+} // namespace
+
+bool ValoriAmmessi(QString *errore)
+{
+    return giudicaValori(errore, nullptr, nullptr);
 }
 
 int ScriviDati(Scrittura &inserimento, const DatiQuadro &quadro, int modulo)
@@ -357,12 +392,14 @@ bool SalvaDichiarazione()
         // like any other error, before anything is written.
         RidimensionaModuli();
         // Nothing that no supply may hold is stored: the values typed, then
-        // what the recalculation works out from them.
+        // what the recalculation works out from them (only the values it
+        // wrote: those it left as they were have been judged already).
         QString errore;
-        const bool ammessi = ValoriAmmessi(&errore);
+        ValoriGiudicati giudicati;
+        const bool ammessi = giudicaValori(&errore, nullptr, &giudicati);
         if (ammessi)
             RicalcolaDichiarazione();
-        if (!ammessi || !ValoriAmmessi(&errore)) {
+        if (!ammessi || !giudicaValori(&errore, &giudicati, nullptr)) {
             fv::MsgBox(errore + QStringLiteral("\r\nLa dichiarazione '") + codice
                            + QStringLiteral("' non è stata salvata: correggere il valore e salvare di nuovo."),
                        fv::vbCritical, kTitoloSalva);
