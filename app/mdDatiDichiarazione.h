@@ -85,6 +85,14 @@ public:
     const_iterator begin() const { return const_iterator(elementi_.begin()); }
     const_iterator end() const { return const_iterator(elementi_.end()); }
 
+    // A mark of the collection as it stands: DopoLaMarca(marca) then gives,
+    // in order, every item added since (by Aggiungi, Sostituisci and so by
+    // AggiungiDato, which is how values are written), and none of those
+    // that were there already. ImpostaValore gives an item another value
+    // where it stands: such an item is not among them.
+    uint64_t Marca() const { return prossimo_; }
+    const_iterator DopoLaMarca(uint64_t marca) const { return const_iterator(elementi_.lower_bound(marca)); }
+
 private:
     Mappa elementi_;                         // by insertion number
     QHash<ChiaveSenzaCaso, uint64_t> indice_; // key -> insertion number

@@ -206,22 +206,51 @@ bool eliminaDati(const QString &codice, const QString &testo, bool comunicazione
     return true;
 }
 
-// One collection of the open declaration judged by the rules of its boxes.
-bool valoriAmmessi(DatiQuadro &quadro, ModuloDiCasella modello, const QString &dove, QString *errore)
+// A code or a text without the blanks at its ends, where it lies.
+QStringView senzaSpaziAiLati(QStringView t)
+{
+    while (!t.isEmpty() && t.front() == u' ')
+        t = t.sliced(1);
+    while (!t.isEmpty() && t.back() == u' ')
+        t.chop(1);
+    return t;
+}
+
+// One collection of the open declaration judged by the rules of its boxes,
+// its items from `da` on. A value is read where it lies: only one that must
+// be corrected or refused is copied. `dove` names the form (" della
+// dichiarazione"), or `modulo` the module of a page with modules.
+bool valoriAmmessi(DatiQuadro &quadro, DatiQuadro::const_iterator da, ModuloDiCasella modello, QStringView dove,
+                   int modulo, QString *errore)
 {
     struct Correzione {
         QString codice;
         QString valore;
     };
     std::vector<Correzione> correzioni;
-    for (const mdDato &d : quadro) {
+    const auto rifiuta = [&](QStringView codice, const QString &valore, const QString &difetto) {
+        if (errore) {
+            QString mostrato = valore;
+            for (QChar &c : mostrato)
+                if (c.unicode() < 0x20)
+                    c = u' ';
+            const QString luogo = modulo > 0 ? QStringLiteral(" (modulo %1)").arg(modulo) : dove.toString();
+            *errore = QStringLiteral("La casella %1%2 non può contenere \"%3\": %4.")
+                          .arg(codice.toString(), luogo, mostrato, difetto);
+        }
+        return false;
+    };
+    for (auto it = da; it != quadro.end(); ++it) {
+        const mdDato &d = *it;
         if (!d.Valore.isValid())
             continue;
-        const QString codice = TrimSpazi(d.NomeCampo);
+        const QStringView codice = senzaSpaziAiLati(d.NomeCampo);
         const RegolaCasella *regola = RegolaDellaCasella(codice, modello);
         // A page code stored in small letters is the same box.
-        if (!regola && codice != codice.toUpper())
-            regola = RegolaDellaCasella(codice.toUpper(), modello);
+        if (!regola) {
+            if (const QString maiuscolo = codice.toString().toUpper(); maiuscolo != codice)
+                regola = RegolaDellaCasella(maiuscolo, modello);
+        }
         // An amount as the pages and the recalculation hand it over, judged
         // without its text: whole euros, a sign only where the box takes one.
         if (regola && regola->genere == RegolaCasella::Genere::Importo
@@ -231,39 +260,34 @@ bool valoriAmmessi(DatiQuadro &quadro, ModuloDiCasella modello, const QString &d
                 && a.units() > -10'000'000'000LL)
                 continue;
         }
-        const QString testo = TestoDato(d.Valore);
+        // Its text as it is stored (TestoDato): a text, as most values are,
+        // without its blanks where it lies.
+        QString altro;
+        QStringView testo;
+        if (d.Valore.metaType().id() == QMetaType::QString) {
+            testo = senzaSpaziAiLati(*static_cast<const QString *>(d.Valore.constData()));
+        } else {
+            altro = TestoDato(d.Valore);
+            testo = altro;
+        }
         if (!regola) {
             // An element no page edits: only its characters are the rule's.
-            if (!DifettoDeiCaratteri(testo).isEmpty()) {
-                QString pulito = testo;
-                for (QChar &c : pulito)
-                    if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-                        c = u' ';
-                if (DifettoDeiCaratteri(pulito).isEmpty()) {
-                    correzioni.push_back({d.NomeCampo, pulito});
-                    continue;
-                }
-                if (errore)
-                    *errore = QStringLiteral("La casella %1%2 non può contenere \"%3\": %4.")
-                                  .arg(codice, dove, pulito, DifettoDeiCaratteri(pulito));
-                return false;
-            }
+            if (DifettoDeiCaratteri(testo).isEmpty())
+                continue;
+            QString pulito = testo.toString();
+            for (QChar &c : pulito)
+                if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                    c = u' ';
+            if (const QString difetto = DifettoDeiCaratteri(pulito); !difetto.isEmpty())
+                return rifiuta(codice, pulito, difetto);
+            correzioni.push_back({d.NomeCampo, pulito});
             continue;
         }
         if (DifettoDelValore(*regola, testo).isEmpty())
             continue;
         const QString corretto = ValoreDellaCasella(*regola, testo);
-        if (const QString difetto = DifettoDelValore(*regola, corretto); !difetto.isEmpty()) {
-            if (errore) {
-                QString mostrato = corretto;
-                for (QChar &c : mostrato)
-                    if (c.unicode() < 0x20)
-                        c = u' ';
-                *errore = QStringLiteral("La casella %1%2 non può contenere \"%3\": %4.")
-                              .arg(codice, dove, mostrato, difetto);
-            }
-            return false;
-        }
+        if (const QString difetto = DifettoDelValore(*regola, corretto); !difetto.isEmpty())
+            return rifiuta(codice, corretto, difetto);
         correzioni.push_back({d.NomeCampo, corretto});
     }
     for (Correzione &c : correzioni) {
@@ -277,7 +301,24 @@ bool valoriAmmessi(DatiQuadro &quadro, ModuloDiCasella modello, const QString &d
 
 } // namespace
 
-bool ValoriAmmessi(QString *errore)
+namespace {
+
+// Where the collections of the pages stood once their values were judged:
+// the module count, and the mark of each collection in the order they are
+// judged.
+struct ValoriGiudicati {
+    int moduli = 0;
+    std::vector<uint64_t> marche;
+};
+
+// The values of the open declaration judged by the rules of their boxes.
+// With `giudicati`, a page's collection is judged only from its mark on:
+// the values written since (every value is written by AggiungiDato, which
+// puts it after the marks); those before it were judged already and have
+// not changed. The header and the communication, which are short and whose
+// balance is set again here, are judged whole. `marche`, when given, takes
+// the marks of the pages once judged.
+bool giudicaValori(QString *errore, const ValoriGiudicati *giudicati, ValoriGiudicati *marche)
 {
     // The communication's balance as its page keeps it: worked out from the
     // VAT on sales and the VAT deducted, never a figure of its own (a stale
@@ -295,18 +336,37 @@ bool ValoriAmmessi(QString *errore)
                 collIVC.ImpostaValore(codice, QVariant::fromValue(importo));
         }
     }
-    const QString dichiarazione = QStringLiteral(" della dichiarazione");
-    if (!valoriAmmessi(collIVA, ModuloDiCasella::Dichiarazione, dichiarazione, errore)
-        || !valoriAmmessi(collIVC, ModuloDiCasella::Comunicazione, QStringLiteral(" della comunicazione"), errore))
+    if (!valoriAmmessi(collIVA, collIVA.begin(), ModuloDiCasella::Dichiarazione, u" della dichiarazione", 0, errore)
+        || !valoriAmmessi(collIVC, collIVC.begin(), ModuloDiCasella::Comunicazione, u" della comunicazione", 0,
+                          errore))
         return false;
     const int n = collVA.UBound();
+    // Modules added or taken away since: every page is judged whole.
+    if (giudicati && giudicati->moduli != n)
+        giudicati = nullptr;
+    if (marche) {
+        marche->moduli = n;
+        marche->marche.clear();
+    }
+    size_t k = 0;
     for (const DescrizionePagina *p : PagineInOrdineDiSalvataggio())
-        for (int i = 1; i <= (p->conModuli() ? n : 1); ++i) {
-            const QString dove = p->conModuli() ? QStringLiteral(" (modulo %1)").arg(i) : QString();
-            if (!valoriAmmessi(*p->modulo(i), ModuloDiCasella::Dichiarazione, dove, errore))
+        for (int i = 1; i <= (p->conModuli() ? n : 1); ++i, ++k) {
+            DatiQuadro &quadro = *p->modulo(i);
+            const auto da = giudicati && k < giudicati->marche.size() ? quadro.DopoLaMarca(giudicati->marche[k])
+                                                                       : quadro.begin();
+            if (!valoriAmmessi(quadro, da, ModuloDiCasella::Dichiarazione, {}, p->conModuli() ? i : 0, errore))
                 return false;
+            if (marche)
+                marche->marche.push_back(quadro.Marca());
         }
     return true;
+}
+
+} // namespace
+
+bool ValoriAmmessi(QString *errore)
+{
+    return giudicaValori(errore, nullptr, nullptr);
 }
 
 int ScriviDati(Scrittura &inserimento, const DatiQuadro &quadro, int modulo)
@@ -332,12 +392,14 @@ bool SalvaDichiarazione()
         // like any other error, before anything is written.
         RidimensionaModuli();
         // Nothing that no supply may hold is stored: the values typed, then
-        // what the recalculation works out from them.
+        // what the recalculation works out from them (only the values it
+        // wrote: those it left as they were have been judged already).
         QString errore;
-        const bool ammessi = ValoriAmmessi(&errore);
+        ValoriGiudicati giudicati;
+        const bool ammessi = giudicaValori(&errore, nullptr, &giudicati);
         if (ammessi)
             RicalcolaDichiarazione();
-        if (!ammessi || !ValoriAmmessi(&errore)) {
+        if (!ammessi || !giudicaValori(&errore, &giudicati, nullptr)) {
             fv::MsgBox(errore + QStringLiteral("\r\nLa dichiarazione '") + codice
                            + QStringLiteral("' non è stata salvata: correggere il valore e salvare di nuovo."),
                        fv::vbCritical, kTitoloSalva);

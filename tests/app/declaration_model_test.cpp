@@ -79,6 +79,32 @@ TEST_F(DeclarationModel, CodesAreTrimmedForTheCallerAndKeysIgnoreCase)
     EXPECT_FALSE(q.Rimuovi("VX999999"));
 }
 
+// What is written after a mark is found from it, whatever the case of its
+// code and also when it replaces a field that was there; a field given a
+// value where it stands, or one that was removed, is not.
+TEST_F(DeclarationModel, FieldsWrittenAfterAMarkAreFoundFromIt)
+{
+    DatiQuadro q;
+    AggiungiDato(q, "VE023001", euro(1));
+    AggiungiDato(q, "VE024001", euro(2));
+    AggiungiDato(q, "VE025001", euro(3));
+    const uint64_t marca = q.Marca();
+    EXPECT_EQ(q.DopoLaMarca(marca), q.end());
+    AggiungiDato(q, "ve024001", euro(20));
+    AggiungiDato(q, "VE026001", euro(4));
+    AggiungiDato(q, "VE025001", euro(0));
+    q.ImpostaValore("VE023001", euro(10));
+    QStringList dopo;
+    for (auto it = q.DopoLaMarca(marca); it != q.end(); ++it)
+        dopo << it->NomeCampo;
+    EXPECT_EQ(dopo, (QStringList{"ve024001", "VE026001"}));
+    // Emptied and filled again: what is there now came after the mark.
+    q.Clear();
+    AggiungiDato(q, "VE023001", euro(1));
+    EXPECT_EQ(q.DopoLaMarca(marca), q.begin());
+    EXPECT_NE(q.begin(), q.end());
+}
+
 // Keys match when they differ only in letter case, also in letters beyond
 // ASCII, and never merely because they look alike.
 TEST_F(DeclarationModel, KeysMatchByCaseFoldingAndNothingElse)
