@@ -697,32 +697,7 @@ TipoValoreD TipiRecordD::tipo(QByteArrayView campo)
 {
     if (campo.size() != 8)
         return tipo(QString::fromUtf8(campo));
-    quint64 chiave;
-    std::memcpy(&chiave, campo.data(), sizeof chiave);
-    const auto posto = [](const std::vector<VoceCodice> &tabella, quint64 k) {
-        const size_t maschera = tabella.size() - 1;
-        size_t i = size_t((k * 0x9E3779B97F4A7C15ull) >> 32) & maschera;
-        while (tabella[i].usata && tabella[i].chiave != k)
-            i = (i + 1) & maschera;
-        return i;
-    };
-    if (codici_.empty())
-        codici_.resize(1024);
-    size_t i = posto(codici_, chiave);
-    if (codici_[i].usata)
-        return codici_[i].tipo;
-    const TipoValoreD t = tipo(QString::fromUtf8(campo));
-    if (2 * (codiciUsati_ + 1) > codici_.size()) {
-        std::vector<VoceCodice> piuGrande(2 * codici_.size());
-        for (const VoceCodice &v : codici_)
-            if (v.usata)
-                piuGrande[posto(piuGrande, v.chiave)] = v;
-        codici_.swap(piuGrande);
-        i = posto(codici_, chiave);
-    }
-    codici_[i] = {chiave, true, t};
-    ++codiciUsati_;
-    return t;
+    return codici_.valore(codici_.chiave(campo.data()), [&] { return tipo(QString::fromUtf8(campo)); });
 }
 
 QString CreaRecordD(const FonteRighe &righe, const QString &codiceFiscale, bool escludiVX,

@@ -12,6 +12,7 @@
 // return no record. Text is cut to its field, as the record layouts say. The
 // fixed elements of record B (its kind letter, control character and line
 // end) are never taken from a field.
+#include "platform/TabellaOttoByte.h"
 #include "workflow/TracciatiRecord.h"
 #include <QByteArray>
 #include <QByteArrayView>
@@ -126,15 +127,8 @@ public:
 private:
     LettoreTracciati file_;
     QHash<QString, TipoValoreD> tipi_;
-    // The codes of 8 bytes by their bytes: an open-addressing table, a power
-    // of two in size and never more than half full.
-    struct VoceCodice {
-        quint64 chiave = 0;
-        bool usata = false;
-        TipoValoreD tipo;
-    };
-    std::vector<VoceCodice> codici_;
-    size_t codiciUsati_ = 0;
+    // The types of the codes of 8 bytes, by their bytes.
+    fv::TabellaOttoByte<TipoValoreD> codici_{1024};
 };
 
 // The same with the types of a table; a missing type file raises

@@ -319,44 +319,20 @@ bool RecordScrivibili::recordD(QByteArrayView r)
 
 const RecordScrivibili::VoceCodice &RecordScrivibili::voceCodice(QByteArrayView codice)
 {
-    uint64_t byte;
-    std::memcpy(&byte, codice.data(), sizeof byte);
-    const auto posto = [](const std::vector<VoceCodice> &tabella, uint64_t k) {
-        const size_t maschera = tabella.size() - 1;
-        size_t i = size_t((k * 0x9E3779B97F4A7C15ULL) >> 32) & maschera;
-        while (tabella[i].usata && tabella[i].byte != k)
-            i = (i + 1) & maschera;
-        return i;
-    };
-    if (codici_.empty())
-        codici_.resize(4096);
-    size_t i = posto(codici_, byte);
-    if (codici_[i].usata)
-        return codici_[i];
-    VoceCodice v;
-    v.byte = byte;
-    v.usata = true;
-    v.chiave = dicor::ChiaveCodice(codice);
-    v.casella = v.chiave ? dicor::CasellaDelModulo(*v.chiave) : nullptr;
-    v.tipo = v.chiave ? tracciati_.tipoD(*v.chiave) : nullptr;
-    if (v.tipo) {
-        try {
-            v.aDestra = tipiD_.tipo(codice).allineamento == dicor::TipoValoreD::ADestra;
-        } catch (const fv::FvError &) {
-            // A type the writer cannot read: the rewriting names it.
+    return codici_.valore(codici_.chiave(codice.data()), [&] {
+        VoceCodice v;
+        v.chiave = dicor::ChiaveCodice(codice);
+        v.casella = v.chiave ? dicor::CasellaDelModulo(*v.chiave) : nullptr;
+        v.tipo = v.chiave ? tracciati_.tipoD(*v.chiave) : nullptr;
+        if (v.tipo) {
+            try {
+                v.aDestra = tipiD_.tipo(codice).allineamento == dicor::TipoValoreD::ADestra;
+            } catch (const fv::FvError &) {
+                // A type the writer cannot read: the rewriting names it.
+            }
         }
-    }
-    if (2 * (codiciUsati_ + 1) > codici_.size()) {
-        std::vector<VoceCodice> piuGrande(2 * codici_.size());
-        for (const VoceCodice &w : codici_)
-            if (w.usata)
-                piuGrande[posto(piuGrande, w.byte)] = w;
-        codici_.swap(piuGrande);
-        i = posto(codici_, byte);
-    }
-    codici_[i] = v;
-    ++codiciUsati_;
-    return codici_[i];
+        return v;
+    });
 }
 
 // Bytes at the end of the texts of the rows, without the general insertion.

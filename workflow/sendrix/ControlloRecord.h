@@ -40,6 +40,7 @@
 // The records of one return are kept until it is over, never more: the
 // memory does not grow with the file.
 #include "workflow/mdTelematico.h"
+#include "platform/TabellaOttoByte.h"
 #include "workflow/sendrix/TracciatiFornitura.h"
 
 #include <QByteArray>
@@ -145,19 +146,15 @@ private:
     // What the slots' codes name, by the eight bytes of the code as the
     // record holds them: its packed key, its box, its type in the
     // record-type file and the writer's alignment of it. Each is looked up
-    // once for every code met, then kept (a table in open addressing, a
-    // power of two in size and never more than half full).
+    // once for every code met, then kept.
     struct VoceCodice {
-        uint64_t byte = 0;
-        bool usata = false;
         std::optional<uint64_t> chiave;
         const dicor::CasellaModulo *casella = nullptr;
         const Tracciati::TipoD *tipo = nullptr;
         bool aDestra = false;
     };
     const VoceCodice &voceCodice(QByteArrayView codice);
-    std::vector<VoceCodice> codici_;
-    size_t codiciUsati_ = 0;
+    fv::TabellaOttoByte<VoceCodice> codici_{4096};
     QByteArrayView codice(const Riga &r) const { return QByteArrayView(testi_).sliced(r.codice, 8); }
     QByteArrayView valore(const Riga &r) const { return QByteArrayView(testi_).sliced(r.valore, r.lunghezza); }
 
