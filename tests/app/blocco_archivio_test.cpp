@@ -85,6 +85,24 @@ protected:
         t.dal = QDateTime(QDate(2026, 2, 3), QTime(9, 15));
         return t;
     }
+    // The number of a process of this workstation that has ended.
+    static qint64 processoFinito()
+    {
+        QProcess finito;
+        finito.start("/bin/sleep", {"30"});
+        EXPECT_TRUE(finito.waitForStarted(10000));
+        const qint64 numero = finito.processId();
+        finito.kill();
+        EXPECT_TRUE(finito.waitForFinished(10000));
+        return numero;
+    }
+    // A holder on this workstation whose process has ended.
+    static TitolareArchivio terminatoQui()
+    {
+        TitolareArchivio t = vivoQui();
+        t.processo = processoFinito();
+        return t;
+    }
     static TitolareArchivio altraPostazione()
     {
         TitolareArchivio t = vivoQui();
@@ -284,13 +302,7 @@ TEST_F(BloccoArchivioTest, RiprovaAttendeIlRilascio)
 // another process, a lock of before the workstation was started again.
 TEST_F(BloccoArchivioTest, ProcessoTerminatoSubentraSenzaDomande)
 {
-    QProcess finito;
-    finito.start("/bin/sleep", {"30"});
-    ASSERT_TRUE(finito.waitForStarted(10000));
-    TitolareArchivio terminato = vivoQui();
-    terminato.processo = finito.processId();
-    finito.kill();
-    ASSERT_TRUE(finito.waitForFinished(10000));
+    TitolareArchivio terminato = terminatoQui();
     TitolareArchivio riusato = vivoQui();
     riusato.avvioProcesso = "1";
     // A start this workstation had before: noted by the installation then.
@@ -442,12 +454,7 @@ TEST_F(BloccoArchivioTest, OgniBloccoStranoFiniscePrestoInUnaDomanda)
 // ended is.
 TEST_F(BloccoArchivioTest, SoloIlSistemaDiceCheIlTitolareEFinito)
 {
-    QProcess finito;
-    finito.start("/bin/sleep", {"30"});
-    ASSERT_TRUE(finito.waitForStarted(10000));
-    const qint64 numero = finito.processId();
-    finito.kill();
-    ASSERT_TRUE(finito.waitForFinished(10000));
+    const qint64 numero = processoFinito();
 
     TitolareArchivio altroSpazio = vivoQui();
     altroSpazio.processo = numero;
@@ -639,13 +646,7 @@ TEST_F(BloccoArchivioTest, CioCheStaAlPostoDelTurnoNonFermaIlSubentro)
 {
     const qint64 eta = ImpostaEtaTurnoAbbandonato(150);
     const auto ripristina = qScopeGuard([&] { ImpostaEtaTurnoAbbandonato(eta); });
-    QProcess finito;
-    finito.start("/bin/sleep", {"30"});
-    ASSERT_TRUE(finito.waitForStarted(10000));
-    TitolareArchivio terminato = vivoQui();
-    terminato.processo = finito.processId();
-    finito.kill();
-    ASSERT_TRUE(finito.waitForFinished(10000));
+    TitolareArchivio terminato = terminatoQui();
     ASSERT_EQ(terminato.vita(), TitolareArchivio::Vita::Terminato);
 
     const QString turno = fileBlocco() + ".subentro";
@@ -755,13 +756,7 @@ TEST_F(BloccoArchivioTest, CartellaDoveNullaSiCreaNonEUnaPostazioneInUso)
 {
     apriIva();
     ChiudiTutto();
-    QProcess finito;
-    finito.start("/bin/sleep", {"30"});
-    ASSERT_TRUE(finito.waitForStarted(10000));
-    TitolareArchivio terminato = vivoQui();
-    terminato.processo = finito.processId();
-    finito.kill();
-    ASSERT_TRUE(finito.waitForFinished(10000));
+    TitolareArchivio terminato = terminatoQui();
 
     const QByteArray altrove = altraPostazione().testo();
     for (const QByteArray &stantio : {terminato.testo(), altrove, QByteArray()}) {
@@ -809,13 +804,7 @@ TEST_F(BloccoArchivioTest, CartellaDoveNullaSiCreaNonEUnaPostazioneInUso)
 TEST_F(BloccoArchivioTest, CioCheNonSiSpostaDalPostoDelTurnoENominatoNellaDomanda)
 {
     const qint64 eta = ImpostaEtaTurnoAbbandonato(30);
-    QProcess finito;
-    finito.start("/bin/sleep", {"30"});
-    ASSERT_TRUE(finito.waitForStarted(10000));
-    TitolareArchivio terminato = vivoQui();
-    terminato.processo = finito.processId();
-    finito.kill();
-    ASSERT_TRUE(finito.waitForFinished(10000));
+    TitolareArchivio terminato = terminatoQui();
     scrivi(fileBlocco(), terminato.testo());
     const QString turno = fileBlocco() + ".subentro";
     ASSERT_TRUE(fvtest::creaCoda(turno));
