@@ -12,7 +12,7 @@
 #include "workflow/TracciatiRecord.h"
 #include "workflow/mdTelematico.h"
 #include "pages/ModelloCalcolo.h"
-#include "workflow/sendrix/ControlloRecord.h"
+#include "workflow/ControlloRecord.h"
 #include "platform/ItalianText.h"
 #include <QCoreApplication>
 #include <QFile>
@@ -378,7 +378,7 @@ ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &v
     TipiRecordD tipiD(PercorsoFileTracciati(NomeFileTipiD));
     RighePagina pagine;
     ValoriInMemoria valori;
-    // Each return's records go through the companion's own check before
+    // Each return's records go through the check the companion runs too before
     // they are written: the file holds only records it accepts.
     const sendrix::Tracciati tracciati(fv::places::programDir());
     sendrix::RecordScrivibili controlloRecord(tracciati);

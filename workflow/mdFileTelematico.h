@@ -7,7 +7,7 @@
 // A file is written beside its place and put there only when every record
 // was built and written. A return whose records cannot be built (a value the
 // records cannot hold), or that the companion would refuse (its check of the
-// records, workflow/sendrix/ControlloRecord.h, runs over every return before
+// records, workflow/ControlloRecord.h, runs over every return before
 // it is written), is left out and named with the box; a missing record-type
 // file or a write error stops the writing, and no file is left. A supply stores
 // its number in the catalogue rows of the written returns only once the file
@@ -66,7 +66,8 @@ struct ConteggioRecord {
 // row (the rows of a return at once, when its records are made). With
 // `controllaContenuto` an annual return whose stored values fail the content
 // check of the calculation model (pages/ModelloCalcolo.h), and any return
-// whose records the companion's check of them refuses, is left out and
+// whose records the check of records refuses (the companion runs the same
+// check, workflow/ControlloRecord.h), is left out and
 // named in `incoerenti`.
 ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &voci, bool comunicazione,
                                  bool saltaMancanti = false, const std::function<void()> &passo = {},

@@ -2,7 +2,7 @@
 
 #include "pages/ModelloCalcolo.h"
 #include "workflow/sendrix/ControlloFornitura.h"
-#include "workflow/sendrix/ControlloRecord.h"
+#include "workflow/ControlloRecord.h"
 
 #include <QIODevice>
 #include <algorithm>

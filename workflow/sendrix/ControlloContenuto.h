@@ -15,7 +15,7 @@
 // be checked against: the file is refused for its structure, at once, so
 // that no stray number sets the work to be done.
 #include "workflow/sendrix/ControlloFornitura.h"
-#include "workflow/sendrix/TracciatiFornitura.h"
+#include "workflow/TracciatiFornitura.h"
 
 #include <QByteArray>
 #include <QList>

@@ -3,24 +3,14 @@
 // with "A" at column 1898 and CR LF at 1899-1900, in the order A, then for
 // every return a record B followed by its D records, then Z, whose columns
 // 16-24 count the B records and 25-33 the D records (nine blanks for none).
+#include "workflow/TracciatiFornitura.h"
+
 #include <QByteArrayView>
 #include <QIODevice>
 #include <QString>
 #include <cstdint>
 
 namespace sendrix {
-
-inline constexpr int LunghezzaRecord = 1900;
-
-// A D record: the module at columns 18-25, then 75 slots of a code (8) and a
-// value (16) from column 90 (offsets from 0).
-namespace recordD {
-inline constexpr int colonnaModulo = 17;
-inline constexpr int primaCasella = 89;
-inline constexpr int caselle = 75;
-inline constexpr int larghezzaCasella = 24;
-inline constexpr int larghezzaCodice = 8;
-} // namespace recordD
 
 struct EsitoControllo {
     bool valido = false;

@@ -11,7 +11,7 @@
 // count the sheets and then to draw them one by one onto the printer or the
 // PDF writer; nothing of a return is kept once its sheets are drawn, so the
 // memory does not grow with the number of returns.
-#include "workflow/sendrix/TracciatiFornitura.h"
+#include "workflow/TracciatiFornitura.h"
 #include <QFont>
 #include <QHash>
 #include <QList>

@@ -19,7 +19,7 @@
 // large for an amount, or a fiscal code or VAT number that fails its check
 // refuses the file; a return that is not, byte for byte, what the program's
 // writer writes for the values it holds, or a value its box cannot hold,
-// refuses it for its structure (workflow/sendrix/ControlloRecord.h). The file
+// refuses it for its structure (workflow/ControlloRecord.h). The file
 // is read once, one return at a time. Without the record layouts beside it,
 // or with a code they give no type, nothing is called correct: the file
 // cannot be checked. The print never refuses

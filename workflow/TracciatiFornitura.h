@@ -16,6 +16,18 @@ namespace sendrix {
 inline constexpr const char *FileTracciatiB = "Dicor2016.INI";
 inline constexpr const char *FileTipiD = "Dicor2016.INF";
 
+inline constexpr int LunghezzaRecord = 1900;
+
+// A D record: the module at columns 18-25, then 75 slots of a code (8) and a
+// value (16) from column 90 (offsets from 0).
+namespace recordD {
+inline constexpr int colonnaModulo = 17;
+inline constexpr int primaCasella = 89;
+inline constexpr int caselle = 75;
+inline constexpr int larghezzaCasella = 24;
+inline constexpr int larghezzaCodice = 8;
+} // namespace recordD
+
 class Tracciati {
 public:
     // No layouts at all.

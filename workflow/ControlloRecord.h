@@ -41,7 +41,7 @@
 // memory does not grow with the file.
 #include "workflow/mdTelematico.h"
 #include "platform/TabellaOttoByte.h"
-#include "workflow/sendrix/TracciatiFornitura.h"
+#include "workflow/TracciatiFornitura.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,8 +1,7 @@
-#include "workflow/sendrix/TracciatiFornitura.h"
+#include "workflow/TracciatiFornitura.h"
 
 #include "classlib/cInifile.h"
 #include "pages/ModelloCalcolo.h"
-#include "workflow/sendrix/ControlloFornitura.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "workflow/sendrix/ControlloRecord.h"
+#include "workflow/ControlloRecord.h"
 
 #include "app/CatalogoPagine.h"
 #include "classlib/FVCodiceFiscale.h"
@@ -8,7 +8,6 @@
 #include "platform/Cp1252.h"
 #include "platform/FvError.h"
 #include "platform/ItalianText.h"
-#include "workflow/sendrix/ControlloFornitura.h"
 
 #include <algorithm>
 #include <bitset>
