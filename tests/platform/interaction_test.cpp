@@ -137,6 +137,7 @@ TEST(Interaction, AQuestionWithALongListFitsTheScreen)
                                       vbYesNo | vbExclamation | vbDefaultButton1, QStringLiteral("Crea file telematico")),
                   c.attesa);
         EXPECT_TRUE(vista.NelloSchermo()) << vista.geometria.y() << "+" << vista.geometria.height();
+        EXPECT_TRUE(vista.partiIntere);
         EXPECT_TRUE(vista.pulsanti.contains(QStringLiteral("S\u00ec")));
         EXPECT_TRUE(vista.pulsanti.contains(QStringLiteral("No")));
         EXPECT_EQ(vista.domanda, QStringLiteral("Creare il file senza queste dichiarazioni?"));
