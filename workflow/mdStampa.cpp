@@ -161,11 +161,11 @@ ContenutoStampa ContenutoStampaDichiarazione()
             esito.errore = QStringLiteral("I dati della dichiarazione ") + conteggio.escluse.join(QStringLiteral(", "))
                 + QStringLiteral(" non possono essere letti.");
         else if (!conteggio.incoerenti.isEmpty()) {
-            // One return: its name, then a line per finding.
-            esito.dettagli = conteggio.incoerenti.join(aCapo).split(aCapo);
+            // One return, one item: its name, then a line per finding.
+            esito.dettagli = conteggio.incoerenti;
             esito.errore = QStringLiteral("Alcuni valori calcolati della dichiarazione non concordano con i dati da "
                                           "cui derivano, alcuni valori superano il loro limite o non possono essere "
-                                          "scritti nel file (aprire e confermare i quadri indicati):");
+                                          "scritti nel file di stampa (aprire e confermare i quadri indicati):");
         }
     } catch (const fv::FvError &e) {
         esito.errore = e.description();

@@ -36,7 +36,9 @@ QString PercorsoFileStampa();
 struct ContenutoStampa {
     QByteArray byte;
     QString errore;       // why the print cannot be made
-    QStringList dettagli; // what makes it so, one finding a line (may be many)
+    // What makes it so: the returns it concerns, one an item (the name,
+    // then a line per finding).
+    QStringList dettagli;
 };
 // Of the open annual return: its catalogue row must be readable and hold its
 // record B, and its stored page values must be readable.

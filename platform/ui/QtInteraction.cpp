@@ -18,6 +18,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <cmath>
 
 namespace fv {
 
@@ -133,19 +136,45 @@ QScreen *schermoPer(const QWidget *w)
 // kept free of the screen's height.
 constexpr int Cornice = 48;
 
-// A message with a list, bounded by the screen.
+// What the scrollable area of a message holds: the items of a list, which
+// its count line counts, or the body of a plain message, read as text.
+enum class Contenuto { Elenco, Testo };
+
+// The height of one line of a plain text (a paragraph, without line ends)
+// as a plain text view lays it out, wrapped at `larghezza`.
+qreal altezzaParagrafo(const QString &paragrafo, const QFont &font, const QTextOption &opzione, qreal larghezza)
+{
+    QTextLayout impaginato(paragrafo, font);
+    impaginato.setTextOption(opzione);
+    impaginato.beginLayout();
+    qreal altezza = 0;
+    for (QTextLine riga = impaginato.createLine(); riga.isValid(); riga = impaginato.createLine()) {
+        riga.setLeadingIncluded(true);
+        riga.setLineWidth(larghezza);
+        altezza += riga.height();
+        if (riga.leading() < 0)
+            altezza += std::ceil(riga.leading());
+    }
+    impaginato.endLayout();
+    return altezza;
+}
+
+// A message with a list, or a message too tall for its screen, bounded by
+// the screen. Whatever does not fit goes into one scrollable area, its lines
+// wrapped at the area's width, so that every part of it can be read.
 class FinestraElenco : public QDialog {
 public:
     FinestraElenco(QWidget *parent, const QString &titolo, const QString &testo, const QStringList &elenco,
-                   const QString &domanda, int stile)
-        : QDialog(parent), defs_(buttonsFor(stile)), testo_(testo), elenco_(elenco), domanda_(domanda)
+                   const QString &domanda, int stile, Contenuto contenuto, const QString &daSalvare)
+        : QDialog(parent), defs_(buttonsFor(stile)), testo_(testo), elenco_(elenco), domanda_(domanda),
+          daSalvare_(daSalvare), comeTesto_(contenuto == Contenuto::Testo)
     {
         setWindowFlags(FlagFinestraFissa);
         setWindowTitle(titolo);
         auto *griglia = new QGridLayout(this);
         griglia->setHorizontalSpacing(12);
 
-        auto *icona = new QLabel(this);
+        icona_ = new QLabel(this);
         QStyle::StandardPixmap sp = QStyle::SP_CustomBase;
         switch (msgIcon(stile)) {
         case vbCritical: sp = QStyle::SP_MessageBoxCritical; break;
@@ -156,10 +185,10 @@ public:
         }
         if (sp != QStyle::SP_CustomBase) {
             const int lato = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-            icona->setPixmap(style()->standardIcon(sp, nullptr, this).pixmap(lato, lato));
+            icona_->setPixmap(style()->standardIcon(sp, nullptr, this).pixmap(lato, lato));
         }
-        icona->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-        griglia->addWidget(icona, 0, 0, 4, 1);
+        icona_->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+        griglia->addWidget(icona_, 0, 0, 4, 1);
 
         lblTesto_ = new QLabel(righeSemplici(testo), this);
         lblTesto_->setObjectName(QLatin1String(NomeTestoElenco));
@@ -173,14 +202,13 @@ public:
         suPiuRighe_ = std::any_of(elenco.begin(), elenco.end(), [](const QString &v) {
             return v.contains(u'\n') || v.contains(u'\r');
         });
-        QStringList voci;
         for (const QString &v : elenco)
-            voci << righeSemplici(v);
+            voci_ << righeSemplici(v);
         lista_ = new QPlainTextEdit(this);
         lista_->setObjectName(QLatin1String(NomeElenco));
         lista_->setReadOnly(true);
-        lista_->setLineWrapMode(QPlainTextEdit::NoWrap);
-        lista_->setPlainText(voci.join(suPiuRighe_ ? QStringLiteral("\n\n") : QStringLiteral("\n")));
+        lista_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        lista_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         lista_->setTabChangesFocus(true);
         griglia->addWidget(lista_, 1, 1);
 
@@ -198,10 +226,11 @@ public:
 
         // The save button on the left of the bottom row, the answers on its right.
         auto *riga = new QHBoxLayout;
-        auto *salva = new QPushButton(QStringLiteral("Salva elenco..."), this);
+        auto *salva = new QPushButton(comeTesto_ ? QStringLiteral("Salva testo...") : QStringLiteral("Salva elenco..."),
+                                      this);
         salva->setObjectName(QLatin1String(NomeSalvaElenco));
         salva->setAutoDefault(false);
-        connect(salva, &QPushButton::clicked, this, &FinestraElenco::salvaElenco);
+        connect(salva, &QPushButton::clicked, this, &FinestraElenco::salva);
         riga->addWidget(salva);
         riga->addStretch(1);
         auto *barra = new QDialogButtonBox(this);
@@ -223,6 +252,7 @@ public:
         riga->addWidget(barra);
         griglia->addLayout(riga, 4, 0, 1, 2);
         escape_ = pulsanteEsc(defs_);
+        riempi(false, false);
         dimensiona();
     }
 
@@ -234,43 +264,115 @@ public:
     }
 
 private:
-    // Sizes the window to its list, as far as the screen's free area allows,
-    // and places it on that area.
+    // Puts the items into the scrollable area, after the opening and before
+    // the question when these are to be read there too, and notes the
+    // line on which each item ends.
+    void riempi(bool aperturaDentro, bool domandaDentro)
+    {
+        QStringList righe;
+        if (aperturaDentro)
+            righe << righeSemplici(testo_).split(u'\n') << QString();
+        fineVoci_.clear();
+        for (qsizetype i = 0; i < voci_.size(); ++i) {
+            if (i > 0 && suPiuRighe_)
+                righe << QString();
+            righe << voci_[i].split(u'\n');
+            fineVoci_ << int(righe.size()) - 1;
+        }
+        if (domandaDentro)
+            righe << QString() << righeSemplici(domanda_).split(u'\n');
+        lista_->setPlainText(righe.join(u'\n'));
+    }
+
+    // The width in which the area's lines wrap, with or without its scroll bar.
+    qreal larghezzaRighe(bool conBarra) const
+    {
+        int vista = lista_->contentsRect().width();
+        if (conBarra) {
+            vista -= lista_->verticalScrollBar()->sizeHint().width();
+            if (lista_->style()->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, nullptr, lista_))
+                vista -= lista_->style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarSpacing, nullptr, lista_);
+        }
+        return vista - 2 * lista_->document()->documentMargin();
+    }
+
+    // Where each line of the area ends, from the top of its text, when its
+    // lines wrap at `larghezza`.
+    QList<qreal> fondiRighe(qreal larghezza) const
+    {
+        QList<qreal> fondi;
+        const QFont font = lista_->document()->defaultFont();
+        const QTextOption opzione = lista_->document()->defaultTextOption();
+        qreal fondo = 0;
+        for (QTextBlock b = lista_->document()->begin(); b.isValid(); b = b.next()) {
+            fondo += altezzaParagrafo(b.text(), font, opzione, larghezza);
+            fondi << fondo;
+        }
+        return fondi;
+    }
+
+    // Sizes the window to what it shows, as far as the screen's free area
+    // allows, and places it on that area.
     void dimensiona()
     {
         const QRect area = schermoPer(parentWidget() ? parentWidget() : this)->availableGeometry();
+        // At most four fifths of the screen: the rest is read by scrolling.
+        const int altezzaMassima = std::min(area.height() - Cornice, area.height() * 4 / 5);
         const QFontMetrics fm(lista_->font());
-        const int cornice = lista_->frameWidth() * 2 + int(lista_->document()->documentMargin() * 2) + 2;
-        int larghezzaLista = 0;
-        const QStringList righe = lista_->toPlainText().split(u'\n');
-        for (const QString &r : righe)
-            larghezzaLista = std::max(larghezzaLista, fm.horizontalAdvance(r));
-        larghezzaLista += cornice + lista_->verticalScrollBar()->sizeHint().width();
+        const int riga = fm.lineSpacing();
+        const int bordi = lista_->frameWidth() * 2 + int(std::ceil(lista_->document()->documentMargin() * 2)) + 2;
+        const int barra = lista_->verticalScrollBar()->sizeHint().width();
+
+        // As wide as the widest line, up to a measure that reads well: longer
+        // lines wrap.
+        int larghezzaTesto = 0;
+        for (const QString &v : std::as_const(voci_))
+            for (const QString &r : v.split(u'\n'))
+                larghezzaTesto = std::max(larghezzaTesto, fm.horizontalAdvance(r));
+        larghezzaTesto = std::min(larghezzaTesto, std::max(fm.averageCharWidth() * 100, 480));
         const QMargins m = layout()->contentsMargins();
         const int colonnaIcona = 12 + std::max(32, style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this));
-        int larghezza = std::max({larghezzaLista + m.left() + m.right() + colonnaIcona, 440,
+        int larghezza = std::max({larghezzaTesto + bordi + barra + m.left() + m.right() + colonnaIcona, 440,
                                   LarghezzaPerTitolo(windowTitle())});
         larghezza = std::min(larghezza, area.width() - 16);
-        const bool barraOrizzontale = larghezzaLista + m.left() + m.right() + colonnaIcona > larghezza;
-
-        const int riga = fm.lineSpacing();
-        const int serve = int(righe.size()) * riga + cornice
-            + (barraOrizzontale ? lista_->horizontalScrollBar()->sizeHint().height() : 0);
-        const int minima = std::min(serve, 3 * riga + cornice);
-        lista_->setFixedHeight(minima);
         setFixedWidth(larghezza);
+
+        // The count line takes its room before it is known.
+        lblConteggio_->setText(comeTesto_ ? QStringLiteral("Scorrere il testo per leggerlo tutto.")
+                                          : QStringLiteral("In vista le prime 9999 di 9999: scorrere l'elenco per "
+                                                           "le altre 9999."));
+        lista_->setFixedHeight(3 * riga + bordi);
         auto altezzaFinestra = [&] {
             layout()->activate();
             return layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(larghezza)
                                                  : layout()->totalSizeHint().height();
         };
-        // At most four fifths of the screen: the list is read by scrolling.
-        const int resto = altezzaFinestra() - minima;
-        const int disponibile = std::min(area.height() - Cornice, area.height() * 4 / 5) - resto;
-        const int altezzaLista = std::max(minima, std::min(serve, disponibile));
+        altezzaFinestra();
+
+        // An opening or a question too long to stand by the area is read in it.
+        const int colonna = lista_->width();
+        const bool aperturaDentro = !testo_.isEmpty() && lblTesto_->heightForWidth(colonna) > area.height() / 5;
+        const bool domandaDentro = !domanda_.isEmpty() && lblDomanda_->heightForWidth(colonna) > area.height() / 5;
+        if (aperturaDentro || domandaDentro) {
+            lblTesto_->setVisible(!testo_.isEmpty() && !aperturaDentro);
+            lblDomanda_->setVisible(!domanda_.isEmpty() && !domandaDentro);
+            riempi(aperturaDentro, domandaDentro);
+        }
+        const int disponibile = altezzaMassima - (altezzaFinestra() - lista_->height());
+
+        // The lines wrap at the area's width, less its scroll bar when the
+        // text is taller than the room it has.
+        QList<qreal> fondi = fondiRighe(larghezzaRighe(false));
+        const bool scorre = int(std::ceil(fondi.last())) + bordi > disponibile;
+        if (scorre)
+            fondi = fondiRighe(larghezzaRighe(true));
+        lista_->setVerticalScrollBarPolicy(scorre ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+        const int serve = int(std::ceil(fondi.last())) + bordi;
+        const int altezzaLista = std::max(std::min(serve, 3 * riga + bordi), std::min(serve, disponibile));
         lista_->setFixedHeight(altezzaLista);
-        conteggio(altezzaLista - cornice - (barraOrizzontale ? lista_->horizontalScrollBar()->sizeHint().height() : 0),
-                  riga);
+        conteggio(fondi, altezzaLista - bordi);
+        lblConteggio_->setVisible(!lblConteggio_->text().isEmpty());
+
         const int altezza = std::min(altezzaFinestra(), area.height() - Cornice);
         setFixedSize(larghezza, altezza);
         QRect r(QPoint(), QSize(larghezza, altezza));
@@ -279,22 +381,24 @@ private:
         move(r.topLeft());
     }
 
-    // Tells how many items the list holds beyond those in view.
-    void conteggio(int altezzaVista, int riga)
+    // Tells how many items the list holds beyond those wholly in view, or
+    // that a text goes on below the view. `fondi`: where each line of the
+    // area ends; `vista`: the height of the area's text in view.
+    void conteggio(const QList<qreal> &fondi, int vista)
     {
-        const int righeVisibili = std::max(0, altezzaVista / std::max(1, riga));
+        const bool tuttoInVista = fondi.last() <= vista;
+        if (comeTesto_) {
+            lblConteggio_->setText(tuttoInVista ? QString() : QStringLiteral("Scorrere il testo per leggerlo tutto."));
+            return;
+        }
         const int n = int(elenco_.size());
         int visibili = 0;
-        int usate = 0;
-        for (const QString &v : elenco_) {
-            const int righe = int(righeSemplici(v).count(u'\n')) + 1;
-            if (usate + righe > righeVisibili)
-                break;
-            usate += righe + (suPiuRighe_ ? 1 : 0);
+        while (visibili < n && fondi.value(fineVoci_[visibili]) <= vista)
             ++visibili;
-        }
         if (visibili >= n) {
             lblConteggio_->setText(n > 1 ? QStringLiteral("%1 in tutto.").arg(n) : QString());
+            if (!tuttoInVista && lblConteggio_->text().isEmpty())
+                lblConteggio_->setText(QStringLiteral("Scorrere il testo per leggerlo tutto."));
             return;
         }
         const int altre = n - visibili;
@@ -310,43 +414,86 @@ private:
         lblConteggio_->setText(testo);
     }
 
-    void salvaElenco()
+    void salva()
     {
+        const QString cosa = comeTesto_ ? QStringLiteral("testo") : QStringLiteral("elenco");
         const QString percorso = QFileDialog::getSaveFileName(
-            this, QStringLiteral("Salva elenco"), QDir::home().filePath(QStringLiteral("elenco.txt")),
+            this, QStringLiteral("Salva ") + cosa, QDir::home().filePath(cosa + QStringLiteral(".txt")),
             QStringLiteral("File di testo (*.txt);;Tutti i file (*)"));
         if (percorso.isEmpty())
             return;
         QSaveFile file(percorso);
-        const QByteArray byte = TestoConElenco(testo_, elenco_, domanda_).toUtf8() + "\r\n";
+        // Lines end with CR LF, as the program's other text files.
+        const QByteArray byte =
+            (righeSemplici(daSalvare_).replace(u'\n', QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
         if (!file.open(QIODevice::WriteOnly) || file.write(byte) != byte.size() || !file.commit())
             QMessageBox::critical(this, windowTitle(),
-                                  QStringLiteral("Impossibile salvare l'elenco nel file %1: %2")
-                                      .arg(QDir::toNativeSeparators(percorso), file.errorString()));
+                                  QStringLiteral("Impossibile salvare l'%1 nel file %2: %3")
+                                      .arg(cosa, QDir::toNativeSeparators(percorso), file.errorString()));
     }
 
     QList<ButtonDef> defs_;
     QList<QPushButton *> pulsanti_;
     QString testo_;
     QStringList elenco_;
+    QStringList voci_; // the items with plain line ends
     QString domanda_;
+    QString daSalvare_;
+    bool comeTesto_ = false;
+    QLabel *icona_ = nullptr;
     QLabel *lblTesto_ = nullptr;
     QPlainTextEdit *lista_ = nullptr;
     QLabel *lblConteggio_ = nullptr;
     QLabel *lblDomanda_ = nullptr;
+    QList<int> fineVoci_; // the last line of each item in the area
     bool suPiuRighe_ = false;
     int scelta_ = -1;
     int escape_ = -1;
 };
 
-// A plain message too tall for its screen (shown as a message with a list).
+// A plain message too tall for its screen. A message box wraps its text
+// at no more than 500 pixels, less its icon and margins.
 bool troppoAlta(const QString &testo, const QWidget *parent)
 {
     const QRect area = schermoPer(parent)->availableGeometry();
     const QFontMetrics fm(QApplication::font());
-    const int larghezza = std::min(area.width() / 2, fm.averageCharWidth() * 90);
+    const int larghezza = std::min(area.width() / 2, 500) - 100;
     const int altezza = fm.boundingRect(QRect(0, 0, larghezza, 1 << 20), Qt::TextWordWrap, testo).height();
     return altezza + 160 > area.height() - Cornice;
+}
+
+// The parts of a plain message too tall for its screen: a short last
+// paragraph of a question stays by the buttons and a short first line
+// opens it; all the rest, whatever its line ends, is read by scrolling.
+struct PartiMessaggio {
+    QString apertura;
+    QString corpo;
+    QString domanda;
+};
+
+PartiMessaggio partiMessaggio(const QString &text, int style)
+{
+    PartiMessaggio p;
+    QString corpo = righeSemplici(text);
+    while (corpo.endsWith(u'\n'))
+        corpo.chop(1);
+    const qsizetype ultimo = corpo.lastIndexOf(QStringLiteral("\n\n"));
+    if (buttonsFor(style).size() > 1 && ultimo > 0) {
+        const QString domanda = corpo.mid(ultimo + 2);
+        if (!domanda.trimmed().isEmpty() && domanda.count(u'\n') < 5 && domanda.size() <= 400) {
+            p.domanda = domanda;
+            corpo.truncate(ultimo);
+        }
+    }
+    const qsizetype primaRiga = corpo.indexOf(u'\n');
+    if (primaRiga > 0 && primaRiga <= 200) {
+        p.apertura = corpo.left(primaRiga);
+        corpo.remove(0, primaRiga);
+        while (corpo.startsWith(u'\n'))
+            corpo.remove(0, 1);
+    }
+    p.corpo = corpo;
+    return p;
 }
 
 } // namespace
@@ -355,7 +502,7 @@ MsgAnswer QtInteraction::messageBoxElenco(const QString &text, const QStringList
                                           int style, const QString &title)
 {
     FinestraElenco finestra(QApplication::activeWindow(), title.isEmpty() ? applicationTitle() : title, text, elenco,
-                            domanda, style);
+                            domanda, style, Contenuto::Elenco, TestoConElenco(text, elenco, domanda));
     finestra.exec();
     return finestra.risposta(style);
 }
@@ -363,16 +510,11 @@ MsgAnswer QtInteraction::messageBoxElenco(const QString &text, const QStringList
 MsgAnswer QtInteraction::messageBox(const QString &text, int style, const QString &title)
 {
     if (troppoAlta(righeSemplici(text), QApplication::activeWindow())) {
-        // Its first line opens it, a short last paragraph of a question
-        // closes it, every line between goes into the list.
-        QStringList paragrafi = righeSemplici(text).split(QStringLiteral("\n\n"));
-        QString domanda;
-        if (paragrafi.size() > 2 && buttonsFor(style).size() > 1 && paragrafi.last().count(u'\n') < 5)
-            domanda = paragrafi.takeLast();
-        QStringList righe = paragrafi.join(u'\n').split(u'\n');
-        const QString apertura = righe.takeFirst();
-        righe.removeAll(QString());
-        return messageBoxElenco(apertura, righe, domanda, style, title);
+        const PartiMessaggio p = partiMessaggio(text, style);
+        FinestraElenco finestra(QApplication::activeWindow(), title.isEmpty() ? applicationTitle() : title,
+                                p.apertura, {p.corpo}, p.domanda, style, Contenuto::Testo, text);
+        finestra.exec();
+        return finestra.risposta(style);
     }
     ConTitoloIntero<QMessageBox> box(QApplication::activeWindow());
     box.setWindowFlags(FlagFinestraFissa);

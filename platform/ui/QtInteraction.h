@@ -10,13 +10,17 @@ int LarghezzaPerTitolo(const QString &titolo);
 
 // Message and input boxes as Qt dialogs, in Italian, each at least as wide
 // as its whole title. A message with a list (messageBoxElenco), and any
-// message too tall for its screen, is a dialog that never grows beyond the
-// screen's free area: its opening text, the list in a scrollable area sized
-// to what the screen leaves (the first items in view, a line that tells how
-// many more there are, a button that saves the whole list as a text file),
-// the closing question and the buttons, always on the screen. Enter presses
-// the default button; Esc and the close box give Cancel, else No, else the
-// only button.
+// message too tall for its screen, is a dialog no taller than four fifths
+// of the screen's free area: its opening text, a scrollable area sized to
+// what the screen leaves, whose lines wrap at its width, the closing
+// question and the buttons, always on the screen. A list's area shows its
+// first items and a line tells how many more there are; an opening or a
+// question too long to stand beside the area is read in it. A plain message
+// too tall for the screen keeps a short first line as its opening and a
+// short last paragraph as its question, and its whole text between them,
+// whatever its line ends, is read in the area. A button saves the list, or
+// the text, as a text file. Enter presses the default button; Esc and the
+// close box give Cancel, else No, else the only button.
 class QtInteraction : public Interaction {
 public:
     MsgAnswer messageBox(const QString &text, int style, const QString &title) override;

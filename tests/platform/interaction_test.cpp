@@ -137,6 +137,7 @@ TEST(Interaction, AQuestionWithALongListFitsTheScreen)
                                       vbYesNo | vbExclamation | vbDefaultButton1, QStringLiteral("Crea file telematico")),
                   c.attesa);
         EXPECT_TRUE(vista.NelloSchermo()) << vista.geometria.y() << "+" << vista.geometria.height();
+        EXPECT_TRUE(vista.partiIntere);
         EXPECT_TRUE(vista.pulsanti.contains(QStringLiteral("S\u00ec")));
         EXPECT_TRUE(vista.pulsanti.contains(QStringLiteral("No")));
         EXPECT_EQ(vista.domanda, QStringLiteral("Creare il file senza queste dichiarazioni?"));
@@ -178,6 +179,94 @@ TEST(Interaction, APlainMessageTallerThanTheScreenFitsIt)
     EXPECT_EQ(qt.messageBox(QStringLiteral("Errori:\n") + Dichiarazioni(300).join("\n"), vbOKOnly, QString()), vbOK);
     EXPECT_TRUE(riga.NelloSchermo());
     EXPECT_EQ(riga.elenco.split(u'\n').size(), 300);
+}
+
+namespace {
+
+// Sentences that make a paragraph of any length, with no line end in it.
+QString Paragrafo(int frasi, int da = 1)
+{
+    QStringList p;
+    for (int i = da; i < da + frasi; ++i)
+        p << QStringLiteral("La dichiarazione numero %1 contiene valori calcolati che non concordano con i dati da "
+                            "cui derivano e va aperta e confermata quadro per quadro.")
+                 .arg(i);
+    return p.join(u' ');
+}
+
+QString Semplificato(const QString &t)
+{
+    return t.simplified();
+}
+
+} // namespace
+
+// A message taller than the screen, whatever its line ends, fits the
+// screen with its buttons: what does not fit beside them is in the
+// scrollable area, wrapped at its width, as tall as the text and read to
+// its end by scrolling; no part of the window is cut off.
+TEST(Interaction, ATallMessageIsReadWholeByScrolling)
+{
+    QtInteraction qt;
+    struct Caso {
+        const char *nome;
+        QString testo;      // a plain message, or the opening of a list
+        QStringList elenco; // a message with a list when not empty
+        int stile;
+        QString domanda;    // the question shown by the buttons
+        QString conteggio;  // in the count line
+    };
+    QStringList paragrafi;
+    for (int i = 0; i < 120; ++i)
+        paragrafi << Paragrafo(3, i * 3 + 1);
+    const QString domanda = QStringLiteral("Proseguire?");
+    const Caso casi[] = {
+        {"un solo paragrafo", Paragrafo(300), {}, vbOKOnly | vbCritical, QString(), QString()},
+        {"molti paragrafi", paragrafi.join(QStringLiteral("\r\n\r\n")) + QStringLiteral("\r\n\r\n") + domanda, {},
+         vbYesNo | vbQuestion, domanda, QString()},
+        {"un paragrafo e un elenco, righe chiuse da CR", Paragrafo(80) + u'\r' + Dichiarazioni(200).join(u'\r')
+             + QStringLiteral("\r\r") + domanda, {}, vbYesNo | vbExclamation, domanda, QString()},
+        {"elenco con un'apertura lunga", Paragrafo(200), Dichiarazioni(5), vbYesNo | vbExclamation, domanda,
+         QStringLiteral("5 in tutto")},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        FinestraVista vista;
+        EsaminaElenco(vista, Qt::Key_Return);
+        const MsgAnswer risposta = c.elenco.isEmpty() ? qt.messageBox(c.testo, c.stile, QStringLiteral("Prova"))
+                                                      : qt.messageBoxElenco(c.testo, c.elenco, c.domanda, c.stile,
+                                                                            QStringLiteral("Prova"));
+        EXPECT_EQ(risposta, defaultAnswer(c.stile));
+        ASSERT_TRUE(vista.aperta);
+        EXPECT_TRUE(vista.NelloSchermo()) << vista.geometria.y() << "+" << vista.geometria.height();
+        EXPECT_LE(vista.geometria.height(), vista.area.height() * 4 / 5);
+        EXPECT_TRUE(vista.partiIntere);
+        EXPECT_TRUE(vista.pulsanti.contains(msgButtons(c.stile) == vbYesNo ? QStringLiteral("S\u00ec")
+                                                                             : QStringLiteral("OK")));
+        EXPECT_EQ(vista.domanda, c.domanda);
+
+        // Every word of the message, in its order, and nothing else.
+        const QString atteso = c.elenco.isEmpty() ? c.testo : TestoConElenco(c.testo, c.elenco, c.domanda);
+        EXPECT_EQ(Semplificato(vista.testo + u' ' + vista.elenco + u' ' + vista.domanda), Semplificato(atteso));
+        EXPECT_LT(vista.testo.size(), 300);
+
+        // The area holds the text wrapped at its width, all of it within reach.
+        const QFontMetrics fm(QApplication::font());
+        ASSERT_GT(vista.larghezzaRighe, 100);
+        qreal altezzaTesto = 0;
+        for (const QString &riga : vista.elenco.split(u'\n'))
+            altezzaTesto += std::max(fm.lineSpacing(), fm.boundingRect(QRect(0, 0, vista.larghezzaRighe, 1 << 24),
+                                                                        Qt::TextWordWrap, riga)
+                                                           .height());
+        EXPECT_NEAR(vista.altezzaContenuto, altezzaTesto, altezzaTesto * 0.03 + 2 * fm.lineSpacing());
+        EXPECT_GT(altezzaTesto, vista.altezzaElenco);
+        EXPECT_GT(vista.scorrimento, 0);
+        EXPECT_TRUE(vista.fineRaggiunta);
+        if (c.conteggio.isEmpty())
+            EXPECT_EQ(vista.conteggio.toStdString(), "Scorrere il testo per leggerlo tutto.");
+        else
+            EXPECT_TRUE(vista.conteggio.contains(c.conteggio)) << vista.conteggio.toStdString();
+    }
 }
 
 // The scripted double records the list apart, and the joined text as any

@@ -1,8 +1,10 @@
 // The companion's window of its verdict: however many findings a check
 // makes, they are listed in a window that fits the screen with its button.
+#include "ProgrammaSendrix.h"
 #include "common/FinestraElenco.h"
 #include "common/ScriptedInteraction.h"
 #include "platform/Interaction.h"
+#include "workflow/sendrix/ControlloContenuto.h"
 #include "workflow/sendrix/Verdetto.h"
 #include <gtest/gtest.h>
 
@@ -45,4 +47,51 @@ TEST(VerdettoSendrix, DuecentoRilieviInUnaFinestraCheStaNelloSchermo)
     EXPECT_TRUE(vista.pulsanti.contains(QStringLiteral("OK")));
     EXPECT_TRUE(vista.elenco.contains(QStringLiteral("Dichiarazione 200 ")));
     EXPECT_TRUE(vista.conteggio.contains(QStringLiteral("di 200"))) << vista.conteggio.toStdString();
+}
+
+// The findings of one return make one item of the list, the return on its
+// first line and each finding below it, so that the list counts returns as
+// the verdict's text does; a finding that names no return stands alone.
+TEST(VerdettoSendrix, RilieviElencatiPerDichiarazione)
+{
+    const QString rossi = QStringLiteral("Dichiarazione 1 (RSSMRA80A01H501U)");
+    const QString verdi = QStringLiteral("Dichiarazione 3 (VRDGPP75B02F205E)");
+    const struct {
+        const char *nome;
+        QStringList rilievi;
+        QStringList voci;
+    } casi[] = {
+        {"una dichiarazione con tre rilievi",
+         {rossi + ": modulo 1, VE050001: 1.000 invece di 2.000", rossi + ": modulo 1, VL001001: 3 invece di 4",
+          rossi + ": record D 1, modulo 1, VA001002: \"-1\" una casella da barrare vale 1"},
+         {rossi + ":\n   modulo 1, VE050001: 1.000 invece di 2.000\n   modulo 1, VL001001: 3 invece di 4\n   record D 1, "
+                  "modulo 1, VA001002: \"-1\" una casella da barrare vale 1"}},
+        {"due dichiarazioni e un rilievo senza dichiarazione",
+         {rossi + ": modulo 1, VE050001: 1 invece di 2", QStringLiteral("Record 4: fuori sequenza (x): y"),
+          verdi + ": modulo 2, VL001001: 5 invece di 6", verdi + ": modulo 2, VL002001: 7 invece di 8"},
+         {rossi + ":\n   modulo 1, VE050001: 1 invece di 2", QStringLiteral("Record 4: fuori sequenza (x): y"),
+          verdi + ":\n   modulo 2, VL001001: 5 invece di 6\n   modulo 2, VL002001: 7 invece di 8"}},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(sendrix::RilieviPerDichiarazione(c.rilievi), c.voci);
+    }
+
+    // As the check of a file gives them: one return with several findings
+    // is one item.
+    using namespace prova_sendrix;
+    const QByteArray file =
+        fileDichiarazione(Righe{{"VE001001", "1000", 1}, {"VE001002", "999", 1}},
+                          {{QStringLiteral("B2"), QStringLiteral("RSSMRA80A01H501U")}, {QStringLiteral("B29"), 1}},
+                          false);
+    const sendrix::EsitoContenuto esito = sendrix::ControllaContenuto(file);
+    ASSERT_EQ(esito.incoerenti, 1);
+    ASSERT_GT(esito.rilievi.size(), 1);
+    fvtest::ScriptedInteraction ui;
+    ui.answer(fv::vbOK, QStringLiteral("VE001002"));
+    sendrix::MostraVerdetto(false, false, QStringLiteral("Il file non \u00e8 valido: in 1 dichiarazione su 1."),
+                            esito.rilievi, QStringLiteral("/tmp/IVA16001.FV"));
+    ASSERT_EQ(ui.asked().size(), 1);
+    ASSERT_EQ(ui.asked()[0].elenco.size(), 1);
+    EXPECT_EQ(ui.asked()[0].elenco[0].count(u'\n'), esito.rilievi.size());
 }

@@ -179,6 +179,32 @@ TEST_F(Stampa, DichiarazioneNonLeggibileFermaLaStampa)
     }
 }
 
+// A return whose stored values fail the check in several boxes is not
+// printed: the message names it once, with every finding below its name,
+// so that it counts one return, and speaks of the print file.
+TEST_F(Stampa, DichiarazioneConPiuDifettiContataUnaVolta)
+{
+    dichiarazione(QStringLiteral("ERRATA"), cfVerdi, recordB(cfVerdi, cfIntermediario),
+                  fvtest::RigheArchiviate{{"B2", cfVerdi, 1},
+                                          {"VE001001", "1000", 1},
+                                          {"VE001002", "999", 1},
+                                          {"VA001002", "-1", 1}});
+    ASSERT_TRUE(ApriDichiarazione(QStringLiteral("ERRATA"), true));
+    fvtest::ScriptedInteraction domande;
+    domande.answer(fv::vbOK, QStringLiteral("ERRATA - DITTA ERRATA (") + cfVerdi + ")");
+    StampaDichiarazioneCorrente(registraAttesa());
+    ASSERT_EQ(domande.asked().size(), 1);
+    const fvtest::Asked &d = domande.asked()[0];
+    ASSERT_EQ(d.elenco.size(), 1) << d.text.toStdString();
+    EXPECT_TRUE(d.elenco[0].startsWith(QStringLiteral("ERRATA - DITTA ERRATA (") + cfVerdi + ")"));
+    EXPECT_GE(d.elenco[0].count(QStringLiteral("\r\n")), 2) << d.elenco[0].toStdString();
+    EXPECT_TRUE(d.text.contains(QStringLiteral(" nel file di stampa "))) << d.text.toStdString();
+    EXPECT_EQ(d.domanda, QStringLiteral("La stampa non è stata eseguita."));
+    EXPECT_EQ(d.title, TitoloStampa);
+    EXPECT_TRUE(fileNellaCartella().isEmpty());
+    EXPECT_TRUE(argomentiRicevuti().isEmpty());
+}
+
 TEST_F(Stampa, ErroreDelProgrammaSegnalato)
 {
     dichiarazioniAttese();

@@ -8,6 +8,29 @@ QString TitoloVerdetto(bool perStampa)
     return perStampa ? QStringLiteral("Sendrix - stampa") : QStringLiteral("Sendrix - controllo fornitura");
 }
 
+QStringList RilieviPerDichiarazione(const QStringList &rilievi)
+{
+    QStringList voci;
+    QString ultima;
+    for (const QString &r : rilievi) {
+        const qsizetype fine = r.indexOf(QStringLiteral("): "));
+        const bool nominata = fine > 0
+            && (r.startsWith(QStringLiteral("Dichiarazione ")) || r.startsWith(QStringLiteral("Comunicazione ")));
+        if (!nominata) {
+            voci << r;
+            ultima.clear();
+            continue;
+        }
+        const QString chi = r.left(fine + 1);
+        if (chi != ultima) {
+            voci << chi + u':';
+            ultima = chi;
+        }
+        voci.last() += QStringLiteral("\n   ") + r.mid(fine + 3);
+    }
+    return voci;
+}
+
 void MostraVerdetto(bool perStampa, bool corretto, const QString &testo, const QStringList &rilievi,
                     const QString &percorso)
 {
@@ -15,7 +38,7 @@ void MostraVerdetto(bool perStampa, bool corretto, const QString &testo, const Q
     if (rilievi.isEmpty())
         fv::MsgBox(testo + QStringLiteral("\n\n") + percorso, stile, TitoloVerdetto(perStampa));
     else
-        fv::MsgBoxElenco(testo, rilievi, percorso, stile, TitoloVerdetto(perStampa));
+        fv::MsgBoxElenco(testo, RilieviPerDichiarazione(rilievi), percorso, stile, TitoloVerdetto(perStampa));
 }
 
 } // namespace sendrix

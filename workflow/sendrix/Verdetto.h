@@ -1,7 +1,7 @@
 #pragma once
 // The window that tells the outcome of a check or a print when the
-// companion is not run with --batch. Its findings (one a line, as many as
-// the file holds) are listed in a message that stays within the screen,
+// companion is not run with --batch. Its findings (as many as the file
+// holds) are listed by return in a message that stays within the screen,
 // with its OK button on it, through the program's message boxes
 // (platform/Interaction.h; the companion installs the Qt ones).
 #include <QString>
@@ -9,11 +9,19 @@
 
 namespace sendrix {
 
-// `testo` opens the message, `rilievi` are listed below it, `percorso`
-// (the file's full path, as the system writes it) closes it; `corretto`
-// chooses the information icon, else the error one.
+// `testo` opens the message, `rilievi` (one finding a line, each naming
+// its return, as the check gives them) are listed below it by return,
+// `percorso` (the file's full path, as the system writes it) closes it;
+// `corretto` chooses the information icon, else the error one.
 void MostraVerdetto(bool perStampa, bool corretto, const QString &testo, const QStringList &rilievi,
                     const QString &percorso);
+
+// The findings of one return as one item of the list, so that the list
+// counts returns, as the verdict's text does: the return on the first line
+// ("Dichiarazione 2 (RSSMRA80A01H501U):"), then each of its findings
+// indented on a line of its own. The findings of a return follow one
+// another; a finding that names no return is an item by itself.
+QStringList RilieviPerDichiarazione(const QStringList &rilievi);
 
 // The title of the window.
 QString TitoloVerdetto(bool perStampa);
