@@ -524,7 +524,10 @@ EsitoRiga rigaIntestazione(const RigaDM110 &r)
         if (sesso != u"m" && sesso != u"f")
             return rifiuta(esito, QStringLiteral("sesso \"") + r.valore + QStringLiteral("\" diverso da M e F"));
         const QString altro = sesso == u"m" ? QStringLiteral("f") : QStringLiteral("m");
-        esito.modifiche << ModificaDato{kIntestazione, 0, campo + sesso, QStringLiteral("1")}
+        const ValoreImportato spunta = perLaCasella(campo + sesso, ModuloDiCasella::Dichiarazione, QStringLiteral("1"));
+        if (!spunta.difetto.isEmpty())
+            return rifiuta(esito, spunta.difetto);
+        esito.modifiche << ModificaDato{kIntestazione, 0, campo + sesso, spunta.valore}
                         << ModificaDato{kIntestazione, 0, campo + altro, QVariant()};
         return esito;
     }
@@ -570,7 +573,8 @@ EsitoRiga valorePagina(EsitoRiga esito, const RigaDM110 &r, const QString &pagin
         return corretta(esito, v.modifica);
     }
     if (op != u'+' && op != u'-')
-        return esito;
+        return rifiuta(esito, op.isNull() ? QStringLiteral("manca l'operatore")
+                                          : QStringLiteral("operatore \"") + op + QStringLiteral("\" sconosciuto"));
     if (regola.genere != RegolaCasella::Genere::Importo)
         return rifiuta(esito, QStringLiteral("il campo non è un importo"));
     const ValoreImportato addendo = secondoLaRegola(regolaAddendo(), r.valore);
@@ -597,6 +601,14 @@ EsitoRiga valorePagina(EsitoRiga esito, const RigaDM110 &r, const QString &pagin
 
 } // namespace
 
+QString ImportatoreDM110::primaRigaDiPagina()
+{
+    if (!d_->primaPagina)
+        return {};
+    d_->primaPagina = false;
+    return QStringLiteral("\nCampi dichiarazione: ");
+}
+
 EsitoRiga ImportatoreDM110::Interpreta(const QString &linea)
 {
     if (linea.trimmed().isEmpty())
@@ -605,11 +617,18 @@ EsitoRiga ImportatoreDM110::Interpreta(const QString &linea)
     const QString pagina = r.nome.left(2);
     if (pagina == u"DA")
         return rigaIntestazione(r);
-    if (!kPagineImportate.contains(pagina))
-        return {};
+    EsitoRiga esito;
+    if (!kPagineImportate.contains(pagina)) {
+        // The other pages are not imported; a value for one of their boxes
+        // is named as left out (the file is not in error for it).
+        if (r.nome.contains(u'*') || !RegolaDellaCasella(r.nome, ModuloDiCasella::Dichiarazione))
+            return {};
+        esito.log = primaRigaDiPagina() + r.nome + u' ';
+        annota(esito, QStringLiteral("non importato: il quadro ") + pagina + QStringLiteral(" non si importa"));
+        return esito;
+    }
     const bool conModuli = PaginaDaLettere(pagina)->conModuli();
 
-    EsitoRiga esito;
     const int modulo = conModuli ? r.modulo : 0;
     const bool moduloValido = !conModuli || (modulo >= 1 && modulo <= collVA.UBound());
     if (r.nome.contains(u'*')) {
@@ -617,11 +636,7 @@ EsitoRiga ImportatoreDM110::Interpreta(const QString &linea)
             esito.modifiche << ModificaDato{pagina, modulo, QString(), QVariant()};
         return esito;
     }
-    if (d_->primaPagina) {
-        d_->primaPagina = false;
-        esito.log = QStringLiteral("\nCampi dichiarazione: ");
-    }
-    esito.log += r.nome + u' ';
+    esito.log = primaRigaDiPagina() + r.nome + u' ';
     if (!moduloValido)
         return rifiuta(esito, QStringLiteral("il modulo indicato non esiste"));
     const RegolaCasella *regola = RegolaDellaCasella(r.nome, ModuloDiCasella::Dichiarazione);

@@ -89,8 +89,10 @@ struct EsitoRiga {
 // the value, a TAB after an amount included, refuses the line: no record
 // holds one, and the format has no separator after the value. A field
 // without a type in the record-type file, a module the declaration does not
-// have, a header element outside record B or a sex other than M and F is
-// refused and logged.
+// have, an operator other than "=", "+" and "-", a header element outside
+// record B or a sex other than M and F is refused and logged. A line for a
+// box of a page that is not imported (VX, VJ ...) is named in the log as
+// left out, without counting as refused.
 class ImportatoreDM110 {
 public:
     explicit ImportatoreDM110(const QString &fileTipi);
@@ -110,6 +112,9 @@ public:
     QString Applica(const EsitoRiga &esito);
 
 private:
+    // The heading of the page fields, before the first of the file.
+    QString primaRigaDiPagina();
+
     struct Dati;
     Dati *d_;
 };

@@ -222,8 +222,10 @@ TEST_F(RigheDM110, OgniRigaDiventaModificheELog)
          primaPagina + "VA010001 (non importato: \"0012\" è più lungo di un carattere)", true},
         {"codice numerico con lettere", riga("VA010001", '=', "12a"), {}, primaPagina + "VA010001 (non importato",
          true},
-        {"operatore sconosciuto: solo il nome nel log", riga("VA005001", '?', "1500"), {}, primaPagina + "VA005001 ",
-         false},
+        {"operatore sconosciuto: il valore non importato", riga("VA005001", '?', "1500"), {},
+         primaPagina + "VA005001 (non importato: operatore \"?\" sconosciuto) ", true},
+        {"senza operatore", QStringLiteral("VA005001"), {}, primaPagina + "VA005001 (non importato: manca l'operatore) ",
+         true},
         {"modulo oltre quelli della dichiarazione", riga("VA005001", '=', "5|ATTIVITA=3"), {},
          primaPagina + "VA005001 (non importato", true},
         {"modulo zero", riga("VA005001", '=', "5|ATTIVITA=0"), {}, primaPagina + "VA005001 (non importato", true},
@@ -233,8 +235,11 @@ TEST_F(RigheDM110, OgniRigaDiventaModificheELog)
          false},
         {"VH: il modulo non conta", riga("VH001001", '=', "8|ATTIVITA=9"), {"VH/0/VH001001=8 [importo]"},
          primaPagina + "VH001001 ", false},
-        {"VX ignorato", riga("VX001001", '=', "9"), {}, "", false},
-        {"VJ ignorato", riga("VJ001001", '=', "9"), {}, "", false},
+        {"VX non importato, detto nel log", riga("VX001001", '=', "9"), {},
+         primaPagina + "VX001001 (non importato: il quadro VX non si importa) ", false},
+        {"VJ non importato, detto nel log", riga("VJ001001", '=', "9"), {},
+         primaPagina + "VJ001001 (non importato: il quadro VJ non si importa) ", false},
+        {"riga che non nomina una casella", QStringLiteral("NOTA: esportato il 01/02/2016"), {}, "", false},
         {"riga vuota", QString(), {}, "", false},
         {"frontespizio: codice fiscale", QStringLiteral("DA00002  =") + cfRossi, {"IVA/0/B2=" + cfRossi}, "B2 ",
          false},
@@ -770,7 +775,8 @@ TEST_F(Importazione, DueDitteImportateUnFileErratoContatoENonRipetuto)
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("\n\nIMPORTAZIONE DITTA CON CODICE: AAA\nCampi anagrafici: B2 B12 B29 "
                                             "\nCampi dichiarazione: VA005001 (importato come \"1500\": "
-                                            "\"1500,50\" arrotondato all'euro) VA005001 \n\n")))
+                                            "\"1500,50\" arrotondato all'euro) VA005001 VX001001 (non importato: "
+                                            "il quadro VX non si importa) \n\n")))
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("VE001001 (non importato")));
 
