@@ -147,7 +147,8 @@ QString motivoModifica(const RegolaCasella &r, const QString &prima, const QStri
     default:
         break;
     }
-    if (r.genere == G::Testo && r.lunghezza > 0 && a.size() > r.lunghezza && b.size() <= r.lunghezza)
+    // A text is only ever cut.
+    if (r.genere == G::Testo && r.lunghezza > 0 && prima.size() > r.lunghezza)
         return r.lunghezza == 1 ? QStringLiteral("tagliato a un carattere")
                                 : QStringLiteral("tagliato a %1 caratteri").arg(r.lunghezza);
     QStringList come;
@@ -853,7 +854,7 @@ bool ImportaComunicazione(const QString &cartella)
                        + QStringLiteral(" non sono stati importati."),
                    fv::vbExclamation, kTitolo);
     if (!correzioni.isEmpty())
-        fv::MsgBoxElenco(QStringLiteral("La comunicazione è stata importata, ma questi valori sono stati presi "
+        fv::MsgBoxElenco(QStringLiteral("La comunicazione è stata importata, ma questi valori sono stati cambiati "
                                         "come la pagina li scrive o lasciati fuori:"),
                          correzioni, QString(), fv::vbExclamation, kTitolo);
     return true;

@@ -312,6 +312,8 @@ TEST_F(RigheDM110, OgniValoreCambiatoHaLaSuaNotaNelLog)
     } casi[] = {
         {"testo tagliato alla casella", QStringLiteral("DA00012  =") + lungo,
          "importato come \"" + lungo.left(24) + "\": \"" + lungo + "\" tagliato a 24 caratteri"},
+        {"testo dopo degli spazi tagliato alla casella", QStringLiteral("DA00012  =   ") + lungo.left(24),
+         "importato come \"" + lungo.left(21) + "\": \"   " + lungo.left(24) + "\" tagliato a 24 caratteri"},
         {"centesimi arrotondati", riga("VA005001", '=', "1.234,56"),
          "importato come \"1235\": \"1.234,56\" arrotondato all'euro"},
         {"centesimi arrotondati a zero: casella vuota", riga("VA005001", '=', "0,4"),
