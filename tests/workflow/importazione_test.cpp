@@ -837,6 +837,35 @@ TEST_F(Importazione, NuovaDittaPrendeIlFrontespizioDellAnnoPrecedente)
     EXPECT_EQ(r.value("VA005001/3"), QStringLiteral("5"));
 }
 
+// A stored return whose header holds only the fiscal code takes the
+// previous year's header when the import opens it: what that leaves out is
+// in the log as well.
+TEST_F(Importazione, DichiarazioneConIlSoloCodiceFiscaleNominaCioCheLAnnoPrecedenteLasciaFuori)
+{
+    const QString precedente = Percorsi(PercorsoAnnoPrecedente);
+    QDir().mkpath(precedente);
+    creaAnnoPrecedente(precedente + QStringLiteral("ModelloDicor.mdb"), {{"VECCHIO", cfRossi}},
+                       {{"VECCHIO", {{"B12", "VECCHIO"}, {"B14", "ROSSI\tSRL"}}}});
+    const QString tabella = TabellaDelCodice(QStringLiteral("Dichiarazione0"), QStringLiteral("OLD"));
+    db().Execute(QStringLiteral("CREATE TABLE ") + tabella
+                 + QStringLiteral(" (NomeCampo TEXT COLLATE NOCASE, Valore TEXT, Modulo INTEGER)"));
+    db().Execute(QStringLiteral("INSERT INTO ") + tabella + QStringLiteral(" VALUES ('B2', ?, 1)"), {cfRossi});
+    servizi().ImportaDichiarazionePrecedente = [] { ImportaDichiarazionePrecedente(); };
+    fileDitta(QStringLiteral("DM110OLD.DAT"), {QStringLiteral("DA00013  =MARIO"), riga("VT001001", '=', "9")});
+
+    fvtest::ScriptedInteraction silenzio;
+    QString log;
+    const EsitoImportazione esito = importa(log);
+
+    EXPECT_EQ(esito.importati, 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("\nCampi anagrafici: B14 dell'anno precedente (non importato: contiene un "
+                                            "carattere non ammesso (TAB)) B13 \n")))
+        << log.toStdString();
+    const QMap<QString, QString> r = righe(QStringLiteral("Dichiarazione0"), QStringLiteral("OLD"));
+    EXPECT_EQ(r.value("B12/1"), QStringLiteral("VECCHIO"));
+    EXPECT_FALSE(r.contains("B14/1"));
+}
+
 TEST_F(Importazione, AnnullataFinisceIlFileInCorsoELasciaGliAltri)
 {
     for (const char *nome : {"DM110AAA.DAT", "DM110BBB.DAT", "DM110CCC.DAT"})
