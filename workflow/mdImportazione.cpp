@@ -95,47 +95,122 @@ DatiQuadro *collezione(const QString &quadro, int modulo)
     return pagina->modulo(pagina->conModuli() ? modulo : 1);
 }
 
-// How an imported value is held, by the field's type in the record-type file.
-enum class Genere {
-    Importo,  // whole euros (type NU of an amount, Nn)
-    Numero,   // a number with decimals (NP)
-    Cifre,    // a numeric code: digits, kept as text
-    Testo,    // anything else: the text as it is
-};
-
 // A value an import gives a box: as the page would keep it (codes and
-// identifiers in capitals, a date as dd/mm/yyyy), and the reason the box
-// cannot hold it, empty when it can. A control character (a TAB in a name)
-// is never corrected away but refused; a box no page edits takes any value
-// in the characters of the records.
+// identifiers in capitals, an amount in whole euros, a date as dd/mm/yyyy,
+// a text cut to its box), the reason the box cannot hold it, and what the
+// way in changed in it, for the report; both empty when there is none. A
+// control character (a TAB after an amount, in a name) is never corrected
+// away but refused; a box no page edits takes any value in the characters
+// of the records.
 struct ValoreImportato {
     QString valore;
     QString difetto;
+    QString modifica;
 };
+
+// Only the blanks at the ends: the save keeps no others.
+QString senzaBlanchi(const QString &t)
+{
+    qsizetype da = 0;
+    qsizetype a = t.size();
+    while (da < a && t.at(da) == u' ')
+        ++da;
+    while (a > da && t.at(a - 1) == u' ')
+        --a;
+    return t.mid(da, a - da);
+}
+
+// Why the page's form of a value differs from the value given ("arrotondato
+// all'euro", "tagliato a 40 caratteri", "scritto in maiuscolo" ...); empty
+// when the box keeps what was given: the same text but for the blanks at
+// its ends, the same amount written otherwise ("1.500", "1500,00"), the same
+// tick ("-1", "true").
+QString motivoModifica(const RegolaCasella &r, const QString &prima, const QString &dopo)
+{
+    using G = RegolaCasella::Genere;
+    const QString a = senzaBlanchi(prima);
+    const QString b = senzaBlanchi(dopo);
+    if (a == b)
+        return {};
+    switch (r.genere) {
+    case G::Importo: {
+        const auto x = fv::italiano::parseAmount(a);
+        const auto y = b.isEmpty() ? std::optional<fv::Currency>(fv::Currency()) : fv::italiano::parseAmount(b);
+        if (x && y && *x == *y)
+            return {};
+        return QStringLiteral("arrotondato all'euro");
+    }
+    case G::Spunta:
+        return {};
+    case G::Data:
+        return QStringLiteral("scritto come data gg/mm/aaaa");
+    default:
+        break;
+    }
+    // A text is only ever cut.
+    if (r.genere == G::Testo && r.lunghezza > 0 && prima.size() > r.lunghezza)
+        return r.lunghezza == 1 ? QStringLiteral("tagliato a un carattere")
+                                : QStringLiteral("tagliato a %1 caratteri").arg(r.lunghezza);
+    QStringList come;
+    if (a != a.toUpper() && b == b.toUpper())
+        come << QStringLiteral("in maiuscolo");
+    if (a.contains(u' ') && !b.contains(u' '))
+        come << QStringLiteral("senza spazi");
+    if (come.isEmpty())
+        return QStringLiteral("scritto come la casella lo tiene");
+    return QStringLiteral("scritto ") + come.join(QStringLiteral(" e "));
+}
+
+// The note of the report for a value the box keeps otherwise than given:
+// `dopo` as the box keeps it (an amount of 0 leaves the box empty).
+QString notaModifica(const RegolaCasella &r, const QString &prima, const QString &dopo, const QString &motivo)
+{
+    QString b = senzaBlanchi(dopo);
+    if (r.genere == RegolaCasella::Genere::Importo) {
+        if (const auto importo = fv::italiano::parseAmount(b); importo && importo->isZero())
+            b.clear();
+    }
+    return (b.isEmpty() ? QStringLiteral("importato come casella vuota")
+                        : QStringLiteral("importato come \"") + b + u'"')
+           + QStringLiteral(": \"") + prima + QStringLiteral("\" ") + motivo;
+}
+
+// The value given to a box of rule `r`, judged by the rule alone.
+ValoreImportato secondoLaRegola(const RegolaCasella &r, const QString &valore)
+{
+    if (QString d = DifettoDeiCaratteri(valore); !d.isEmpty())
+        return {valore, d, {}};
+    QString v = ValoreDellaCasella(r, valore);
+    if (QString d = DifettoDelValore(r, v); !d.isEmpty())
+        // The value itself where it helps to find it.
+        return {v, QStringLiteral("\"") + v + QStringLiteral("\" ") + d, {}};
+    const QString motivo = motivoModifica(r, valore, v);
+    QString nota = motivo.isEmpty() ? QString() : notaModifica(r, valore, v, motivo);
+    return {std::move(v), {}, std::move(nota)};
+}
 
 ValoreImportato perLaCasella(const QString &codice, ModuloDiCasella modello, const QString &valore)
 {
-    if (QString d = DifettoDeiCaratteri(valore); !d.isEmpty())
-        return {valore, d};
     const RegolaCasella *r = RegolaDellaCasella(codice, modello);
     if (!r)
-        return {valore, {}};
-    QString v = ValoreDellaCasella(*r, valore);
-    QString d = DifettoDelValore(*r, v);
-    // The value itself where it helps to find it.
-    if (!d.isEmpty())
-        d = QStringLiteral("\"") + v + QStringLiteral("\" ") + d;
-    return {std::move(v), std::move(d)};
+        return {valore, DifettoDeiCaratteri(valore), {}};
+    return secondoLaRegola(*r, valore);
 }
 
-// The reason an amount cannot stand in its box (a sign where the box takes
-// none); empty when it can.
-QString difettoImporto(const QString &codice, ModuloDiCasella modello, fv::Currency importo)
+// The stored form of a value its box has taken: an amount as a currency
+// value (none when zero), anything else as text (none when blank).
+QVariant valoreDaSalvare(const QString &codice, ModuloDiCasella modello, const QString &valore)
 {
+    if (senzaBlanchi(valore).isEmpty())
+        return {};
     const RegolaCasella *r = RegolaDellaCasella(codice, modello);
-    if (r && r->genere == RegolaCasella::Genere::Importo && !r->conSegno && importo.isNegative())
-        return QStringLiteral("\"") + fv::italiano::amountText(importo) + QStringLiteral("\" il segno non è ammesso");
-    return {};
+    if (r && r->genere == RegolaCasella::Genere::Importo) {
+        const auto importo = fv::italiano::parseAmount(valore);
+        if (!importo || importo->isZero())
+            return {};
+        return QVariant::fromValue(*importo);
+    }
+    return valore;
 }
 
 void applicaModifiche(const QList<ModificaDato> &modifiche)
@@ -245,8 +320,26 @@ std::optional<QString> leggiTesto(const QString &file, qint64 limite, QString &e
 
 // ------------------------------------------------------------ previous year
 
+namespace {
+// What the last run changed or left out.
+QStringList &noteAnnoPrecedente()
+{
+    static QStringList note;
+    return note;
+}
+} // namespace
+
+QStringList PrendiNoteAnnoPrecedente()
+{
+    QStringList note;
+    note.swap(noteAnnoPrecedente());
+    return note;
+}
+
 void ImportaDichiarazionePrecedente()
 {
+    QStringList &note = noteAnnoPrecedente();
+    note.clear();
     const mdDato *cf = collIVA.Trova(QStringLiteral("B2"));
     if (!cf)
         return;
@@ -284,12 +377,18 @@ void ImportaDichiarazionePrecedente()
                 if (campo.isEmpty())
                     continue;
                 // Taken as the page would keep it; a value its box cannot
-                // hold stays behind.
+                // hold stays behind. Either is noted.
                 const QVariant valore = rs.Campo(QStringLiteral("Valore"));
                 const QString testo = TestoDato(valore);
                 const ValoreImportato v = perLaCasella(campo, ModuloDiCasella::Dichiarazione, testo);
-                if (v.difetto.isEmpty())
-                    AggiungiDato(collIVA, campo, v.valore == testo ? valore : QVariant(v.valore));
+                const QString nome = campo + QStringLiteral(" dell'anno precedente");
+                if (!v.difetto.isEmpty()) {
+                    note << nome + QStringLiteral(" (non importato: ") + v.difetto + u')';
+                    continue;
+                }
+                if (!v.modifica.isEmpty())
+                    note << nome + QStringLiteral(" (") + v.modifica + u')';
+                AggiungiDato(collIVA, campo, v.valore == testo ? valore : QVariant(v.valore));
             }
         }
     } catch (const fv::FvError &) {
@@ -346,34 +445,24 @@ std::optional<QStringList> LeggiRigheDM110(const QString &file, QString &errore)
 
 struct ImportatoreDM110::Dati {
     LettoreTracciati tipi;
-    QHash<QString, std::optional<Genere>> generi;
+    QHash<QString, bool> conosciuti;
     bool primaPagina = true;
 
     explicit Dati(const QString &file) : tipi(file) {}
 
-    std::optional<Genere> genere(const QString &campo)
+    // Whether the record-type file gives the field a type.
+    bool conosciuto(const QString &campo)
     {
-        auto it = generi.constFind(campo);
-        if (it != generi.constEnd())
+        auto it = conosciuti.constFind(campo);
+        if (it != conosciuti.constEnd())
             return *it;
-        std::optional<Genere> g;
+        bool tipo = false;
         if (const auto voce = tipi.voce(QStringLiteral("RecordD"), campo)) {
             const QStringList parti = voce->split(u';');
-            if (parti.size() >= 2) {
-                const QString tipo = parti[1].trimmed().toUpper();
-                const QString descrizione = parti.size() > 2 ? parti[2].trimmed().toLower() : QString();
-                if (tipo == u"NU")
-                    g = descrizione.startsWith(QStringLiteral("importo")) ? Genere::Importo : Genere::Cifre;
-                else if (tipo == u"NP")
-                    g = Genere::Numero;
-                else if (tipo.size() > 1 && tipo.startsWith(u'N') && tipo.back().isDigit())
-                    g = Genere::Importo;
-                else if (!tipo.isEmpty())
-                    g = Genere::Testo;
-            }
+            tipo = parti.size() >= 2 && !parti[1].trimmed().isEmpty();
         }
-        generi.insert(campo, g);
-        return g;
+        conosciuti.insert(campo, tipo);
+        return tipo;
     }
 };
 
@@ -391,26 +480,31 @@ bool ImportatoreDM110::TipiDisponibili() const
 
 namespace {
 
+// The log carries the field name followed by a blank: a note on the line
+// goes between the two.
+void annota(EsitoRiga &esito, const QString &nota)
+{
+    if (esito.log.endsWith(u' '))
+        esito.log.chop(1);
+    esito.log += QStringLiteral(" (") + nota + QStringLiteral(") ");
+}
+
 EsitoRiga rifiuta(EsitoRiga esito, const QString &motivo)
 {
     esito.modifiche.clear();
+    esito.correzione.clear();
     esito.scarto = motivo;
-    // The log carries the field name followed by a blank: the reason goes
-    // between the two.
-    if (esito.log.endsWith(u' '))
-        esito.log.chop(1);
-    esito.log += QStringLiteral(" (non importato: ") + motivo + QStringLiteral(") ");
+    annota(esito, QStringLiteral("non importato: ") + motivo);
     return esito;
 }
 
-// The value as a number of its kind; nullopt when it is no amount. Throws
-// FvError when the rounding to whole euros leaves the range of amounts.
-std::optional<fv::Currency> comeNumero(const QString &valore, Genere genere)
+EsitoRiga corretta(EsitoRiga esito, const QString &nota)
 {
-    const auto n = fv::italiano::parseAmount(valore);
-    if (!n)
-        return std::nullopt;
-    return genere == Genere::Importo ? n->rounded(0) : *n;
+    if (nota.isEmpty())
+        return esito;
+    esito.correzione = nota;
+    annota(esito, nota);
+    return esito;
 }
 
 EsitoRiga rigaIntestazione(const RigaDM110 &r)
@@ -425,82 +519,96 @@ EsitoRiga rigaIntestazione(const RigaDM110 &r)
         return rifiuta(esito, QStringLiteral("elemento del frontespizio inesistente"));
 
     if (elemento == 24 || elemento == 72) {
-        const QString sesso = r.valore.trimmed().toLower();
+        if (QString d = DifettoDeiCaratteri(r.valore); !d.isEmpty())
+            return rifiuta(esito, d);
+        const QString sesso = senzaBlanchi(r.valore).toLower();
         if (sesso != u"m" && sesso != u"f")
             return rifiuta(esito, QStringLiteral("sesso \"") + r.valore + QStringLiteral("\" diverso da M e F"));
         const QString altro = sesso == u"m" ? QStringLiteral("f") : QStringLiteral("m");
-        esito.modifiche << ModificaDato{kIntestazione, 0, campo + sesso, QStringLiteral("1")}
+        const ValoreImportato spunta = perLaCasella(campo + sesso, ModuloDiCasella::Dichiarazione, QStringLiteral("1"));
+        if (!spunta.difetto.isEmpty())
+            return rifiuta(esito, spunta.difetto);
+        esito.modifiche << ModificaDato{kIntestazione, 0, campo + sesso, spunta.valore}
                         << ModificaDato{kIntestazione, 0, campo + altro, QVariant()};
-        return esito;
-    }
-    if (elemento == 29) {
-        const QString n = r.valore.trimmed();
-        const int moduli = SoloCifre(n) && !n.isEmpty() && n.size() <= 3 ? n.toInt() : 0;
-        if (moduli < 1 || moduli > 255)
-            return rifiuta(esito, QStringLiteral("numero dei moduli \"") + r.valore + QStringLiteral("\" non valido"));
-        esito.modifiche << ModificaDato{kIntestazione, 0, campo, QString::number(moduli)};
         return esito;
     }
     const ValoreImportato v = perLaCasella(campo, ModuloDiCasella::Dichiarazione, r.valore);
     if (!v.difetto.isEmpty())
         return rifiuta(esito, v.difetto);
+    if (elemento == 29) {
+        // The number of modules the declaration is resized to.
+        const QString n = senzaBlanchi(v.valore);
+        const int moduli = SoloCifre(n) && !n.isEmpty() && n.size() <= 3 ? n.toInt() : 0;
+        if (moduli < 1 || moduli > 255)
+            return rifiuta(esito, QStringLiteral("numero dei moduli \"") + r.valore + QStringLiteral("\" non valido"));
+        esito.modifiche << ModificaDato{kIntestazione, 0, campo, QString::number(moduli)};
+        return corretta(esito, v.modifica);
+    }
     esito.modifiche << ModificaDato{kIntestazione, 0, campo, v.valore};
-    return esito;
+    return corretta(esito, v.modifica);
 }
 
-EsitoRiga valorePagina(EsitoRiga esito, const RigaDM110 &r, const QString &pagina, int modulo, Genere genere)
+// An amount added to or taken from a box: any amount, rounded to whole
+// euros as the page rounds; the box's own rule judges the result.
+const RegolaCasella &regolaAddendo()
+{
+    static const RegolaCasella regola = [] {
+        RegolaCasella r;
+        r.genere = RegolaCasella::Genere::Importo;
+        r.conSegno = true;
+        return r;
+    }();
+    return regola;
+}
+
+EsitoRiga valorePagina(EsitoRiga esito, const RigaDM110 &r, const QString &pagina, int modulo,
+                       const RegolaCasella &regola)
 {
     const QChar op = r.operatore;
+    const ModuloDiCasella modello = ModuloDiCasella::Dichiarazione;
     if (op == u'=') {
-        QVariant valore = r.valore;
-        if (genere == Genere::Importo || genere == Genere::Numero) {
-            if (r.valore.trimmed().isEmpty()) {
-                valore = QVariant();
-            } else {
-                const auto n = comeNumero(r.valore, genere);
-                if (!n)
-                    return rifiuta(esito, QStringLiteral("\"") + r.valore + QStringLiteral("\" non è un importo"));
-                if (QString d = difettoImporto(r.nome, ModuloDiCasella::Dichiarazione, *n); !d.isEmpty())
-                    return rifiuta(esito, d);
-                valore = n->isZero() ? QVariant() : QVariant::fromValue(*n);
-            }
-        } else if (genere == Genere::Cifre) {
-            const QString cifre = r.valore.trimmed();
-            if (!SoloCifre(cifre))
-                return rifiuta(esito, QStringLiteral("\"") + r.valore + QStringLiteral("\" non è un codice numerico"));
-            const ValoreImportato v = perLaCasella(r.nome, ModuloDiCasella::Dichiarazione, cifre);
-            if (!v.difetto.isEmpty())
-                return rifiuta(esito, v.difetto);
-            valore = v.valore.isEmpty() ? QVariant() : QVariant(v.valore);
-        } else if (r.valore.isEmpty()) {
-            valore = QVariant();
-        } else {
-            const ValoreImportato v = perLaCasella(r.nome, ModuloDiCasella::Dichiarazione, r.valore);
-            if (!v.difetto.isEmpty())
-                return rifiuta(esito, v.difetto);
-            valore = v.valore.isEmpty() ? QVariant() : QVariant(v.valore);
-        }
-        esito.modifiche << ModificaDato{pagina, modulo, r.nome, valore};
-    } else if (op == u'+' || op == u'-') {
-        if (genere != Genere::Importo && genere != Genere::Numero)
-            return rifiuta(esito, QStringLiteral("il campo non è un importo"));
-        const auto n = comeNumero(r.valore, genere);
-        if (!n)
-            return rifiuta(esito, QStringLiteral("\"") + r.valore + QStringLiteral("\" non è un importo"));
-        const DatiQuadro *q = collezione(pagina, modulo);
-        const fv::Currency attuale = ValoreImporto(*q, r.nome);
-        fv::Currency somma = op == u'+' ? attuale + *n : attuale - *n;
-        if (genere == Genere::Importo)
-            somma = somma.rounded(0);
-        if (QString d = difettoImporto(r.nome, ModuloDiCasella::Dichiarazione, somma); !d.isEmpty())
-            return rifiuta(esito, d);
-        esito.modifiche << ModificaDato{pagina, modulo, r.nome,
-                                        somma.isZero() ? QVariant() : QVariant::fromValue(somma)};
+        const ValoreImportato v = secondoLaRegola(regola, r.valore);
+        if (!v.difetto.isEmpty())
+            return rifiuta(esito, v.difetto);
+        esito.modifiche << ModificaDato{pagina, modulo, r.nome, valoreDaSalvare(r.nome, modello, v.valore)};
+        return corretta(esito, v.modifica);
     }
-    return esito;
+    if (op != u'+' && op != u'-')
+        return rifiuta(esito, op.isNull() ? QStringLiteral("manca l'operatore")
+                                          : QStringLiteral("operatore \"") + op + QStringLiteral("\" sconosciuto"));
+    if (regola.genere != RegolaCasella::Genere::Importo)
+        return rifiuta(esito, QStringLiteral("il campo non è un importo"));
+    const ValoreImportato addendo = secondoLaRegola(regolaAddendo(), r.valore);
+    if (!addendo.difetto.isEmpty())
+        return rifiuta(esito, addendo.difetto);
+    const auto n = fv::italiano::parseAmount(addendo.valore);
+    if (!n)
+        return rifiuta(esito, QStringLiteral("\"") + r.valore + QStringLiteral("\" non è un importo"));
+    const DatiQuadro *q = collezione(pagina, modulo);
+    const fv::Currency attuale = ValoreImporto(*q, r.nome);
+    // Throws FvError when the sum leaves the range of amounts.
+    const fv::Currency somma = op == u'+' ? attuale + *n : attuale - *n;
+    const QString testo = fv::italiano::amountText(somma);
+    const ValoreImportato v = secondoLaRegola(regola, testo);
+    if (!v.difetto.isEmpty())
+        return rifiuta(esito, v.difetto);
+    esito.modifiche << ModificaDato{pagina, modulo, r.nome, valoreDaSalvare(r.nome, modello, v.valore)};
+    // The stored sum where the amount added was rounded.
+    if (!addendo.modifica.isEmpty())
+        return corretta(esito, notaModifica(regola, r.valore, v.valore,
+                                            motivoModifica(regolaAddendo(), r.valore, addendo.valore)));
+    return corretta(esito, v.modifica);
 }
 
 } // namespace
+
+QString ImportatoreDM110::primaRigaDiPagina()
+{
+    if (!d_->primaPagina)
+        return {};
+    d_->primaPagina = false;
+    return QStringLiteral("\nCampi dichiarazione: ");
+}
 
 EsitoRiga ImportatoreDM110::Interpreta(const QString &linea)
 {
@@ -510,11 +618,18 @@ EsitoRiga ImportatoreDM110::Interpreta(const QString &linea)
     const QString pagina = r.nome.left(2);
     if (pagina == u"DA")
         return rigaIntestazione(r);
-    if (!kPagineImportate.contains(pagina))
-        return {};
+    EsitoRiga esito;
+    if (!kPagineImportate.contains(pagina)) {
+        // The other pages are not imported; a value for one of their boxes
+        // is named as left out (the file is not in error for it).
+        if (r.nome.contains(u'*') || !RegolaDellaCasella(r.nome, ModuloDiCasella::Dichiarazione))
+            return {};
+        esito.log = primaRigaDiPagina() + r.nome + u' ';
+        annota(esito, QStringLiteral("non importato: il quadro ") + pagina + QStringLiteral(" non si importa"));
+        return esito;
+    }
     const bool conModuli = PaginaDaLettere(pagina)->conModuli();
 
-    EsitoRiga esito;
     const int modulo = conModuli ? r.modulo : 0;
     const bool moduloValido = !conModuli || (modulo >= 1 && modulo <= collVA.UBound());
     if (r.nome.contains(u'*')) {
@@ -522,28 +637,22 @@ EsitoRiga ImportatoreDM110::Interpreta(const QString &linea)
             esito.modifiche << ModificaDato{pagina, modulo, QString(), QVariant()};
         return esito;
     }
-    if (d_->primaPagina) {
-        d_->primaPagina = false;
-        esito.log = QStringLiteral("\nCampi dichiarazione: ");
-    }
-    esito.log += r.nome + u' ';
+    esito.log = primaRigaDiPagina() + r.nome + u' ';
     if (!moduloValido)
         return rifiuta(esito, QStringLiteral("il modulo indicato non esiste"));
-    const std::optional<Genere> genere = d_->genere(r.nome);
-    if (!genere)
+    const RegolaCasella *regola = RegolaDellaCasella(r.nome, ModuloDiCasella::Dichiarazione);
+    if (!regola || !d_->conosciuto(r.nome))
         return rifiuta(esito, QStringLiteral("campo sconosciuto"));
 
     try {
-        return valorePagina(esito, r, pagina, modulo, *genere);
+        return valorePagina(esito, r, pagina, modulo, *regola);
     } catch (const fv::FvError &) {
-        // An amount at the edge of the range that rounding or a sum takes
-        // beyond it: this line alone is refused.
+        // A sum that leaves the range of amounts: this line alone is refused.
         return rifiuta(esito, QStringLiteral("importo fuori dai limiti"));
     }
 }
 
-
-void ImportatoreDM110::Applica(const EsitoRiga &esito)
+QString ImportatoreDM110::Applica(const EsitoRiga &esito)
 {
     applicaModifiche(esito.modifiche);
     bool intestazione = false;
@@ -555,7 +664,8 @@ void ImportatoreDM110::Applica(const EsitoRiga &esito)
         moduli = moduli || m.campo.compare(QStringLiteral("B29"), Qt::CaseInsensitive) == 0;
     }
     if (!intestazione)
-        return;
+        return {};
+    QString log;
     if (collIVA.Count() == 1) {
         // A new return starts from the previous year's header; the file's
         // later header lines overwrite it.
@@ -563,10 +673,13 @@ void ImportatoreDM110::Applica(const EsitoRiga &esito)
             ImportaDichiarazionePrecedente();
         } catch (...) {
         }
+        for (const QString &nota : PrendiNoteAnnoPrecedente())
+            log += nota + u' ';
         moduli = true;
     }
     if (moduli)
         RidimensionaModuli();
+    return log;
 }
 
 // ----------------------------------------------------------- communication
@@ -627,16 +740,13 @@ LetturaComunicazione LeggiComunicazione(const QString &fileIni)
             continue;
         const QString dellaVoce = QStringLiteral("\"") + testoVoce + QStringLiteral("\" della voce ") + chiave
                                   + QStringLiteral(" del file ") + fileIni;
-        // Any value but an amount is taken as the page would keep it, or the
-        // file is refused naming the box.
-        ValoreImportato corretto{testoVoce, {}};
-        if (v.genere != Voce::Importo) {
-            corretto = perLaCasella(campo, ModuloDiCasella::Comunicazione, testoVoce);
-            if (!corretto.difetto.isEmpty())
-                return rifiuta(QStringLiteral("La voce ") + chiave + QStringLiteral(" del file ") + fileIni
-                               + QStringLiteral(" non può stare nella casella ") + campo + QStringLiteral(": ")
-                               + corretto.difetto);
-        }
+        // Every value is taken as the page would keep it, or the file is
+        // refused naming the box.
+        const ValoreImportato corretto = perLaCasella(campo, ModuloDiCasella::Comunicazione, testoVoce);
+        if (!corretto.difetto.isEmpty())
+            return rifiuta(QStringLiteral("La voce ") + chiave + QStringLiteral(" del file ") + fileIni
+                           + QStringLiteral(" non può stare nella casella ") + campo + QStringLiteral(": ")
+                           + corretto.difetto);
         switch (v.genere) {
         case Voce::CodiceFiscale:
             if (!ControllaCodiceFiscale(corretto.valore))
@@ -646,29 +756,16 @@ LetturaComunicazione LeggiComunicazione(const QString &fileIni)
             if (!ControllaPartitaIva(corretto.valore))
                 return rifiuta(QStringLiteral("La partita IVA ") + dellaVoce + QStringLiteral(" non è valida"));
             break;
-        case Voce::Importo: {
-            const auto importo = fv::italiano::parseAmount(testoVoce);
-            if (!importo)
-                return rifiuta(QStringLiteral("Il valore ") + dellaVoce + QStringLiteral(" non è un importo"));
-            std::optional<fv::Currency> euro;
-            try {
-                euro = importo->rounded(0);
-            } catch (const fv::FvError &) {
-            }
-            if (!euro)
-                return rifiuta(QStringLiteral("Il valore ") + dellaVoce + QStringLiteral(" è fuori dai limiti degli importi"));
-            if (QString d = difettoImporto(campo, ModuloDiCasella::Comunicazione, *euro); !d.isEmpty())
-                return rifiuta(QStringLiteral("La voce ") + chiave + QStringLiteral(" del file ") + fileIni
-                               + QStringLiteral(" non può stare nella casella ") + campo + QStringLiteral(": ") + d);
-            if (!euro->isZero())
-                l.campi << ModificaDato{ivc, 0, campo, QVariant::fromValue(*euro)};
-            continue;
-        }
+        case Voce::Importo:
         case Voce::Testo:
             break;
         }
-        if (!corretto.valore.isEmpty())
-            l.campi << ModificaDato{ivc, 0, campo, corretto.valore};
+        if (!corretto.modifica.isEmpty())
+            l.correzioni << campo + QStringLiteral(" (voce ") + chiave + QStringLiteral(": ") + corretto.modifica
+                                + u')';
+        const QVariant daSalvare = valoreDaSalvare(campo, ModuloDiCasella::Comunicazione, corretto.valore);
+        if (daSalvare.isValid())
+            l.campi << ModificaDato{ivc, 0, campo, daSalvare};
     }
     return l;
 }
@@ -704,6 +801,7 @@ bool ImportaComunicazione(const QString &cartella)
                    kTitolo);
         return false;
     }
+    PrendiNoteAnnoPrecedente();
     if (!ApriDichiarazione(lettura.codice, true)) {
         annullaFinoA(livello);
         fv::MsgBox(QStringLiteral("Impossibile aprire la dichiarazione '") + lettura.codice
@@ -711,9 +809,14 @@ bool ImportaComunicazione(const QString &cartella)
                    fv::vbCritical, kTitolo);
         return false;
     }
+    // An annual return with an empty header has taken the previous year's.
+    QStringList correzioni = PrendiNoteAnnoPrecedente();
     // A communication that holds data already is left as it is.
-    if (collIVC.isEmpty())
+    const bool vuota = collIVC.isEmpty();
+    if (vuota) {
         applicaModifiche(lettura.campi);
+        correzioni = lettura.correzioni + correzioni;
+    }
 
     bool salvata = SalvaDichiarazione();
     if (salvata) {
@@ -744,6 +847,16 @@ bool ImportaComunicazione(const QString &cartella)
                                         "prima del prossimo avvio."),
                    fv::vbExclamation, kTitolo);
     azzeraImpostazione();
+    // What the file gave and the communication did not take as given.
+    if (!vuota && lettura.campi.size() > 1)
+        fv::MsgBox(QStringLiteral("La comunicazione della dichiarazione '") + lettura.codice
+                       + QStringLiteral("' contiene già dei dati: i valori del file ") + file
+                       + QStringLiteral(" non sono stati importati."),
+                   fv::vbExclamation, kTitolo);
+    if (!correzioni.isEmpty())
+        fv::MsgBoxElenco(QStringLiteral("La comunicazione è stata importata, ma questi valori sono stati cambiati "
+                                        "come la pagina li scrive o lasciati fuori:"),
+                         correzioni, QString(), fv::vbExclamation, kTitolo);
     return true;
 }
 
@@ -816,15 +929,20 @@ struct ImportazioneFile {
         } catch (const fv::FvError &e) {
             return fallisce(e.description(), livello);
         }
+        PrendiNoteAnnoPrecedente();
         if (!ApriDichiarazione(codice, true))
             return fallisce(QStringLiteral("impossibile aprire la dichiarazione '") + codice + u'\'', livello);
+        // A stored return with an empty header has taken the previous year's.
+        for (const QString &nota : PrendiNoteAnnoPrecedente())
+            log(nota + u' ');
         int accettate = 0;
         int rifiutate = 0;
         try {
             for (const QString &riga : *righe) {
                 const EsitoRiga e = importatore.Interpreta(riga);
-                importatore.Applica(e);
+                const QString precedente = importatore.Applica(e);
                 log(e.log);
+                log(precedente);
                 if (!e.scarto.isEmpty())
                     ++rifiutate;
                 else if (!e.modifiche.isEmpty())

@@ -23,7 +23,16 @@ namespace dicor {
 // fiscal code "B2": the first catalogue row with that code, every row "B<n>"
 // with its suffix letter, except elements 26-28, 76-80 and 90. Quiet: without
 // "B2", without the file, without a row for the code it changes nothing.
+// Every value is taken as its box keeps it; a value the box cannot hold is
+// left out.
 void ImportaDichiarazionePrecedente();
+// What the last ImportaDichiarazionePrecedente changed on the way in or left
+// out, taken once (the next call answers nothing until the import runs
+// again), one entry a value in the form of the import's log:
+// "B14 dell'anno precedente (non importato: contiene un carattere non
+// ammesso (TAB))", "B2 dell'anno precedente (importato come \"RSS...\":
+// \"rss...\" scritto in maiuscolo)". Empty when it took every value as given.
+QStringList PrendiNoteAnnoPrecedente();
 
 // ---------------------------------------------------------------- codes
 
@@ -59,20 +68,31 @@ struct ModificaDato {
     bool operator==(const ModificaDato &) const = default;
 };
 
-// What one line does: the changes, the text it adds to the log, and the
-// reason it was refused (empty when it was not).
+// What one line does: the changes, the text it adds to the log, the reason
+// it was refused (empty when it was not) and, for a value its box keeps
+// otherwise than the file gives it (a text cut to the box, an amount rounded
+// to whole euros, a code in capitals, a date rewritten), how it was taken
+// (empty when it was taken as given). The log names either after the field.
 struct EsitoRiga {
     QList<ModificaDato> modifiche;
     QString log;
     QString scarto;
+    QString correzione;
 };
 
-// Reads the lines of one DM110 file into the open declaration. The types of
-// the page fields come from the record-type file of the D records: an amount
-// field takes only an amount, rounded to whole euros (ties to even), and a
-// zero leaves it empty; a field without a type, a module the declaration does
-// not have, a header element outside record B or a sex other than M and F is
-// refused and logged.
+// Reads the lines of one DM110 file into the open declaration. Every value
+// is judged by the rule of its box alone (pages/RegoleCaselle.h): taken as
+// the page would keep it, the change named in the log, or the line refused
+// naming the box and why. An amount box takes an amount in whole euros
+// (rounded ties to even), and a zero leaves it empty; "+" and "-" take any
+// amount and the box's rule judges the sum. A control character anywhere in
+// the value, a TAB after an amount included, refuses the line: no record
+// holds one, and the format has no separator after the value. A field
+// without a type in the record-type file, a module the declaration does not
+// have, an operator other than "=", "+" and "-", a header element outside
+// record B or a sex other than M and F is refused and logged. A line for a
+// box of a page that is not imported (VX, VJ ...) is named in the log as
+// left out, without counting as refused.
 class ImportatoreDM110 {
 public:
     explicit ImportatoreDM110(const QString &fileTipi);
@@ -87,9 +107,14 @@ public:
     EsitoRiga Interpreta(const QString &linea);
     // Carries out the changes. After the first field of an empty header the
     // previous year's header is taken over; "B29" resizes the modules.
-    void Applica(const EsitoRiga &esito);
+    // Answers the text the previous year's header adds to the log: an entry
+    // for every value of it changed on the way in or left out.
+    QString Applica(const EsitoRiga &esito);
 
 private:
+    // The heading of the page fields, before the first of the file.
+    QString primaRigaDiPagina();
+
     struct Dati;
     Dati *d_;
 };
@@ -100,12 +125,19 @@ private:
 // communication (collIVC), in the order of its keys, "B12" = "2015" first.
 // The file is read only when it is a regular file of a sensible size, as
 // UTF-8 (with or without its mark) or else Windows-1252, whatever its line
-// ends; a fiscal code or VAT number that fails its check, or an amount that
-// is none, refuses the whole file with the reason.
+// ends. Every value is judged by the rule of its box alone
+// (pages/RegoleCaselle.h) and taken as the page would keep it (a text cut to
+// its box, an amount rounded to whole euros, a code in capitals); a value
+// its box cannot hold, or a fiscal code or VAT number that fails its check,
+// refuses the whole file with the reason.
 struct LetturaComunicazione {
     QString codice;              // from "CodiceDitta", checked; empty if refused
     QList<ModificaDato> campi;   // quadro "IVC"
     QString errore;              // why the file is refused (empty: it is not)
+    // Every value taken otherwise than the file gives it, with its box and
+    // key: "B21 (voce Vendite: importato come \"1234\": \"1.234,50\"
+    // arrotondato all'euro)".
+    QStringList correzioni;
 };
 LetturaComunicazione LeggiComunicazione(const QString &fileIni);
 
@@ -144,7 +176,9 @@ struct EsitoImportazione {
 // gets the file's fields; the declaration is saved in its own transaction,
 // and only once that is committed the file becomes ".OLD" and the setting
 // "PathImportazione" is cleared. The declaration stays open. A refused code
-// or amount, or a declaration that cannot be opened, is told to the user.
+// or value, or a declaration that cannot be opened, is told to the user; so
+// is, once saved, every value taken otherwise than the file gives it, and a
+// file whose values were left out because the communication held data.
 // True when the declaration was saved.
 bool ImportaComunicazione(const QString &cartella);
 

@@ -196,9 +196,9 @@ TEST_F(RigheDM110, OgniRigaDiventaModificheELog)
         {"piu su un campo vuoto", riga("VA005001", '+', "7"), {"VA/1/VA005001=7 [importo]"},
          primaPagina + "VA005001 ", false},
         {"decimali: mezzo al pari, in giu", riga("VA005001", '=', "1500,50"), {"VA/1/VA005001=1500 [importo]"},
-         primaPagina + "VA005001 ", false},
+         primaPagina + "VA005001 (importato come \"1500\": \"1500,50\" arrotondato all'euro) ", false},
         {"decimali: mezzo al pari, in su", riga("VA005001", '=', "1.501,5"), {"VA/1/VA005001=1502 [importo]"},
-         primaPagina + "VA005001 ", false},
+         primaPagina + "VA005001 (importato come \"1502\": \"1.501,5\" arrotondato all'euro) ", false},
         {"zero: campo assente", riga("VA005001", '=', "0"), {"VA/1/VA005001 rimosso"}, primaPagina + "VA005001 ",
          false},
         {"vuoto: campo assente", riga("VA005001", '=', ""), {"VA/1/VA005001 rimosso"}, primaPagina + "VA005001 ",
@@ -209,7 +209,7 @@ TEST_F(RigheDM110, OgniRigaDiventaModificheELog)
         {"importo fuori misura", riga("VA005001", '=', "99999999999999999999"), {},
          primaPagina + "VA005001 (non importato", true},
         {"importo al limite: arrotondato esce dai limiti", riga("VA005001", '=', "922337203685477,5807"), {},
-         primaPagina + "VA005001 (non importato: importo fuori dai limiti", true},
+         primaPagina + "VA005001 (non importato: \"922337203685477,5807\" ", true},
         {"somma oltre i limiti", riga("VA005001", '+', "922337203685477|ATTIVITA=2"), {},
          primaPagina + "VA005001 (non importato: importo fuori dai limiti", true},
         {"partita IVA: il testo com'e'", riga("VA004003", '=', "1500|ATTIVITA=2"), {"VA/2/VA004003=1500"},
@@ -222,8 +222,10 @@ TEST_F(RigheDM110, OgniRigaDiventaModificheELog)
          primaPagina + "VA010001 (non importato: \"0012\" è più lungo di un carattere)", true},
         {"codice numerico con lettere", riga("VA010001", '=', "12a"), {}, primaPagina + "VA010001 (non importato",
          true},
-        {"operatore sconosciuto: solo il nome nel log", riga("VA005001", '?', "1500"), {}, primaPagina + "VA005001 ",
-         false},
+        {"operatore sconosciuto: il valore non importato", riga("VA005001", '?', "1500"), {},
+         primaPagina + "VA005001 (non importato: operatore \"?\" sconosciuto) ", true},
+        {"senza operatore", QStringLiteral("VA005001"), {}, primaPagina + "VA005001 (non importato: manca l'operatore) ",
+         true},
         {"modulo oltre quelli della dichiarazione", riga("VA005001", '=', "5|ATTIVITA=3"), {},
          primaPagina + "VA005001 (non importato", true},
         {"modulo zero", riga("VA005001", '=', "5|ATTIVITA=0"), {}, primaPagina + "VA005001 (non importato", true},
@@ -233,8 +235,11 @@ TEST_F(RigheDM110, OgniRigaDiventaModificheELog)
          false},
         {"VH: il modulo non conta", riga("VH001001", '=', "8|ATTIVITA=9"), {"VH/0/VH001001=8 [importo]"},
          primaPagina + "VH001001 ", false},
-        {"VX ignorato", riga("VX001001", '=', "9"), {}, "", false},
-        {"VJ ignorato", riga("VJ001001", '=', "9"), {}, "", false},
+        {"VX non importato, detto nel log", riga("VX001001", '=', "9"), {},
+         primaPagina + "VX001001 (non importato: il quadro VX non si importa) ", false},
+        {"VJ non importato, detto nel log", riga("VJ001001", '=', "9"), {},
+         primaPagina + "VJ001001 (non importato: il quadro VJ non si importa) ", false},
+        {"riga che non nomina una casella", QStringLiteral("NOTA: esportato il 01/02/2016"), {}, "", false},
         {"riga vuota", QString(), {}, "", false},
         {"frontespizio: codice fiscale", QStringLiteral("DA00002  =") + cfRossi, {"IVA/0/B2=" + cfRossi}, "B2 ",
          false},
@@ -258,13 +263,18 @@ TEST_F(RigheDM110, OgniRigaDiventaModificheELog)
         {"a capo in un testo", riga("VB001003", '=', "BANCA\rNUOVA"), {},
          primaPagina + "VB001003 (non importato: contiene un carattere non ammesso (a capo)) ", true},
         {"codice fiscale in minuscolo", QStringLiteral("DA00002  =") + cfRossi.toLower(), {"IVA/0/B2=" + cfRossi},
-         "B2 ", false},
+         "B2 (importato come \"" + cfRossi + "\": \"" + cfRossi.toLower() + "\" scritto in maiuscolo) ", false},
         {"codice fiscale di VB in minuscolo", riga("VB001001", '=', "rssmra80a01h501u"),
-         {"VB/1/VB001001=" + cfRossi}, primaPagina + "VB001001 ", false},
+         {"VB/1/VB001001=" + cfRossi},
+         primaPagina + "VB001001 (importato come \"" + cfRossi + "\": \"rssmra80a01h501u\" scritto in maiuscolo) ",
+         false},
         {"partita IVA con il prefisso in minuscolo", riga("VA001001", '=', "de123456789"),
-         {"VA/1/VA001001=DE123456789"}, primaPagina + "VA001001 ", false},
-        {"provincia in minuscolo", QStringLiteral("DA00022  =rm "), {"IVA/0/B22=RM"}, "B22 ", false},
-        {"data di nascita", QStringLiteral("DA00023  =01021970"), {"IVA/0/B23=01/02/1970"}, "B23 ", false},
+         {"VA/1/VA001001=DE123456789"},
+         primaPagina + "VA001001 (importato come \"DE123456789\": \"de123456789\" scritto in maiuscolo) ", false},
+        {"provincia in minuscolo", QStringLiteral("DA00022  =rm "), {"IVA/0/B22=RM"},
+         "B22 (importato come \"RM\": \"rm \" scritto in maiuscolo) ", false},
+        {"data di nascita", QStringLiteral("DA00023  =01021970"), {"IVA/0/B23=01/02/1970"},
+         "B23 (importato come \"01/02/1970\": \"01021970\" scritto come data gg/mm/aaaa) ", false},
         {"data che non c'e'", QStringLiteral("DA00023  =31021970"), {}, "B23 (non importato: \"31021970\" non è una data) ",
          true},
         {"casella da barrare con una X", riga("VF030001", '=', "X"), {},
@@ -289,6 +299,92 @@ TEST_F(RigheDM110, OgniRigaDiventaModificheELog)
     }
 }
 
+// Every value the file gives otherwise than its box keeps it gets its note
+// in the log, after the field's name; a value kept as given gets none,
+// however it was written.
+TEST_F(RigheDM110, OgniValoreCambiatoHaLaSuaNotaNelLog)
+{
+    const QString lungo = QStringLiteral("ROSSI BIANCHI VERDI E ASSOCIATI");
+    const struct {
+        const char *caso;
+        QString linea;
+        QString nota; // empty: the value is taken as given
+    } casi[] = {
+        {"testo tagliato alla casella", QStringLiteral("DA00012  =") + lungo,
+         "importato come \"" + lungo.left(24) + "\": \"" + lungo + "\" tagliato a 24 caratteri"},
+        {"testo dopo degli spazi tagliato alla casella", QStringLiteral("DA00012  =   ") + lungo.left(24),
+         "importato come \"" + lungo.left(21) + "\": \"   " + lungo.left(24) + "\" tagliato a 24 caratteri"},
+        {"centesimi arrotondati", riga("VA005001", '=', "1.234,56"),
+         "importato come \"1235\": \"1.234,56\" arrotondato all'euro"},
+        {"centesimi arrotondati a zero: casella vuota", riga("VA005001", '=', "0,4"),
+         "importato come casella vuota: \"0,4\" arrotondato all'euro"},
+        {"centesimi sottratti arrotondati", riga("VA005001", '-', "0,6|ATTIVITA=2"),
+         "importato come \"999\": \"0,6\" arrotondato all'euro"},
+        {"centesimi sommati a una casella vuota", riga("VA005001", '+', "0,5"),
+         "importato come casella vuota: \"0,5\" arrotondato all'euro"},
+        {"codice fiscale in maiuscolo", riga("VB001001", '=', "rssmra80a01h501u"),
+         "importato come \"" + cfRossi + "\": \"rssmra80a01h501u\" scritto in maiuscolo"},
+        {"codice fiscale in maiuscolo e senza spazi", QStringLiteral("DA00002  =rssmra80 a01h501u"),
+         "importato come \"" + cfRossi + "\": \"rssmra80 a01h501u\" scritto in maiuscolo e senza spazi"},
+        {"data riscritta", QStringLiteral("DA00023  =1-2-70"),
+         "importato come \"01/02/1970\": \"1-2-70\" scritto come data gg/mm/aaaa"},
+        // Kept as given.
+        {"importo con il punto delle migliaia", riga("VA005001", '=', "1.500"), ""},
+        {"importo con decimali a zero", riga("VA005001", '=', "1500,00"), ""},
+        {"importo tra spazi", riga("VA005001", '=', " 1500 |ATTIVITA=2"), ""},
+        {"importo sommato intero", riga("VA005001", '+', "7|ATTIVITA=2"), ""},
+        {"testo che sta nella casella", QStringLiteral("DA00012  =") + lungo.left(24), ""},
+        {"testo seguito da spazi oltre la casella", QStringLiteral("DA00012  =ROSSI") + QString(30, u' '), ""},
+        {"data gia' scritta come la pagina", QStringLiteral("DA00023  =01/02/1970"), ""},
+        {"casella barrata", riga("VF030001", '=', "1"), ""},
+        {"voce di un elenco dopo uno spazio", riga("VA010001", '=', " 2"), ""},
+        {"codice fiscale gia' in maiuscolo", QStringLiteral("DA00002  =") + cfRossi, ""},
+        {"sesso in minuscolo", QStringLiteral("DA00024  =m"), ""},
+    };
+    for (const auto &c : casi) {
+        ImportatoreDM110 importatore(fileTipi);
+        const EsitoRiga e = importatore.Interpreta(c.linea);
+        EXPECT_TRUE(e.scarto.isEmpty()) << c.caso << ": " << e.scarto.toStdString();
+        EXPECT_FALSE(e.modifiche.isEmpty()) << c.caso;
+        EXPECT_EQ(e.correzione.toStdString(), c.nota.toStdString()) << c.caso;
+        if (c.nota.isEmpty())
+            EXPECT_FALSE(e.log.contains(u'(')) << c.caso << ": " << e.log.toStdString();
+        else
+            EXPECT_TRUE(e.log.endsWith(QStringLiteral(" (") + c.nota + QStringLiteral(") ")))
+                << c.caso << ": " << e.log.toStdString();
+    }
+}
+
+// A TAB after an amount is a character no record holds, and the format has
+// no separator after the value: the line is refused naming the box, as for
+// any other control character, whatever the operator and the module.
+TEST_F(RigheDM110, TabDopoUnImportoRifiutaLaRigaNominandoLaCasella)
+{
+    const QString tab = QStringLiteral("contiene un carattere non ammesso (TAB)");
+    const struct {
+        const char *caso;
+        QString linea;
+        QString log;
+    } casi[] = {
+        {"uguale", riga("VA005001", '=', "1500\t"), "VA005001 (non importato: " + tab + ") "},
+        {"uguale, prima del modulo", riga("VA005001", '=', "1500\t|ATTIVITA=2"), "VA005001 (non importato: " + tab + ") "},
+        {"piu'", riga("VA005001", '+', "10\t|ATTIVITA=2"), "VA005001 (non importato: " + tab + ") "},
+        {"meno", riga("VA005001", '-', "10\t|ATTIVITA=2"), "VA005001 (non importato: " + tab + ") "},
+        {"importo del quadro VT", riga("VT001001", '=', "7\t"), "VT001001 (non importato: " + tab + ") "},
+        {"numero dei moduli", QStringLiteral("DA00029  =3\t"), "B29 (non importato: " + tab + ") "},
+        {"sesso", QStringLiteral("DA00024  =M\t"), "B24 (non importato: " + tab + ") "},
+    };
+    for (const auto &c : casi) {
+        ImportatoreDM110 importatore(fileTipi);
+        const EsitoRiga e = importatore.Interpreta(c.linea);
+        EXPECT_TRUE(e.modifiche.isEmpty()) << c.caso;
+        EXPECT_EQ(e.scarto, tab) << c.caso;
+        EXPECT_TRUE(e.log.endsWith(c.log)) << c.caso << ": " << e.log.toStdString();
+    }
+    // Nothing of them reached the declaration.
+    EXPECT_EQ(ValoreImporto(collVA(2), QStringLiteral("VA005001")), fv::Currency::fromUnits(1000));
+}
+
 TEST_F(RigheDM110, ApplicateSiSommanoERidimensionanoIModuli)
 {
     ImportatoreDM110 importatore(fileTipi);
@@ -301,7 +397,8 @@ TEST_F(RigheDM110, ApplicateSiSommanoERidimensionanoIModuli)
         importatore.Applica(e);
         log += e.log;
     }
-    // Each sum is rounded as the page would: 100 + 0,5 -> 100, again -> 100.
+    // Each amount added is rounded as the page would: 100 + 0,5 -> 100,
+    // again -> 100; the log says so.
     EXPECT_EQ(ValoreImporto(collVA(1), QStringLiteral("VA005001")), fv::Currency::fromUnits(100));
     ASSERT_EQ(collVA.UBound(), 3);
     EXPECT_EQ(ValoreImporto(collVA(3), QStringLiteral("VA005001")), fv::Currency::fromUnits(5));
@@ -309,7 +406,9 @@ TEST_F(RigheDM110, ApplicateSiSommanoERidimensionanoIModuli)
     EXPECT_EQ(ValoreImporto(collVA(2), QStringLiteral("VA005001")), fv::Currency::fromUnits(1000));
     EXPECT_TRUE(collIVA.Contiene(QStringLiteral("B24m")));
     EXPECT_FALSE(collIVA.Contiene(QStringLiteral("B24f")));
-    EXPECT_EQ(log, QStringLiteral("\nCampi dichiarazione: VA005001 VA005001 VA005001 B29 VA005001 VE001001 B24 "));
+    const QString mezzo = QStringLiteral("VA005001 (importato come \"100\": \"0,5\" arrotondato all'euro) ");
+    EXPECT_EQ(log, QStringLiteral("\nCampi dichiarazione: VA005001 ") + mezzo + mezzo
+                       + QStringLiteral("B29 VA005001 VE001001 B24 "));
 }
 
 // ------------------------------------------------------------ previous year
@@ -363,6 +462,30 @@ TEST_F(AnnoPrecedente, CopiaLeRigheBTranneQuelleEscluse)
     };
     EXPECT_EQ(intestazione(), attesa);
     nessunRegistroAperto();
+
+    // Each value changed or left out has its note, no other has one; the
+    // notes are taken once.
+    QStringList note = PrendiNoteAnnoPrecedente();
+    note.sort();
+    const QStringList attese = {
+        QStringLiteral("B14 dell'anno precedente (non importato: contiene un carattere non ammesso (TAB))"),
+        QStringLiteral("B2 dell'anno precedente (importato come \"") + cfRossi + QStringLiteral("\": \"")
+            + cfRossi.toLower() + QStringLiteral("\" scritto in maiuscolo)"),
+        QStringLiteral("B20p dell'anno precedente (non importato: \"X\" "),
+        QStringLiteral("B25 dell'anno precedente (non importato: \"-1\" "),
+    };
+    ASSERT_EQ(note.size(), attese.size()) << note.join(u'\n').toStdString();
+    for (qsizetype i = 0; i < attese.size(); ++i)
+        EXPECT_TRUE(note[i].startsWith(attese[i])) << note[i].toStdString();
+    EXPECT_TRUE(PrendiNoteAnnoPrecedente().isEmpty());
+
+    // Each run starts its notes afresh: one that finds no file leaves none.
+    ImportaDichiarazionePrecedente();
+    EXPECT_EQ(PrendiNoteAnnoPrecedente().size(), attese.size());
+    QFile::remove(precedente + QStringLiteral("MODELLODICOR.MDB"));
+    ImportaDichiarazionePrecedente();
+    ImportaDichiarazionePrecedente();
+    EXPECT_TRUE(PrendiNoteAnnoPrecedente().isEmpty());
 }
 
 TEST_F(AnnoPrecedente, PrimaRigaDelCatalogoConLoStessoCodiceFiscale)
@@ -463,9 +586,9 @@ TEST(LeggiComunicazione, ChiaviDelFileEControlli)
         {"partita IVA errata", "[ModelloCAD]\nCodiceDitta=ABC\nPartitaIva=01234567890\n", "ABC", {},
          "partita IVA \"01234567890\""},
         {"importo oltre i limiti", "[ModelloCAD]\nCodiceDitta=ABC\nVendite=922337203685477,5807\n", "ABC", {},
-         "fuori dai limiti"},
+         "La voce Vendite del file"},
         {"testo in un importo", "[ModelloCAD]\nCodiceDitta=ABC\nDenominazione=X\nAcquisti=mille\n", "ABC", {},
-         "\"mille\" della voce Acquisti"},
+         "non può stare nella casella B26: \"mille\" non è un importo"},
     };
     for (const auto &c : casi) {
         scrivi(file, c.contenuto);
@@ -476,6 +599,41 @@ TEST(LeggiComunicazione, ChiaviDelFileEControlli)
             EXPECT_TRUE(l.errore.contains(QString::fromUtf8(c.errore))) << c.caso << ": " << l.errore.toStdString();
         else
             EXPECT_TRUE(l.errore.isEmpty()) << c.caso << ": " << l.errore.toStdString();
+    }
+}
+
+// Every value of the file taken otherwise than given is named with its box
+// and key; a value taken as given is not, however it was written.
+TEST(LeggiComunicazione, OgniValoreCambiatoHaLaSuaNota)
+{
+    fvtest::TempHome home;
+    const QString file = home.file(QStringLiteral("CAD2015.INI"));
+    const QString lunga = QStringLiteral("ROSSI MARIO E FIGLI SOCIETA' IN NOME COLLETTIVO DI COMMERCIO ALL'INGROSSO");
+    const struct {
+        const char *caso;
+        QString voci;
+        QStringList correzioni;
+    } casi[] = {
+        {"centesimi arrotondati", "Vendite=1.234,50",
+         {"B21 (voce Vendite: importato come \"1234\": \"1.234,50\" arrotondato all'euro)"}},
+        {"centesimi arrotondati a zero", "Debito=0,4",
+         {"B35 (voce Debito: importato come casella vuota: \"0,4\" arrotondato all'euro)"}},
+        {"denominazione tagliata", "Denominazione=" + lunga,
+         {"B9 (voce Denominazione: importato come \"" + lunga.left(60) + "\": \"" + lunga
+          + "\" tagliato a 60 caratteri)"}},
+        {"codici in maiuscolo", "CodiceFiscale=rssmra80a01h501u\nCodiceAttivita=46a100",
+         {"B2 (voce CodiceFiscale: importato come \"RSSMRA80A01H501U\": \"rssmra80a01h501u\" scritto in maiuscolo)",
+          "B14 (voce CodiceAttivita: importato come \"46A100\": \"46a100\" scritto in maiuscolo)"}},
+        {"valori presi come sono",
+         "Vendite=1.234\nCredito=1234,00\nAcquisti=+7\nDenominazione=" + lunga.left(60)
+             + "\nNome=mario\nCodiceAttivita=461000\nPartitaIva=01234567897\nCodiceFiscale=" + cfRossi,
+         {}},
+    };
+    for (const auto &c : casi) {
+        scrivi(file, "[ModelloCAD]\nCodiceDitta=ABC\n" + c.voci.toUtf8() + "\n");
+        const LetturaComunicazione l = LeggiComunicazione(file);
+        EXPECT_TRUE(l.errore.isEmpty()) << c.caso << ": " << l.errore.toStdString();
+        EXPECT_EQ(l.correzioni, c.correzioni) << c.caso << ": " << l.correzioni.join(u'\n').toStdString();
     }
 }
 
@@ -543,7 +701,12 @@ TEST_F(Importazione, ComunicazioneSalvataFileRinominatoImpostazioneAzzerata)
            "Vendite=1000,50\r\nDebito=0\r\n");
     scrivi(cartella + QStringLiteral("CAD2015.OLD"), "copia precedente");
 
+    // The user is told of the rounded amount once the communication is
+    // saved.
+    fvtest::ScriptedInteraction ui;
+    ui.answer(fv::vbOK, QStringLiteral("B21 (voce Vendite: importato come \"1000\": \"1000,50\" arrotondato all'euro)"));
     ASSERT_TRUE(ImportaComunicazione(cartella));
+    EXPECT_EQ(ui.messages().size(), 1);
 
     EXPECT_EQ(CodiceDichiarazione(), QStringLiteral("COM01"));
     EXPECT_TRUE(inCatalogo(QStringLiteral("COM01")));
@@ -559,7 +722,9 @@ TEST_F(Importazione, ComunicazioneSalvataFileRinominatoImpostazioneAzzerata)
     // and renamed.
     scrivi(cartella + QStringLiteral("CAD2015.INI"), "[ModelloCAD]\r\nCodiceDitta=COM01\r\nDenominazione=ALTRA\r\n");
     fvsettings::writeString(QStringLiteral("PathImportazione"), cartella);
+    ui.answer(fv::vbOK, QStringLiteral("contiene già dei dati: i valori del file"));
     ASSERT_TRUE(ImportaComunicazione(cartella));
+    EXPECT_EQ(ui.messages().size(), 2);
     EXPECT_EQ(righe(QStringLiteral("Comunicazione0"), QStringLiteral("COM01")), attese);
     EXPECT_FALSE(esiste(QStringLiteral("CAD2015.INI")));
     EXPECT_EQ(impostazione(), QStringLiteral(" "));
@@ -611,7 +776,9 @@ TEST_F(Importazione, DueDitteImportateUnFileErratoContatoENonRipetuto)
         "\n\nIMPORTAZIONE TERMINATA CON ERRORI: 2 FILE NON IMPORTATI, 1 FILE IMPORTATO CON ERRORI!!")))
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("\n\nIMPORTAZIONE DITTA CON CODICE: AAA\nCampi anagrafici: B2 B12 B29 "
-                                            "\nCampi dichiarazione: VA005001 VA005001 \n\n")))
+                                            "\nCampi dichiarazione: VA005001 (importato come \"1500\": "
+                                            "\"1500,50\" arrotondato all'euro) VA005001 VX001001 (non importato: "
+                                            "il quadro VX non si importa) \n\n")))
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("VE001001 (non importato")));
 
@@ -646,18 +813,57 @@ TEST_F(Importazione, NuovaDittaPrendeIlFrontespizioDellAnnoPrecedente)
     const QString precedente = Percorsi(PercorsoAnnoPrecedente);
     QDir().mkpath(precedente);
     creaAnnoPrecedente(precedente + QStringLiteral("ModelloDicor.mdb"), {{"VECCHIO", cfRossi}},
-                       {{"VECCHIO", {{"B12", "VECCHIO"}, {"B13", "MARIO"}, {"B29", "3"}, {"B90", "12345"}}}});
+                       {{"VECCHIO",
+                         {{"B12", "VECCHIO"}, {"B13", "mario"}, {"B14", "ROSSI\tSRL"}, {"B29", "3"}, {"B90", "12345"}}}});
     fileDitta(QStringLiteral("DM110NEW.DAT"), {QStringLiteral("DA00002  =") + cfRossi, QStringLiteral("DA00012  =ROSSI"),
                                                riga("VA005001", '=', "5|ATTIVITA=3")});
     fvtest::ScriptedInteraction silenzio;
-    const EsitoImportazione esito = ImportaDichiarazioni(cartella, {});
+    QString log;
+    const EsitoImportazione esito = importa(log);
     EXPECT_EQ(esito.importati, 1);
+    // The previous year's value its box refuses is named in the log, after
+    // the header field that brought the previous year in; the others get no
+    // note.
+    EXPECT_TRUE(log.contains(QStringLiteral("\nCampi anagrafici: B2 B14 dell'anno precedente (non importato: contiene "
+                                            "un carattere non ammesso (TAB)) B12 \n")))
+        << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("anno precedente")), 1) << log.toStdString();
     const QMap<QString, QString> r = righe(QStringLiteral("Dichiarazione0"), QStringLiteral("NEW"));
     EXPECT_EQ(r.value("B12/1"), QStringLiteral("ROSSI"));
-    EXPECT_EQ(r.value("B13/1"), QStringLiteral("MARIO"));
+    EXPECT_EQ(r.value("B13/1"), QStringLiteral("mario"));
+    EXPECT_FALSE(r.contains("B14/1"));
     EXPECT_EQ(r.value("B29/1"), QStringLiteral("3"));
     EXPECT_FALSE(r.contains("B90/1"));
     EXPECT_EQ(r.value("VA005001/3"), QStringLiteral("5"));
+}
+
+// A stored return whose header holds only the fiscal code takes the
+// previous year's header when the import opens it: what that leaves out is
+// in the log as well.
+TEST_F(Importazione, DichiarazioneConIlSoloCodiceFiscaleNominaCioCheLAnnoPrecedenteLasciaFuori)
+{
+    const QString precedente = Percorsi(PercorsoAnnoPrecedente);
+    QDir().mkpath(precedente);
+    creaAnnoPrecedente(precedente + QStringLiteral("ModelloDicor.mdb"), {{"VECCHIO", cfRossi}},
+                       {{"VECCHIO", {{"B12", "VECCHIO"}, {"B14", "ROSSI\tSRL"}}}});
+    const QString tabella = TabellaDelCodice(QStringLiteral("Dichiarazione0"), QStringLiteral("OLD"));
+    db().Execute(QStringLiteral("CREATE TABLE ") + tabella
+                 + QStringLiteral(" (NomeCampo TEXT COLLATE NOCASE, Valore TEXT, Modulo INTEGER)"));
+    db().Execute(QStringLiteral("INSERT INTO ") + tabella + QStringLiteral(" VALUES ('B2', ?, 1)"), {cfRossi});
+    servizi().ImportaDichiarazionePrecedente = [] { ImportaDichiarazionePrecedente(); };
+    fileDitta(QStringLiteral("DM110OLD.DAT"), {QStringLiteral("DA00013  =MARIO"), riga("VT001001", '=', "9")});
+
+    fvtest::ScriptedInteraction silenzio;
+    QString log;
+    const EsitoImportazione esito = importa(log);
+
+    EXPECT_EQ(esito.importati, 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("\nCampi anagrafici: B14 dell'anno precedente (non importato: contiene un "
+                                            "carattere non ammesso (TAB)) B13 \n")))
+        << log.toStdString();
+    const QMap<QString, QString> r = righe(QStringLiteral("Dichiarazione0"), QStringLiteral("OLD"));
+    EXPECT_EQ(r.value("B12/1"), QStringLiteral("VECCHIO"));
+    EXPECT_FALSE(r.contains("B14/1"));
 }
 
 TEST_F(Importazione, AnnullataFinisceIlFileInCorsoELasciaGliAltri)
@@ -842,7 +1048,7 @@ TEST_F(Importazione, RigheRifiutateUnaAUnaImportatoConErrori)
     EXPECT_EQ(esito.importati, 2);
     EXPECT_TRUE(esito.nonImportati.isEmpty());
     EXPECT_EQ(esito.importatiConErrori, QStringList{QStringLiteral("DM110ERR.DAT")});
-    EXPECT_TRUE(log.contains(QStringLiteral("VA005001 (non importato: importo fuori dai limiti)"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("VA005001 (non importato: \"922337203685477,5807\" "))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("\nFILE IMPORTATO CON ERRORI: 2 RIGHE NON IMPORTATE\n\n")))
         << log.toStdString();
     EXPECT_EQ(log.count(QStringLiteral("FILE IMPORTATO CON ERRORI:")), 1);
