@@ -44,6 +44,10 @@ FonteUnita &fonteMontaggi()
         motivo = QStringLiteral("la cartella '%1' è in sola lettura").arg(nome);
     else if (errore == EACCES || errore == EPERM)
         motivo = QStringLiteral("non si hanno i permessi per scrivere nella cartella '%1'").arg(nome);
+    else if (errore == ETIMEDOUT)
+        motivo = QStringLiteral("la cartella '%1' risponde troppo lentamente: il blocco in preparazione è stato tolto "
+                                "più volte da altre postazioni prima che fosse completo")
+                     .arg(nome);
     else
         motivo = QStringLiteral("nella cartella '%1': %2").arg(nome, QString::fromLocal8Bit(std::strerror(errore)));
     throw fv::FvError(ErrDbImpossibileAprire, kSorgente, QStringLiteral("Impossibile riservare l'archivio: %1.").arg(motivo));

@@ -16,6 +16,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
@@ -292,6 +293,11 @@ bool nullaSiCrea(int e)
     return e == EACCES || e == EPERM || e == EROFS || e == ENOSPC || e == EDQUOT;
 }
 
+// How many times a party makes again what another cleared or moved aside
+// under it (it stalled for longer than any party uses one, or the staging
+// folder was another user's) before it gives up.
+constexpr int kRifatti = 5;
+
 bool senzaCollegamenti(int e)
 {
     return e == EPERM || e == ENOSYS || e == EOPNOTSUPP || e == EMLINK || e == EXDEV || e == EACCES;
@@ -386,72 +392,20 @@ public:
 
     // True once this party holds the turn. Otherwise the wait ended with
     // something at the turn's name (`ostacolo()`), or the folder refused
-    // the turn (nothing can be created there).
+    // the turn (nothing can be created there). A turn being made that another party cleared (this
+    // one stalled for longer than any party uses one) is made again.
     bool prendi()
     {
-        valore_ = casualeTurno();
-        testo_ = valore_.toLatin1() + '\n' + TitolareArchivio::Corrente().testo();
-        QString pronto;
-        int errore = 0;
-        if (!nelloAppoggio([&] { return pronto = proprio("turno"); },
-                           [](const QString &n) { return ::mkdir(nomeFile(n).constData(), 0777) == 0; }))
-            return false;
-        // Read, and moved when ended, by every installation, whatever this
-        // user's umask.
-        ::chmod(nomeFile(pronto).constData(), 0777);
-        if (::mkdir(nomeFile(pronto + u'/' + valore_).constData(), 0777) != 0
-            || creaEsclusivo(pronto + QStringLiteral("/titolare"), testo_, errore, false) != Creazione::Creato) {
-            smonta(pronto);
-            return false;
-        }
-        QDeadlineTimer scadenza(attesaTurnoMs());
-        // What a mount shows from memory may keep the wait this much longer.
-        const QDeadlineTimer limite(attesaTurnoMs() + vitaCacheAttributiMs);
-        const auto attendiAncora = [&](qint64 ms) {
-            if (scadenza.remainingTime() < ms)
-                scadenza.setRemainingTime(std::min(ms, limite.remainingTime()));
-        };
-        for (;;) {
-            const int messo = metti(pronto);
-            if (messo == 0) {
-                preso_ = true;
-                sgombra();
+        ostacolo_.clear();
+        for (int volta = 0;; ++volta) {
+            switch (tenta(volta < kRifatti)) {
+            case Esito::Preso:
                 return true;
-            }
-            if (messo < 0 || scadenza.hasExpired()) {
-                if (messo > 0)
-                    ostacolo_ = turno_;
-                smonta(pronto);
+            case Esito::NonPreso:
                 return false;
+            case Esito::Daccapo:
+                break;
             }
-            // What stands at the name: a turn, judged by its "titolare" file,
-            // or anything else (a file an earlier build left, a FIFO, a
-            // link, a folder, one this user may not read), judged by what
-            // the name shows. Either is ended once it is seen unchanged for
-            // a turn's life; what a mount shows from memory only once that
-            // memory has surely gone too.
-            LetturaBlocco visto;
-            qint64 vita = etaTurnoAbbandonatoMs;
-            if (const std::optional<QByteArray> chi = titolare(turno_)) {
-                visto.firma = *chi;
-            } else {
-                struct stat st {};
-                visto.firma = segno(turno_, &st);
-                if (visto.firma.isEmpty()) {
-                    QThread::msleep(5); // given back meanwhile
-                    continue;
-                }
-                if (mostratoMaAssente(turno_, st)) {
-                    vita = std::max(vita, vitaCacheAttributiMs.load());
-                    visto.firma += ":assente";
-                }
-            }
-            const qint64 eta = MsInvariato(turno_, visto);
-            if (vita > etaTurnoAbbandonatoMs)
-                attendiAncora(vita - eta + 1000);
-            if (eta > vita && !termina())
-                attendiAncora(vitaCacheAttributiMs + 1000); // shown, not there: the same
-            QThread::msleep(10);
         }
     }
 
@@ -487,6 +441,89 @@ public:
     }
 
 private:
+    enum class Esito { Preso, NonPreso, Daccapo };
+
+    // One try at the turn; Daccapo (only when `ancora`) when what this
+    // party made for it was cleared or moved aside under it.
+    Esito tenta(bool ancora)
+    {
+        valore_ = casualeTurno();
+        testo_ = valore_.toLatin1() + '\n' + TitolareArchivio::Corrente().testo();
+        QString pronto;
+        int errore = 0;
+        if (!nelloAppoggio([&] { return pronto = proprio("turno"); },
+                           [](const QString &n) { return ::mkdir(nomeFile(n).constData(), 0777) == 0; }))
+            return Esito::NonPreso;
+        // Read, and moved when ended, by every installation, whatever this
+        // user's umask.
+        ::chmod(nomeFile(pronto).constData(), 0777);
+        if (::mkdir(nomeFile(pronto + u'/' + valore_).constData(), 0777) != 0
+            || creaEsclusivo(pronto + QStringLiteral("/titolare"), testo_, errore, false) != Creazione::Creato) {
+            const bool tolto = !esiste(pronto);
+            smonta(pronto);
+            return ancora && tolto ? Esito::Daccapo : Esito::NonPreso;
+        }
+        QDeadlineTimer scadenza(attesaTurnoMs());
+        // What a mount shows from memory may keep the wait this much longer.
+        const QDeadlineTimer limite(attesaTurnoMs() + vitaCacheAttributiMs);
+        const auto attendiAncora = [&](qint64 ms) {
+            if (scadenza.remainingTime() < ms)
+                scadenza.setRemainingTime(std::min(ms, limite.remainingTime()));
+        };
+        for (;;) {
+            const int messo = metti(pronto);
+            const int erroreMetti = errno;
+            if (messo == 0) {
+                preso_ = true;
+                sgombra();
+                return Esito::Preso;
+            }
+            // Cleared under this party by the one that held the turn.
+            if (messo < 0 && ancora && (erroreMetti == ENOENT || erroreMetti == ESTALE) && !esiste(pronto))
+                return Esito::Daccapo;
+            if (messo < 0 || scadenza.hasExpired()) {
+                if (messo > 0)
+                    ostacolo_ = turno_;
+                smonta(pronto);
+                return Esito::NonPreso;
+            }
+            // What stands at the name: a turn, judged by its "titolare" file,
+            // or anything else (a file an earlier build left, a FIFO, a
+            // link, a folder, one this user may not read), judged by what
+            // the name shows. Either is ended once it is seen unchanged for
+            // a turn's life; what a mount shows from memory only once that
+            // memory has surely gone too.
+            LetturaBlocco visto;
+            qint64 vita = etaTurnoAbbandonatoMs;
+            if (const std::optional<QByteArray> chi = titolare(turno_)) {
+                visto.firma = *chi;
+            } else {
+                struct stat st {};
+                visto.firma = segno(turno_, &st);
+                if (visto.firma.isEmpty()) {
+                    QThread::msleep(5); // given back meanwhile
+                    continue;
+                }
+                if (mostratoMaAssente(turno_, st)) {
+                    vita = std::max(vita, vitaCacheAttributiMs.load());
+                    visto.firma += ":assente";
+                }
+            }
+            const qint64 eta = MsInvariato(turno_, visto);
+            if (vita > etaTurnoAbbandonatoMs)
+                attendiAncora(vita - eta + 1000);
+            if (eta > vita && !termina())
+                attendiAncora(vitaCacheAttributiMs + 1000); // shown, not there: the same
+            QThread::msleep(10);
+        }
+    }
+
+    static bool esiste(const QString &nome)
+    {
+        struct stat st {};
+        return ::lstat(nomeFile(nome).constData(), &st) == 0;
+    }
+
     static QString casualeTurno()
     {
         quint64 n[2];
@@ -1043,15 +1080,22 @@ Creazione CreaBlocco(const QString &file, const QByteArray &testo, int &errore, 
 {
     const ChiamateFile c = chiamateInUso();
     const QByteArray nome = nomeFile(file);
-    QString temporaneo;
-    const bool fatto = nelloAppoggio([&] { return temporaneo = nomeProprio(file, casuale(), "tmp"); },
-                                     [&](const QString &n) {
-                                         return creaEsclusivo(n, testo, errore, suDisco) == Creazione::Creato
-                                                || (errno = errore, false);
-                                     });
-    const QByteArray nomeTemporaneo = nomeFile(temporaneo);
     bool esclusivo = true;
-    if (fatto) {
+    for (int volta = 0;; ++volta) {
+        QString temporaneo;
+        const bool fatto = nelloAppoggio([&] { return temporaneo = nomeProprio(file, casuale(), "tmp"); },
+                                         [&](const QString &n) {
+                                             return creaEsclusivo(n, testo, errore, suDisco) == Creazione::Creato
+                                                    || (errno = errore, false);
+                                         });
+        if (!fatto) {
+            // Nothing can be created in the folder: told so, whatever is at the name.
+            if (nullaSiCrea(errore))
+                return Creazione::Errore;
+            esclusivo = true;
+            break;
+        }
+        const QByteArray nomeTemporaneo = nomeFile(temporaneo);
         esclusivo = false;
         int rc = c.collega(nomeTemporaneo.constData(), nome.constData());
         errore = errno;
@@ -1060,12 +1104,20 @@ Creazione CreaBlocco(const QString &file, const QByteArray &testo, int &errore, 
             errore = errno;
             esclusivo = rc != 0 && senzaRinominaEsclusiva(errore);
         }
+        struct stat st {};
+        if (rc != 0 && (errore == ENOENT || errore == ESTALE) && ::lstat(nomeTemporaneo.constData(), &st) != 0) {
+            // The file being made was cleared by the party holding a turn
+            // (this one stalled for longer than any party makes one), or
+            // went with the staging folder it was in: made again.
+            if (volta < kRifatti)
+                continue;
+            errore = ETIMEDOUT;
+            return Creazione::Errore;
+        }
         ::unlink(nomeTemporaneo.constData());
         if (!esclusivo && rc != 0)
             return errore == EEXIST ? Creazione::Esiste : Creazione::Errore;
-    } else if (nullaSiCrea(errore)) {
-        // Nothing can be created in the folder: told so, whatever is at the name.
-        return Creazione::Errore;
+        break;
     }
     if (esclusivo) {
         // Neither links nor a rename that replaces nothing: created in

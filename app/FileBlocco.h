@@ -66,6 +66,8 @@
 // put what they give back, in a folder of their own beside the lock,
 // ArchivioInUso.appoggio, which alone is listed; it stays, empty. A turn
 // ended whose holder has ended is cleared at once by the one that ended it.
+// A party that finds what it was making cleared as such a leftover (it
+// stalled for longer than any party uses one) makes it again.
 //
 // This holds on file systems whose server looks each name up when a file
 // is moved (local disks, sftp, SMB). Where a rename that replaces nothing is
@@ -155,7 +157,8 @@ enum class Creazione { Creato, Esiste, Errore };
 // read back whole. `errore` holds the system's error of an Errore, which is
 // also the answer, whatever is at the name, in a folder where nothing can be
 // created (read-only, no permission, no room: EROFS, EACCES, EPERM, ENOSPC,
-// EDQUOT).
+// EDQUOT). A file being made that another party cleared meanwhile (this one
+// stalled for longer than any party uses one) is made again.
 // `suDisco`: made durable before it is named (a lock); a presence mark is not.
 Creazione CreaBlocco(const QString &file, const QByteArray &testo, int &errore, bool suDisco = true);
 
