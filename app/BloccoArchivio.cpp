@@ -69,11 +69,14 @@ struct Ostacolo {
     bool postazione = false;
 };
 
-Ostacolo descrivi(const QString &file, const LetturaBlocco &l, const QString &inMezzo)
+Ostacolo descrivi(const QString &file, const LetturaBlocco &l, const Intralcio &inMezzo)
 {
-    if (!inMezzo.isEmpty()) {
-        const QString f = QStringLiteral("bloccato dal file '%1'").arg(QDir::toNativeSeparators(inMezzo));
-        return {QStringLiteral("è ") + f + QStringLiteral(", che non si è potuto mettere da parte"), f, false};
+    if (!inMezzo.vuoto()) {
+        QString f = (inMezzo.cartella ? QStringLiteral("bloccato dalla cartella '%1'") : QStringLiteral("bloccato dal file '%1'"))
+                        .arg(QDir::toNativeSeparators(inMezzo.nome));
+        if (!inMezzo.proprietario.isEmpty())
+            f += QStringLiteral(" dell'utente ") + inMezzo.proprietario;
+        return {QStringLiteral("è ") + f + inMezzo.motivo, f, false};
     }
     if (!l.titolare) {
         const QString f = QStringLiteral("bloccato dal file '%1'").arg(QDir::toNativeSeparators(file));
@@ -87,16 +90,39 @@ Ostacolo descrivi(const QString &file, const LetturaBlocco &l, const QString &in
     return {QStringLiteral("è in uso ") + s, QStringLiteral("riservato ") + s, true};
 }
 
-// Watches `file` for up to `ms` by the steady clock: back as soon as it is
-// gone or changed.
-void attendiCambio(const QString &file, const LetturaBlocco &letto, int ms)
+// What tells `nome` from what is there later (empty: nothing).
+QByteArray segnoDi(const QString &nome)
 {
+    struct stat st {};
+    if (nome.isEmpty() || ::lstat(QFile::encodeName(nome).constData(), &st) != 0)
+        return {};
+    return QByteArray::number(quint64(st.st_ino)) + ':' + QByteArray::number(st.st_mode) + ':'
+           + QByteArray::number(qint64(st.st_ctim.tv_sec)) + '.' + QByteArray::number(qint64(st.st_ctim.tv_nsec));
+}
+
+// Watches `file` (and `inMezzo`, what stood in the way, when given) for up
+// to `ms` by the steady clock: back as soon as either is gone or changed.
+void attendiCambio(const QString &file, const LetturaBlocco &letto, int ms, const QString &inMezzo = QString())
+{
+    const QByteArray prima = segnoDi(inMezzo);
     QDeadlineTimer fine(ms);
     while (!fine.hasExpired()) {
         QThread::msleep(100);
-        if (LeggiBlocco(file).firma != letto.firma)
+        if (LeggiBlocco(file).firma != letto.firma || segnoDi(inMezzo) != prima)
             return;
     }
+}
+
+// The question while something is in the way: what (`stato`), what the
+// user can do about it, and the choice between waiting and giving up.
+QString domandaInUso(const QString &stato, const QString &rimedio)
+{
+    return QStringLiteral("L'archivio delle dichiarazioni %1.\r\n").arg(stato)
+           + (rimedio.isEmpty() ? QStringLiteral("La cartella dati si trova su un'unità di rete che può essere usata da "
+                                                 "una sola postazione alla volta.")
+                                : rimedio)
+           + QStringLiteral("\r\n\r\nPremere 'Riprova' per attendere che l'archivio sia liberato, 'Annulla' per "
+                            "rinunciare.");
 }
 
 // One opening's way past the files of other installations.
@@ -193,10 +219,14 @@ public:
 private:
     void subentra(const QString &file, const LetturaBlocco &l)
     {
-        QString inMezzo;
-        if (!SubentraBlocco(file, l, &inMezzo) && !inMezzo.isEmpty()) {
+        Intralcio inMezzo;
+        if (!SubentraBlocco(file, l, &inMezzo) && !inMezzo.vuoto()) {
             inMezzo_ = inMezzo;
             firmaInMezzo_ = l.firma;
+            // What this user cannot move is not tried again without the
+            // user: it is told at once.
+            if (!inMezzo.spostabile)
+                subentri_ = kSubentriAutomatici;
         }
     }
 
@@ -205,20 +235,20 @@ private:
         subentri_ = 0;
         // What kept the last take-over of this very lock from its turn, while
         // it is still there.
-        QString inMezzo;
+        Intralcio inMezzo;
         struct stat st {};
-        if (l.firma == firmaInMezzo_ && !inMezzo_.isEmpty() && ::lstat(QFile::encodeName(inMezzo_).constData(), &st) == 0)
+        if (l.firma == firmaInMezzo_ && !inMezzo_.vuoto()
+            && ::lstat(QFile::encodeName(inMezzo_.nome).constData(), &st) == 0)
             inMezzo = inMezzo_;
         const Ostacolo o = descrivi(file, l, inMezzo);
         // Whether the holder still runs is known only on its own system:
-        // elsewhere the user decides.
-        const bool liberabile = !l.cartella && (!l.titolare || l.titolare->vita() != TitolareArchivio::Vita::Vivo);
-        QString domanda = QStringLiteral("L'archivio delle dichiarazioni %1.\r\n"
-                                         "La cartella dati si trova su un'unità di rete che può essere usata da una "
-                                         "sola postazione alla volta.\r\n\r\n"
-                                         "Premere 'Riprova' per attendere che l'archivio sia liberato, 'Annulla' per "
-                                         "rinunciare.")
-                              .arg(o.stato);
+        // elsewhere the user decides. What stands in the way and this user
+        // cannot move is no choice of the user's, nor is a take-over the user
+        // already confirmed that something kept from being done: the
+        // question says what can be done instead.
+        const bool liberabile = !l.cartella && (!l.titolare || l.titolare->vita() != TitolareArchivio::Vita::Vivo)
+                                && (inMezzo.vuoto() || (inMezzo.spostabile && l.firma != liberato_));
+        QString domanda = domandaInUso(o.stato, inMezzo.rimedio);
         if (liberabile)
             domanda += o.postazione
                            ? QStringLiteral("\r\nSe su quella postazione il programma non è più in esecuzione (ad "
@@ -228,7 +258,7 @@ private:
                                             "rimasto dopo uno spegnimento improvviso), premere 'Annulla': sarà chiesto "
                                             "se liberare l'archivio.");
         if (fv::MsgBox(domanda, fv::vbRetryCancel | fv::vbExclamation, kTitolo) == fv::vbRetry) {
-            attendiCambio(file, l, attesaRiprovaMs);
+            attendiCambio(file, l, attesaRiprovaMs, inMezzo.nome);
             return;
         }
         if (liberabile) {
@@ -253,7 +283,7 @@ private:
     TitolareArchivio io_;
     int subentri_ = 0;
     QByteArray liberato_;     // the lock the user said to free
-    QString inMezzo_;         // what stood at the turn's name when taking over
+    Intralcio inMezzo_;       // what stood at the turn's name when taking over
     QByteArray firmaInMezzo_; // the lock it kept from being taken over
 };
 

@@ -293,11 +293,6 @@ bool nullaSiCrea(int e)
     return e == EACCES || e == EPERM || e == EROFS || e == ENOSPC || e == EDQUOT;
 }
 
-// How many times a party makes again what another cleared or moved aside
-// under it (it stalled for longer than any party uses one, or the staging
-// folder was another user's) before it gives up.
-constexpr int kRifatti = 5;
-
 bool senzaCollegamenti(int e)
 {
     return e == EPERM || e == ENOSYS || e == EOPNOTSUPP || e == EMLINK || e == EXDEV || e == EACCES;
@@ -336,6 +331,76 @@ bool rimetti(const QString &da, const QString &a)
         return true;
     }
     return false;
+}
+
+// How many times a party makes again what another cleared or moved aside
+// under it (it stalled for longer than any party uses one, or the staging
+// folder was another user's) before it gives up.
+constexpr int kRifatti = 5;
+
+// What tells the thing at `nome` from another made there later, or the same
+// after anything was made in it or taken from it; empty when nothing is
+// there.
+QByteArray segnoDi(const QString &nome, struct stat *visto = nullptr)
+{
+    struct stat st {};
+    if (statoDi(nome, &st) != 0)
+        return {};
+    if (visto)
+        *visto = st;
+    return QByteArray::number(quint64(st.st_ino)) + ':' + QByteArray::number(st.st_mode) + ':'
+           + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qint64(st.st_mtim.tv_nsec))
+           + ':' + QByteArray::number(qint64(st.st_ctim.tv_sec)) + '.' + QByteArray::number(qint64(st.st_ctim.tv_nsec));
+}
+
+// The name of the user `uid`, else its number.
+QString nomeDiUtente(uid_t uid)
+{
+    if (const passwd *pw = getpwuid(uid); pw && pw->pw_name)
+        return QString::fromLocal8Bit(pw->pw_name);
+    return QString::number(uid);
+}
+
+// Why `nome` (a folder when `cartella`) could not be moved: `errore` of the
+// rename, read against its folder's permissions.
+QString perchéNonSiSposta(const QString &nome, bool cartella, int errore)
+{
+    const QString pronome = cartella ? QStringLiteral("spostarla") : QStringLiteral("spostarlo");
+    struct stat dati {};
+    struct stat cosa {};
+    const QString cartellaDati = cartellaDi(nome);
+    if ((errore == EPERM || errore == EACCES)
+        && ::stat(cartellaDati.isEmpty() ? "." : nomeFile(cartellaDati).constData(), &dati) == 0
+        && (dati.st_mode & S_ISVTX) != 0 && statoDi(nome, &cosa) == 0 && cosa.st_uid != ::geteuid()
+        && dati.st_uid != ::geteuid())
+        return QStringLiteral("la cartella dati ha il permesso speciale 'sticky' (come /tmp), per il quale solo il suo "
+                              "proprietario, quello della cartella dati o l'amministratore possono %1")
+            .arg(pronome);
+    if (errore == EPERM || errore == EACCES)
+        return QStringLiteral("questo utente non ha il permesso di %1").arg(pronome);
+    if (errore == EROFS)
+        return QStringLiteral("la cartella dati è in sola lettura");
+    return QString::fromLocal8Bit(std::strerror(errore));
+}
+
+// `nome` as what stands in the way: its kind and owner as the file system
+// shows them.
+Intralcio intralcioDi(const QString &nome)
+{
+    Intralcio i;
+    i.nome = nome;
+    struct stat st {};
+    if (statoDi(nome, &st) == 0) {
+        i.cartella = S_ISDIR(st.st_mode);
+        i.proprietario = nomeDiUtente(st.st_uid);
+    }
+    return i;
+}
+
+// A failure that says this user may not do it.
+bool senzaPermesso(int e)
+{
+    return e == EACCES || e == EPERM;
 }
 
 // Whether the file system shows `nome` from what it keeps in memory though
@@ -396,7 +461,7 @@ public:
     // one stalled for longer than any party uses one) is made again.
     bool prendi()
     {
-        ostacolo_.clear();
+        ostacolo_ = {};
         for (int volta = 0;; ++volta) {
             switch (tenta(volta < kRifatti)) {
             case Esito::Preso:
@@ -410,7 +475,7 @@ public:
     }
 
     // What stood at the turn's name when the wait for the turn ended.
-    QString ostacolo() const { return ostacolo_; }
+    const Intralcio &ostacolo() const { return ostacolo_; }
 
     // Moves `file` into this turn's folder and removes it when `stesso`
     // holds for what was moved; anything else goes back under its name
@@ -482,8 +547,11 @@ private:
             if (messo < 0 && ancora && (erroreMetti == ENOENT || erroreMetti == ESTALE) && !esiste(pronto))
                 return Esito::Daccapo;
             if (messo < 0 || scadenza.hasExpired()) {
-                if (messo > 0)
-                    ostacolo_ = turno_;
+                if (messo > 0) {
+                    ostacolo_ = intralcioDi(turno_);
+                    ostacolo_.motivo = ostacolo_.cartella ? QStringLiteral(", che non si è potuta mettere da parte")
+                                                          : QStringLiteral(", che non si è potuto mettere da parte");
+                }
                 smonta(pronto);
                 return Esito::NonPreso;
             }
@@ -492,14 +560,15 @@ private:
             // link, a folder, one this user may not read), judged by what
             // the name shows. Either is ended once it is seen unchanged for
             // a turn's life; what a mount shows from memory only once that
-            // memory has surely gone too.
+            // memory has surely gone too. What this user cannot move at
+            // all ends the wait at once: it is named.
             LetturaBlocco visto;
             qint64 vita = etaTurnoAbbandonatoMs;
             if (const std::optional<QByteArray> chi = titolare(turno_)) {
                 visto.firma = *chi;
             } else {
                 struct stat st {};
-                visto.firma = segno(turno_, &st);
+                visto.firma = segnoDi(turno_, &st);
                 if (visto.firma.isEmpty()) {
                     QThread::msleep(5); // given back meanwhile
                     continue;
@@ -512,8 +581,18 @@ private:
             const qint64 eta = MsInvariato(turno_, visto);
             if (vita > etaTurnoAbbandonatoMs)
                 attendiAncora(vita - eta + 1000);
-            if (eta > vita && !termina())
-                attendiAncora(vitaCacheAttributiMs + 1000); // shown, not there: the same
+            if (eta > vita) {
+                switch (termina()) {
+                case Fine::Tolto:
+                    break;
+                case Fine::Assente:
+                    attendiAncora(vitaCacheAttributiMs + 1000); // shown, not there: the same
+                    break;
+                case Fine::Rifiutato:
+                    smonta(pronto);
+                    return Esito::NonPreso;
+                }
+            }
             QThread::msleep(10);
         }
     }
@@ -562,21 +641,6 @@ private:
         return TitolareArchivio::DaTesto(titolare.mid(titolare.indexOf('\n') + 1));
     }
 
-    // What tells the thing at `nome` from another made there later; empty
-    // when nothing is there.
-    static QByteArray segno(const QString &nome, struct stat *visto = nullptr)
-    {
-        struct stat st {};
-        if (statoDi(nome, &st) != 0)
-            return {};
-        if (visto)
-            *visto = st;
-        return QByteArray::number(quint64(st.st_ino)) + ':' + QByteArray::number(st.st_mode) + ':'
-               + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qint64(st.st_mtim.tv_nsec))
-               + ':' + QByteArray::number(qint64(st.st_ctim.tv_sec)) + '.'
-               + QByteArray::number(qint64(st.st_ctim.tv_nsec));
-    }
-
     // 0 when this turn was put at the turn's name, 1 when the name is taken,
     // -1 when the folder refuses it.
     int metti(const QString &pronto) const
@@ -600,9 +664,13 @@ private:
     // it may still come back; anything else is moved aside whole, under a
     // name of its own, and never removed. Whatever turn is there by then
     // ends so (a stall may have let the name change hands since the
-    // judgement): its holder can move nothing more, and asks again. False
-    // when the name showed what is not there.
-    bool termina()
+    // judgement): its holder can move nothing more, and asks again.
+    // Assente when the name showed what is not there; Rifiutato when this
+    // user may not move it (the folder's permissions: a folder with the
+    // sticky bit keeps another user's things where they are): it is then
+    // named in `ostacolo_`, with its owner and why.
+    enum class Fine { Tolto, Assente, Rifiutato };
+    Fine termina()
     {
         const ChiamateFile c = chiamateInUso();
         // Into the staging folder where it has one; beside the file when it
@@ -614,10 +682,24 @@ private:
                                return c.rinomina(nomeFile(turno_).constData(), nomeFile(n).constData()) == 0;
                            })) {
             if (errno == ENOENT || errno == ESTALE)
-                return false;
+                return Fine::Assente;
             tolto = accanto(casuale(), "tolto");
-            if (c.rinomina(nomeFile(turno_).constData(), nomeFile(tolto).constData()) != 0)
-                return errno != ENOENT && errno != ESTALE;
+            if (c.rinomina(nomeFile(turno_).constData(), nomeFile(tolto).constData()) != 0) {
+                const int errore = errno;
+                if (errore == ENOENT || errore == ESTALE)
+                    return Fine::Assente;
+                if (!senzaPermesso(errore) && errore != EROFS)
+                    return Fine::Tolto; // looked at again, until the wait ends
+                ostacolo_ = intralcioDi(turno_);
+                ostacolo_.motivo = (ostacolo_.cartella ? QStringLiteral(", che non si è potuta mettere da parte: ")
+                                                       : QStringLiteral(", che non si è potuto mettere da parte: "))
+                                   + perchéNonSiSposta(turno_, ostacolo_.cartella, errore);
+                ostacolo_.rimedio = QStringLiteral("L'utente %1 o l'amministratore del sistema può rimuovere '%2'; "
+                                                   "poi premere 'Riprova'.")
+                                        .arg(ostacolo_.proprietario, turno_);
+                ostacolo_.spostabile = false;
+                return Fine::Rifiutato;
+            }
         }
         if (const std::optional<QByteArray> chi = titolare(tolto)) {
             // Into the staging folder; beside the file when it cannot go
@@ -639,10 +721,10 @@ private:
                 if (parte && parte->vita() == TitolareArchivio::Vita::Terminato)
                     sgombraAvanzo(cartellaDi(file_), revocato, timespec{}, false);
             }
-            return true;
+            return Fine::Tolto;
         }
         c.rinomina(nomeFile(tolto).constData(), nomeFile(file_ + u'.' + casuale() + QStringLiteral(".estraneo")).constData());
-        return true;
+        return Fine::Tolto;
     }
 
     // Gives the turn back: off the name when it is still this one, then
@@ -843,7 +925,8 @@ private:
         return ::rmdir(nomeFile(cartella).constData()) == 0;
     }
 
-    QString file_, turno_, valore_, ostacolo_;
+    QString file_, turno_, valore_;
+    Intralcio ostacolo_;
     QByteArray testo_;
     bool preso_ = false;
     bool spostato_ = false;
@@ -1131,10 +1214,10 @@ Creazione CreaBlocco(const QString &file, const QByteArray &testo, int &errore, 
     return LeggiBlocco(file).testo == testo ? Creazione::Creato : Creazione::Esiste;
 }
 
-bool SubentraBlocco(const QString &file, const LetturaBlocco &letto, QString *ostacolo)
+bool SubentraBlocco(const QString &file, const LetturaBlocco &letto, Intralcio *ostacolo)
 {
     if (ostacolo)
-        ostacolo->clear();
+        *ostacolo = {};
     if (letto.stato == LetturaBlocco::Stato::Assente || letto.cartella)
         return false;
     Turno turno(file);

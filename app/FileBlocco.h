@@ -69,6 +69,10 @@
 // A party that finds what it was making cleared as such a leftover (it
 // stalled for longer than any party uses one) makes it again.
 //
+// What this user may not move from the turn's name (a data folder with the
+// sticky bit keeps another user's things where they are) ends the wait for
+// the turn at once: it is named with its owner and why.
+//
 // This holds on file systems whose server looks each name up when a file
 // is moved (local disks, sftp, SMB). Where a rename that replaces nothing is
 // missing, the turn is put in place by a plain rename, which replaces
@@ -152,6 +156,22 @@ LetturaBlocco LeggiBlocco(const QString &file);
 // alone: another computer's clock may be wrong by any amount.
 qint64 MsInvariato(const QString &file, const LetturaBlocco &letto);
 
+// What stands where the lock's parties need a name of their own (the
+// take-over's turn, the staging folder beside the lock) and was not moved
+// aside, as the user is told: the thing, its owner, why it is in the way and
+// what can be done.
+struct Intralcio {
+    QString nome;
+    bool cartella = false;
+    QString proprietario; // the owner's user name (its number when it has none)
+    QString motivo;       // a clause that follows the name: ", che non si è potuta mettere da parte: …"
+    QString rimedio;      // what the user can do, when this user cannot move it
+    // False when this user cannot move it at all (its folder forbids it, or
+    // this user may not): only its owner or the administrator can.
+    bool spostabile = true;
+    bool vuoto() const { return nome.isEmpty(); }
+};
+
 enum class Creazione { Creato, Esiste, Errore };
 // Creates `file` with `testo` when the name is free; Creato only when it was
 // read back whole. `errore` holds the system's error of an Errore, which is
@@ -166,9 +186,9 @@ Creazione CreaBlocco(const QString &file, const QByteArray &testo, int &errore, 
 // in turn; false when the file has changed, is a folder, the turn could not
 // be had or was ended meanwhile: the caller then looks again and asks as
 // for a held lock. When the turn could not be had, `ostacolo` (if given)
-// names what stood at the turn's name, or is empty when the folder refused
-// the turn.
-bool SubentraBlocco(const QString &file, const LetturaBlocco &letto, QString *ostacolo = nullptr);
+// names what stood at the turn's name, or is empty when the folder refused the turn. What this user
+// cannot move at all ends the wait at once.
+bool SubentraBlocco(const QString &file, const LetturaBlocco &letto, Intralcio *ostacolo = nullptr);
 
 // Removes `file` when it still holds `testo`, in turn; a file that another
 // installation has put there meanwhile stays. When the turn cannot be had

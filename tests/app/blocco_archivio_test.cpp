@@ -799,8 +799,9 @@ TEST_F(BloccoArchivioTest, CartellaDoveNullaSiCreaNonEUnaPostazioneInUso)
 
 // What stands where a take-over's turn goes and cannot be moved aside (the
 // folder refuses to move it) keeps a lock of an ended process from being
-// taken over: the user is asked, and told of that file, never of a
-// workstation; giving up leaves everything as it was.
+// taken over: the user is asked, and told of that file and its owner, never
+// of a workstation, and is not offered to free the archive, which could not
+// move it either; giving up leaves everything as it was.
 TEST_F(BloccoArchivioTest, CioCheNonSiSpostaDalPostoDelTurnoENominatoNellaDomanda)
 {
     const qint64 eta = ImpostaEtaTurnoAbbandonato(30);
@@ -824,18 +825,125 @@ TEST_F(BloccoArchivioTest, CioCheNonSiSpostaDalPostoDelTurnoENominatoNellaDomand
         ImpostaEtaTurnoAbbandonato(eta);
     });
     const QString inMezzo = "bloccato dal file '" + QDir::toNativeSeparators(turno) + "'";
-    ui.answer(fv::vbCancel, inMezzo);
-    ui.answer(fv::vbNo, "Liberare l'archivio " + inMezzo);
+    // Freeing the archive cannot move it either: not offered.
+    ui.answer(fv::vbCancel, inMezzo + " dell'utente ");
     ui.answer(fv::vbOK, "e non è stato aperto");
     EXPECT_FALSE(apri());
     EXPECT_EQ(UltimoErroreApriDatabase().numero, ErrDbBloccato);
     EXPECT_TRUE(UltimoErroreApriDatabase().descrizione.contains(inMezzo));
     for (const auto &domanda : ui.asked()) {
         EXPECT_FALSE(domanda.text.contains("dalla postazione")) << domanda.text.toStdString();
+        EXPECT_FALSE(domanda.text.contains("liberare")) << domanda.text.toStdString();
     }
     EXPECT_EQ(ui.pending(), 0);
     EXPECT_EQ(blocco(), terminato.testo());
     struct stat st {};
     ASSERT_EQ(::lstat(nomeTurno.constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+namespace {
+
+// Runs `prova` in a child process as the user nobody, the other user of
+// these tests.
+pid_t comeAltroUtente(const std::function<void()> &prova)
+{
+    const pid_t figlio = ::fork();
+    if (figlio == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        prova();
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    return figlio;
+}
+
+// The exit status of the child `figlio` (-1 when it did not exit).
+int esitoDi(pid_t figlio)
+{
+    int stato = 0;
+    if (figlio <= 0 || ::waitpid(figlio, &stato, 0) != figlio || !WIFEXITED(stato))
+        return -1;
+    return WEXITSTATUS(stato);
+}
+
+bool attendiFile(const QString &file, int ms)
+{
+    QDeadlineTimer scadenza(ms);
+    while (!QFileInfo::exists(file) && !scadenza.hasExpired())
+        QThread::msleep(10);
+    return QFileInfo::exists(file);
+}
+
+} // namespace
+
+// A data folder with the sticky bit (as /tmp): a folder of another user at
+// the take-over's turn name cannot be moved aside by this user. The lock of
+// an ended process that it keeps from being taken over is not offered to be
+// freed (that cannot be done): the question names the folder, its owner and
+// why, and says what can be done; "Riprova" asks again once, "Annulla"
+// ends; nothing of the other user's is touched. Once its owner has removed
+// it, the lock is taken over without a question.
+TEST_F(BloccoArchivioTest, CartellaAltruiAlPostoDelTurnoInUnaCartellaSticky)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs the administrator to act as another user";
+    const qint64 eta = ImpostaEtaTurnoAbbandonato(100);
+    BloccoArchivio::ImpostaAttesaRiprova(200);
+    const auto ripristina = qScopeGuard([&] { ImpostaEtaTurnoAbbandonato(eta); });
+    for (const QString &cartella : {QDir(home.path() + "..").absolutePath(), home.path()})
+        ASSERT_EQ(::chmod(QFile::encodeName(QDir::cleanPath(cartella)).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(archivi).constData(), 01777), 0);
+    // The lock of a process of the same user that has ended.
+    const QByteArray stantio = terminatoQui().testo();
+    scrivi(fileBlocco(), stantio);
+    ASSERT_EQ(::chown(QFile::encodeName(fileBlocco()).constData(), 65534, 65534), 0);
+    const QString turno = fileBlocco() + ".subentro";
+    ASSERT_TRUE(QDir().mkdir(turno));
+    ASSERT_EQ(::chmod(QFile::encodeName(turno).constData(), 0755), 0);
+    struct stat prima {};
+    ASSERT_EQ(::lstat(QFile::encodeName(turno).constData(), &prima), 0);
+
+    const pid_t figlio = comeAltroUtente([&] {
+        const QString detto = "bloccato dalla cartella '" + turno + "' dell'utente root";
+        ui.answer(fv::vbRetry, detto);
+        ui.answer(fv::vbCancel, detto);
+        QElapsedTimer tempo;
+        tempo.start();
+        try {
+            BloccoArchivio::Prendi(archivi, true);
+            ADD_FAILURE() << "the archive was taken";
+        } catch (const fv::FvError &e) {
+            EXPECT_EQ(e.number(), ErrDbBloccato);
+            EXPECT_TRUE(e.description().contains(detto)) << e.description().toStdString();
+        }
+        EXPECT_LT(tempo.elapsed(), 10000);
+        EXPECT_EQ(ui.asked().size(), 2);
+        for (const auto &domanda : ui.asked()) {
+            EXPECT_TRUE(domanda.text.contains("non si è potuta mettere da parte")) << domanda.text.toStdString();
+            EXPECT_TRUE(domanda.text.contains("sticky")) << domanda.text.toStdString();
+            EXPECT_TRUE(domanda.text.contains("L'utente root o l'amministratore del sistema può rimuovere"))
+                << domanda.text.toStdString();
+            EXPECT_FALSE(domanda.text.contains("sarà chiesto se liberare")) << domanda.text.toStdString();
+        }
+        EXPECT_EQ(ui.pending(), 0);
+    });
+    ASSERT_GT(figlio, 0);
+    EXPECT_EQ(esitoDi(figlio), 0);
+    struct stat dopo {};
+    ASSERT_EQ(::lstat(QFile::encodeName(turno).constData(), &dopo), 0);
+    EXPECT_EQ(dopo.st_ino, prima.st_ino);
+    EXPECT_EQ(blocco(), stantio);
+    EXPECT_EQ(voci("ArchivioInUso*"), QStringList({FileBloccoArchivio, FileBloccoArchivio + ".subentro"}));
+
+    // Its owner removes it: the lock is taken over at once.
+    ASSERT_TRUE(QDir().rmdir(turno));
+    const pid_t dopoLaRimozione = comeAltroUtente([&] {
+        const auto tenuto = BloccoArchivio::Prendi(archivi, true);
+        const auto titolare = TitolareArchivio::DaTesto(blocco());
+        EXPECT_TRUE(titolare && titolare->processo == ::getpid());
+        EXPECT_TRUE(ui.asked().isEmpty());
+    });
+    EXPECT_EQ(esitoDi(dopoLaRimozione), 0);
+    EXPECT_FALSE(QFile::exists(fileBlocco()));
 }
