@@ -190,18 +190,21 @@ public:
 
     // A presence mark of this process at a free place; empty in a folder
     // that this installation may not write to (it can then write nothing of
-    // the archive either, and only reads).
-    QString creaPresenza(const QByteArray &mio)
+    // the archive either, and only reads); nullopt when the staging folder
+    // of another user stands in the way (`intralcio()` names it).
+    std::optional<QString> creaPresenza(const QByteArray &mio)
     {
         for (int posto = 0; posto < PostiPresenza; ++posto) {
             const QString file = FilePresenza(cartella_, posto);
             for (int volta = 0; volta < 2; ++volta) {
                 int errore = 0;
-                const Creazione c = CreaBlocco(file, mio, errore, false);
+                const Creazione c = CreaBlocco(file, mio, errore, false, &intralcio_);
                 if (c == Creazione::Creato)
                     return file;
+                if (c == Creazione::Intralcio)
+                    return std::nullopt;
                 if (c == Creazione::Errore && (errore == EACCES || errore == EROFS || errore == EPERM))
-                    return {};
+                    return QString();
                 if (c == Creazione::Errore)
                     impossibile(cartella_, errore);
                 const LetturaBlocco l = LeggiBlocco(file);
@@ -212,6 +215,26 @@ public:
         throw fv::FvError(ErrDbImpossibileAprire, kSorgente,
                           QStringLiteral("L'archivio della cartella '%1' è aperto da troppe postazioni.")
                               .arg(QDir::toNativeSeparators(cartella_)));
+    }
+
+    // The staging folder of another user that kept the last creation from
+    // being made.
+    Intralcio &intralcio() { return intralcio_; }
+
+    // That staging folder is in the way: the user is told what it is, whose
+    // and why, and what can be done; returns to look again once it changes
+    // (or after the wait), raises when the user gives up.
+    void chiediIntralcio()
+    {
+        subentri_ = 0;
+        const Ostacolo o = descrivi(QString(), LetturaBlocco(), intralcio_);
+        if (fv::MsgBox(domandaInUso(o.stato, intralcio_.rimedio), fv::vbRetryCancel | fv::vbExclamation, kTitolo)
+            == fv::vbRetry) {
+            attendiCambio(QString(), LetturaBlocco(), attesaRiprovaMs, intralcio_.nome);
+            return;
+        }
+        throw fv::FvError(ErrDbBloccato, kSorgente,
+                          QStringLiteral("L'archivio delle dichiarazioni %1 e non è stato aperto.").arg(o.stato));
     }
 
     int assenze = 0;
@@ -284,6 +307,7 @@ private:
     int subentri_ = 0;
     QByteArray liberato_;     // the lock the user said to free
     Intralcio inMezzo_;       // what stood at the turn's name when taking over
+    Intralcio intralcio_;     // the staging folder that kept a creation from being made
     QByteArray firmaInMezzo_; // the lock it kept from being taken over
 };
 
@@ -328,7 +352,12 @@ std::unique_ptr<BloccoArchivio> BloccoArchivio::Prendi(const QString &cartella, 
         if (!unaPostazione) {
             // The mark first, then the lock: of this opening and a one-at-a-
             // time installation's taking the lock, one sees the other.
-            const QString presenza = presa.creaPresenza(mio);
+            const std::optional<QString> segno = presa.creaPresenza(mio);
+            if (!segno) {
+                presa.chiediIntralcio();
+                continue;
+            }
+            const QString &presenza = *segno;
             const LetturaBlocco l = LeggiBlocco(file);
             // In a folder where nothing can be created (no mark), a lock of
             // a holder that has ended cannot be taken over: the archive is
@@ -342,9 +371,13 @@ std::unique_ptr<BloccoArchivio> BloccoArchivio::Prendi(const QString &cartella, 
         }
 
         int errore = 0;
-        const Creazione c = CreaBlocco(file, mio, errore);
+        const Creazione c = CreaBlocco(file, mio, errore, true, &presa.intralcio());
         if (c == Creazione::Errore)
             impossibile(cartella, errore);
+        if (c == Creazione::Intralcio) {
+            presa.chiediIntralcio();
+            continue;
+        }
         if (c == Creazione::Creato) {
             const auto altrui = presa.presenzaAltrui();
             if (!altrui)
@@ -373,7 +406,10 @@ std::unique_ptr<BloccoArchivio> BloccoArchivio::PresenzaSenzaChiedere(const QStr
     const QByteArray mio = io.testo();
     try {
         Presa presa(cartella, io);
-        const QString presenza = presa.creaPresenza(mio);
+        const std::optional<QString> segno = presa.creaPresenza(mio);
+        if (!segno)
+            return nullptr;
+        const QString &presenza = *segno;
         const LetturaBlocco l = LeggiBlocco(fv::places::withSlash(cartella) + FileBloccoArchivio);
         if (l.stato == LetturaBlocco::Stato::Assente || (presenza.isEmpty() && presa.passabile(l)))
             return std::unique_ptr<BloccoArchivio>(new BloccoArchivio(presenza, mio, false));

@@ -338,6 +338,12 @@ bool rimetti(const QString &da, const QString &a)
 // folder was another user's) before it gives up.
 constexpr int kRifatti = 5;
 
+// Whether `nome` is in the staging folder beside `file`.
+bool nelloAppoggioDi(const QString &file, const QString &nome)
+{
+    return nome.startsWith(cartellaDi(file) + kAppoggio + u'/');
+}
+
 // What tells the thing at `nome` from another made there later, or the same
 // after anything was made in it or taken from it; empty when nothing is
 // there.
@@ -403,6 +409,90 @@ bool senzaPermesso(int e)
     return e == EACCES || e == EPERM;
 }
 
+// What a creation in the staging folder refused for permission means.
+enum class Appoggio {
+    Libero,    // the staging folder is gone or was moved aside: the caller makes its name again
+    Rifiutato, // the data folder itself refuses: `errno` tells
+    Intralcio  // the staging folder stays in the way: named in the Intralcio
+};
+
+// After a creation in the staging folder beside `file` was refused for
+// permission: whether the data folder refuses as well (nothing can be
+// created there), or the staging folder alone, another user's that this
+// one cannot write to. That is judged as anything foreign at the turn's
+// name: once it has stood unchanged for a turn's life (no party is making
+// or giving back anything in it) it is moved aside whole, under a name of
+// its own (ArchivioInUso.appoggio.<value>.estraneo), and never removed;
+// otherwise it is named with its owner and why.
+Appoggio liberaAppoggio(const QString &file, Intralcio *ostacolo)
+{
+    const QString cartella = cartellaDi(file);
+    {
+        // The data folder itself, tried with a name of this party's own,
+        // removed at once.
+        int errore = 0;
+        const QString prova = file + u'.' + casuale() + QStringLiteral(".tmp");
+        if (creaEsclusivo(prova, QByteArray(), errore, false) == Creazione::Creato) {
+            ::unlink(nomeFile(prova).constData());
+        } else if (nullaSiCrea(errore)) {
+            errno = errore;
+            return Appoggio::Rifiutato;
+        }
+    }
+    const QString appoggio = cartella + kAppoggio;
+    const QDeadlineTimer scadenza(attesaTurnoMs());
+    QByteArray primo;
+    for (;;) {
+        struct stat st {};
+        LetturaBlocco visto;
+        visto.firma = segnoDi(appoggio, &st);
+        // Gone, replaced by a new one, or no folder any more: made again
+        // (beside the lock where it is no folder).
+        if (visto.firma.isEmpty() || !S_ISDIR(st.st_mode))
+            return Appoggio::Libero;
+        const QByteArray nodo = visto.firma.left(visto.firma.indexOf(':'));
+        if (primo.isEmpty())
+            primo = nodo;
+        else if (nodo != primo)
+            return Appoggio::Libero;
+        Intralcio i = intralcioDi(appoggio);
+        i.rimedio = QStringLiteral("L'utente %1 o l'amministratore del sistema può rimuovere la cartella '%2', o "
+                                   "permettere a tutti di scrivervi; poi premere 'Riprova'.")
+                        .arg(i.proprietario, appoggio);
+        if (MsInvariato(appoggio, visto) > etaTurnoAbbandonatoMs) {
+            const QString aParte = appoggio + u'.' + casuale() + QStringLiteral(".estraneo");
+            const ChiamateFile c = chiamateInUso();
+            if (c.rinomina(nomeFile(appoggio).constData(), nomeFile(aParte).constData()) == 0) {
+                // Another may have put a new one in its place since the
+                // look: that goes back where nobody is.
+                struct stat mosso {};
+                if (::lstat(nomeFile(aParte).constData(), &mosso) == 0 && mosso.st_ino != st.st_ino)
+                    rimetti(aParte, appoggio);
+                return Appoggio::Libero;
+            }
+            const int errore = errno;
+            if (errore == ENOENT || errore == ESTALE)
+                return Appoggio::Libero;
+            i.motivo = QStringLiteral(", nella quale questo utente non può scrivere e che non si è potuta mettere da "
+                                      "parte: ")
+                       + perchéNonSiSposta(appoggio, true, errore);
+            i.spostabile = false;
+            if (ostacolo)
+                *ostacolo = i;
+            return Appoggio::Intralcio;
+        }
+        if (scadenza.hasExpired()) {
+            // Changed all along: other parties are at work in it.
+            i.motivo = QStringLiteral(", nella quale questo utente non può scrivere e che altre installazioni stanno "
+                                      "usando");
+            if (ostacolo)
+                *ostacolo = i;
+            return Appoggio::Intralcio;
+        }
+        QThread::msleep(10);
+    }
+}
+
 // Whether the file system shows `nome` from what it keeps in memory though
 // it is gone on the server (a network mount caching attributes): what it
 // shows cannot be opened. Devices are never opened, a FIFO without waiting.
@@ -456,8 +546,9 @@ public:
     Turno &operator=(const Turno &) = delete;
 
     // True once this party holds the turn. Otherwise the wait ended with
-    // something at the turn's name (`ostacolo()`), or the folder refused
-    // the turn (nothing can be created there). A turn being made that another party cleared (this
+    // something at the turn's name, or the staging folder in the way
+    // (`ostacolo()`), or the folder refused the turn (nothing can be
+    // created there). A turn being made that another party cleared (this
     // one stalled for longer than any party uses one) is made again.
     bool prendi()
     {
@@ -474,7 +565,8 @@ public:
         }
     }
 
-    // What stood at the turn's name when the wait for the turn ended.
+    // What stood at the turn's name when the wait for the turn ended, or
+    // the staging folder that stood in the way.
     const Intralcio &ostacolo() const { return ostacolo_; }
 
     // Moves `file` into this turn's folder and removes it when `stesso`
@@ -517,8 +609,14 @@ private:
         QString pronto;
         int errore = 0;
         if (!nelloAppoggio([&] { return pronto = proprio("turno"); },
-                           [](const QString &n) { return ::mkdir(nomeFile(n).constData(), 0777) == 0; }))
+                           [](const QString &n) { return ::mkdir(nomeFile(n).constData(), 0777) == 0; })) {
+            // The staging folder of another user, this one may not write
+            // to: moved aside, or named.
+            if (ancora && senzaPermesso(errno) && nelloAppoggioDi(file_, pronto)
+                && liberaAppoggio(file_, &ostacolo_) == Appoggio::Libero)
+                return Esito::Daccapo;
             return Esito::NonPreso;
+        }
         // Read, and moved when ended, by every installation, whatever this
         // user's umask.
         ::chmod(nomeFile(pronto).constData(), 0777);
@@ -738,10 +836,13 @@ private:
         bool fuori = true; // ended by another
         if (titolare(turno_) == testo_) {
             QString fine;
-            if (nelloAppoggio([&] { return fine = proprio("fine"); },
-                              [&](const QString &n) {
-                                  return c.rinomina(nomeFile(turno_).constData(), nomeFile(n).constData()) == 0;
-                              })) {
+            const auto via = [&](const QString &n) {
+                return c.rinomina(nomeFile(turno_).constData(), nomeFile(n).constData()) == 0;
+            };
+            // Beside the file when the staging folder refuses it (another
+            // user's, put there meanwhile).
+            if (nelloAppoggio([&] { return fine = proprio("fine"); }, via)
+                || (senzaPermesso(errno) && nelloAppoggioDi(file_, fine) && via(fine = accanto(valore_, "fine")))) {
                 // A stall between the look and the move may have moved another's.
                 const std::optional<QByteArray> chi = titolare(fine);
                 if (chi == testo_) {
@@ -1159,8 +1260,10 @@ qint64 MsInvariato(const QString &file, const LetturaBlocco &letto)
     return v.da.elapsed();
 }
 
-Creazione CreaBlocco(const QString &file, const QByteArray &testo, int &errore, bool suDisco)
+Creazione CreaBlocco(const QString &file, const QByteArray &testo, int &errore, bool suDisco, Intralcio *ostacolo)
 {
+    if (ostacolo)
+        *ostacolo = {};
     const ChiamateFile c = chiamateInUso();
     const QByteArray nome = nomeFile(file);
     bool esclusivo = true;
@@ -1172,6 +1275,27 @@ Creazione CreaBlocco(const QString &file, const QByteArray &testo, int &errore, 
                                                     || (errno = errore, false);
                                          });
         if (!fatto) {
+            // The staging folder of another user, this one may not write
+            // to: moved aside, or named; the data folder is said to refuse
+            // only when it does.
+            if (senzaPermesso(errore) && nelloAppoggioDi(file, temporaneo)) {
+                Intralcio i;
+                switch (volta < kRifatti ? liberaAppoggio(file, &i) : Appoggio::Intralcio) {
+                case Appoggio::Libero:
+                    continue;
+                case Appoggio::Rifiutato:
+                    errore = errno;
+                    return Creazione::Errore;
+                case Appoggio::Intralcio:
+                    if (i.vuoto()) {
+                        i = intralcioDi(cartellaDi(file) + kAppoggio);
+                        i.motivo = QStringLiteral(", nella quale questo utente non può scrivere");
+                    }
+                    if (ostacolo)
+                        *ostacolo = i;
+                    return Creazione::Intralcio;
+                }
+            }
             // Nothing can be created in the folder: told so, whatever is at the name.
             if (nullaSiCrea(errore))
                 return Creazione::Errore;
@@ -1191,7 +1315,7 @@ Creazione CreaBlocco(const QString &file, const QByteArray &testo, int &errore, 
         if (rc != 0 && (errore == ENOENT || errore == ESTALE) && ::lstat(nomeTemporaneo.constData(), &st) != 0) {
             // The file being made was cleared by the party holding a turn
             // (this one stalled for longer than any party makes one), or
-            // went with the staging folder it was in: made again.
+            // went with the staging folder moved aside: made again.
             if (volta < kRifatti)
                 continue;
             errore = ETIMEDOUT;

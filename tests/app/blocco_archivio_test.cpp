@@ -877,6 +877,120 @@ bool attendiFile(const QString &file, int ms)
 
 } // namespace
 
+// On a mount where the parties make their files in the staging folder
+// beside the lock (a network mount, here one with shared record locks as
+// well as one used one installation at a time), the staging folder is
+// another user's and this user may not write to it (a server's directory
+// mask, a copied data folder). Where it can be moved aside, it is, whole,
+// once it has stood unchanged for a turn's life, and the installation holds
+// the archive by its mark or lock, which keeps the other kind out: never
+// two writers. Where it cannot (a data folder with the sticky bit), the
+// user is told of that folder, its owner and why, and what can be done,
+// never that the data folder cannot be written; the archive stays closed.
+TEST_F(BloccoArchivioTest, CartellaDiAppoggioDiUnAltroUtente)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs the administrator to act as another user";
+    const qint64 eta = ImpostaEtaTurnoAbbandonato(100);
+    BloccoArchivio::ImpostaAttesaRiprova(200);
+    const ChiamateFile sistema = ImpostaChiamateFile(ChiamateDiSistema());
+    ChiamateFile c = sistema;
+    c.elencabile = [](const char *) { return false; };
+    ImpostaChiamateFile(c);
+    const auto ripristina = qScopeGuard([&] {
+        ImpostaChiamateFile(sistema);
+        ImpostaEtaTurnoAbbandonato(eta);
+    });
+    for (const QString &cartella : {QDir(home.path() + "..").absolutePath(), home.path()})
+        ASSERT_EQ(::chmod(QFile::encodeName(QDir::cleanPath(cartella)).constData(), 0777), 0);
+    const auto montaggi = [this](bool unaPostazione) {
+        FonteUnita f;
+        if (unaPostazione)
+            f.fileMontaggi = tabella;
+        ImpostaFonteMontaggi(f);
+    };
+    const QString appoggio = archivi + "ArchivioInUso.appoggio";
+    const QString preso = home.file("preso"), via = home.file("via");
+    const QDir::Filters tutti = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+    for (const bool sticky : {false, true}) {
+        for (const bool unaPostazione : {false, true}) {
+            SCOPED_TRACE(std::string(unaPostazione ? "una postazione" : "blocchi condivisi")
+                         + (sticky ? ", cartella dati sticky" : ""));
+            ASSERT_EQ(::chmod(QFile::encodeName(archivi).constData(), sticky ? 01777 : 0777), 0);
+            ASSERT_TRUE(QDir().mkdir(appoggio));
+            ASSERT_EQ(::chmod(QFile::encodeName(appoggio).constData(), 0755), 0);
+            struct stat prima {};
+            ASSERT_EQ(::lstat(QFile::encodeName(appoggio).constData(), &prima), 0);
+            QFile::remove(preso);
+            QFile::remove(via);
+            const pid_t figlio = comeAltroUtente([&] {
+                montaggi(unaPostazione);
+                if (sticky) {
+                    const QString detto = "bloccato dalla cartella '" + appoggio + "' dell'utente root";
+                    ui.answer(fv::vbRetry, detto);
+                    ui.answer(fv::vbCancel, detto);
+                    try {
+                        BloccoArchivio::Prendi(archivi, unaPostazione);
+                        ADD_FAILURE() << "the archive was taken";
+                    } catch (const fv::FvError &e) {
+                        EXPECT_EQ(e.number(), ErrDbBloccato);
+                        EXPECT_TRUE(e.description().contains(detto)) << e.description().toStdString();
+                        EXPECT_TRUE(e.description().contains("sticky")) << e.description().toStdString();
+                        EXPECT_FALSE(e.description().contains("permessi per scrivere")) << e.description().toStdString();
+                    }
+                    for (const auto &domanda : ui.asked()) {
+                        EXPECT_TRUE(domanda.text.contains("questo utente non può scrivere")) << domanda.text.toStdString();
+                        EXPECT_TRUE(domanda.text.contains("L'utente root o l'amministratore del sistema"))
+                            << domanda.text.toStdString();
+                    }
+                    EXPECT_EQ(ui.pending(), 0);
+                    return;
+                }
+                const auto tenuto = BloccoArchivio::Prendi(archivi, unaPostazione);
+                EXPECT_FALSE(tenuto->file().isEmpty()) << "the archive is open without a lock or a mark";
+                EXPECT_TRUE(ui.asked().isEmpty());
+                scrivi(preso, "");
+                attendiFile(via, 30000);
+                tenuto->Rilascia();
+            });
+            ASSERT_GT(figlio, 0);
+            if (!sticky) {
+                EXPECT_TRUE(attendiFile(preso, 30000));
+                // The other kind of installation finds the archive in use.
+                montaggi(!unaPostazione);
+                ui.answer(fv::vbCancel, "in uso dalla postazione " + QSysInfo::machineHostName() + " (utente nobody)");
+                try {
+                    BloccoArchivio::Prendi(archivi, !unaPostazione);
+                    ADD_FAILURE() << "two installations hold the archive";
+                } catch (const fv::FvError &e) {
+                    EXPECT_EQ(e.number(), ErrDbBloccato) << e.description().toStdString();
+                }
+                EXPECT_EQ(ui.pending(), 0);
+                ui.clear();
+                scrivi(via, "");
+            }
+            EXPECT_EQ(esitoDi(figlio), 0);
+            EXPECT_FALSE(QFile::exists(fileBlocco()));
+            EXPECT_EQ(voci("ArchivioInUso.*.pre"), QStringList());
+            const QStringList aParte = QDir(archivi).entryList({"ArchivioInUso.appoggio.*.estraneo"}, tutti);
+            struct stat dopo {};
+            if (sticky) {
+                EXPECT_EQ(aParte, QStringList());
+                ASSERT_EQ(::lstat(QFile::encodeName(appoggio).constData(), &dopo), 0);
+            } else {
+                ASSERT_EQ(aParte.size(), 1);
+                ASSERT_EQ(::lstat(QFile::encodeName(archivi + aParte.first()).constData(), &dopo), 0);
+                EXPECT_TRUE(QDir(appoggio).isEmpty());
+            }
+            EXPECT_EQ(dopo.st_ino, prima.st_ino);
+            for (const QString &voce : aParte)
+                ASSERT_TRUE(QDir(archivi + voce).removeRecursively());
+            ASSERT_TRUE(QDir(appoggio).removeRecursively());
+            montaggi(true);
+        }
+    }
+}
+
 // A data folder with the sticky bit (as /tmp): a folder of another user at
 // the take-over's turn name cannot be moved aside by this user. The lock of
 // an ended process that it keeps from being taken over is not offered to be
