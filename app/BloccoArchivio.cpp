@@ -71,6 +71,15 @@ struct Ostacolo {
 
 Ostacolo descrivi(const QString &file, const LetturaBlocco &l, const Intralcio &inMezzo)
 {
+    if (!inMezzo.vuoto() && inMezzo.nome == file) {
+        // The lock itself, which this user cannot take away: as any lock,
+        // and why it stays.
+        Ostacolo o = descrivi(file, l, Intralcio());
+        o.stato += QStringLiteral(" (il file '%1'").arg(QDir::toNativeSeparators(file))
+                   + (inMezzo.proprietario.isEmpty() ? QString() : QStringLiteral(", dell'utente ") + inMezzo.proprietario)
+                   + inMezzo.motivo + u')';
+        return o;
+    }
     if (!inMezzo.vuoto()) {
         QString f = (inMezzo.cartella ? QStringLiteral("bloccato dalla cartella '%1'") : QStringLiteral("bloccato dal file '%1'"))
                         .arg(QDir::toNativeSeparators(inMezzo.nome));

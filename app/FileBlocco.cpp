@@ -578,9 +578,22 @@ public:
             return false;
         const QString dentro = turno_ + u'/' + valore_ + u'/' + nomeBase();
         const ChiamateFile c = chiamateInUso();
-        // Fails when the turn is no longer this one: nothing moved.
-        if (c.rinomina(nomeFile(file_).constData(), nomeFile(dentro).constData()) != 0)
+        // Fails when the turn is no longer this one: nothing moved. A file
+        // this user may not move (another user's, in a data folder with the
+        // sticky bit) is named with its owner and why.
+        if (c.rinomina(nomeFile(file_).constData(), nomeFile(dentro).constData()) != 0) {
+            const int errore = errno;
+            if (senzaPermesso(errore) || errore == EROFS) {
+                ostacolo_ = intralcioDi(file_);
+                ostacolo_.motivo =
+                    QStringLiteral(", che non si è potuto togliere: ") + perchéNonSiSposta(file_, false, errore);
+                ostacolo_.rimedio = QStringLiteral("L'utente %1 o l'amministratore del sistema può rimuovere '%2'; "
+                                                   "poi premere 'Riprova'.")
+                                        .arg(ostacolo_.proprietario, file_);
+                ostacolo_.spostabile = false;
+            }
             return false;
+        }
         stesso_ = stesso;
         spostato_ = true;
         const LetturaBlocco l = LeggiBlocco(dentro);
@@ -1354,7 +1367,10 @@ bool SubentraBlocco(const QString &file, const LetturaBlocco &letto, Intralcio *
     // can be created over one: what is read now is what the turn moves.
     if (LeggiBlocco(file).firma != letto.firma)
         return false;
-    return turno.rimuovi([&](const LetturaBlocco &s) { return s.firma == letto.firma; });
+    const bool tolto = turno.rimuovi([&](const LetturaBlocco &s) { return s.firma == letto.firma; });
+    if (!tolto && ostacolo)
+        *ostacolo = turno.ostacolo();
+    return tolto;
 }
 
 void RilasciaBlocco(const QString &file, const QByteArray &testo)

@@ -205,7 +205,8 @@ Creazione CreaBlocco(const QString &file, const QByteArray &testo, int &errore, 
 // for a held lock. When the turn could not be had, `ostacolo` (if given)
 // names what stood at the turn's name (or the staging folder that stood in
 // the way), or is empty when the folder refused the turn. What this user
-// cannot move at all ends the wait at once.
+// cannot move at all ends the wait at once; the file at `file` itself, when
+// this user may not move it, is named so as well.
 bool SubentraBlocco(const QString &file, const LetturaBlocco &letto, Intralcio *ostacolo = nullptr);
 
 // Removes `file` when it still holds `testo`, in turn; a file that another

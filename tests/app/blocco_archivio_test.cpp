@@ -991,14 +991,14 @@ TEST_F(BloccoArchivioTest, CartellaDiAppoggioDiUnAltroUtente)
     }
 }
 
-// A data folder with the sticky bit (as /tmp): a folder of another user at
-// the take-over's turn name cannot be moved aside by this user. The lock of
-// an ended process that it keeps from being taken over is not offered to be
-// freed (that cannot be done): the question names the folder, its owner and
-// why, and says what can be done; "Riprova" asks again once, "Annulla"
-// ends; nothing of the other user's is touched. Once its owner has removed
-// it, the lock is taken over without a question.
-TEST_F(BloccoArchivioTest, CartellaAltruiAlPostoDelTurnoInUnaCartellaSticky)
+// A data folder with the sticky bit (as /tmp): what is another user's
+// there cannot be moved by this user, be it a folder at the take-over's
+// turn name or the lock of an ended process itself. The lock is not offered
+// to be freed (that cannot be done): the question names what is in the
+// way, its owner and why, and says what can be done; "Riprova" asks again
+// once, "Annulla" ends; nothing of the other user's is touched. Once its
+// owner has removed it, the lock is taken over without a question.
+TEST_F(BloccoArchivioTest, CioCheEDiUnAltroUtenteInUnaCartellaSticky)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs the administrator to act as another user";
@@ -1008,56 +1008,78 @@ TEST_F(BloccoArchivioTest, CartellaAltruiAlPostoDelTurnoInUnaCartellaSticky)
     for (const QString &cartella : {QDir(home.path() + "..").absolutePath(), home.path()})
         ASSERT_EQ(::chmod(QFile::encodeName(QDir::cleanPath(cartella)).constData(), 0777), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(archivi).constData(), 01777), 0);
-    // The lock of a process of the same user that has ended.
-    const QByteArray stantio = terminatoQui().testo();
-    scrivi(fileBlocco(), stantio);
-    ASSERT_EQ(::chown(QFile::encodeName(fileBlocco()).constData(), 65534, 65534), 0);
     const QString turno = fileBlocco() + ".subentro";
-    ASSERT_TRUE(QDir().mkdir(turno));
-    ASSERT_EQ(::chmod(QFile::encodeName(turno).constData(), 0755), 0);
-    struct stat prima {};
-    ASSERT_EQ(::lstat(QFile::encodeName(turno).constData(), &prima), 0);
-
-    const pid_t figlio = comeAltroUtente([&] {
-        const QString detto = "bloccato dalla cartella '" + turno + "' dell'utente root";
-        ui.answer(fv::vbRetry, detto);
-        ui.answer(fv::vbCancel, detto);
-        QElapsedTimer tempo;
-        tempo.start();
-        try {
-            BloccoArchivio::Prendi(archivi, true);
-            ADD_FAILURE() << "the archive was taken";
-        } catch (const fv::FvError &e) {
-            EXPECT_EQ(e.number(), ErrDbBloccato);
-            EXPECT_TRUE(e.description().contains(detto)) << e.description().toStdString();
+    struct Caso {
+        const char *nome;
+        bool bloccoAltrui; // the lock is the other user's, else this user's own (of a process that ended)
+        QString inMezzo;   // what stands in the way, and cannot be moved
+        QString detto;     // how the question names it
+    };
+    const Caso casi[] = {
+        {"cartella al posto del turno", false, turno, "bloccato dalla cartella '" + turno + "' dell'utente root"},
+        {"blocco di un altro utente", true, fileBlocco(), "il file '" + fileBlocco() + "', dell'utente root"},
+    };
+    for (const Caso &caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        const QByteArray stantio = terminatoQui().testo();
+        scrivi(fileBlocco(), stantio);
+        if (!caso.bloccoAltrui)
+            ASSERT_EQ(::chown(QFile::encodeName(fileBlocco()).constData(), 65534, 65534), 0);
+        if (caso.inMezzo == turno) {
+            ASSERT_TRUE(QDir().mkdir(turno));
+            ASSERT_EQ(::chmod(QFile::encodeName(turno).constData(), 0755), 0);
         }
-        EXPECT_LT(tempo.elapsed(), 10000);
-        EXPECT_EQ(ui.asked().size(), 2);
-        for (const auto &domanda : ui.asked()) {
-            EXPECT_TRUE(domanda.text.contains("non si è potuta mettere da parte")) << domanda.text.toStdString();
-            EXPECT_TRUE(domanda.text.contains("sticky")) << domanda.text.toStdString();
-            EXPECT_TRUE(domanda.text.contains("L'utente root o l'amministratore del sistema può rimuovere"))
-                << domanda.text.toStdString();
-            EXPECT_FALSE(domanda.text.contains("sarà chiesto se liberare")) << domanda.text.toStdString();
-        }
-        EXPECT_EQ(ui.pending(), 0);
-    });
-    ASSERT_GT(figlio, 0);
-    EXPECT_EQ(esitoDi(figlio), 0);
-    struct stat dopo {};
-    ASSERT_EQ(::lstat(QFile::encodeName(turno).constData(), &dopo), 0);
-    EXPECT_EQ(dopo.st_ino, prima.st_ino);
-    EXPECT_EQ(blocco(), stantio);
-    EXPECT_EQ(voci("ArchivioInUso*"), QStringList({FileBloccoArchivio, FileBloccoArchivio + ".subentro"}));
+        struct stat prima {};
+        ASSERT_EQ(::lstat(QFile::encodeName(caso.inMezzo).constData(), &prima), 0);
 
-    // Its owner removes it: the lock is taken over at once.
-    ASSERT_TRUE(QDir().rmdir(turno));
-    const pid_t dopoLaRimozione = comeAltroUtente([&] {
-        const auto tenuto = BloccoArchivio::Prendi(archivi, true);
-        const auto titolare = TitolareArchivio::DaTesto(blocco());
-        EXPECT_TRUE(titolare && titolare->processo == ::getpid());
-        EXPECT_TRUE(ui.asked().isEmpty());
-    });
-    EXPECT_EQ(esitoDi(dopoLaRimozione), 0);
-    EXPECT_FALSE(QFile::exists(fileBlocco()));
+        const pid_t figlio = comeAltroUtente([&] {
+            ui.answer(fv::vbRetry, caso.detto);
+            ui.answer(fv::vbCancel, caso.detto);
+            QElapsedTimer tempo;
+            tempo.start();
+            try {
+                BloccoArchivio::Prendi(archivi, true);
+                ADD_FAILURE() << "the archive was taken";
+            } catch (const fv::FvError &e) {
+                EXPECT_EQ(e.number(), ErrDbBloccato);
+                EXPECT_TRUE(e.description().contains(caso.detto)) << e.description().toStdString();
+            }
+            EXPECT_LT(tempo.elapsed(), 10000);
+            EXPECT_EQ(ui.asked().size(), 2);
+            for (const auto &domanda : ui.asked()) {
+                EXPECT_TRUE(domanda.text.contains("non si è potut")) << domanda.text.toStdString();
+                EXPECT_TRUE(domanda.text.contains("sticky")) << domanda.text.toStdString();
+                EXPECT_TRUE(domanda.text.contains("L'utente root o l'amministratore del sistema può rimuovere '"
+                                                  + caso.inMezzo + "'"))
+                    << domanda.text.toStdString();
+                EXPECT_FALSE(domanda.text.contains("sarà chiesto se liberare")) << domanda.text.toStdString();
+            }
+            EXPECT_EQ(ui.pending(), 0);
+        });
+        ASSERT_GT(figlio, 0);
+        EXPECT_EQ(esitoDi(figlio), 0);
+        struct stat dopo {};
+        ASSERT_EQ(::lstat(QFile::encodeName(caso.inMezzo).constData(), &dopo), 0);
+        EXPECT_EQ(dopo.st_ino, prima.st_ino);
+        EXPECT_EQ(blocco(), stantio);
+        QStringList attese{FileBloccoArchivio};
+        if (caso.inMezzo == turno)
+            attese << FileBloccoArchivio + ".subentro";
+        EXPECT_EQ(voci("ArchivioInUso*"), attese);
+
+        // Its owner removes it: the lock is taken over at once.
+        if (caso.inMezzo == turno)
+            ASSERT_TRUE(QDir().rmdir(turno));
+        else
+            ASSERT_TRUE(QFile::remove(fileBlocco()));
+        const pid_t dopoLaRimozione = comeAltroUtente([&] {
+            const auto tenuto = BloccoArchivio::Prendi(archivi, true);
+            const auto titolare = TitolareArchivio::DaTesto(blocco());
+            EXPECT_TRUE(titolare && titolare->processo == ::getpid());
+            EXPECT_TRUE(ui.asked().isEmpty());
+        });
+        EXPECT_EQ(esitoDi(dopoLaRimozione), 0);
+        EXPECT_FALSE(QFile::exists(fileBlocco()));
+        EXPECT_EQ(voci("ArchivioInUso*"), QStringList());
+    }
 }
