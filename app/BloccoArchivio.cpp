@@ -44,6 +44,10 @@ FonteUnita &fonteMontaggi()
         motivo = QStringLiteral("la cartella '%1' è in sola lettura").arg(nome);
     else if (errore == EACCES || errore == EPERM)
         motivo = QStringLiteral("non si hanno i permessi per scrivere nella cartella '%1'").arg(nome);
+    else if (errore == ETIMEDOUT)
+        motivo = QStringLiteral("la cartella '%1' risponde troppo lentamente: il blocco in preparazione è stato tolto "
+                                "più volte da altre postazioni prima che fosse completo")
+                     .arg(nome);
     else
         motivo = QStringLiteral("nella cartella '%1': %2").arg(nome, QString::fromLocal8Bit(std::strerror(errore)));
     throw fv::FvError(ErrDbImpossibileAprire, kSorgente, QStringLiteral("Impossibile riservare l'archivio: %1.").arg(motivo));
@@ -65,11 +69,23 @@ struct Ostacolo {
     bool postazione = false;
 };
 
-Ostacolo descrivi(const QString &file, const LetturaBlocco &l, const QString &inMezzo)
+Ostacolo descrivi(const QString &file, const LetturaBlocco &l, const Intralcio &inMezzo)
 {
-    if (!inMezzo.isEmpty()) {
-        const QString f = QStringLiteral("bloccato dal file '%1'").arg(QDir::toNativeSeparators(inMezzo));
-        return {QStringLiteral("è ") + f + QStringLiteral(", che non si è potuto mettere da parte"), f, false};
+    if (!inMezzo.vuoto() && inMezzo.nome == file) {
+        // The lock itself, which this user cannot take away: as any lock,
+        // and why it stays.
+        Ostacolo o = descrivi(file, l, Intralcio());
+        o.stato += QStringLiteral(" (il file '%1'").arg(QDir::toNativeSeparators(file))
+                   + (inMezzo.proprietario.isEmpty() ? QString() : QStringLiteral(", dell'utente ") + inMezzo.proprietario)
+                   + inMezzo.motivo + u')';
+        return o;
+    }
+    if (!inMezzo.vuoto()) {
+        QString f = (inMezzo.cartella ? QStringLiteral("bloccato dalla cartella '%1'") : QStringLiteral("bloccato dal file '%1'"))
+                        .arg(QDir::toNativeSeparators(inMezzo.nome));
+        if (!inMezzo.proprietario.isEmpty())
+            f += QStringLiteral(" dell'utente ") + inMezzo.proprietario;
+        return {QStringLiteral("è ") + f + inMezzo.motivo, f, false};
     }
     if (!l.titolare) {
         const QString f = QStringLiteral("bloccato dal file '%1'").arg(QDir::toNativeSeparators(file));
@@ -83,16 +99,39 @@ Ostacolo descrivi(const QString &file, const LetturaBlocco &l, const QString &in
     return {QStringLiteral("è in uso ") + s, QStringLiteral("riservato ") + s, true};
 }
 
-// Watches `file` for up to `ms` by the steady clock: back as soon as it is
-// gone or changed.
-void attendiCambio(const QString &file, const LetturaBlocco &letto, int ms)
+// What tells `nome` from what is there later (empty: nothing).
+QByteArray segnoDi(const QString &nome)
 {
+    struct stat st {};
+    if (nome.isEmpty() || ::lstat(QFile::encodeName(nome).constData(), &st) != 0)
+        return {};
+    return QByteArray::number(quint64(st.st_ino)) + ':' + QByteArray::number(st.st_mode) + ':'
+           + QByteArray::number(qint64(st.st_ctim.tv_sec)) + '.' + QByteArray::number(qint64(st.st_ctim.tv_nsec));
+}
+
+// Watches `file` (and `inMezzo`, what stood in the way, when given) for up
+// to `ms` by the steady clock: back as soon as either is gone or changed.
+void attendiCambio(const QString &file, const LetturaBlocco &letto, int ms, const QString &inMezzo = QString())
+{
+    const QByteArray prima = segnoDi(inMezzo);
     QDeadlineTimer fine(ms);
     while (!fine.hasExpired()) {
         QThread::msleep(100);
-        if (LeggiBlocco(file).firma != letto.firma)
+        if (LeggiBlocco(file).firma != letto.firma || segnoDi(inMezzo) != prima)
             return;
     }
+}
+
+// The question while something is in the way: what (`stato`), what the
+// user can do about it, and the choice between waiting and giving up.
+QString domandaInUso(const QString &stato, const QString &rimedio)
+{
+    return QStringLiteral("L'archivio delle dichiarazioni %1.\r\n").arg(stato)
+           + (rimedio.isEmpty() ? QStringLiteral("La cartella dati si trova su un'unità di rete che può essere usata da "
+                                                 "una sola postazione alla volta.")
+                                : rimedio)
+           + QStringLiteral("\r\n\r\nPremere 'Riprova' per attendere che l'archivio sia liberato, 'Annulla' per "
+                            "rinunciare.");
 }
 
 // One opening's way past the files of other installations.
@@ -160,18 +199,21 @@ public:
 
     // A presence mark of this process at a free place; empty in a folder
     // that this installation may not write to (it can then write nothing of
-    // the archive either, and only reads).
-    QString creaPresenza(const QByteArray &mio)
+    // the archive either, and only reads); nullopt when the staging folder
+    // of another user stands in the way (`intralcio()` names it).
+    std::optional<QString> creaPresenza(const QByteArray &mio)
     {
         for (int posto = 0; posto < PostiPresenza; ++posto) {
             const QString file = FilePresenza(cartella_, posto);
             for (int volta = 0; volta < 2; ++volta) {
                 int errore = 0;
-                const Creazione c = CreaBlocco(file, mio, errore, false);
+                const Creazione c = CreaBlocco(file, mio, errore, false, &intralcio_);
                 if (c == Creazione::Creato)
                     return file;
+                if (c == Creazione::Intralcio)
+                    return std::nullopt;
                 if (c == Creazione::Errore && (errore == EACCES || errore == EROFS || errore == EPERM))
-                    return {};
+                    return QString();
                 if (c == Creazione::Errore)
                     impossibile(cartella_, errore);
                 const LetturaBlocco l = LeggiBlocco(file);
@@ -184,15 +226,39 @@ public:
                               .arg(QDir::toNativeSeparators(cartella_)));
     }
 
+    // The staging folder of another user that kept the last creation from
+    // being made.
+    Intralcio &intralcio() { return intralcio_; }
+
+    // That staging folder is in the way: the user is told what it is, whose
+    // and why, and what can be done; returns to look again once it changes
+    // (or after the wait), raises when the user gives up.
+    void chiediIntralcio()
+    {
+        subentri_ = 0;
+        const Ostacolo o = descrivi(QString(), LetturaBlocco(), intralcio_);
+        if (fv::MsgBox(domandaInUso(o.stato, intralcio_.rimedio), fv::vbRetryCancel | fv::vbExclamation, kTitolo)
+            == fv::vbRetry) {
+            attendiCambio(QString(), LetturaBlocco(), attesaRiprovaMs, intralcio_.nome);
+            return;
+        }
+        throw fv::FvError(ErrDbBloccato, kSorgente,
+                          QStringLiteral("L'archivio delle dichiarazioni %1 e non è stato aperto.").arg(o.stato));
+    }
+
     int assenze = 0;
 
 private:
     void subentra(const QString &file, const LetturaBlocco &l)
     {
-        QString inMezzo;
-        if (!SubentraBlocco(file, l, &inMezzo) && !inMezzo.isEmpty()) {
+        Intralcio inMezzo;
+        if (!SubentraBlocco(file, l, &inMezzo) && !inMezzo.vuoto()) {
             inMezzo_ = inMezzo;
             firmaInMezzo_ = l.firma;
+            // What this user cannot move is not tried again without the
+            // user: it is told at once.
+            if (!inMezzo.spostabile)
+                subentri_ = kSubentriAutomatici;
         }
     }
 
@@ -201,20 +267,20 @@ private:
         subentri_ = 0;
         // What kept the last take-over of this very lock from its turn, while
         // it is still there.
-        QString inMezzo;
+        Intralcio inMezzo;
         struct stat st {};
-        if (l.firma == firmaInMezzo_ && !inMezzo_.isEmpty() && ::lstat(QFile::encodeName(inMezzo_).constData(), &st) == 0)
+        if (l.firma == firmaInMezzo_ && !inMezzo_.vuoto()
+            && ::lstat(QFile::encodeName(inMezzo_.nome).constData(), &st) == 0)
             inMezzo = inMezzo_;
         const Ostacolo o = descrivi(file, l, inMezzo);
         // Whether the holder still runs is known only on its own system:
-        // elsewhere the user decides.
-        const bool liberabile = !l.cartella && (!l.titolare || l.titolare->vita() != TitolareArchivio::Vita::Vivo);
-        QString domanda = QStringLiteral("L'archivio delle dichiarazioni %1.\r\n"
-                                         "La cartella dati si trova su un'unità di rete che può essere usata da una "
-                                         "sola postazione alla volta.\r\n\r\n"
-                                         "Premere 'Riprova' per attendere che l'archivio sia liberato, 'Annulla' per "
-                                         "rinunciare.")
-                              .arg(o.stato);
+        // elsewhere the user decides. What stands in the way and this user
+        // cannot move is no choice of the user's, nor is a take-over the user
+        // already confirmed that something kept from being done: the
+        // question says what can be done instead.
+        const bool liberabile = !l.cartella && (!l.titolare || l.titolare->vita() != TitolareArchivio::Vita::Vivo)
+                                && (inMezzo.vuoto() || (inMezzo.spostabile && l.firma != liberato_));
+        QString domanda = domandaInUso(o.stato, inMezzo.rimedio);
         if (liberabile)
             domanda += o.postazione
                            ? QStringLiteral("\r\nSe su quella postazione il programma non è più in esecuzione (ad "
@@ -224,7 +290,7 @@ private:
                                             "rimasto dopo uno spegnimento improvviso), premere 'Annulla': sarà chiesto "
                                             "se liberare l'archivio.");
         if (fv::MsgBox(domanda, fv::vbRetryCancel | fv::vbExclamation, kTitolo) == fv::vbRetry) {
-            attendiCambio(file, l, attesaRiprovaMs);
+            attendiCambio(file, l, attesaRiprovaMs, inMezzo.nome);
             return;
         }
         if (liberabile) {
@@ -249,7 +315,8 @@ private:
     TitolareArchivio io_;
     int subentri_ = 0;
     QByteArray liberato_;     // the lock the user said to free
-    QString inMezzo_;         // what stood at the turn's name when taking over
+    Intralcio inMezzo_;       // what stood at the turn's name when taking over
+    Intralcio intralcio_;     // the staging folder that kept a creation from being made
     QByteArray firmaInMezzo_; // the lock it kept from being taken over
 };
 
@@ -294,7 +361,12 @@ std::unique_ptr<BloccoArchivio> BloccoArchivio::Prendi(const QString &cartella, 
         if (!unaPostazione) {
             // The mark first, then the lock: of this opening and a one-at-a-
             // time installation's taking the lock, one sees the other.
-            const QString presenza = presa.creaPresenza(mio);
+            const std::optional<QString> segno = presa.creaPresenza(mio);
+            if (!segno) {
+                presa.chiediIntralcio();
+                continue;
+            }
+            const QString &presenza = *segno;
             const LetturaBlocco l = LeggiBlocco(file);
             // In a folder where nothing can be created (no mark), a lock of
             // a holder that has ended cannot be taken over: the archive is
@@ -308,9 +380,13 @@ std::unique_ptr<BloccoArchivio> BloccoArchivio::Prendi(const QString &cartella, 
         }
 
         int errore = 0;
-        const Creazione c = CreaBlocco(file, mio, errore);
+        const Creazione c = CreaBlocco(file, mio, errore, true, &presa.intralcio());
         if (c == Creazione::Errore)
             impossibile(cartella, errore);
+        if (c == Creazione::Intralcio) {
+            presa.chiediIntralcio();
+            continue;
+        }
         if (c == Creazione::Creato) {
             const auto altrui = presa.presenzaAltrui();
             if (!altrui)
@@ -339,7 +415,10 @@ std::unique_ptr<BloccoArchivio> BloccoArchivio::PresenzaSenzaChiedere(const QStr
     const QByteArray mio = io.testo();
     try {
         Presa presa(cartella, io);
-        const QString presenza = presa.creaPresenza(mio);
+        const std::optional<QString> segno = presa.creaPresenza(mio);
+        if (!segno)
+            return nullptr;
+        const QString &presenza = *segno;
         const LetturaBlocco l = LeggiBlocco(fv::places::withSlash(cartella) + FileBloccoArchivio);
         if (l.stato == LetturaBlocco::Stato::Assente || (presenza.isEmpty() && presa.passabile(l)))
             return std::unique_ptr<BloccoArchivio>(new BloccoArchivio(presenza, mio, false));

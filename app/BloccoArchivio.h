@@ -47,7 +47,10 @@ public:
     // while another installation is in the way; every wait is bounded and
     // ends in a question that names it: the workstation a lock names, or
     // the file in the way when that is what stops the archive (a lock that
-    // cannot be read, something where a take-over needs its turn). Raises
+    // cannot be read, something where a take-over needs its turn, or the
+    // staging folder of another user where the parties make their files:
+    // named with its owner and why; what this user cannot move is never
+    // offered to be freed, the question says what can be done). Raises
     // FvError(ErrDbBloccato) when the user gives up,
     // FvError(ErrDbImpossibileAprire) when the file cannot be created at all:
     // a folder where nothing can be created is named as read-only or without

@@ -16,6 +16,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
@@ -332,6 +333,166 @@ bool rimetti(const QString &da, const QString &a)
     return false;
 }
 
+// How many times a party makes again what another cleared or moved aside
+// under it (it stalled for longer than any party uses one, or the staging
+// folder was another user's) before it gives up.
+constexpr int kRifatti = 5;
+
+// Whether `nome` is in the staging folder beside `file`.
+bool nelloAppoggioDi(const QString &file, const QString &nome)
+{
+    return nome.startsWith(cartellaDi(file) + kAppoggio + u'/');
+}
+
+// What tells the thing at `nome` from another made there later, or the same
+// after anything was made in it or taken from it; empty when nothing is
+// there.
+QByteArray segnoDi(const QString &nome, struct stat *visto = nullptr)
+{
+    struct stat st {};
+    if (statoDi(nome, &st) != 0)
+        return {};
+    if (visto)
+        *visto = st;
+    return QByteArray::number(quint64(st.st_ino)) + ':' + QByteArray::number(st.st_mode) + ':'
+           + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qint64(st.st_mtim.tv_nsec))
+           + ':' + QByteArray::number(qint64(st.st_ctim.tv_sec)) + '.' + QByteArray::number(qint64(st.st_ctim.tv_nsec));
+}
+
+// The name of the user `uid`, else its number.
+QString nomeDiUtente(uid_t uid)
+{
+    if (const passwd *pw = getpwuid(uid); pw && pw->pw_name)
+        return QString::fromLocal8Bit(pw->pw_name);
+    return QString::number(uid);
+}
+
+// Why `nome` (a folder when `cartella`) could not be moved: `errore` of the
+// rename, read against its folder's permissions.
+QString perchéNonSiSposta(const QString &nome, bool cartella, int errore)
+{
+    const QString pronome = cartella ? QStringLiteral("spostarla") : QStringLiteral("spostarlo");
+    struct stat dati {};
+    struct stat cosa {};
+    const QString cartellaDati = cartellaDi(nome);
+    if ((errore == EPERM || errore == EACCES)
+        && ::stat(cartellaDati.isEmpty() ? "." : nomeFile(cartellaDati).constData(), &dati) == 0
+        && (dati.st_mode & S_ISVTX) != 0 && statoDi(nome, &cosa) == 0 && cosa.st_uid != ::geteuid()
+        && dati.st_uid != ::geteuid())
+        return QStringLiteral("la cartella dati ha il permesso speciale 'sticky' (come /tmp), per il quale solo il suo "
+                              "proprietario, quello della cartella dati o l'amministratore possono %1")
+            .arg(pronome);
+    if (errore == EPERM || errore == EACCES)
+        return QStringLiteral("questo utente non ha il permesso di %1").arg(pronome);
+    if (errore == EROFS)
+        return QStringLiteral("la cartella dati è in sola lettura");
+    return QString::fromLocal8Bit(std::strerror(errore));
+}
+
+// `nome` as what stands in the way: its kind and owner as the file system
+// shows them.
+Intralcio intralcioDi(const QString &nome)
+{
+    Intralcio i;
+    i.nome = nome;
+    struct stat st {};
+    if (statoDi(nome, &st) == 0) {
+        i.cartella = S_ISDIR(st.st_mode);
+        i.proprietario = nomeDiUtente(st.st_uid);
+    }
+    return i;
+}
+
+// A failure that says this user may not do it.
+bool senzaPermesso(int e)
+{
+    return e == EACCES || e == EPERM;
+}
+
+// What a creation in the staging folder refused for permission means.
+enum class Appoggio {
+    Libero,    // the staging folder is gone or was moved aside: the caller makes its name again
+    Rifiutato, // the data folder itself refuses: `errno` tells
+    Intralcio  // the staging folder stays in the way: named in the Intralcio
+};
+
+// After a creation in the staging folder beside `file` was refused for
+// permission: whether the data folder refuses as well (nothing can be
+// created there), or the staging folder alone, another user's that this
+// one cannot write to. That is judged as anything foreign at the turn's
+// name: once it has stood unchanged for a turn's life (no party is making
+// or giving back anything in it) it is moved aside whole, under a name of
+// its own (ArchivioInUso.appoggio.<value>.estraneo), and never removed;
+// otherwise it is named with its owner and why.
+Appoggio liberaAppoggio(const QString &file, Intralcio *ostacolo)
+{
+    const QString cartella = cartellaDi(file);
+    {
+        // The data folder itself, tried with a name of this party's own,
+        // removed at once.
+        int errore = 0;
+        const QString prova = file + u'.' + casuale() + QStringLiteral(".tmp");
+        if (creaEsclusivo(prova, QByteArray(), errore, false) == Creazione::Creato) {
+            ::unlink(nomeFile(prova).constData());
+        } else if (nullaSiCrea(errore)) {
+            errno = errore;
+            return Appoggio::Rifiutato;
+        }
+    }
+    const QString appoggio = cartella + kAppoggio;
+    const QDeadlineTimer scadenza(attesaTurnoMs());
+    QByteArray primo;
+    for (;;) {
+        struct stat st {};
+        LetturaBlocco visto;
+        visto.firma = segnoDi(appoggio, &st);
+        // Gone, replaced by a new one, or no folder any more: made again
+        // (beside the lock where it is no folder).
+        if (visto.firma.isEmpty() || !S_ISDIR(st.st_mode))
+            return Appoggio::Libero;
+        const QByteArray nodo = visto.firma.left(visto.firma.indexOf(':'));
+        if (primo.isEmpty())
+            primo = nodo;
+        else if (nodo != primo)
+            return Appoggio::Libero;
+        Intralcio i = intralcioDi(appoggio);
+        i.rimedio = QStringLiteral("L'utente %1 o l'amministratore del sistema può rimuovere la cartella '%2', o "
+                                   "permettere a tutti di scrivervi; poi premere 'Riprova'.")
+                        .arg(i.proprietario, appoggio);
+        if (MsInvariato(appoggio, visto) > etaTurnoAbbandonatoMs) {
+            const QString aParte = appoggio + u'.' + casuale() + QStringLiteral(".estraneo");
+            const ChiamateFile c = chiamateInUso();
+            if (c.rinomina(nomeFile(appoggio).constData(), nomeFile(aParte).constData()) == 0) {
+                // Another may have put a new one in its place since the
+                // look: that goes back where nobody is.
+                struct stat mosso {};
+                if (::lstat(nomeFile(aParte).constData(), &mosso) == 0 && mosso.st_ino != st.st_ino)
+                    rimetti(aParte, appoggio);
+                return Appoggio::Libero;
+            }
+            const int errore = errno;
+            if (errore == ENOENT || errore == ESTALE)
+                return Appoggio::Libero;
+            i.motivo = QStringLiteral(", nella quale questo utente non può scrivere e che non si è potuta mettere da "
+                                      "parte: ")
+                       + perchéNonSiSposta(appoggio, true, errore);
+            i.spostabile = false;
+            if (ostacolo)
+                *ostacolo = i;
+            return Appoggio::Intralcio;
+        }
+        if (scadenza.hasExpired()) {
+            // Changed all along: other parties are at work in it.
+            i.motivo = QStringLiteral(", nella quale questo utente non può scrivere e che altre installazioni stanno "
+                                      "usando");
+            if (ostacolo)
+                *ostacolo = i;
+            return Appoggio::Intralcio;
+        }
+        QThread::msleep(10);
+    }
+}
+
 // Whether the file system shows `nome` from what it keeps in memory though
 // it is gone on the server (a network mount caching attributes): what it
 // shows cannot be opened. Devices are never opened, a FIFO without waiting.
@@ -385,78 +546,28 @@ public:
     Turno &operator=(const Turno &) = delete;
 
     // True once this party holds the turn. Otherwise the wait ended with
-    // something at the turn's name (`ostacolo()`), or the folder refused
-    // the turn (nothing can be created there).
+    // something at the turn's name, or the staging folder in the way
+    // (`ostacolo()`), or the folder refused the turn (nothing can be
+    // created there). A turn being made that another party cleared (this
+    // one stalled for longer than any party uses one) is made again.
     bool prendi()
     {
-        valore_ = casualeTurno();
-        testo_ = valore_.toLatin1() + '\n' + TitolareArchivio::Corrente().testo();
-        QString pronto;
-        int errore = 0;
-        if (!nelloAppoggio([&] { return pronto = proprio("turno"); },
-                           [](const QString &n) { return ::mkdir(nomeFile(n).constData(), 0777) == 0; }))
-            return false;
-        // Read, and moved when ended, by every installation, whatever this
-        // user's umask.
-        ::chmod(nomeFile(pronto).constData(), 0777);
-        if (::mkdir(nomeFile(pronto + u'/' + valore_).constData(), 0777) != 0
-            || creaEsclusivo(pronto + QStringLiteral("/titolare"), testo_, errore, false) != Creazione::Creato) {
-            smonta(pronto);
-            return false;
-        }
-        QDeadlineTimer scadenza(attesaTurnoMs());
-        // What a mount shows from memory may keep the wait this much longer.
-        const QDeadlineTimer limite(attesaTurnoMs() + vitaCacheAttributiMs);
-        const auto attendiAncora = [&](qint64 ms) {
-            if (scadenza.remainingTime() < ms)
-                scadenza.setRemainingTime(std::min(ms, limite.remainingTime()));
-        };
-        for (;;) {
-            const int messo = metti(pronto);
-            if (messo == 0) {
-                preso_ = true;
-                sgombra();
+        ostacolo_ = {};
+        for (int volta = 0;; ++volta) {
+            switch (tenta(volta < kRifatti)) {
+            case Esito::Preso:
                 return true;
-            }
-            if (messo < 0 || scadenza.hasExpired()) {
-                if (messo > 0)
-                    ostacolo_ = turno_;
-                smonta(pronto);
+            case Esito::NonPreso:
                 return false;
+            case Esito::Daccapo:
+                break;
             }
-            // What stands at the name: a turn, judged by its "titolare" file,
-            // or anything else (a file an earlier build left, a FIFO, a
-            // link, a folder, one this user may not read), judged by what
-            // the name shows. Either is ended once it is seen unchanged for
-            // a turn's life; what a mount shows from memory only once that
-            // memory has surely gone too.
-            LetturaBlocco visto;
-            qint64 vita = etaTurnoAbbandonatoMs;
-            if (const std::optional<QByteArray> chi = titolare(turno_)) {
-                visto.firma = *chi;
-            } else {
-                struct stat st {};
-                visto.firma = segno(turno_, &st);
-                if (visto.firma.isEmpty()) {
-                    QThread::msleep(5); // given back meanwhile
-                    continue;
-                }
-                if (mostratoMaAssente(turno_, st)) {
-                    vita = std::max(vita, vitaCacheAttributiMs.load());
-                    visto.firma += ":assente";
-                }
-            }
-            const qint64 eta = MsInvariato(turno_, visto);
-            if (vita > etaTurnoAbbandonatoMs)
-                attendiAncora(vita - eta + 1000);
-            if (eta > vita && !termina())
-                attendiAncora(vitaCacheAttributiMs + 1000); // shown, not there: the same
-            QThread::msleep(10);
         }
     }
 
-    // What stood at the turn's name when the wait for the turn ended.
-    QString ostacolo() const { return ostacolo_; }
+    // What stood at the turn's name when the wait for the turn ended, or
+    // the staging folder that stood in the way.
+    const Intralcio &ostacolo() const { return ostacolo_; }
 
     // Moves `file` into this turn's folder and removes it when `stesso`
     // holds for what was moved; anything else goes back under its name
@@ -467,9 +578,22 @@ public:
             return false;
         const QString dentro = turno_ + u'/' + valore_ + u'/' + nomeBase();
         const ChiamateFile c = chiamateInUso();
-        // Fails when the turn is no longer this one: nothing moved.
-        if (c.rinomina(nomeFile(file_).constData(), nomeFile(dentro).constData()) != 0)
+        // Fails when the turn is no longer this one: nothing moved. A file
+        // this user may not move (another user's, in a data folder with the
+        // sticky bit) is named with its owner and why.
+        if (c.rinomina(nomeFile(file_).constData(), nomeFile(dentro).constData()) != 0) {
+            const int errore = errno;
+            if (senzaPermesso(errore) || errore == EROFS) {
+                ostacolo_ = intralcioDi(file_);
+                ostacolo_.motivo =
+                    QStringLiteral(", che non si è potuto togliere: ") + perchéNonSiSposta(file_, false, errore);
+                ostacolo_.rimedio = QStringLiteral("L'utente %1 o l'amministratore del sistema può rimuovere '%2'; "
+                                                   "poi premere 'Riprova'.")
+                                        .arg(ostacolo_.proprietario, file_);
+                ostacolo_.spostabile = false;
+            }
             return false;
+        }
         stesso_ = stesso;
         spostato_ = true;
         const LetturaBlocco l = LeggiBlocco(dentro);
@@ -487,6 +611,109 @@ public:
     }
 
 private:
+    enum class Esito { Preso, NonPreso, Daccapo };
+
+    // One try at the turn; Daccapo (only when `ancora`) when what this
+    // party made for it was cleared or moved aside under it.
+    Esito tenta(bool ancora)
+    {
+        valore_ = casualeTurno();
+        testo_ = valore_.toLatin1() + '\n' + TitolareArchivio::Corrente().testo();
+        QString pronto;
+        int errore = 0;
+        if (!nelloAppoggio([&] { return pronto = proprio("turno"); },
+                           [](const QString &n) { return ::mkdir(nomeFile(n).constData(), 0777) == 0; })) {
+            // The staging folder of another user, this one may not write
+            // to: moved aside, or named.
+            if (ancora && senzaPermesso(errno) && nelloAppoggioDi(file_, pronto)
+                && liberaAppoggio(file_, &ostacolo_) == Appoggio::Libero)
+                return Esito::Daccapo;
+            return Esito::NonPreso;
+        }
+        // Read, and moved when ended, by every installation, whatever this
+        // user's umask.
+        ::chmod(nomeFile(pronto).constData(), 0777);
+        if (::mkdir(nomeFile(pronto + u'/' + valore_).constData(), 0777) != 0
+            || creaEsclusivo(pronto + QStringLiteral("/titolare"), testo_, errore, false) != Creazione::Creato) {
+            const bool tolto = !esiste(pronto);
+            smonta(pronto);
+            return ancora && tolto ? Esito::Daccapo : Esito::NonPreso;
+        }
+        QDeadlineTimer scadenza(attesaTurnoMs());
+        // What a mount shows from memory may keep the wait this much longer.
+        const QDeadlineTimer limite(attesaTurnoMs() + vitaCacheAttributiMs);
+        const auto attendiAncora = [&](qint64 ms) {
+            if (scadenza.remainingTime() < ms)
+                scadenza.setRemainingTime(std::min(ms, limite.remainingTime()));
+        };
+        for (;;) {
+            const int messo = metti(pronto);
+            const int erroreMetti = errno;
+            if (messo == 0) {
+                preso_ = true;
+                sgombra();
+                return Esito::Preso;
+            }
+            // Cleared under this party by the one that held the turn.
+            if (messo < 0 && ancora && (erroreMetti == ENOENT || erroreMetti == ESTALE) && !esiste(pronto))
+                return Esito::Daccapo;
+            if (messo < 0 || scadenza.hasExpired()) {
+                if (messo > 0) {
+                    ostacolo_ = intralcioDi(turno_);
+                    ostacolo_.motivo = ostacolo_.cartella ? QStringLiteral(", che non si è potuta mettere da parte")
+                                                          : QStringLiteral(", che non si è potuto mettere da parte");
+                }
+                smonta(pronto);
+                return Esito::NonPreso;
+            }
+            // What stands at the name: a turn, judged by its "titolare" file,
+            // or anything else (a file an earlier build left, a FIFO, a
+            // link, a folder, one this user may not read), judged by what
+            // the name shows. Either is ended once it is seen unchanged for
+            // a turn's life; what a mount shows from memory only once that
+            // memory has surely gone too. What this user cannot move at
+            // all ends the wait at once: it is named.
+            LetturaBlocco visto;
+            qint64 vita = etaTurnoAbbandonatoMs;
+            if (const std::optional<QByteArray> chi = titolare(turno_)) {
+                visto.firma = *chi;
+            } else {
+                struct stat st {};
+                visto.firma = segnoDi(turno_, &st);
+                if (visto.firma.isEmpty()) {
+                    QThread::msleep(5); // given back meanwhile
+                    continue;
+                }
+                if (mostratoMaAssente(turno_, st)) {
+                    vita = std::max(vita, vitaCacheAttributiMs.load());
+                    visto.firma += ":assente";
+                }
+            }
+            const qint64 eta = MsInvariato(turno_, visto);
+            if (vita > etaTurnoAbbandonatoMs)
+                attendiAncora(vita - eta + 1000);
+            if (eta > vita) {
+                switch (termina()) {
+                case Fine::Tolto:
+                    break;
+                case Fine::Assente:
+                    attendiAncora(vitaCacheAttributiMs + 1000); // shown, not there: the same
+                    break;
+                case Fine::Rifiutato:
+                    smonta(pronto);
+                    return Esito::NonPreso;
+                }
+            }
+            QThread::msleep(10);
+        }
+    }
+
+    static bool esiste(const QString &nome)
+    {
+        struct stat st {};
+        return ::lstat(nomeFile(nome).constData(), &st) == 0;
+    }
+
     static QString casualeTurno()
     {
         quint64 n[2];
@@ -525,21 +752,6 @@ private:
         return TitolareArchivio::DaTesto(titolare.mid(titolare.indexOf('\n') + 1));
     }
 
-    // What tells the thing at `nome` from another made there later; empty
-    // when nothing is there.
-    static QByteArray segno(const QString &nome, struct stat *visto = nullptr)
-    {
-        struct stat st {};
-        if (statoDi(nome, &st) != 0)
-            return {};
-        if (visto)
-            *visto = st;
-        return QByteArray::number(quint64(st.st_ino)) + ':' + QByteArray::number(st.st_mode) + ':'
-               + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qint64(st.st_mtim.tv_nsec))
-               + ':' + QByteArray::number(qint64(st.st_ctim.tv_sec)) + '.'
-               + QByteArray::number(qint64(st.st_ctim.tv_nsec));
-    }
-
     // 0 when this turn was put at the turn's name, 1 when the name is taken,
     // -1 when the folder refuses it.
     int metti(const QString &pronto) const
@@ -563,9 +775,13 @@ private:
     // it may still come back; anything else is moved aside whole, under a
     // name of its own, and never removed. Whatever turn is there by then
     // ends so (a stall may have let the name change hands since the
-    // judgement): its holder can move nothing more, and asks again. False
-    // when the name showed what is not there.
-    bool termina()
+    // judgement): its holder can move nothing more, and asks again.
+    // Assente when the name showed what is not there; Rifiutato when this
+    // user may not move it (the folder's permissions: a folder with the
+    // sticky bit keeps another user's things where they are): it is then
+    // named in `ostacolo_`, with its owner and why.
+    enum class Fine { Tolto, Assente, Rifiutato };
+    Fine termina()
     {
         const ChiamateFile c = chiamateInUso();
         // Into the staging folder where it has one; beside the file when it
@@ -577,10 +793,24 @@ private:
                                return c.rinomina(nomeFile(turno_).constData(), nomeFile(n).constData()) == 0;
                            })) {
             if (errno == ENOENT || errno == ESTALE)
-                return false;
+                return Fine::Assente;
             tolto = accanto(casuale(), "tolto");
-            if (c.rinomina(nomeFile(turno_).constData(), nomeFile(tolto).constData()) != 0)
-                return errno != ENOENT && errno != ESTALE;
+            if (c.rinomina(nomeFile(turno_).constData(), nomeFile(tolto).constData()) != 0) {
+                const int errore = errno;
+                if (errore == ENOENT || errore == ESTALE)
+                    return Fine::Assente;
+                if (!senzaPermesso(errore) && errore != EROFS)
+                    return Fine::Tolto; // looked at again, until the wait ends
+                ostacolo_ = intralcioDi(turno_);
+                ostacolo_.motivo = (ostacolo_.cartella ? QStringLiteral(", che non si è potuta mettere da parte: ")
+                                                       : QStringLiteral(", che non si è potuto mettere da parte: "))
+                                   + perchéNonSiSposta(turno_, ostacolo_.cartella, errore);
+                ostacolo_.rimedio = QStringLiteral("L'utente %1 o l'amministratore del sistema può rimuovere '%2'; "
+                                                   "poi premere 'Riprova'.")
+                                        .arg(ostacolo_.proprietario, turno_);
+                ostacolo_.spostabile = false;
+                return Fine::Rifiutato;
+            }
         }
         if (const std::optional<QByteArray> chi = titolare(tolto)) {
             // Into the staging folder; beside the file when it cannot go
@@ -602,10 +832,10 @@ private:
                 if (parte && parte->vita() == TitolareArchivio::Vita::Terminato)
                     sgombraAvanzo(cartellaDi(file_), revocato, timespec{}, false);
             }
-            return true;
+            return Fine::Tolto;
         }
         c.rinomina(nomeFile(tolto).constData(), nomeFile(file_ + u'.' + casuale() + QStringLiteral(".estraneo")).constData());
-        return true;
+        return Fine::Tolto;
     }
 
     // Gives the turn back: off the name when it is still this one, then
@@ -619,10 +849,13 @@ private:
         bool fuori = true; // ended by another
         if (titolare(turno_) == testo_) {
             QString fine;
-            if (nelloAppoggio([&] { return fine = proprio("fine"); },
-                              [&](const QString &n) {
-                                  return c.rinomina(nomeFile(turno_).constData(), nomeFile(n).constData()) == 0;
-                              })) {
+            const auto via = [&](const QString &n) {
+                return c.rinomina(nomeFile(turno_).constData(), nomeFile(n).constData()) == 0;
+            };
+            // Beside the file when the staging folder refuses it (another
+            // user's, put there meanwhile).
+            if (nelloAppoggio([&] { return fine = proprio("fine"); }, via)
+                || (senzaPermesso(errno) && nelloAppoggioDi(file_, fine) && via(fine = accanto(valore_, "fine")))) {
                 // A stall between the look and the move may have moved another's.
                 const std::optional<QByteArray> chi = titolare(fine);
                 if (chi == testo_) {
@@ -806,7 +1039,8 @@ private:
         return ::rmdir(nomeFile(cartella).constData()) == 0;
     }
 
-    QString file_, turno_, valore_, ostacolo_;
+    QString file_, turno_, valore_;
+    Intralcio ostacolo_;
     QByteArray testo_;
     bool preso_ = false;
     bool spostato_ = false;
@@ -1039,19 +1273,49 @@ qint64 MsInvariato(const QString &file, const LetturaBlocco &letto)
     return v.da.elapsed();
 }
 
-Creazione CreaBlocco(const QString &file, const QByteArray &testo, int &errore, bool suDisco)
+Creazione CreaBlocco(const QString &file, const QByteArray &testo, int &errore, bool suDisco, Intralcio *ostacolo)
 {
+    if (ostacolo)
+        *ostacolo = {};
     const ChiamateFile c = chiamateInUso();
     const QByteArray nome = nomeFile(file);
-    QString temporaneo;
-    const bool fatto = nelloAppoggio([&] { return temporaneo = nomeProprio(file, casuale(), "tmp"); },
-                                     [&](const QString &n) {
-                                         return creaEsclusivo(n, testo, errore, suDisco) == Creazione::Creato
-                                                || (errno = errore, false);
-                                     });
-    const QByteArray nomeTemporaneo = nomeFile(temporaneo);
     bool esclusivo = true;
-    if (fatto) {
+    for (int volta = 0;; ++volta) {
+        QString temporaneo;
+        const bool fatto = nelloAppoggio([&] { return temporaneo = nomeProprio(file, casuale(), "tmp"); },
+                                         [&](const QString &n) {
+                                             return creaEsclusivo(n, testo, errore, suDisco) == Creazione::Creato
+                                                    || (errno = errore, false);
+                                         });
+        if (!fatto) {
+            // The staging folder of another user, this one may not write
+            // to: moved aside, or named; the data folder is said to refuse
+            // only when it does.
+            if (senzaPermesso(errore) && nelloAppoggioDi(file, temporaneo)) {
+                Intralcio i;
+                switch (volta < kRifatti ? liberaAppoggio(file, &i) : Appoggio::Intralcio) {
+                case Appoggio::Libero:
+                    continue;
+                case Appoggio::Rifiutato:
+                    errore = errno;
+                    return Creazione::Errore;
+                case Appoggio::Intralcio:
+                    if (i.vuoto()) {
+                        i = intralcioDi(cartellaDi(file) + kAppoggio);
+                        i.motivo = QStringLiteral(", nella quale questo utente non può scrivere");
+                    }
+                    if (ostacolo)
+                        *ostacolo = i;
+                    return Creazione::Intralcio;
+                }
+            }
+            // Nothing can be created in the folder: told so, whatever is at the name.
+            if (nullaSiCrea(errore))
+                return Creazione::Errore;
+            esclusivo = true;
+            break;
+        }
+        const QByteArray nomeTemporaneo = nomeFile(temporaneo);
         esclusivo = false;
         int rc = c.collega(nomeTemporaneo.constData(), nome.constData());
         errore = errno;
@@ -1060,12 +1324,20 @@ Creazione CreaBlocco(const QString &file, const QByteArray &testo, int &errore, 
             errore = errno;
             esclusivo = rc != 0 && senzaRinominaEsclusiva(errore);
         }
+        struct stat st {};
+        if (rc != 0 && (errore == ENOENT || errore == ESTALE) && ::lstat(nomeTemporaneo.constData(), &st) != 0) {
+            // The file being made was cleared by the party holding a turn
+            // (this one stalled for longer than any party makes one), or
+            // went with the staging folder moved aside: made again.
+            if (volta < kRifatti)
+                continue;
+            errore = ETIMEDOUT;
+            return Creazione::Errore;
+        }
         ::unlink(nomeTemporaneo.constData());
         if (!esclusivo && rc != 0)
             return errore == EEXIST ? Creazione::Esiste : Creazione::Errore;
-    } else if (nullaSiCrea(errore)) {
-        // Nothing can be created in the folder: told so, whatever is at the name.
-        return Creazione::Errore;
+        break;
     }
     if (esclusivo) {
         // Neither links nor a rename that replaces nothing: created in
@@ -1079,10 +1351,10 @@ Creazione CreaBlocco(const QString &file, const QByteArray &testo, int &errore, 
     return LeggiBlocco(file).testo == testo ? Creazione::Creato : Creazione::Esiste;
 }
 
-bool SubentraBlocco(const QString &file, const LetturaBlocco &letto, QString *ostacolo)
+bool SubentraBlocco(const QString &file, const LetturaBlocco &letto, Intralcio *ostacolo)
 {
     if (ostacolo)
-        ostacolo->clear();
+        *ostacolo = {};
     if (letto.stato == LetturaBlocco::Stato::Assente || letto.cartella)
         return false;
     Turno turno(file);
@@ -1095,7 +1367,10 @@ bool SubentraBlocco(const QString &file, const LetturaBlocco &letto, QString *os
     // can be created over one: what is read now is what the turn moves.
     if (LeggiBlocco(file).firma != letto.firma)
         return false;
-    return turno.rimuovi([&](const LetturaBlocco &s) { return s.firma == letto.firma; });
+    const bool tolto = turno.rimuovi([&](const LetturaBlocco &s) { return s.firma == letto.firma; });
+    if (!tolto && ostacolo)
+        *ostacolo = turno.ostacolo();
+    return tolto;
 }
 
 void RilasciaBlocco(const QString &file, const QByteArray &testo)

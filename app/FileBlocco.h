@@ -66,6 +66,20 @@
 // put what they give back, in a folder of their own beside the lock,
 // ArchivioInUso.appoggio, which alone is listed; it stays, empty. A turn
 // ended whose holder has ended is cleared at once by the one that ended it.
+// A party that finds what it was making cleared as such a leftover (it
+// stalled for longer than any party uses one) makes it again.
+//
+// A staging folder that this user may not write to (another user's, made
+// under a server's directory mask, or one of a data folder copied or
+// restored) says nothing of the data folder, which is tried on its own: it
+// is judged as anything foreign at the turn's name, moved aside whole
+// (ArchivioInUso.appoggio.<value>.estraneo) once it has stood unchanged for
+// a turn's life, and otherwise named with its owner and why; nothing is
+// made without the staging folder then, so no installation ever has the
+// archive without its lock or mark. What this user may not move from the
+// turn's name (a data folder with the sticky bit keeps another user's
+// things where they are) ends the wait for the turn at once, named the same
+// way.
 //
 // This holds on file systems whose server looks each name up when a file
 // is moved (local disks, sftp, SMB). Where a rename that replaces nothing is
@@ -150,22 +164,50 @@ LetturaBlocco LeggiBlocco(const QString &file);
 // alone: another computer's clock may be wrong by any amount.
 qint64 MsInvariato(const QString &file, const LetturaBlocco &letto);
 
-enum class Creazione { Creato, Esiste, Errore };
+// What stands where the lock's parties need a name of their own (the
+// take-over's turn, the staging folder beside the lock) and was not moved
+// aside, as the user is told: the thing, its owner, why it is in the way and
+// what can be done.
+struct Intralcio {
+    QString nome;
+    bool cartella = false;
+    QString proprietario; // the owner's user name (its number when it has none)
+    QString motivo;       // a clause that follows the name: ", che non si è potuta mettere da parte: …"
+    QString rimedio;      // what the user can do, when this user cannot move it
+    // False when this user cannot move it at all (its folder forbids it, or
+    // this user may not): only its owner or the administrator can.
+    bool spostabile = true;
+    bool vuoto() const { return nome.isEmpty(); }
+};
+
+enum class Creazione {
+    Creato,
+    Esiste,
+    Errore,
+    Intralcio // the staging folder of another user stands in the way: `ostacolo` names it
+};
 // Creates `file` with `testo` when the name is free; Creato only when it was
 // read back whole. `errore` holds the system's error of an Errore, which is
 // also the answer, whatever is at the name, in a folder where nothing can be
 // created (read-only, no permission, no room: EROFS, EACCES, EPERM, ENOSPC,
-// EDQUOT).
+// EDQUOT). A staging folder that this user cannot write to, in a data folder
+// that this user can, is no such folder: it is moved aside once it has stood
+// unchanged for a turn's life, or else is the answer (Intralcio, named in
+// `ostacolo`). A file being made that another party cleared meanwhile (this
+// one stalled for longer than any party uses one) is made again.
 // `suDisco`: made durable before it is named (a lock); a presence mark is not.
-Creazione CreaBlocco(const QString &file, const QByteArray &testo, int &errore, bool suDisco = true);
+Creazione CreaBlocco(const QString &file, const QByteArray &testo, int &errore, bool suDisco = true,
+                     Intralcio *ostacolo = nullptr);
 
 // Removes the file found at `file` when it is still `letto` (its firma),
 // in turn; false when the file has changed, is a folder, the turn could not
 // be had or was ended meanwhile: the caller then looks again and asks as
 // for a held lock. When the turn could not be had, `ostacolo` (if given)
-// names what stood at the turn's name, or is empty when the folder refused
-// the turn.
-bool SubentraBlocco(const QString &file, const LetturaBlocco &letto, QString *ostacolo = nullptr);
+// names what stood at the turn's name (or the staging folder that stood in
+// the way), or is empty when the folder refused the turn. What this user
+// cannot move at all ends the wait at once; the file at `file` itself, when
+// this user may not move it, is named so as well.
+bool SubentraBlocco(const QString &file, const LetturaBlocco &letto, Intralcio *ostacolo = nullptr);
 
 // Removes `file` when it still holds `testo`, in turn; a file that another
 // installation has put there meanwhile stays. When the turn cannot be had

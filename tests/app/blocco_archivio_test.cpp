@@ -799,8 +799,9 @@ TEST_F(BloccoArchivioTest, CartellaDoveNullaSiCreaNonEUnaPostazioneInUso)
 
 // What stands where a take-over's turn goes and cannot be moved aside (the
 // folder refuses to move it) keeps a lock of an ended process from being
-// taken over: the user is asked, and told of that file, never of a
-// workstation; giving up leaves everything as it was.
+// taken over: the user is asked, and told of that file and its owner, never
+// of a workstation, and is not offered to free the archive, which could not
+// move it either; giving up leaves everything as it was.
 TEST_F(BloccoArchivioTest, CioCheNonSiSpostaDalPostoDelTurnoENominatoNellaDomanda)
 {
     const qint64 eta = ImpostaEtaTurnoAbbandonato(30);
@@ -824,18 +825,261 @@ TEST_F(BloccoArchivioTest, CioCheNonSiSpostaDalPostoDelTurnoENominatoNellaDomand
         ImpostaEtaTurnoAbbandonato(eta);
     });
     const QString inMezzo = "bloccato dal file '" + QDir::toNativeSeparators(turno) + "'";
-    ui.answer(fv::vbCancel, inMezzo);
-    ui.answer(fv::vbNo, "Liberare l'archivio " + inMezzo);
+    // Freeing the archive cannot move it either: not offered.
+    ui.answer(fv::vbCancel, inMezzo + " dell'utente ");
     ui.answer(fv::vbOK, "e non è stato aperto");
     EXPECT_FALSE(apri());
     EXPECT_EQ(UltimoErroreApriDatabase().numero, ErrDbBloccato);
     EXPECT_TRUE(UltimoErroreApriDatabase().descrizione.contains(inMezzo));
     for (const auto &domanda : ui.asked()) {
         EXPECT_FALSE(domanda.text.contains("dalla postazione")) << domanda.text.toStdString();
+        EXPECT_FALSE(domanda.text.contains("liberare")) << domanda.text.toStdString();
     }
     EXPECT_EQ(ui.pending(), 0);
     EXPECT_EQ(blocco(), terminato.testo());
     struct stat st {};
     ASSERT_EQ(::lstat(nomeTurno.constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+namespace {
+
+// Runs `prova` in a child process as the user nobody, the other user of
+// these tests.
+pid_t comeAltroUtente(const std::function<void()> &prova)
+{
+    const pid_t figlio = ::fork();
+    if (figlio == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        prova();
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    return figlio;
+}
+
+// The exit status of the child `figlio` (-1 when it did not exit).
+int esitoDi(pid_t figlio)
+{
+    int stato = 0;
+    if (figlio <= 0 || ::waitpid(figlio, &stato, 0) != figlio || !WIFEXITED(stato))
+        return -1;
+    return WEXITSTATUS(stato);
+}
+
+bool attendiFile(const QString &file, int ms)
+{
+    QDeadlineTimer scadenza(ms);
+    while (!QFileInfo::exists(file) && !scadenza.hasExpired())
+        QThread::msleep(10);
+    return QFileInfo::exists(file);
+}
+
+} // namespace
+
+// On a mount where the parties make their files in the staging folder
+// beside the lock (a network mount, here one with shared record locks as
+// well as one used one installation at a time), the staging folder is
+// another user's and this user may not write to it (a server's directory
+// mask, a copied data folder). Where it can be moved aside, it is, whole,
+// once it has stood unchanged for a turn's life, and the installation holds
+// the archive by its mark or lock, which keeps the other kind out: never
+// two writers. Where it cannot (a data folder with the sticky bit), the
+// user is told of that folder, its owner and why, and what can be done,
+// never that the data folder cannot be written; the archive stays closed.
+TEST_F(BloccoArchivioTest, CartellaDiAppoggioDiUnAltroUtente)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs the administrator to act as another user";
+    const qint64 eta = ImpostaEtaTurnoAbbandonato(100);
+    BloccoArchivio::ImpostaAttesaRiprova(200);
+    const ChiamateFile sistema = ImpostaChiamateFile(ChiamateDiSistema());
+    ChiamateFile c = sistema;
+    c.elencabile = [](const char *) { return false; };
+    ImpostaChiamateFile(c);
+    const auto ripristina = qScopeGuard([&] {
+        ImpostaChiamateFile(sistema);
+        ImpostaEtaTurnoAbbandonato(eta);
+    });
+    for (const QString &cartella : {QDir(home.path() + "..").absolutePath(), home.path()})
+        ASSERT_EQ(::chmod(QFile::encodeName(QDir::cleanPath(cartella)).constData(), 0777), 0);
+    const auto montaggi = [this](bool unaPostazione) {
+        FonteUnita f;
+        if (unaPostazione)
+            f.fileMontaggi = tabella;
+        ImpostaFonteMontaggi(f);
+    };
+    const QString appoggio = archivi + "ArchivioInUso.appoggio";
+    const QString preso = home.file("preso"), via = home.file("via");
+    const QDir::Filters tutti = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+    for (const bool sticky : {false, true}) {
+        for (const bool unaPostazione : {false, true}) {
+            SCOPED_TRACE(std::string(unaPostazione ? "una postazione" : "blocchi condivisi")
+                         + (sticky ? ", cartella dati sticky" : ""));
+            ASSERT_EQ(::chmod(QFile::encodeName(archivi).constData(), sticky ? 01777 : 0777), 0);
+            ASSERT_TRUE(QDir().mkdir(appoggio));
+            ASSERT_EQ(::chmod(QFile::encodeName(appoggio).constData(), 0755), 0);
+            struct stat prima {};
+            ASSERT_EQ(::lstat(QFile::encodeName(appoggio).constData(), &prima), 0);
+            QFile::remove(preso);
+            QFile::remove(via);
+            const pid_t figlio = comeAltroUtente([&] {
+                montaggi(unaPostazione);
+                if (sticky) {
+                    const QString detto = "bloccato dalla cartella '" + appoggio + "' dell'utente root";
+                    ui.answer(fv::vbRetry, detto);
+                    ui.answer(fv::vbCancel, detto);
+                    try {
+                        BloccoArchivio::Prendi(archivi, unaPostazione);
+                        ADD_FAILURE() << "the archive was taken";
+                    } catch (const fv::FvError &e) {
+                        EXPECT_EQ(e.number(), ErrDbBloccato);
+                        EXPECT_TRUE(e.description().contains(detto)) << e.description().toStdString();
+                        EXPECT_TRUE(e.description().contains("sticky")) << e.description().toStdString();
+                        EXPECT_FALSE(e.description().contains("permessi per scrivere")) << e.description().toStdString();
+                    }
+                    for (const auto &domanda : ui.asked()) {
+                        EXPECT_TRUE(domanda.text.contains("questo utente non può scrivere")) << domanda.text.toStdString();
+                        EXPECT_TRUE(domanda.text.contains("L'utente root o l'amministratore del sistema"))
+                            << domanda.text.toStdString();
+                    }
+                    EXPECT_EQ(ui.pending(), 0);
+                    return;
+                }
+                const auto tenuto = BloccoArchivio::Prendi(archivi, unaPostazione);
+                EXPECT_FALSE(tenuto->file().isEmpty()) << "the archive is open without a lock or a mark";
+                EXPECT_TRUE(ui.asked().isEmpty());
+                scrivi(preso, "");
+                attendiFile(via, 30000);
+                tenuto->Rilascia();
+            });
+            ASSERT_GT(figlio, 0);
+            if (!sticky) {
+                EXPECT_TRUE(attendiFile(preso, 30000));
+                // The other kind of installation finds the archive in use.
+                montaggi(!unaPostazione);
+                ui.answer(fv::vbCancel, "in uso dalla postazione " + QSysInfo::machineHostName() + " (utente nobody)");
+                try {
+                    BloccoArchivio::Prendi(archivi, !unaPostazione);
+                    ADD_FAILURE() << "two installations hold the archive";
+                } catch (const fv::FvError &e) {
+                    EXPECT_EQ(e.number(), ErrDbBloccato) << e.description().toStdString();
+                }
+                EXPECT_EQ(ui.pending(), 0);
+                ui.clear();
+                scrivi(via, "");
+            }
+            EXPECT_EQ(esitoDi(figlio), 0);
+            EXPECT_FALSE(QFile::exists(fileBlocco()));
+            EXPECT_EQ(voci("ArchivioInUso.*.pre"), QStringList());
+            const QStringList aParte = QDir(archivi).entryList({"ArchivioInUso.appoggio.*.estraneo"}, tutti);
+            struct stat dopo {};
+            if (sticky) {
+                EXPECT_EQ(aParte, QStringList());
+                ASSERT_EQ(::lstat(QFile::encodeName(appoggio).constData(), &dopo), 0);
+            } else {
+                ASSERT_EQ(aParte.size(), 1);
+                ASSERT_EQ(::lstat(QFile::encodeName(archivi + aParte.first()).constData(), &dopo), 0);
+                EXPECT_TRUE(QDir(appoggio).isEmpty());
+            }
+            EXPECT_EQ(dopo.st_ino, prima.st_ino);
+            for (const QString &voce : aParte)
+                ASSERT_TRUE(QDir(archivi + voce).removeRecursively());
+            ASSERT_TRUE(QDir(appoggio).removeRecursively());
+            montaggi(true);
+        }
+    }
+}
+
+// A data folder with the sticky bit (as /tmp): what is another user's
+// there cannot be moved by this user, be it a folder at the take-over's
+// turn name or the lock of an ended process itself. The lock is not offered
+// to be freed (that cannot be done): the question names what is in the
+// way, its owner and why, and says what can be done; "Riprova" asks again
+// once, "Annulla" ends; nothing of the other user's is touched. Once its
+// owner has removed it, the lock is taken over without a question.
+TEST_F(BloccoArchivioTest, CioCheEDiUnAltroUtenteInUnaCartellaSticky)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs the administrator to act as another user";
+    const qint64 eta = ImpostaEtaTurnoAbbandonato(100);
+    BloccoArchivio::ImpostaAttesaRiprova(200);
+    const auto ripristina = qScopeGuard([&] { ImpostaEtaTurnoAbbandonato(eta); });
+    for (const QString &cartella : {QDir(home.path() + "..").absolutePath(), home.path()})
+        ASSERT_EQ(::chmod(QFile::encodeName(QDir::cleanPath(cartella)).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(archivi).constData(), 01777), 0);
+    const QString turno = fileBlocco() + ".subentro";
+    struct Caso {
+        const char *nome;
+        bool bloccoAltrui; // the lock is the other user's, else this user's own (of a process that ended)
+        QString inMezzo;   // what stands in the way, and cannot be moved
+        QString detto;     // how the question names it
+    };
+    const Caso casi[] = {
+        {"cartella al posto del turno", false, turno, "bloccato dalla cartella '" + turno + "' dell'utente root"},
+        {"blocco di un altro utente", true, fileBlocco(), "il file '" + fileBlocco() + "', dell'utente root"},
+    };
+    for (const Caso &caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        const QByteArray stantio = terminatoQui().testo();
+        scrivi(fileBlocco(), stantio);
+        if (!caso.bloccoAltrui)
+            ASSERT_EQ(::chown(QFile::encodeName(fileBlocco()).constData(), 65534, 65534), 0);
+        if (caso.inMezzo == turno) {
+            ASSERT_TRUE(QDir().mkdir(turno));
+            ASSERT_EQ(::chmod(QFile::encodeName(turno).constData(), 0755), 0);
+        }
+        struct stat prima {};
+        ASSERT_EQ(::lstat(QFile::encodeName(caso.inMezzo).constData(), &prima), 0);
+
+        const pid_t figlio = comeAltroUtente([&] {
+            ui.answer(fv::vbRetry, caso.detto);
+            ui.answer(fv::vbCancel, caso.detto);
+            QElapsedTimer tempo;
+            tempo.start();
+            try {
+                BloccoArchivio::Prendi(archivi, true);
+                ADD_FAILURE() << "the archive was taken";
+            } catch (const fv::FvError &e) {
+                EXPECT_EQ(e.number(), ErrDbBloccato);
+                EXPECT_TRUE(e.description().contains(caso.detto)) << e.description().toStdString();
+            }
+            EXPECT_LT(tempo.elapsed(), 10000);
+            EXPECT_EQ(ui.asked().size(), 2);
+            for (const auto &domanda : ui.asked()) {
+                EXPECT_TRUE(domanda.text.contains("non si è potut")) << domanda.text.toStdString();
+                EXPECT_TRUE(domanda.text.contains("sticky")) << domanda.text.toStdString();
+                EXPECT_TRUE(domanda.text.contains("L'utente root o l'amministratore del sistema può rimuovere '"
+                                                  + caso.inMezzo + "'"))
+                    << domanda.text.toStdString();
+                EXPECT_FALSE(domanda.text.contains("sarà chiesto se liberare")) << domanda.text.toStdString();
+            }
+            EXPECT_EQ(ui.pending(), 0);
+        });
+        ASSERT_GT(figlio, 0);
+        EXPECT_EQ(esitoDi(figlio), 0);
+        struct stat dopo {};
+        ASSERT_EQ(::lstat(QFile::encodeName(caso.inMezzo).constData(), &dopo), 0);
+        EXPECT_EQ(dopo.st_ino, prima.st_ino);
+        EXPECT_EQ(blocco(), stantio);
+        QStringList attese{FileBloccoArchivio};
+        if (caso.inMezzo == turno)
+            attese << FileBloccoArchivio + ".subentro";
+        EXPECT_EQ(voci("ArchivioInUso*"), attese);
+
+        // Its owner removes it: the lock is taken over at once.
+        if (caso.inMezzo == turno)
+            ASSERT_TRUE(QDir().rmdir(turno));
+        else
+            ASSERT_TRUE(QFile::remove(fileBlocco()));
+        const pid_t dopoLaRimozione = comeAltroUtente([&] {
+            const auto tenuto = BloccoArchivio::Prendi(archivi, true);
+            const auto titolare = TitolareArchivio::DaTesto(blocco());
+            EXPECT_TRUE(titolare && titolare->processo == ::getpid());
+            EXPECT_TRUE(ui.asked().isEmpty());
+        });
+        EXPECT_EQ(esitoDi(dopoLaRimozione), 0);
+        EXPECT_FALSE(QFile::exists(fileBlocco()));
+        EXPECT_EQ(voci("ArchivioInUso*"), QStringList());
+    }
 }

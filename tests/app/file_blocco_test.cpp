@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <random>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -670,3 +671,97 @@ INSTANTIATE_TEST_SUITE_P(Cartella, FileBloccoUccisioni, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool> &i) {
                              return std::string(i.param ? "MontaggioDiRete" : "Disco");
                          });
+
+// A party stalls (a very slow share) while it makes its lock or its turn,
+// for longer than any party uses one; meanwhile another holds a turn and
+// clears what the stalled one was making, as a leftover. The stalled one,
+// when it goes on, makes it again and ends with the lock or the take-over
+// done, never with a failure it cannot name. On the disk, where the data
+// folder is listed, and on a network mount, where the parties work in the
+// staging folder; with hard links, and with a rename that replaces nothing.
+TEST_F(FileBloccoAvanzi, UnaParteInStalloRifaCioCheLeEStatoTolto)
+{
+    struct Caso {
+        const char *nome;
+        bool rete;
+        bool collegamenti;
+        bool turno; // stalled while it puts its turn in place, else its lock
+    };
+    const Caso casi[] = {
+        {"blocco, disco", false, true, false},
+        {"blocco, disco senza collegamenti", false, false, false},
+        {"blocco, rete", true, true, false},
+        {"blocco, rete senza collegamenti", true, false, false},
+        {"turno, disco", false, true, true},
+        {"turno, rete", true, true, true},
+    };
+    constexpr qint64 kEtaQui = 20; // leftovers are then cleared after 24 times this
+    constexpr int kStallo = 900;
+    ImpostaEtaTurnoAbbandonato(kEtaQui);
+    const ChiamateFile sistema = ImpostaChiamateFile(ChiamateDiSistema());
+    const auto ripristina = qScopeGuard([&] { ImpostaChiamateFile(sistema); });
+    static thread_local bool inStallo = false;
+    for (const Caso &caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        const QByteArray bersaglio = QFile::encodeName(caso.turno ? turno : file);
+        std::atomic<bool> fermo{false};
+        bool fermato = false;
+        const auto lenta = [&](const std::function<int(const char *, const char *)> &chiamata) {
+            return [&, chiamata](const char *da, const char *a) {
+                if (inStallo && !fermato && bersaglio == a) {
+                    fermato = true;
+                    fermo = true;
+                    QThread::msleep(kStallo);
+                }
+                return chiamata(da, a);
+            };
+        };
+        ChiamateFile c = sistema;
+        if (!caso.collegamenti)
+            c.collega = rifiuta;
+        c.collega = lenta(c.collega);
+        c.rinominaSenzaSostituire = lenta(c.rinominaSenzaSostituire);
+        if (caso.rete)
+            c.elencabile = [](const char *) { return false; };
+        ImpostaChiamateFile(c);
+
+        TitolareArchivio stantio = TitolareArchivio::Corrente();
+        stantio.postazione = QStringLiteral("UFFICIO9");
+        if (caso.turno)
+            scriviBlocco(stantio.testo());
+        const LetturaBlocco giudicato = LeggiBlocco(file);
+        const QByteArray mio = TitolareArchivio::Corrente().testo();
+        Creazione creato = Creazione::Errore;
+        int errore = 0;
+        bool subentrato = false;
+        std::thread lento([&] {
+            inStallo = true;
+            if (caso.turno)
+                subentrato = SubentraBlocco(file, giudicato);
+            else
+                creato = CreaBlocco(file, mio, errore);
+        });
+        QDeadlineTimer attesa(5000);
+        while (!fermo && !attesa.hasExpired())
+            QThread::msleep(1);
+        ASSERT_TRUE(fermo);
+        // Past the age of leftovers, another party holds a turn (giving
+        // back a lock it does not find) and clears what the stalled one made.
+        QThread::msleep(static_cast<unsigned long>(std::max(24 * kEtaQui, 3 * kVita) + 150));
+        RilasciaBlocco(file, TitolareArchivio::Corrente().testo());
+        const QStringList dopoLaPulizia = avanzi();
+        lento.join();
+        EXPECT_EQ(dopoLaPulizia.filter(caso.turno ? ".turno" : ".tmp"), QStringList())
+            << "what the stalled party made was not cleared: " << dopoLaPulizia.join(u' ').toStdString();
+        if (caso.turno) {
+            EXPECT_TRUE(subentrato);
+            EXPECT_FALSE(QFile::exists(file));
+        } else {
+            EXPECT_EQ(creato, Creazione::Creato) << std::strerror(errore);
+            EXPECT_EQ(LeggiBlocco(file).testo, mio);
+            RilasciaBlocco(file, mio);
+        }
+        EXPECT_EQ(avanzi().join(u' ').toStdString(), "");
+        QFile::remove(file);
+    }
+}
