@@ -601,3 +601,26 @@ TEST_F(DeclarationSave, ClearingAPartLeavesOnlyTheFiscalCode)
     ui.answer(fv::vbYes);
     EXPECT_TRUE(EliminaDatiComunicazione("ROSSI", "Rossi"));
 }
+
+// The sex of record B holds "M" or "F", as the page ticks it: a small letter
+// is kept as the capital, any other letter refused naming the box. An amount
+// is judged by its box's rule, bounds included, also as the pages hand it
+// over.
+TEST_F(DeclarationSave, TheRulesOfTheBoxesHoldForTheSexAndForEveryAmount)
+{
+    compila();
+    AggiungiDato(collIVA, "B24", QStringLiteral("f"));
+    ASSERT_TRUE(SalvaDichiarazione());
+    EXPECT_TRUE(righe("Dichiarazione0").contains("B24=F@1"));
+    const QStringList prima = righe("Dichiarazione0");
+    AggiungiDato(collIVA, "B72", QStringLiteral("T"));
+    ui.answer(fv::vbOK, "La casella B72 della dichiarazione non può contenere \"T\": il sesso vale \"M\" o \"F\".");
+    EXPECT_FALSE(SalvaDichiarazione());
+    collIVA.Rimuovi("B72");
+    AggiungiDato(collVF(2), "VF034009", euro("101"));
+    ui.answer(fv::vbOK,
+              "La casella VF034009 (modulo 2) non può contenere \"101\": supera il valore massimo consentito (100).");
+    EXPECT_FALSE(SalvaDichiarazione());
+    EXPECT_EQ(ui.pending(), 0);
+    EXPECT_EQ(righe("Dichiarazione0"), prima);
+}

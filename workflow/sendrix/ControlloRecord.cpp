@@ -472,7 +472,9 @@ void RecordScrivibili::rileggiRecordB(QByteArray &riscritto)
         const QStringView tipo = QStringView(e->tipo).left(2);
         conCodiceFiscale = conCodiceFiscale || n == 2;
         Giudizio g;
-        // An element that no page edits holds any character of the records.
+        // An element with a box (the sex behind its two ticks included) by
+        // the box's rule; one that no page edits holds any character of the
+        // records.
         if (const dicor::RegolaCasella *regola = dicor::RegolaDellaCasella(c.nomeCampo, modello))
             g = giudicaValore(*regola, valore);
         else if (tipo == u"CF" || tipo == u"PI")
