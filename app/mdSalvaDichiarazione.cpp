@@ -252,14 +252,11 @@ bool valoriAmmessi(DatiQuadro &quadro, DatiQuadro::const_iterator da, ModuloDiCa
                 regola = RegolaDellaCasella(maiuscolo, modello);
         }
         // An amount as the pages and the recalculation hand it over, judged
-        // without its text: whole euros, a sign only where the box takes one.
+        // by its box's rule without its text.
         if (regola && regola->genere == RegolaCasella::Genere::Importo
-            && d.Valore.metaType() == QMetaType::fromType<fv::Currency>()) {
-            const fv::Currency a = d.Valore.value<fv::Currency>();
-            if (a.fraction() == 0 && (regola->conSegno || !a.isNegative()) && a.units() < 100'000'000'000LL
-                && a.units() > -10'000'000'000LL)
-                continue;
-        }
+            && d.Valore.metaType() == QMetaType::fromType<fv::Currency>()
+            && ImportoAmmesso(*regola, *static_cast<const fv::Currency *>(d.Valore.constData())))
+            continue;
         // Its text as it is stored (TestoDato): a text, as most values are,
         // without its blanks where it lies.
         QString altro;

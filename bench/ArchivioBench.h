@@ -57,8 +57,14 @@ inline QString valoreDiProva(const QString &codice, dicor::ModuloDiCasella modul
         return QStringLiteral("RSSMRA80A01H501U");
     case Genere::PartitaIva:
         return QStringLiteral("01234567897");
+    case Genere::Sesso:
+        return QStringLiteral("M");
     case Genere::Cifre:
     case Genere::Scelta:
+        // A number within the bounds its page keeps.
+        if (regola->conLimiti())
+            return QString::number(std::max(regola->minimo, 1));
+        return predefinito.left(1);
     case Genere::Codice:
         return predefinito.left(1);
     case Genere::Importo:

@@ -44,6 +44,18 @@ QRect LeggiRect(const QString &pagina, const QJsonValue &valore, const QString &
     return r;
 }
 
+// A bound of a box: a whole number, or none.
+std::optional<int> LeggiLimite(const QString &pagina, const QString &codice, const QJsonObject &o, const char *chiave)
+{
+    const QJsonValue v = o.value(QLatin1String(chiave));
+    if (v.isUndefined())
+        return std::nullopt;
+    const double d = v.toDouble(0.5);
+    if (!v.isDouble() || d != double(int(d)))
+        Difetto(pagina, codice + QStringLiteral(": %1 non è un numero intero").arg(QLatin1String(chiave)));
+    return int(d);
+}
+
 Qt::Alignment LeggiAllineamento(const QString &testo)
 {
     if (testo == QLatin1String("centro"))
@@ -200,6 +212,17 @@ std::unique_ptr<PageLayout> CaricaLayout(const QString &nome)
             campo.lunghezza = oc.value(QLatin1String("lunghezza")).toInt(0);
             campo.decimali = oc.value(QLatin1String("decimali"))
                                  .toInt(campo.stile == StileCampo::Valuta ? 0 : -1);
+            for (const auto &voce : oc.value(QLatin1String("voci")).toArray()) {
+                if (!voce.isString())
+                    Difetto(nome, campo.codice + QStringLiteral(": voce dell'elenco non testuale"));
+                campo.voci.append(voce.toString());
+            }
+            if (!campo.voci.isEmpty() && campo.tipo != TipoControllo::ComboBox)
+                Difetto(nome, campo.codice + QStringLiteral(": un elenco di voci senza casella a discesa"));
+            campo.minimo = LeggiLimite(nome, campo.codice, oc, "minimo");
+            campo.massimo = LeggiLimite(nome, campo.codice, oc, "massimo");
+            if (campo.minimo && campo.massimo && *campo.minimo > *campo.massimo)
+                Difetto(nome, campo.codice + QStringLiteral(": il minimo supera il massimo"));
             campo.didascalia = oc.value(QLatin1String("didascalia")).toString();
             if (oc.contains(QLatin1String("rect_didascalia")))
                 campo.rectDidascalia = LeggiRect(nome, oc.value(QLatin1String("rect_didascalia")),

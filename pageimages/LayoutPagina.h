@@ -22,12 +22,19 @@
 //                   optional "stile" ("normale" | "valuta" | "data" |
 //                   "codicefiscale" | "partitaiva" | "numeri" |
 //                   "alfanumerico"; by default the one of the format),
-//                   "lunghezza" and "decimali"}.
+//                   "lunghezza" and "decimali"; for a drop-down list
+//                   "voci", its lines in order; "minimo" and "massimo",
+//                   whole numbers, the bounds the input field keeps}.
+// The lines and the bounds are also the rules' (pages/RegoleCaselle.h): a
+// box accepts nothing its page refuses.
 #include <QList>
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <Qt>
+
+#include <optional>
 
 namespace dicor {
 
@@ -76,6 +83,13 @@ struct CampoPagina {
     StileCampo stile = StileCampo::Normale;
     int lunghezza = 0;
     int decimali = -1;
+    // A drop-down list's lines, in order; each entry's line begins with its
+    // code (blanks may come first), as do the lines that go on with its
+    // text; titles and blank lines carry none. Empty for other controls.
+    QStringList voci;
+    // The bounds the input field keeps (a number, an amount); none when unset.
+    std::optional<int> minimo;
+    std::optional<int> massimo;
 
     // Alignment of the text inside the control, from the format.
     Qt::Alignment allineamento() const;

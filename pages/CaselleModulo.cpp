@@ -21,7 +21,12 @@ struct CasellaGenerata {
     bool conSegno;
     int lunghezza;
     const char *tipo;
+    int minimo;
+    int massimo;
 };
+
+constexpr int SenzaMinimo = RegolaCasella::SenzaMinimo;
+constexpr int SenzaMassimo = RegolaCasella::SenzaMassimo;
 
 const CasellaGenerata caselleGenerate[] = {
 #include "CaselleModulo.inc"
@@ -49,6 +54,8 @@ const Tabella &tabella()
             r.conSegno = c.conSegno;
             r.lunghezza = c.lunghezza;
             r.modello = c.modello;
+            r.minimo = c.minimo;
+            r.massimo = c.massimo;
             r.tipoRecord[0] = c.tipo[0];
             r.tipoRecord[1] = c.tipo[0] ? c.tipo[1] : '\0';
             t.regole.push_back(r);

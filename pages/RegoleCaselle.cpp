@@ -4,6 +4,9 @@
 #include "platform/Currency.h"
 #include "platform/ItalianText.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace dicor {
 
 namespace {
@@ -107,6 +110,49 @@ QString difettoImporto(const RegolaCasella &r, QStringView t)
     return {};
 }
 
+// A whole number of digits, after a "-" where there is one, as a figure;
+// one too long for any bound beyond every bound.
+int64_t interoDelTesto(QStringView t)
+{
+    const bool negativo = t.startsWith(u'-');
+    QStringView c = negativo ? t.sliced(1) : t;
+    while (c.size() > 1 && c.front() == u'0')
+        c = c.sliced(1);
+    if (c.size() > 12)
+        return negativo ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+    int64_t n = 0;
+    for (const QChar ch : c)
+        n = n * 10 + (ch.unicode() - u'0');
+    return negativo ? -n : n;
+}
+
+// Whether a whole number is below or above the bounds of the rule: the
+// extreme ints stand for no bound, whatever the number.
+bool sottoIlMinimo(const RegolaCasella &r, int64_t n)
+{
+    return r.minimo != RegolaCasella::SenzaMinimo && n < r.minimo;
+}
+
+bool sopraIlMassimo(const RegolaCasella &r, int64_t n)
+{
+    return r.massimo != RegolaCasella::SenzaMassimo && n > r.massimo;
+}
+
+// The bounds the page keeps, for a value that is a whole number.
+QString difettoLimiti(const RegolaCasella &r, QStringView t)
+{
+    const int64_t n = interoDelTesto(t);
+    const bool sotto = sottoIlMinimo(r, n);
+    if (!sotto && !sopraIlMassimo(r, n))
+        return {};
+    if (r.genere == Genere::Scelta && r.minimo != RegolaCasella::SenzaMinimo
+        && r.massimo != RegolaCasella::SenzaMassimo)
+        return QStringLiteral("non è un codice dell'elenco (da %1 a %2)").arg(r.minimo).arg(r.massimo);
+    if (sotto)
+        return QStringLiteral("è inferiore al valore minimo consentito (%1)").arg(r.minimo);
+    return QStringLiteral("supera il valore massimo consentito (%1)").arg(r.massimo);
+}
+
 QString difettoCifre(const RegolaCasella &r, QStringView t)
 {
     for (const QChar c : t) {
@@ -148,7 +194,9 @@ QString DifettoDelValore(const RegolaCasella &r, QStringView valore)
     case Genere::Importo:
         if (t.size() != valore.size())
             return QStringLiteral("non è un importo");
-        return difettoImporto(r, t);
+        if (QString d = difettoImporto(r, t); !d.isEmpty() || !r.conLimiti())
+            return d;
+        return difettoLimiti(r, t);
     case Genere::Spunta:
         return t == u"1" ? QString() : QStringLiteral("una casella da barrare vale 1");
     case Genere::Data: {
@@ -170,12 +218,44 @@ QString DifettoDelValore(const RegolaCasella &r, QStringView valore)
             if (c.isLower())
                 return QStringLiteral("contiene lettere minuscole");
         break;
+    case Genere::Sesso:
+        return t == u"M" || t == u"F" ? QString() : QStringLiteral("il sesso vale \"M\" o \"F\"");
     case Genere::Testo:
         break;
     }
     if (r.lunghezza > 0 && t.size() > r.lunghezza)
         return troppoLungo(r.lunghezza);
+    if (r.conLimiti() && (r.genere == Genere::Cifre || r.genere == Genere::Scelta))
+        return difettoLimiti(r, t);
     return {};
+}
+
+bool ImportoAmmesso(const RegolaCasella &r, fv::Currency importo)
+{
+    if (r.genere != Genere::Importo || importo.fraction() != 0 || (importo.isNegative() && !r.conSegno))
+        return false;
+    const int64_t n = importo.units();
+    if (r.conLimiti() && (sottoIlMinimo(r, n) || sopraIlMassimo(r, n)))
+        return false;
+    if (r.lunghezza > 0) {
+        // The length of its text: the digits, and the sign.
+        int caratteri = n < 0 ? 2 : 1;
+        for (uint64_t m = n < 0 ? 0 - uint64_t(n) : uint64_t(n); m >= 10; m /= 10)
+            ++caratteri;
+        if (caratteri > r.lunghezza)
+            return false;
+    }
+    return true;
+}
+
+bool SoloOltreLaValuta(const RegolaCasella &r, QStringView valore)
+{
+    if (r.genere != Genere::Importo || valore.size() < 15)
+        return false;
+    const QStringView cifre = valore.sliced(r.conSegno && valore.startsWith(u'-') ? 1 : 0);
+    return cifre.size() > 1 && cifre.front() != u'0'
+           && std::all_of(cifre.begin(), cifre.end(), [](QChar c) { return cifra(c); })
+           && !fv::italiano::parseAmount(valore.toString());
 }
 
 QString ValoreDellaCasella(const RegolaCasella &r, QStringView valore)
@@ -226,6 +306,7 @@ QString ValoreDellaCasella(const RegolaCasella &r, QStringView valore)
             v.remove(0, 1);
         return v;
     case Genere::Codice:
+    case Genere::Sesso:
         return senzaSpazi(v).toUpper();
     case Genere::Testo:
         if (r.lunghezza > 0 && v.size() > r.lunghezza)
@@ -256,6 +337,8 @@ QString NomeDelGenere(RegolaCasella::Genere genere)
         return QStringLiteral("voce di un elenco");
     case Genere::Testo:
         return QStringLiteral("testo");
+    case Genere::Sesso:
+        return QStringLiteral("sesso");
     }
     return {};
 }

@@ -42,8 +42,17 @@
 //   Scelta         a choice from a drop-down list of numbered entries: the
 //                  entry's digits, possibly followed by a blank.
 //   Testo          free text (names, addresses, foreign codes).
+//   Sesso          the sex of record B ("B24", "B72"), which the page ticks
+//                  in two boxes ("B24m", "B24f"): "M" or "F".
 // Any kind but Testo: no blank before the value. And none is longer than
 // lunghezza, when that is not 0.
+//
+// A box whose page keeps bounds carries them (minimo, massimo, as whole
+// numbers): a drop-down list's codes from the lowest to the highest (or to
+// the page's highest value, beyond the list), the highest and lowest values
+// of a number box, the number of modules from 1. An amount, a number or a
+// choice outside them is refused. They come from the page layouts, the very
+// data the page fields take their lists and bounds from.
 //
 // Where the rules are used: the page fields (pages/ui/FormQuadro.cpp binds
 // each field to its box's rule: FVControls refuses with a balloon), the
@@ -55,11 +64,18 @@
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
+#include <limits>
+
+namespace fv {
+class Currency;
+}
 
 namespace dicor {
 
 struct RegolaCasella {
-    enum class Genere : quint8 { Importo, Spunta, Data, CodiceFiscale, PartitaIva, Cifre, Codice, Scelta, Testo };
+    enum class Genere : quint8 { Importo, Spunta, Data, CodiceFiscale, PartitaIva, Cifre, Codice, Scelta, Testo, Sesso };
+    static constexpr int SenzaMinimo = std::numeric_limits<int>::min();
+    static constexpr int SenzaMassimo = std::numeric_limits<int>::max();
     // The form a box belongs to: a page of the annual return (its value goes
     // into a D record), the return's frontispiece (record B) or the
     // communication (its record B).
@@ -71,6 +87,12 @@ struct RegolaCasella {
     Modello modello = Modello::Quadro;
     // The type of the box in the record-type file ("NU", "CB", "AN", "CF" ...).
     char tipoRecord[3] = {};
+    // The bounds the page keeps for the value read as a whole number, both
+    // included; SenzaMinimo and SenzaMassimo where it keeps none.
+    int minimo = SenzaMinimo;
+    int massimo = SenzaMassimo;
+
+    bool conLimiti() const { return minimo != SenzaMinimo || massimo != SenzaMassimo; }
 };
 
 // Which header boxes a "B" code names: those of the annual return or those
@@ -88,6 +110,19 @@ const RegolaCasella *RegolaDellaCasella(QStringView codice,
 // a short reason in Italian ("non è un importo", "il segno non è ammesso",
 // "contiene un carattere non ammesso (TAB)" ...), to follow the box's name.
 QString DifettoDelValore(const RegolaCasella &regola, QStringView valore);
+
+// Whether an amount as the program holds it may stand in a box of the rule
+// (an amount box): what DifettoDelValore answers for its text, worked out
+// without the text. Whole euros, a sign only where the box takes one, within
+// the box's length and bounds.
+bool ImportoAmmesso(const RegolaCasella &regola, fv::Currency importo);
+
+// Whether the one fault of the value is that it is a whole number too large
+// for an amount (digits, a sign where the box takes one, no leading zeros,
+// beyond the range of the program's currency): the check of a supply's
+// values leaves it to the check of its content, which names it beside the
+// totals it upsets.
+bool SoloOltreLaValuta(const RegolaCasella &regola, QStringView valore);
 
 // Empty when every character of the value may stand in a record (printable
 // Windows-1252); else the reason, as DifettoDelValore gives it. For values of

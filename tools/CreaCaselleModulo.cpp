@@ -5,26 +5,32 @@
 // use, with the type that the record-type files give it. For each box: its
 // code, its form, whether it holds an amount (the field style of an amount),
 // the kind of value it holds, whether it takes a sign, its length and its
-// record type. The checks run without the page pictures' library.
+// record type, and the bounds its page keeps: those of the layout, and for a
+// drop-down list the codes of its lines, from the lowest to the highest (or
+// to the page's highest value beyond them). The element of record B behind
+// the two tick boxes of a sex ("B24m", "B24f") is a box of its own ("B24"),
+// holding "M" or "F". The checks run without the page pictures' library.
 //
 //   CreaCaselleModulo <file.inc> <Dicor2016.INF> <Dicor2016.INI>
 //
 // A box of a layout that the record-type files do not type, or whose control
 // disagrees with its type, stops the build: the two must be mended together.
+// So does a list line whose code its page's bounds refuse.
 #include "classlib/cInifile.h"
 #include "pageimages/LayoutPagina.h"
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <cstdio>
+#include <limits>
 #include <map>
 
 namespace {
 
 // The kinds of box, in the order of RegolaCasella::Genere.
-enum Genere { Importo, Spunta, Data, CodiceFiscale, PartitaIva, Cifre, Codice, Scelta, Testo };
-const char *const nomiGenere[] = {"Importo", "Spunta",  "Data",   "CodiceFiscale", "PartitaIva",
-                                  "Cifre",   "Codice",  "Scelta", "Testo"};
+enum Genere { Importo, Spunta, Data, CodiceFiscale, PartitaIva, Cifre, Codice, Scelta, Testo, Sesso };
+const char *const nomiGenere[] = {"Importo", "Spunta", "Data",  "CodiceFiscale", "PartitaIva",
+                                  "Cifre",   "Codice", "Scelta", "Testo",        "Sesso"};
 // The forms, in the order of RegolaCasella::Modello.
 enum Modello { Quadro, Frontespizio, Comunicazione };
 const char *const nomiModello[] = {"Quadro", "Frontespizio", "Comunicazione"};
@@ -35,6 +41,9 @@ struct Casella {
     bool conSegno = false;
     int lunghezza = 0;
     QByteArray tipo;
+    // The bounds, as RegolaCasella keeps them: none is the extreme int.
+    int minimo = std::numeric_limits<int>::min();
+    int massimo = std::numeric_limits<int>::max();
 };
 
 [[noreturn]] void ferma(const QString &testo)
@@ -145,6 +154,50 @@ Casella regola(const QString &pagina, const dicor::CampoPagina &campo, const QBy
     return c;
 }
 
+// The code of a list line: the number it begins with, after any blanks;
+// none for a title or a blank line.
+std::optional<int> codiceDellaVoce(const QString &voce)
+{
+    const QString t = voce.trimmed();
+    qsizetype n = 0;
+    while (n < t.size() && t[n].isDigit())
+        ++n;
+    if (n == 0)
+        return std::nullopt;
+    return t.left(n).toInt();
+}
+
+// The bounds the page keeps for the box: the layout's, and for a list the
+// codes of its lines.
+void limiti(const QString &pagina, const dicor::CampoPagina &campo, Casella &c)
+{
+    std::optional<int> piuBasso, piuAlto;
+    for (const QString &voce : campo.voci) {
+        const std::optional<int> codice = codiceDellaVoce(voce);
+        if (!codice)
+            continue;
+        if ((campo.minimo && *codice < *campo.minimo) || (campo.massimo && *codice > *campo.massimo))
+            ferma(QStringLiteral("la voce \"%1\" della casella %2 della pagina %3 è fuori dai suoi limiti")
+                      .arg(voce, campo.codice, pagina));
+        if (campo.lunghezza > 0 && QString::number(*codice).size() > campo.lunghezza)
+            ferma(QStringLiteral("il codice della voce \"%1\" della casella %2 della pagina %3 è più lungo della "
+                                 "casella")
+                      .arg(voce, campo.codice, pagina));
+        piuBasso = std::min(piuBasso.value_or(*codice), *codice);
+        piuAlto = std::max(piuAlto.value_or(*codice), *codice);
+    }
+    if (!campo.voci.isEmpty() && !piuBasso)
+        ferma(QStringLiteral("l'elenco della casella %1 della pagina %2 non ha codici").arg(campo.codice, pagina));
+    if (const std::optional<int> m = campo.minimo ? campo.minimo : piuBasso)
+        c.minimo = *m;
+    if (const std::optional<int> m = campo.massimo ? campo.massimo : piuAlto)
+        c.massimo = *m;
+    const bool numerico = c.genere == Importo || c.genere == Cifre || c.genere == Scelta;
+    if ((campo.minimo || campo.massimo || !campo.voci.isEmpty()) && !numerico)
+        ferma(QStringLiteral("la casella %1 della pagina %2 ha dei limiti ma non contiene un numero")
+                  .arg(campo.codice, pagina));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -186,7 +239,21 @@ int main(int argc, char **argv)
                 tipo = parti[2].trimmed().toLatin1();
                 larghezza = parti[1].trimmed().toInt();
             }
-            caselle[{modello, codice}] = regola(pagina->nome, campo, tipo, larghezza, quadro);
+            Casella c = regola(pagina->nome, campo, tipo, larghezza, quadro);
+            limiti(pagina->nome, campo, c);
+            caselle[{modello, codice}] = c;
+            // The sex of record B, which the page ticks in two boxes.
+            if (!quadro && campo.tipo == dicor::TipoControllo::CheckBox && codice.size() > 1
+                && (codice.endsWith('m') || codice.endsWith('f'))) {
+                const QString altro = campo.codice.chopped(1) + (codice.endsWith('m') ? u'f' : u'm');
+                if (pagina->campo(altro)) {
+                    Casella sesso;
+                    sesso.genere = Sesso;
+                    sesso.lunghezza = 1;
+                    sesso.tipo = tipo;
+                    caselle[{modello, codice.chopped(1)}] = sesso;
+                }
+            }
         }
     }
     // The list of the pages that hold data, one per module: a code of
@@ -199,12 +266,18 @@ int main(int argc, char **argv)
             ferma(QStringLiteral("V1000001 non ha tipo in %1").arg(fileTipiD));
         caselle[{Quadro, "V1000001"}] = elenco;
     }
+    const auto bound = [](int n) {
+        return n == std::numeric_limits<int>::min()   ? QByteArray("SenzaMinimo")
+               : n == std::numeric_limits<int>::max() ? QByteArray("SenzaMassimo")
+                                                      : QByteArray::number(n);
+    };
     QByteArray testo = "// Generated when the program is built by tools/CreaCaselleModulo.cpp: do not edit.\n"
-                       "// {code, form, amount style, kind, sign, length, record type}\n";
+                       "// {code, form, amount style, kind, sign, length, record type, lowest, highest}\n";
     for (const auto &[chiave, c] : caselle)
         testo += "{\"" + chiave.second + "\", M::" + nomiModello[chiave.first] + ", " + (c.importo ? "true" : "false")
                  + ", G::" + nomiGenere[c.genere] + ", " + (c.conSegno ? "true" : "false") + ", "
-                 + QByteArray::number(c.lunghezza) + ", \"" + c.tipo + "\"},\n";
+                 + QByteArray::number(c.lunghezza) + ", \"" + c.tipo + "\", " + bound(c.minimo) + ", "
+                 + bound(c.massimo) + "},\n";
     QSaveFile file(QString::fromLocal8Bit(argv[1]));
     if (!file.open(QIODevice::WriteOnly) || file.write(testo) != testo.size() || !file.commit()) {
         std::fprintf(stderr, "impossibile scrivere %s\n", argv[1]);

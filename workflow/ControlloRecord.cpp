@@ -116,13 +116,8 @@ Giudizio giudicaValore(const dicor::RegolaCasella &regola, const QString &valore
 {
     // A whole number too large for an amount is for the content check,
     // which names it beside the totals it upsets.
-    if (regola.genere == dicor::RegolaCasella::Genere::Importo && valore.size() >= 15) {
-        const QStringView cifre = QStringView(valore).sliced(regola.conSegno && valore.startsWith(u'-') ? 1 : 0);
-        if (cifre.size() > 1 && cifre.front() != u'0'
-            && std::all_of(cifre.begin(), cifre.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })
-            && !fv::italiano::parseAmount(valore))
-            return {};
-    }
+    if (dicor::SoloOltreLaValuta(regola, valore))
+        return {};
     if (const QString d = dicor::DifettoDelValore(regola, valore); !d.isEmpty())
         return {QStringLiteral("\"%1\" %2 (%3)").arg(valore, d, dicor::NomeDelGenere(regola.genere))};
     if (regola.genere == dicor::RegolaCasella::Genere::CodiceFiscale
@@ -476,13 +471,10 @@ void RecordScrivibili::rileggiRecordB(QByteArray &riscritto)
         const QStringView tipo = QStringView(e->tipo).left(2);
         conCodiceFiscale = conCodiceFiscale || n == 2;
         Giudizio g;
-        // The sex is the tick of "M" or of "F"; an element that no page
-        // edits holds any character of the records.
-        if (e->nome.startsWith(QLatin1String("Sesso")))
-            g.difetto = valore == u"M" || valore == u"F"
-                ? QString()
-                : QStringLiteral("\"%1\" dove il programma scrive \"M\" o \"F\"").arg(valore);
-        else if (const dicor::RegolaCasella *regola = dicor::RegolaDellaCasella(c.nomeCampo, modello))
+        // An element with a box (the sex behind its two ticks included) by
+        // the box's rule; one that no page edits holds any character of the
+        // records.
+        if (const dicor::RegolaCasella *regola = dicor::RegolaDellaCasella(c.nomeCampo, modello))
             g = giudicaValore(*regola, valore);
         else if (tipo == u"CF" || tipo == u"PI")
             g = giudicaIdentificativo(tipo == u"CF", valore);

@@ -12,6 +12,7 @@
 #include "workflow/TracciatiRecord.h"
 #include "workflow/mdTelematico.h"
 #include "pages/ModelloCalcolo.h"
+#include "pages/RegoleCaselle.h"
 #include "workflow/ControlloRecord.h"
 #include "platform/ItalianText.h"
 #include <QCoreApplication>
@@ -114,6 +115,8 @@ public:
 
     // The stored count "B29" when it is a whole number of 1 or more.
     std::optional<int64_t> numeroModuli() const { return NumeroModuliArchiviato(QString::fromUtf8(moduli_)); }
+    // The stored count "B29" as it is stored; empty without one.
+    const QByteArray &testoNumeroModuli() const { return moduli_; }
 
 private:
     struct Riga {
@@ -215,6 +218,23 @@ QString testoRilievi(const VoceCatalogo &voce, const Rilievi &rilievi)
     if (rilievi.size() > mostrati)
         righe << QStringLiteral("   ... e altre %1 caselle").arg(rilievi.size() - mostrati);
     return nomeDichiarazione(voce) + aCapo + righe.join(aCapo);
+}
+
+// The fault of a stored return's number of modules ("B29") by the rule of
+// its box, as the list of the returns left out shows it; nullopt when it is
+// a number of modules, or none is stored (the modules its rows fill count
+// then). Over a count that is none (0, a text) the save worked out no
+// module's values: when they disagree, the count is the fault to name.
+std::optional<QString> difettoNumeroModuli(const RighePagina &pagine)
+{
+    const QString testo = QString::fromUtf8(pagine.testoNumeroModuli()).trimmed();
+    const RegolaCasella *regola = RegolaDellaCasella(u"B29");
+    if (testo.isEmpty() || !regola)
+        return std::nullopt;
+    const QString difetto = DifettoDelValore(*regola, ValoreDellaCasella(*regola, testo));
+    if (difetto.isEmpty())
+        return std::nullopt;
+    return QStringLiteral("   B29, il numero dei moduli: \"%1\" %2").arg(testo, difetto);
 }
 
 // The content check of a stored return's rows, over the module count of the
@@ -435,6 +455,10 @@ ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &v
         // over the module count of that record B.
         if (!comunicazione && controllaContenuto) {
             if (std::optional<QString> rilievi = rilieviArchiviati(voce, pagine, numeroModuli, valori)) {
+                // Values stale over a stored count that is none: the count
+                // is what to mend, and what the user is told.
+                if (std::optional<QString> difetto = difettoNumeroModuli(pagine))
+                    rilievi = nomeDichiarazione(voce) + aCapo + *difetto;
                 conteggio.incoerenti.append(std::move(*rilievi));
                 if (passo)
                     passo();

@@ -1353,26 +1353,6 @@ bool FVControls::TestoCorretto(bool AutoCorrezione, bool NoErrorMsg)
         break;
     }
 
-    // What the box may hold, for the value as it would be stored.
-    if (!errore && haTesto() && controlloValore_ && !v.trimmed().isEmpty()) {
-        QString memorizzato = v;
-        if (stile_ == FvTextBoxVALUTA && genere == Importo)
-            memorizzato = fv::italiano::amountText(importo);
-        else if (stile_ == FvTextBoxDATA && genere == Data)
-            memorizzato = fv::italiano::formatDate(data);
-        else if (maiuscolo_)
-            memorizzato = memorizzato.toUpper();
-        else if (minuscolo_)
-            memorizzato = memorizzato.toLower();
-        if (QString motivo = controlloValore_(memorizzato); !motivo.isEmpty()) {
-            if (!NoErrorMsg) {
-                motivo[0] = motivo[0].toUpper();
-                ToolTipMessage(motivo, descrizione_, TTIconError, true);
-            }
-            errore = true;
-        }
-    }
-
     // -1 below, 0 within, 1 above.
     auto confronta = [&](const Limite &l) -> int {
         if (nonNumerico)
@@ -1401,6 +1381,7 @@ bool FVControls::TestoCorretto(bool AutoCorrezione, bool NoErrorMsg)
         }
     }
 
+    bool corretto = false; // a bound replaced the value
     const bool zeroSottoMinimo = vuoto && !v.trimmed().isEmpty() && (genere == Importo || genere == Numero)
                                  && minimo_.genere != Limite::Nessuno && confronta(minimo_) < 0;
     if (!vuoto || zeroSottoMinimo) {
@@ -1411,6 +1392,7 @@ bool FVControls::TestoCorretto(bool AutoCorrezione, bool NoErrorMsg)
             if (AutoCorrezione)
                 AssegnaValore(variantDi(minimo), false);
             errore = !AutoCorrezione;
+            corretto = AutoCorrezione;
         }
         if (massimo.genere != Limite::Nessuno && !errore && confronta(massimo) > 0) {
             if (!NoErrorMsg)
@@ -1419,11 +1401,34 @@ bool FVControls::TestoCorretto(bool AutoCorrezione, bool NoErrorMsg)
             if (AutoCorrezione)
                 AssegnaValore(variantDi(massimo), false);
             errore = !AutoCorrezione;
+            corretto = AutoCorrezione;
         }
     } else if (obbligatorio_) {
         ToolTipMessage(QStringLiteral("Il campo ") + descrizione_ + QStringLiteral(" è obbligatorio!"), QString(),
                        TTIconError, true);
         errore = true;
+    }
+
+    // What the box may hold, for the value as it would be stored: judged
+    // once the bounds passed, so that a bound is named as the bound it is. A
+    // value the bounds corrected is the bound's own.
+    if (!errore && !corretto && haTesto() && controlloValore_ && !v.trimmed().isEmpty()) {
+        QString memorizzato = v;
+        if (stile_ == FvTextBoxVALUTA && genere == Importo)
+            memorizzato = fv::italiano::amountText(importo);
+        else if (stile_ == FvTextBoxDATA && genere == Data)
+            memorizzato = fv::italiano::formatDate(data);
+        else if (maiuscolo_)
+            memorizzato = memorizzato.toUpper();
+        else if (minuscolo_)
+            memorizzato = memorizzato.toLower();
+        if (QString motivo = controlloValore_(memorizzato); !motivo.isEmpty()) {
+            if (!NoErrorMsg) {
+                motivo[0] = motivo[0].toUpper();
+                ToolTipMessage(motivo, descrizione_, TTIconError, true);
+            }
+            errore = true;
+        }
     }
 
     if (errore) {

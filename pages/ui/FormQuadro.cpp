@@ -558,14 +558,31 @@ FVControls *FormQuadro::Collega(const QString &codice, enumSTILE stile)
     QWidget *w = Controllo(codice);
     if (!w)
         return nullptr;
+    // A drop-down list offers the lines its layout gives it.
+    const CampoPagina *campo = layout_ ? layout_->campo(codice) : nullptr;
+    if (auto *elenco = qobject_cast<QComboBox *>(w); elenco && campo && elenco->count() == 0)
+        elenco->addItems(campo->voci);
     auto *f = new FVControls(w, stile, this);
     f->ScrollBar(VScroll_);
+    // The bounds the layout gives the box, once it has its style (only a
+    // number, amount or date style keeps one); the box's rule has the same.
+    if (campo && campo->minimo)
+        f->ValoreMinimo(QVariant(*campo->minimo));
+    if (campo && campo->massimo)
+        f->ValoreMassimo(QVariant(*campo->massimo));
     // The rule of the box: what no supply file may hold is refused here,
-    // while the user is at the field.
+    // while the user is at the field, judged as the save will store it (a
+    // list line's code without the blank before it). A control character a
+    // paste brought in is refused as it stands, as the imports refuse it:
+    // the user sees and mends it.
     const bool comunicazione = layout_ && layout_->nome.compare(QLatin1String("ModelloCAD"), Qt::CaseInsensitive) == 0;
     if (const RegolaCasella *regola = RegolaDellaCasella(
             codice, comunicazione ? ModuloDiCasella::Comunicazione : ModuloDiCasella::Dichiarazione)) {
-        f->Controllo([regola](const QString &valore) { return DifettoDelValore(*regola, valore); });
+        f->Controllo([regola](const QString &valore) {
+            if (QString d = DifettoDeiCaratteri(valore); !d.isEmpty())
+                return d;
+            return DifettoDelValore(*regola, ValoreDellaCasella(*regola, valore));
+        });
         // A code is kept in capitals: typed so, never refused for it.
         if (regola->genere == RegolaCasella::Genere::Codice)
             f->TuttoMaiuscolo(true);

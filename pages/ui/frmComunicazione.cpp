@@ -33,34 +33,7 @@ QStringList CodiciInOrdine()
 
 const QStringList &frmComunicazione::ListaCodiceCarica()
 {
-    static const QStringList righe{
-        QStringLiteral("1 - Rappresentante legale, negoziale"),
-        QStringLiteral("1   di fatto, o socio amministratore"),
-        QStringLiteral("2 - Rappresentante di minore, inabilitato"),
-        QStringLiteral("2   o interdetto, ovvero curatore dell'"),
-        QStringLiteral("2   eredità giacente, amministratore di"),
-        QStringLiteral("2   eredità devoluta sotto condizione"),
-        QStringLiteral("2   sospensiva o in favore di nascituro"),
-        QStringLiteral("2   non ancora concepito"),
-        QStringLiteral("4 - Commissario liquidatore (liquidazione"),
-        QStringLiteral("4   coatta amministrativa ovvero "),
-        QStringLiteral("4   amministrazione straordinaria)"),
-        QStringLiteral("5 - Commissario giudiziale (amministrazione"),
-        QStringLiteral("5   controllata) ovvero custode giudiziario"),
-        QStringLiteral("5   (custudia giudiziaria), ovvero"),
-        QStringLiteral("5   amministratore giudiziario in qualità di"),
-        QStringLiteral("5   rappresentante dei beni sequestrati"),
-        QStringLiteral("6 - Rappresentante fiscale di soggetto non"),
-        QStringLiteral("6   residente"),
-        QStringLiteral("7 - Erede del contribuente"),
-        QStringLiteral("8 - Liquidatore (liquidazione volontaria)"),
-        QStringLiteral("9 - Soggetti risultanti da operazioni"),
-        QStringLiteral("9   straordinarie o trasformazioni sostanziali"),
-        QStringLiteral("9   soggettive (cessionario di azienda,"),
-        QStringLiteral("9   società beneficiaria, incorporante,"),
-        QStringLiteral("9   conferitaria, ecc...)"),
-    };
-    return righe;
+    return LayoutPagina(QStringLiteral("ModelloCAD"))->campo(QStringLiteral("B19"))->voci;
 }
 
 frmComunicazione::frmComunicazione() : FormQuadro(QStringLiteral("QuadroComunicazione"))
@@ -72,10 +45,8 @@ frmComunicazione::frmComunicazione() : FormQuadro(QStringLiteral("QuadroComunica
 
 void frmComunicazione::InizializzaControlli()
 {
-    if (auto *carica = qobject_cast<QComboBox *>(Controllo(QStringLiteral("B19")))) {
-        carica->addItems(ListaCodiceCarica());
+    if (auto *carica = qobject_cast<QComboBox *>(Controllo(QStringLiteral("B19"))))
         carica->installEventFilter(this);
-    }
     for (const QString &codice : CodiciInOrdine())
         Collega(codice);
     auto f = [this](const char *codice) { return Campo(QString::fromLatin1(codice)); };
@@ -83,7 +54,7 @@ void frmComunicazione::InizializzaControlli()
     f("B2")->Obbligatorio(true).Descrizione(QStringLiteral("Codice fiscale"));
     f("B13")->Obbligatorio(true).Descrizione(QStringLiteral("Partita iva"));
     f("B14")->Obbligatorio(true).Descrizione(QStringLiteral("Codice attività"));
-    f("B19")->ValoreMassimo(QVariant(9)).LarghezzaCombo(225).Descrizione(QStringLiteral("Codice carica"));
+    f("B19")->LarghezzaCombo(225).Descrizione(QStringLiteral("Codice carica"));
 
     // The tax year is always 2015, whatever was stored.
     Controllo(QStringLiteral("B12"))->setEnabled(false);

@@ -20,7 +20,7 @@ class frmComunicazione : public FormQuadro {
 public:
     frmComunicazione();
 
-    // The lines of the codice carica list of B19.
+    // The lines of the codice carica list of B19, as the page layout gives them.
     static const QStringList &ListaCodiceCarica();
 
 protected:

@@ -16,7 +16,8 @@ class frmDatiAnagrafici : public FormQuadro {
 public:
     frmDatiAnagrafici();
 
-    // The lines of the lists of B25 (legal nature) and B67 (office code).
+    // The lines of the lists of B25 (legal nature) and B67 (office code), as
+    // the page layout gives them.
     static const QStringList &ListaNaturaGiuridica();
     static const QStringList &ListaCodiceCarica();
 

@@ -14,7 +14,7 @@ public:
     frmQuadroVA();
 
     // The lines of the list of VA010001 (table of exceptional events); each
-    // line begins with its code.
+    // line begins with its code. As the page layout gives them.
     static const QStringList &ListaEventiEccezionali();
 
 protected:

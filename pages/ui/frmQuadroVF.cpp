@@ -88,7 +88,7 @@ void frmQuadroVF::InizializzaControlli()
 
     // The computed results: never typed in. VF55 stands out in bold too.
     FVControls *percentuale = f(34, 9);
-    percentuale->Lunghezza(3).ValoreMassimo(Currency::fromUnits(100));
+    percentuale->Lunghezza(3);
     percentuale->FVOggetto()->setEnabled(false);
     SoloVisualizzato(f(37, 1));
     SoloVisualizzato(f(57, 2));

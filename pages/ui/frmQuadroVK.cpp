@@ -23,7 +23,6 @@ void frmQuadroVK::InizializzaControlli()
 
     // Everything hangs on the controlling company's VAT number.
     f("VK001001")->SeVuotoAzzera(aControlli().mid(1));
-    f("VK001002")->ValoreMinimo(QVariant(0)).ValoreMassimo(QVariant(13));
 
     // The excesses are the page's own results: bold and never typed in,
     // whatever VK1.1's dependency rule says.

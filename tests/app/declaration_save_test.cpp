@@ -416,19 +416,27 @@ TEST_F(DeclarationSave, AnAmountBeyondRangeFailsTheSaveInsteadOfEndingTheProgram
     EXPECT_EQ(righe("Dichiarazione0"), prima);
 }
 
-TEST_F(DeclarationSave, AModuleCountOutsideOneTo255KeepsEveryModule)
+TEST_F(DeclarationSave, AModuleCountOutsideOneTo255IsRefusedAndKeepsEveryModule)
 {
     AggiungiDato(collIVA, "B29", 3);
     RidimensionaModuli();
     for (int i = 1; i <= 3; ++i)
         AggiungiDato(collVA(i), "VA002001", QStringLiteral("A%1").arg(i));
     ASSERT_TRUE(SalvaDichiarazione());
-    for (const char *b29 : {"0", "300"}) {
-        AggiungiDato(collIVA, "B29", QString(b29));
-        ASSERT_TRUE(SalvaDichiarazione());
-        const QString tutte = righe("Dichiarazione0").join(',');
-        EXPECT_TRUE(tutte.contains("VA002001=A3@3")) << b29;
-        EXPECT_TRUE(tutte.contains("B29=" + QString(b29) + "@1")) << b29;
+    const QStringList prima = righe("Dichiarazione0");
+    const struct {
+        const char *b29;
+        const char *motivo;
+    } casi[] = {{"0", "è inferiore al valore minimo consentito (1)"},
+                {"300", "supera il valore massimo consentito (255)"}};
+    for (const auto &c : casi) {
+        AggiungiDato(collIVA, "B29", QString(c.b29));
+        ui.answer(fv::vbOK, QStringLiteral("La casella B29 della dichiarazione non può contenere \"%1\": %2.")
+                                .arg(QString::fromLatin1(c.b29), QString::fromUtf8(c.motivo)));
+        EXPECT_FALSE(SalvaDichiarazione()) << c.b29;
+        EXPECT_EQ(ui.pending(), 0);
+        EXPECT_EQ(righe("Dichiarazione0"), prima) << c.b29;
+        EXPECT_EQ(collVA.UBound(), 3) << c.b29;
     }
 }
 
@@ -592,4 +600,27 @@ TEST_F(DeclarationSave, ClearingAPartLeavesOnlyTheFiscalCode)
     DatabaseRegistrato("dbIVA").EliminaTabella("Comunicazione0ROSSI");
     ui.answer(fv::vbYes);
     EXPECT_TRUE(EliminaDatiComunicazione("ROSSI", "Rossi"));
+}
+
+// The sex of record B holds "M" or "F", as the page ticks it: a small letter
+// is kept as the capital, any other letter refused naming the box. An amount
+// is judged by its box's rule, bounds included, also as the pages hand it
+// over.
+TEST_F(DeclarationSave, TheRulesOfTheBoxesHoldForTheSexAndForEveryAmount)
+{
+    compila();
+    AggiungiDato(collIVA, "B24", QStringLiteral("f"));
+    ASSERT_TRUE(SalvaDichiarazione());
+    EXPECT_TRUE(righe("Dichiarazione0").contains("B24=F@1"));
+    const QStringList prima = righe("Dichiarazione0");
+    AggiungiDato(collIVA, "B72", QStringLiteral("T"));
+    ui.answer(fv::vbOK, "La casella B72 della dichiarazione non può contenere \"T\": il sesso vale \"M\" o \"F\".");
+    EXPECT_FALSE(SalvaDichiarazione());
+    collIVA.Rimuovi("B72");
+    AggiungiDato(collVF(2), "VF034009", euro("101"));
+    ui.answer(fv::vbOK,
+              "La casella VF034009 (modulo 2) non può contenere \"101\": supera il valore massimo consentito (100).");
+    EXPECT_FALSE(SalvaDichiarazione());
+    EXPECT_EQ(ui.pending(), 0);
+    EXPECT_EQ(righe("Dichiarazione0"), prima);
 }

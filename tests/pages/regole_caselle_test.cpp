@@ -6,6 +6,8 @@
 #include "pages/ModelloCalcolo.h"
 #include "pageimages/LayoutPagina.h"
 #include "workflow/TracciatiRecord.h"
+#include "platform/Currency.h"
+#include "platform/ItalianText.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +139,99 @@ TEST(RegoleCaselle, OgniCasellaDiOgniPaginaHaLaSuaRegola)
     EXPECT_EQ(generi.size(), 9u);
 }
 
+// The bounds of a box are those its page keeps: the layout's, and a list's
+// codes; and the sex of record B is a box of its own behind its two ticks.
+TEST(RegoleCaselle, ILimitiSonoQuelliDellaPagina)
+{
+    for (const PageLayout *pagina : LayoutPagine()) {
+        const bool comunicazione = pagina->nome == QStringLiteral("ModelloCAD");
+        for (const CampoPagina &campo : pagina->campi) {
+            SCOPED_TRACE((pagina->nome + u' ' + campo.codice).toStdString());
+            const RegolaCasella *r = RegolaDellaCasella(
+                campo.codice, comunicazione ? ModuloDiCasella::Comunicazione : ModuloDiCasella::Dichiarazione);
+            ASSERT_NE(r, nullptr);
+            std::optional<int> piuBasso, piuAlto;
+            for (const QString &voce : campo.voci) {
+                bool ok = false;
+                const int codice = voce.trimmed().section(u' ', 0, 0).toInt(&ok);
+                if (!ok)
+                    continue;
+                piuBasso = std::min(piuBasso.value_or(codice), codice);
+                piuAlto = std::max(piuAlto.value_or(codice), codice);
+                // Every code of the list is accepted, as the list gives it.
+                EXPECT_EQ(DifettoDelValore(*r, ValoreDellaCasella(*r, voce.left(r->lunghezza))), QString())
+                    << voce.toStdString();
+            }
+            EXPECT_EQ(r->minimo, campo.minimo.value_or(piuBasso.value_or(RegolaCasella::SenzaMinimo)));
+            EXPECT_EQ(r->massimo, campo.massimo.value_or(piuAlto.value_or(RegolaCasella::SenzaMassimo)));
+        }
+    }
+    EXPECT_EQ(RegolaDellaCasella(u"B25")->massimo, 53);
+    EXPECT_EQ(RegolaDellaCasella(u"B29")->minimo, 1);
+    EXPECT_EQ(RegolaDellaCasella(u"VA012001")->massimo, 2009);
+    EXPECT_FALSE(RegolaDellaCasella(u"VE022001")->conLimiti());
+    for (const char16_t *sesso : {u"B24", u"B72"}) {
+        const RegolaCasella *r = RegolaDellaCasella(sesso);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->genere, Genere::Sesso);
+        EXPECT_EQ(r->modello, Modello::Frontespizio);
+        EXPECT_EQ(QString::fromLatin1(r->tipoRecord), QStringLiteral("AN"));
+    }
+    EXPECT_EQ(RegolaDellaCasella(u"B24", ModuloDiCasella::Comunicazione)->genere, Genere::Importo);
+}
+
+// What an amount the program holds may be, worked out without its text, is
+// what the rule says of its text: for every amount box and amounts at the
+// edges of their lengths, bounds and signs.
+TEST(RegoleCaselle, LImportoAmmessoComeIlSuoTesto)
+{
+    const int64_t importi[] = {0,  1,   -1,   9,          10,          99,         100,        101,
+                               -99, 999, 1000, 9999999999, 10000000000, 99999999999, 100000000000,
+                               -9999999999, -10000000000, 99999999999999, -99999999999999,
+                               922337203685477, -922337203685477};
+    int importiAmmessi = 0;
+    for (const VoceRegola &v : TutteLeRegole()) {
+        if (v.regola->genere != Genere::Importo)
+            continue;
+        SCOPED_TRACE(v.codice.toStdString());
+        for (const int64_t n : importi) {
+            const fv::Currency a = fv::Currency::fromUnits(n);
+            EXPECT_EQ(ImportoAmmesso(*v.regola, a), DifettoDelValore(*v.regola, fv::italiano::amountText(a)).isEmpty())
+                << n;
+            importiAmmessi += ImportoAmmesso(*v.regola, a);
+        }
+        // Decimals never.
+        EXPECT_FALSE(ImportoAmmesso(*v.regola, fv::Currency::fromRaw(15000)));
+    }
+    EXPECT_GT(importiAmmessi, 0);
+    EXPECT_FALSE(ImportoAmmesso(*RegolaDellaCasella(u"B2"), fv::Currency::fromUnits(1)));
+}
+
+// A whole number too large for an amount is the one fault the check of a
+// supply's values leaves to the check of its content.
+TEST(RegoleCaselle, SoloOltreLaValuta)
+{
+    const RegolaCasella &conSegno = *RegolaDellaCasella(u"VE020001");
+    const RegolaCasella &senzaSegno = *RegolaDellaCasella(u"B35", ModuloDiCasella::Comunicazione);
+    const struct {
+        const RegolaCasella *regola;
+        const char16_t *valore;
+        bool oltre;
+    } casi[] = {
+        {&conSegno, u"999999999999999", true},   {&conSegno, u"-9999999999999999", true},
+        {&conSegno, u"99999999999", false},      {&conSegno, u"922337203685477", false},
+        {&conSegno, u"0999999999999999", false}, {&conSegno, u"99999999999999X9", false},
+        {&senzaSegno, u"-9999999999999999", false}, {RegolaDellaCasella(u"B12"), u"9999999999999999", false},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(QString::fromUtf16(c.valore).toStdString());
+        EXPECT_EQ(SoloOltreLaValuta(*c.regola, QStringView(c.valore)), c.oltre);
+        // It is a fault all the same wherever a value enters the program.
+        if (c.oltre)
+            EXPECT_NE(DifettoDelValore(*c.regola, QStringView(c.valore)), QString());
+    }
+}
+
 TEST(RegoleCaselle, CodiciCheNonSonoCaselle)
 {
     EXPECT_NE(RegolaDellaCasella(u"VE022001"), nullptr);
@@ -242,6 +337,27 @@ INSTANTIATE_TEST_SUITE_P(
         CasoValore{u"VB001004", R, u"A1", "non è un numero di sole cifre"},
         CasoValore{u"B67", R, u"2 ", ""}, CasoValore{u"B67", R, u"X", "non è una voce dell'elenco"},
         CasoValore{u"B19", C, u"123", "è più lungo di 2 caratteri"},
+        // The bounds the pages keep: a list's codes (and beyond, to the
+        // page's highest), the highest and lowest values, one module at least.
+        CasoValore{u"B25", R, u"1", ""}, CasoValore{u"B25", R, u"53", ""}, CasoValore{u"B25", R, u"51", ""},
+        CasoValore{u"B25", R, u"54", "non è un codice dell'elenco (da 1 a 53)"},
+        CasoValore{u"B25", R, u"99", "non è un codice dell'elenco (da 1 a 53)"},
+        CasoValore{u"B25", R, u"0", "non è un codice dell'elenco (da 1 a 53)"},
+        CasoValore{u"B67", R, u"09", ""}, CasoValore{u"B67", R, u"10", "non è un codice dell'elenco (da 1 a 9)"},
+        CasoValore{u"B19", C, u"3", ""}, CasoValore{u"B19", C, u"10", "non è un codice dell'elenco (da 1 a 9)"},
+        CasoValore{u"VA010001", R, u"9", ""}, CasoValore{u"VA012001", R, u"2009", ""},
+        CasoValore{u"VA012001", R, u"2010", "supera il valore massimo consentito (2009)"},
+        CasoValore{u"VK001002", R, u"0", ""}, CasoValore{u"VK001002", R, u"13", ""},
+        CasoValore{u"VK001002", R, u"14", "supera il valore massimo consentito (13)"},
+        CasoValore{u"B29", R, u"1", ""}, CasoValore{u"B29", R, u"0", "è inferiore al valore minimo consentito (1)"},
+        CasoValore{u"B29", R, u"000", "è inferiore al valore minimo consentito (1)"},
+        CasoValore{u"B29", R, u"256", "supera il valore massimo consentito (255)"},
+        CasoValore{u"VF034009", R, u"100", ""},
+        CasoValore{u"VF034009", R, u"101", "supera il valore massimo consentito (100)"},
+        // Sesso: the element of record B behind the two ticks of a sex.
+        CasoValore{u"B24", R, u"M", ""}, CasoValore{u"B72", R, u"F", ""},
+        CasoValore{u"B24", R, u"T", "il sesso vale \"M\" o \"F\""},
+        CasoValore{u"B72", R, u"m", "il sesso vale \"M\" o \"F\""},
         // Codice.
         CasoValore{u"B22", R, u"RM", ""}, CasoValore{u"B22", R, u"rm", "contiene lettere minuscole"},
         CasoValore{u"B22", R, u"ROM", "è più lungo di 2 caratteri"},
@@ -312,7 +428,11 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoCorrezione{u"VB001003", R, u"banca\r\nnuova", u"banca  nuova"},
                       CasoCorrezione{u"B13", R, u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", u"ABCDEFGHIJKLMNOPQRST"},
                       CasoCorrezione{u"B29", R, u" 3 ", u"3"},
-                      CasoCorrezione{u"B67", R, u"2 ", u"2 "}));
+                      CasoCorrezione{u"B67", R, u"2 ", u"2 "},
+                      // A line of a list that begins with a blank gives its code.
+                      CasoCorrezione{u"B25", R, u" 2", u"2"},
+                      CasoCorrezione{u"B24", R, u" f ", u"F"},
+                      CasoCorrezione{u"B72", R, u"t", u"T"}));
 
 // A corrected value of every box is one the box accepts, for the values the
 // pages take from their users.
@@ -324,7 +444,7 @@ TEST(RegoleCaselle, IlValoreCorrettoEAccettato)
         QString esempio;
         switch (r.genere) {
         case Genere::Importo:
-            esempio = r.conSegno ? QStringLiteral("-1.234") : QStringLiteral("1.234");
+            esempio = r.conSegno ? QStringLiteral("-1.234") : r.conLimiti() ? QStringLiteral("1") : QStringLiteral("1.234");
             break;
         case Genere::Spunta:
             esempio = QStringLiteral("1");
@@ -347,6 +467,9 @@ TEST(RegoleCaselle, IlValoreCorrettoEAccettato)
             break;
         case Genere::Testo:
             esempio = QStringLiteral("nome\tcognome");
+            break;
+        case Genere::Sesso:
+            esempio = QStringLiteral("f ");
             break;
         }
         EXPECT_EQ(DifettoDelValore(r, ValoreDellaCasella(r, esempio)), QString());

@@ -303,8 +303,9 @@ TEST_F(ContenutoArchiviato, UnaDichiarazioneImportataHaOgniTotale)
 // The writer and the check before the merge take a return's module count by
 // one rule: the count of the record B written with it (for the merge the
 // stored "B29" it writes), else the modules its rows fill. A stale box is
-// found whatever the stored "B29" says, and rows of a module beyond the
-// count leave the return out.
+// found whatever count is stored (the writer names a stored "B29" that is no
+// count instead: the values are stale over it), and rows of a module beyond
+// the count leave the return out.
 TEST_F(ContenutoArchiviato, IlNumeroDeiModuliDelRecordBScrittoDecideIlControllo)
 {
     const Righe vf57Stantio = coerente + Righe{{"VF057002", "50", 1}};
@@ -314,9 +315,11 @@ TEST_F(ContenutoArchiviato, IlNumeroDeiModuliDelRecordBScrittoDecideIlControllo)
         const char *b29;   // nullptr: no row
         Righe righe;
         const char *rilievo; // nullptr: written
+        const char *rilievoScrittura = nullptr; // what the writer says, where it says more
     } casi[] = {
         {"SENZAB29", 1, nullptr, vf57Stantio, "modulo 1, VF057002: 50 invece di 0"},
-        {"B29ZERO", 1, "0", vf57Stantio, "modulo 1, VF057002: 50 invece di 0"},
+        {"B29ZERO", 1, "0", vf57Stantio, "modulo 1, VF057002: 50 invece di 0",
+         "B29, il numero dei moduli: \"0\" è inferiore al valore minimo consentito (1)"},
         {"SOLORIGHE", 0, nullptr, vf57Stantio, "modulo 1, VF057002: 50 invece di 0"},
         {"MODULO2", 1, "1", coerente + Righe{{"VA001004", "5", 2}},
          "il modulo 2 supera il numero dei moduli della dichiarazione (1)"},
@@ -362,7 +365,8 @@ TEST_F(ContenutoArchiviato, IlNumeroDeiModuliDelRecordBScrittoDecideIlControllo)
             EXPECT_TRUE(fuoriUnico.isEmpty()) << fuoriUnico.toStdString();
             continue;
         }
-        EXPECT_TRUE(fuori.contains(QString::fromUtf8(k.rilievo))) << fuori.toStdString();
+        EXPECT_TRUE(fuori.contains(QString::fromUtf8(k.rilievoScrittura ? k.rilievoScrittura : k.rilievo)))
+            << fuori.toStdString();
         EXPECT_TRUE(fuoriUnico.contains(QString::fromUtf8(k.rilievo))) << fuoriUnico.toStdString();
     }
 }
@@ -435,6 +439,9 @@ QString valoreCasuale(const RegolaCasella &r, std::mt19937 &caso)
     using G = RegolaCasella::Genere;
     const auto tra = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(caso); };
     const int massimo = r.lunghezza > 0 ? r.lunghezza : 40;
+    // Within the bounds its page keeps, where it keeps some.
+    if (r.conLimiti() && (r.genere == G::Importo || r.genere == G::Cifre || r.genere == G::Scelta))
+        return QString::number(tra(std::max(r.minimo, 0), std::min(r.massimo, 99999)));
     switch (r.genere) {
     case G::Importo: {
         const qint64 n = std::uniform_int_distribution<qint64>(0, tra(0, 1) ? 999 : 99999999999LL)(caso);
@@ -466,6 +473,8 @@ QString valoreCasuale(const RegolaCasella &r, std::mt19937 &caso)
             t += segni[tra(0, int(segni.size()) - 1)];
         return t;
     }
+    case G::Sesso:
+        return tra(0, 1) ? QStringLiteral("M") : QStringLiteral("F");
     case G::Testo: {
         // Letters, digits, blanks inside, accented and typographic characters
         // of Windows-1252; long enough to go on in further slots.

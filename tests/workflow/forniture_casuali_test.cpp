@@ -217,6 +217,9 @@ public:
             v = std::min<qint64>(v, qint64(std::pow(10.0, r.lunghezza)) - 1);
         if (r.conSegno && probabile(0.25))
             v = -v;
+        // Within the bounds its page keeps, where it keeps some.
+        if (r.conLimiti())
+            v = std::clamp<qint64>(v, r.minimo, r.massimo);
         return QVariant::fromValue(fv::Currency::fromUnits(v));
     }
 
@@ -236,7 +239,12 @@ public:
             return partitaIva(r.lunghezza);
         case Genere::Cifre:
         case Genere::Scelta:
+            // Within the bounds its page keeps, where it keeps some.
+            if (r.conLimiti())
+                return QString::number(lungo(std::max(r.minimo, 0), std::min(r.massimo, 99999)));
             return cifre(intero(1, r.lunghezza > 0 ? r.lunghezza : 8));
+        case Genere::Sesso:
+            return probabile(0.5) ? QStringLiteral("M") : QStringLiteral("F");
         case Genere::Codice: {
             // Capitals and digits; now and then any other character that is
             // no small letter.
@@ -313,7 +321,8 @@ QList<Valore> intestazioneCasuale(Generatore &g, const QList<VoceRegola> &voci, 
     QList<Valore> valori;
     QSet<QString> scelte;
     for (const VoceRegola &v : voci) {
-        if (fissi.contains(v.codice) || !g.probabile(pieno))
+        // The sex of record B is kept as its two ticks, by the page and the imports.
+        if (fissi.contains(v.codice) || v.regola->genere == Genere::Sesso || !g.probabile(pieno))
             continue;
         if (const QString s = sceltaDi(v); !s.isEmpty()) {
             if (scelte.contains(s))

@@ -32,7 +32,9 @@ Esempio esempio(const RegolaCasella &r)
     case Genere::Importo: {
         // An amount's digits, within the range of an amount.
         const int cifre = std::min(n > 0 ? n - (r.conSegno ? 1 : 0) : 12, 14);
-        const QString v = (r.conSegno ? QStringLiteral("-") : QString()) + QString(cifre, u'9');
+        const QString v = r.massimo != RegolaCasella::SenzaMassimo
+                              ? QString::number(r.massimo)
+                              : (r.conSegno ? QStringLiteral("-") : QString()) + QString(cifre, u'9');
         return {v, v};
     }
     case Genere::Spunta:
@@ -45,9 +47,13 @@ Esempio esempio(const RegolaCasella &r)
         return {QStringLiteral("12345678903"), QStringLiteral("12345678903")};
     case Genere::Cifre:
     case Genere::Scelta: {
-        const QString v(n > 0 ? n : 5, u'7');
+        // The highest its page takes, where it keeps a bound.
+        const QString v = r.massimo != RegolaCasella::SenzaMassimo ? QString::number(r.massimo)
+                                                                    : QString(n > 0 ? n : 5, u'7');
         return {v, {}};
     }
+    case Genere::Sesso:
+        return {QStringLiteral("F"), QStringLiteral("F")};
     case Genere::Codice: {
         const QString v(n > 0 ? n : 8, u'Q');
         return {v, v};

@@ -449,7 +449,7 @@ TEST(SendrixCasiAMano, OgniFileCheIlProgrammaNonScriveERifiutatoEAccettatoUnaVol
         {"casella da barrare con X", con({{"VA001002", "X", 1}}), "Record 3: modulo 1, VA001002: \"X\" una casella da barrare vale 1",
          con({{"VA001002", "1", 1}})},
         {"sesso Q", conTesto(maschio, 1, 385, "Q"),
-         "Record 2: elemento 24 (Sesso, colonna 385): \"Q\" dove il programma scrive \"M\" o \"F\"", maschio},
+         "Record 2: elemento 24 (Sesso, colonna 385): \"Q\" il sesso vale \"M\" o \"F\"", maschio},
         {"codice fiscale allineato a destra nel record B",
          conTesto(conTesto(diSocieta, 1, 2, "     01234567897"), 2, 2, "     01234567897"),
          "Record 2: elemento 2 (CodiceFiscale, colonne 2-17): \"     01234567897\" comincia con uno spazio", diSocieta},
