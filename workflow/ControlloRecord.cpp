@@ -145,7 +145,71 @@ const QList<QString> &ordinePagine()
     return ordine;
 }
 
-constexpr char listaPagine[] = "V1000001";
+constexpr const char *listaPagine = CodiceListaPagine;
+
+// The index of a page by its two letters, capitals of either case; -1 for
+// any other two characters.
+int indicePagina(char16_t a, char16_t b)
+{
+    // Capitals of either case: no other character folds to one.
+    const auto maiuscola = [](char16_t c) { return c >= u'a' && c <= u'z' ? c - (u'a' - u'A') : int(c); };
+    const int x = maiuscola(a) - u'A';
+    const int y = maiuscola(b) - u'A';
+    return x >= 0 && x < 26 && y >= 0 && y < 26 ? x * 26 + y : -1;
+}
+
+} // namespace
+
+void PagineConDati::aggiungi(QByteArrayView codice)
+{
+    if (codice.size() >= 2)
+        if (const int p = indicePagina(char16_t(uchar(codice[0])), char16_t(uchar(codice[1]))); p >= 0)
+            pagine_.set(size_t(p));
+}
+
+QByteArray PagineConDati::lista() const
+{
+    QByteArray l;
+    for (const QString &p : ordinePagine())
+        if (const int i = p.size() == 2 ? indicePagina(p[0].unicode(), p[1].unicode()) : -1; i >= 0 && pagine_.test(size_t(i)))
+            l += p.toLatin1();
+    return l;
+}
+
+namespace {
+
+// The most slots that the writer fills in one module of a return: each box
+// that may stand in the module once, over as many slots as its longest value
+// takes (16 characters in the first, 15 after the "+" of each further one).
+// A box whose rule sets no length fills at most one record; the list of the
+// pages that hold data names each page once.
+struct CaselleMassime {
+    int64_t modulo1 = 0;
+    int64_t altri = 0;
+};
+
+const CaselleMassime &caselleMassime()
+{
+    static const CaselleMassime massime = [] {
+        constexpr int64_t primo = larghezzaCasella - larghezzaCodice; // 16
+        const auto perValore = [](int64_t lunghezza) {
+            return lunghezza <= primo ? int64_t(1) : 1 + (lunghezza - primo + primo - 2) / (primo - 1);
+        };
+        CaselleMassime m;
+        for (const dicor::VoceRegola &v : dicor::TutteLeRegole()) {
+            if (v.regola->modello != dicor::RegolaCasella::Modello::Quadro)
+                continue;
+            const int64_t n = v.codice == QLatin1String(listaPagine) ? perValore(2 * ordinePagine().size())
+                : v.regola->lunghezza > 0                          ? perValore(v.regola->lunghezza)
+                                                                   : int64_t(caselle);
+            m.modulo1 += n;
+            if (dicor::QuadroConModuli(QStringView(v.codice).left(2)))
+                m.altri += n;
+        }
+        return m;
+    }();
+    return massime;
+}
 
 } // namespace
 
@@ -171,6 +235,11 @@ bool RecordScrivibili::rifiuta(QString motivo)
 
 void RecordScrivibili::difettoDi(int64_t record, QString testo, bool contenuto)
 {
+    if (difetti_.size() >= DifettiMostrati) {
+        ++altriDifetti_;
+        altriDiForma_ = altriDiForma_ || !contenuto;
+        return;
+    }
     difetti_.push_back({record, std::move(testo), contenuto});
 }
 
@@ -226,6 +295,7 @@ bool RecordScrivibili::record(QByteArrayView r)
         testoD_.resize(0);
         testi_.resize(0);
         righe_.clear();
+        caselleUsate_.fill(0);
         rigaAperta_ = false;
         codiceSenzaTipo_.clear();
         ++dichiarazioni_;
@@ -286,6 +356,16 @@ bool RecordScrivibili::recordD(QByteArrayView r)
                                                  "modulo %2")
                                       .arg(QString::fromLatin1(codice.trimmed()))
                                       .arg(modulo));
+        // No more slots than the writer fills in a module: a return beyond
+        // that is none it writes, and it is not read further.
+        int64_t &usate = caselleUsate_[size_t(std::min(modulo, dicor::ModuliMassimi + 1))];
+        const int64_t massime = modulo <= 1 ? caselleMassime().modulo1 : caselleMassime().altri;
+        if (++usate > massime)
+            return ammessi
+                && rifiuta(dove() + QStringLiteral(": il modulo %1 ha più caselle di quante il programma ne scriva in "
+                                                   "un modulo, %2 al più")
+                                .arg(modulo)
+                                .arg(massime));
         // A long value goes on in the next slots of its box with "+", also in
         // the next record of its module.
         if (rigaAperta_ && valore.startsWith('+')) {
@@ -365,6 +445,8 @@ void RecordScrivibili::chiudiRiga()
 bool RecordScrivibili::chiudi()
 {
     difetti_.clear();
+    altriDifetti_ = 0;
+    altriDiForma_ = false;
     nonControllabile_.clear();
     const bool conRigheScritte = std::exchange(conRigheScritte_, false);
     if (!aperta_)
@@ -389,6 +471,8 @@ bool RecordScrivibili::chiudi()
         if (const Giudizio g = giudicaIdentificativo(true, codiceFiscale); !g.difetto.isEmpty())
             difettoDi(recordB_, QStringLiteral("codice fiscale (colonne 2-17): ") + g.difetto, g.identificativo);
     }
+    if (!comunicazioni_)
+        giudicaNumeroModuli();
     if (!comunicazioni_ && tracciati_.conTipiD()) {
         giudicaRighe();
         // The D records written again from the rows, with the taxpayer's
@@ -438,7 +522,8 @@ bool RecordScrivibili::chiudi()
             }
         }
     }
-    return std::none_of(difetti_.begin(), difetti_.end(), [](const DifettoRecord &d) { return !d.contenuto; });
+    return !altriDiForma_
+        && std::none_of(difetti_.begin(), difetti_.end(), [](const DifettoRecord &d) { return !d.contenuto; });
 }
 
 bool RecordScrivibili::fineFile()
@@ -506,21 +591,43 @@ void RecordScrivibili::rileggiRecordB(QByteArray &riscritto)
     }
 }
 
+// The module count of record B: a return with page values counts its
+// modules; when the stored count is none, the writer writes the highest
+// module of the values.
+void RecordScrivibili::giudicaNumeroModuli()
+{
+    const Tracciati::Elemento *e = tracciati_.elementoB(false, dicor::ElementoModuliRecordB);
+    if (!e || righe_.empty() || e->inizio + e->larghezza > testoB_.size())
+        return;
+    const QByteArrayView conteggio = QByteArrayView(testoB_).sliced(e->inizio, e->larghezza);
+    // A count other than digits differs from what the writer writes there,
+    // and the comparison names it.
+    if (dicor::NumeroModuliRecordB(conteggio)
+        || !std::all_of(conteggio.begin(), conteggio.end(), [](char c) { return c == '0'; }))
+        return;
+    const int piuAlto = std::max_element(righe_.begin(), righe_.end(), [](const Riga &a, const Riga &b) {
+                            return a.modulo < b.modulo;
+                        })->modulo;
+    difettoDi(recordB_, QStringLiteral("elemento %1 (%2, %3): %4 dove il programma scrive il modulo più alto dei "
+                                       "record D, \"%5\"")
+                            .arg(dicor::ElementoModuliRecordB)
+                            .arg(e->nome, colonne(e->inizio, e->larghezza), mostra(conteggio),
+                                 QString::number(piuAlto).rightJustified(e->larghezza, u'0')));
+}
+
 // The rows as the writer takes them, each value as its box takes it.
 void RecordScrivibili::giudicaRighe()
 {
     const Riga *precedente = nullptr;
-    // The pages that hold data in each module (by their two letters), and
-    // the rows of the lists.
-    std::vector<std::pair<int, std::bitset<26 * 26>>> pagine;
-    std::vector<const Riga *> liste;
-    const auto pagina = [](QStringView lettere) {
-        // Capitals of either case: no other character folds to one.
-        const auto maiuscola = [](QChar c) { return c >= u'a' && c <= u'z' ? c.unicode() - (u'a' - u'A') : c.unicode(); };
-        const int a = lettere.size() == 2 ? maiuscola(lettere[0]) - u'A' : -1;
-        const int b = lettere.size() == 2 ? maiuscola(lettere[1]) - u'A' : -1;
-        return a >= 0 && a < 26 && b >= 0 && b < 26 ? a * 26 + b : -1;
+    // The pages that hold data in each module, its first row and the rows
+    // of its lists.
+    struct Modulo {
+        int numero = 0;
+        PagineConDati pagine;
+        const Riga *primo = nullptr;
+        std::vector<const Riga *> liste;
     };
+    std::vector<Modulo> moduli;
     // Code and value as text, kept from one row to the next.
     char16_t codiceTesto[8];
     QString valore;
@@ -572,31 +679,39 @@ void RecordScrivibili::giudicaRighe()
             if (!g.difetto.isEmpty())
                 difettoDi(r.record, dove() + QStringLiteral(": ") + g.difetto, g.identificativo);
         }
+        auto modulo = moduli.empty() || moduli.back().numero != r.modulo
+            ? std::find_if(moduli.begin(), moduli.end(), [&](const Modulo &m) { return m.numero == r.modulo; })
+            : moduli.end() - 1;
+        if (modulo == moduli.end())
+            modulo = moduli.insert(moduli.end(), Modulo{r.modulo, {}, &r, {}});
         if (std::memcmp(codice.data(), listaPagine, 8) == 0) {
-            liste.push_back(&r);
+            modulo->liste.push_back(&r);
             continue;
         }
-        if (pagine.empty() || pagine.back().first != r.modulo)
-            pagine.push_back({r.modulo, {}});
-        if (const int p = pagina(testoCodice.left(2)); p >= 0)
-            pagine.back().second.set(size_t(p));
+        // Every value is stored trimmed: a text never begins with a blank.
+        if (!r.aDestra && scritto.startsWith(' '))
+            difettoDi(r.record, dove() + QStringLiteral(": %1 dove il programma scrive il testo senza spazi iniziali, %2")
+                                         .arg(mostra(scritto), mostra(scritto.trimmed())));
+        modulo->pagine.aggiungi(codice);
     }
-    // The list of the pages that hold data names them, in the order of the
-    // menu.
-    for (const Riga *r : liste) {
-        QString attesa;
-        const auto it = std::find_if(pagine.begin(), pagine.end(), [&](const auto &p) { return p.first == r->modulo; });
-        if (it != pagine.end())
-            for (const QString &p : ordinePagine())
-                if (const int i = pagina(p); i >= 0 && it->second.test(size_t(i)))
-                    attesa += p;
-        const QByteArrayView scritta = this->valore(*r).trimmed();
-        if (scritta != QByteArrayView(attesa.toLatin1()))
-            difettoDi(r->record, QStringLiteral("modulo %1, %2: %3 dove il programma scrive i quadri con dati del "
-                                                "modulo, \"%4\"")
-                                     .arg(r->modulo)
-                                     .arg(QString::fromLatin1(listaPagine))
-                                     .arg(mostra(scritta), attesa));
+    // Every module with data has its list of the pages that hold data, and
+    // the list names them, in the order of the menu.
+    for (const Modulo &m : moduli) {
+        const QByteArray attesa = m.pagine.lista();
+        if (m.liste.empty() && !attesa.isEmpty())
+            difettoDi(m.primo->record, QStringLiteral("modulo %1: manca la lista dei quadri con dati (%2), che il "
+                                                      "programma scrive prima delle caselle del modulo, \"%3\"")
+                                           .arg(m.numero)
+                                           .arg(QString::fromLatin1(listaPagine), QString::fromLatin1(attesa)));
+        for (const Riga *r : m.liste) {
+            const QByteArrayView scritta = this->valore(*r);
+            if (scritta != QByteArrayView(attesa))
+                difettoDi(r->record, QStringLiteral("modulo %1, %2: %3 dove il programma scrive i quadri con dati del "
+                                                    "modulo, \"%4\"")
+                                         .arg(r->modulo)
+                                         .arg(QString::fromLatin1(listaPagine))
+                                         .arg(mostra(scritta), QString::fromLatin1(attesa)));
+        }
     }
 }
 

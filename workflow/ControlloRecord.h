@@ -39,6 +39,7 @@
 //
 // The records of one return are kept until it is over, never more: the
 // memory does not grow with the file.
+#include "pages/ModelloCalcolo.h"
 #include "workflow/mdTelematico.h"
 #include "platform/TabellaOttoByte.h"
 #include "workflow/TracciatiFornitura.h"
@@ -47,6 +48,8 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -58,6 +61,23 @@ struct CasellaModulo;
 }
 
 namespace sendrix {
+
+// The code of the list of the pages that hold data of a module.
+inline constexpr char CodiceListaPagine[] = "V1000001";
+
+// The list of the pages that hold data of one module ("V1000001") as every
+// save stores it: the two letters of each page that holds a value in the
+// module, in the order of the program's menu.
+class PagineConDati {
+public:
+    // The code of a row of the module; a code of no page counts for none.
+    void aggiungi(QByteArrayView codice);
+    bool vuota() const { return pagine_.none(); }
+    QByteArray lista() const;
+
+private:
+    std::bitset<26 * 26> pagine_;
+};
 
 // One defect of a return's records.
 struct DifettoRecord {
@@ -108,8 +128,11 @@ public:
     int64_t numero() const { return numero_; }
     // Why the last record was refused at once; empty when it was not.
     const QString &difetto() const { return difetto_; }
-    // The defects of the last return closed, in the order found.
+    // The defects of the last return closed, in the order found: the first
+    // DifettiMostrati of them; altriDifetti() counts the rest.
     const std::vector<DifettoRecord> &difetti() const { return difetti_; }
+    int64_t altriDifetti() const { return altriDifetti_; }
+    static constexpr size_t DifettiMostrati = 20;
     // When a code of the last return has no type in the record-type file:
     // the sentence that says so, naming the code and the file.
     const QString &nonControllabile() const { return nonControllabile_; }
@@ -124,6 +147,7 @@ private:
     void accoda(QByteArrayView testo);
     void difettoDi(int64_t record, QString testo, bool contenuto = false);
     void rileggiRecordB(QByteArray &riscritto);
+    void giudicaNumeroModuli();
     void giudicaRighe();
     void confronta(QByteArrayView scritto, QByteArrayView riscritto, int64_t primo, bool recordB);
     QString doveNelRecordB(int colonna) const;
@@ -166,6 +190,8 @@ private:
     QString difetto_;
     QString nonControllabile_;
     std::vector<DifettoRecord> difetti_;
+    int64_t altriDifetti_ = 0;
+    bool altriDiForma_ = false; // one of the rest refuses the return
     int64_t numero_ = 0;
     int64_t dichiarazioni_ = 0;
 
@@ -176,6 +202,8 @@ private:
     QByteArray testoD_;
     QByteArray testi_;
     std::vector<Riga> righe_;
+    // The slots of each module (beyond the form's largest at its end).
+    std::array<int64_t, dicor::ModuliMassimi + 2> caselleUsate_{};
     // The rows as the writer's builder takes them, values in UTF-8.
     QByteArray utf8_;
     std::vector<std::pair<qsizetype, qsizetype>> posti_;
