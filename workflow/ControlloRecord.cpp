@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -215,7 +216,8 @@ const CaselleMassime &caselleMassime()
 
 RecordScrivibili::RecordScrivibili(const Tracciati &tracciati, Valore valore)
     : tracciati_(tracciati), tipiD_(tracciati.cartella() + QString::fromLatin1(FileTipiD)),
-      fileTracciatiB_(tracciati.cartella() + QString::fromLatin1(FileTracciatiB)), valore_(std::move(valore))
+      fileTracciatiB_(tracciati.cartella() + QString::fromLatin1(FileTracciatiB)), lettoreB_(fileTracciatiB_),
+      valore_(std::move(valore))
 {
 }
 
@@ -295,6 +297,8 @@ bool RecordScrivibili::record(QByteArrayView r)
         testoD_.resize(0);
         testi_.resize(0);
         righe_.clear();
+        moduliRecord_.clear();
+        soloRiscrivendo_ = !ammessi;
         caselleUsate_.fill(0);
         rigaAperta_ = false;
         codiceSenzaTipo_.clear();
@@ -332,7 +336,9 @@ bool RecordScrivibili::recordD(QByteArrayView r)
         return ammessi;
     const int modulo = int(std::min<int64_t>(dicor::NumeroModuliRecordB(r.sliced(colonnaModulo, 8)).value_or(0),
                                              dicor::ModuliMassimi + 1));
+    soloRiscrivendo_ = soloRiscrivendo_ || !ammessi;
     testoD_.append(r.data(), r.size());
+    moduliRecord_.push_back(modulo);
     for (int k = 0; k < caselle; ++k) {
         const int inizio = primaCasella + k * larghezzaCasella;
         const QByteArrayView casella = r.sliced(inizio, larghezzaCasella);
@@ -373,6 +379,9 @@ bool RecordScrivibili::recordD(QByteArrayView r)
             if (ultima.modulo == modulo && this->codice(ultima) == codice) {
                 accoda(valore.sliced(1));
                 ultima.lunghezza += valore.size() - 1;
+                ++ultima.caselle;
+                ultima.ultimoRecord = numero_;
+                ultima.ultimaCasella = k;
                 continue;
             }
         }
@@ -388,6 +397,11 @@ bool RecordScrivibili::recordD(QByteArrayView r)
         riga.tipo = voce.tipo;
         riga.voce = c;
         riga.aDestra = voce.aDestra;
+        riga.formato = voce.formato;
+        riga.ultimoRecord = numero_;
+        riga.ultimaCasella = k;
+        if (!voce.formatoNoto)
+            soloRiscrivendo_ = true; // the rewriting names the type
         if (!riga.tipo && tracciati_.conTipiD() && codiceSenzaTipo_.isEmpty())
             codiceSenzaTipo_ = codice.trimmed().toByteArray();
         righe_.push_back(riga);
@@ -405,7 +419,9 @@ const RecordScrivibili::VoceCodice &RecordScrivibili::voceCodice(QByteArrayView 
         v.tipo = v.chiave ? tracciati_.tipoD(*v.chiave) : nullptr;
         if (v.tipo) {
             try {
-                v.aDestra = tipiD_.tipo(codice).allineamento == dicor::TipoValoreD::ADestra;
+                v.formato = tipiD_.tipo(codice);
+                v.formatoNoto = true;
+                v.aDestra = v.formato.allineamento == dicor::TipoValoreD::ADestra;
             } catch (const fv::FvError &) {
                 // A type the writer cannot read: the rewriting names it.
             }
@@ -476,42 +492,55 @@ bool RecordScrivibili::chiudi()
     if (!comunicazioni_ && tracciati_.conTipiD()) {
         giudicaRighe();
         // The D records written again from the rows, with the taxpayer's
-        // fiscal code of record B.
-        // Kept from one return to the next, as the rows are.
-        QByteArray &utf8 = utf8_;
-        std::vector<std::pair<qsizetype, qsizetype>> &posti = posti_;
-        utf8.resize(0);
-        posti.clear();
-        posti.reserve(righe_.size());
-        for (const Riga &r : righe_) {
-            const QByteArrayView v = valore(r);
-            if (soloAscii(v)) {
-                posti.push_back({-1, 0});
-                continue;
-            }
-            posti.push_back({utf8.size(), 0});
-            utf8 += fv::cp1252::decode(v.toByteArray()).toUtf8();
-            posti.back().second = utf8.size() - posti.back().first;
-        }
-        std::vector<dicor::RigaPaginaUtf8> &viste = viste_;
-        viste.clear();
-        viste.reserve(righe_.size());
-        for (size_t i = 0; i < righe_.size(); ++i) {
-            const Riga &r = righe_[i];
-            const QByteArrayView v = posti[i].first < 0 ? valore(r)
-                                                        : QByteArrayView(utf8).sliced(posti[i].first, posti[i].second);
-            viste.push_back({codice(r), v, r.modulo});
-        }
+        // fiscal code of record B, unless they read back as written: the
+        // writer's own rows, or slots each laid out as the writer lays out
+        // the value read back from it.
         const QString codiceFiscale = fv::cp1252::decode(testoB_.mid(1, 16)).trimmed();
-        // The writer's own rows, read back as they were: its records are
-        // those the builder gives for them.
-        const bool righeScritte = conRigheScritte && codiceFiscale == codiceFiscaleScritto_
-            && std::equal(viste.begin(), viste.end(), righeScritte_.begin(), righeScritte_.end(),
-                          [](const dicor::RigaPaginaUtf8 &a, const dicor::RigaPaginaUtf8 &b) {
-                              return a.modulo == b.modulo && uguali(a.nomeCampo, b.nomeCampo)
-                                  && uguali(a.valore, b.valore);
-                          });
-        if (!righeScritte) {
+        std::vector<dicor::RigaPaginaUtf8> &viste = viste_;
+        // Kept from one return to the next, as the rows are.
+        const auto preparaViste = [&] {
+            QByteArray &utf8 = utf8_;
+            std::vector<std::pair<qsizetype, qsizetype>> &posti = posti_;
+            utf8.resize(0);
+            posti.clear();
+            posti.reserve(righe_.size());
+            for (const Riga &r : righe_) {
+                const QByteArrayView v = valore(r);
+                if (soloAscii(v)) {
+                    posti.push_back({-1, 0});
+                    continue;
+                }
+                posti.push_back({utf8.size(), 0});
+                utf8 += fv::cp1252::decode(v.toByteArray()).toUtf8();
+                posti.back().second = utf8.size() - posti.back().first;
+            }
+            viste.clear();
+            viste.reserve(righe_.size());
+            for (size_t i = 0; i < righe_.size(); ++i) {
+                const Riga &r = righe_[i];
+                const QByteArrayView v = posti[i].first < 0 ? valore(r)
+                                                            : QByteArrayView(utf8).sliced(posti[i].first, posti[i].second);
+                viste.push_back({codice(r), v, r.modulo});
+            }
+        };
+        bool comeScritti = false;
+        if (conRigheScritte) {
+            // The writer's own rows, read back as they were: its records are
+            // those the builder gives for them.
+            comeScritti = codiceFiscale == codiceFiscaleScritto_
+                && std::equal(righe_.begin(), righe_.end(), righeScritte_.begin(), righeScritte_.end(),
+                              [this](const Riga &a, const dicor::RigaPaginaUtf8 &b) {
+                                  const QByteArrayView v = valore(a);
+                                  return a.modulo == b.modulo && uguali(codice(a), b.nomeCampo)
+                                      && (soloAscii(v) ? uguali(v, b.valore)
+                                                       : uguali(fv::cp1252::decode(v.toByteArray()).toUtf8(), b.valore));
+                              });
+        } else {
+            comeScritti = fv::cp1252::canEncode(codiceFiscale)
+                && recordDComeScritti(fv::cp1252::encode(codiceFiscale.leftJustified(16, u' ', true)));
+        }
+        if (!comeScritti) {
+            preparaViste();
             QByteArray riscritto;
             riscritto.reserve(testoD_.size() + LunghezzaRecord);
             try {
@@ -540,7 +569,7 @@ void RecordScrivibili::rileggiRecordB(QByteArray &riscritto)
     const QList<Tracciati::Elemento> &elementi = tracciati_.elementiB(comunicazioni_);
     dicor::CampiIntestazione campi;
     try {
-        campi = dicor::LeggiRecordB(fv::cp1252::decode(testoB_), comunicazioni_, fileTracciatiB_);
+        campi = dicor::LeggiRecordB(fv::cp1252::decode(testoB_), comunicazioni_, lettoreB_);
     } catch (const fv::FvError &) {
         return; // the layouts are missing: the caller says so
     }
@@ -578,17 +607,196 @@ void RecordScrivibili::rileggiRecordB(QByteArray &riscritto)
     }
     if (!conCodiceFiscale)
         difettoDi(recordB_, dove(2) + QStringLiteral(": manca il codice fiscale del contribuente"));
+    // Written again only when it does not read back as written.
+    if (!comunicazioni_ && recordBComeScritto(campi, false))
+        return;
     try {
-        const QString testo = dicor::CreaRecordB(campi, comunicazioni_, fileTracciatiB_);
+        const QString testo = dicor::CreaRecordB(campi, comunicazioni_, lettoreB_);
         if (!fv::cp1252::canEncode(testo)) {
             difettoDi(recordB_, dicor::CaratteriNonAmmessiNelFile);
             return;
         }
         riscritto = fv::cp1252::encode(testo);
+        const size_t prima = difetti_.size() + size_t(altriDifetti_);
         confronta(testoB_, riscritto, recordB_, true);
+        // Written as it stands: its elements' texts are learnt.
+        if (!comunicazioni_ && difetti_.size() + size_t(altriDifetti_) == prima)
+            recordBComeScritto(campi, true);
     } catch (const fv::FvError &e) {
         difettoDi(recordB_, QStringLiteral("il record B non può essere scritto: ") + e.description());
     }
+}
+
+// Whether the D records are, byte for byte, what the writer writes for the
+// rows read back from them, without writing them again: each record of one
+// module with the header of that module and the taxpayer's fiscal code
+// (`codiceFiscale`, 16 bytes), a new record only for a new module or after
+// a full one, the slots filled from the first and the rest blank, and each
+// value laid out as the writer lays out what is read back from it. False
+// for anything else, or whenever unsure: the records are then written
+// again and compared.
+bool RecordScrivibili::recordDComeScritti(QByteArrayView codiceFiscale) const
+{
+    if (soloRiscrivendo_ || codiceFiscale.size() != 16 || testoD_.size() != qsizetype(moduliRecord_.size()) * LunghezzaRecord)
+        return false;
+    const qsizetype record = qsizetype(moduliRecord_.size());
+    if (record == 0)
+        return false;
+    // The slots each record fills, from the rows.
+    std::vector<int> usate(size_t(record), 0);
+    const Riga *precedente = nullptr;
+    for (const Riga &r : righe_) {
+        const int64_t indice = r.record - recordB_ - 1;
+        if (indice < 0 || indice >= record)
+            return false;
+        // Where the writer puts the row: on from the previous one in its
+        // record, or at the start of the next when the module changes or
+        // the record is full.
+        int64_t attesoRecord = 0;
+        int attesaCasella = 0;
+        if (precedente) {
+            const bool nuovo = precedente->modulo != r.modulo || precedente->ultimaCasella + 1 >= caselle;
+            attesoRecord = nuovo ? precedente->ultimoRecord + 1 : precedente->ultimoRecord;
+            attesaCasella = nuovo ? 0 : precedente->ultimaCasella + 1;
+        } else {
+            attesoRecord = recordB_ + 1;
+        }
+        if (r.record != attesoRecord || r.casella != attesaCasella || moduliRecord_[size_t(indice)] != r.modulo)
+            return false;
+        // Continuation slots follow one another, into the next record only
+        // from a full one (recordD joins only slots of the same module).
+        const int64_t dopo = int64_t(r.casella) + r.caselle - 1;
+        if (r.ultimoRecord != r.record + dopo / caselle || r.ultimaCasella != int(dopo % caselle))
+            return false;
+        for (int64_t i = r.record; i <= r.ultimoRecord; ++i)
+            usate[size_t(i - recordB_ - 1)] = i < r.ultimoRecord ? caselle : r.ultimaCasella + 1;
+        // The value as the writer lays out what is read back from it.
+        const QByteArrayView primo =
+            QByteArrayView(testoD_).sliced(indice * LunghezzaRecord + primaCasella + r.casella * larghezzaCasella + larghezzaCodice,
+                                          larghezzaCasella - larghezzaCodice);
+        if (r.formato.trasformazione != dicor::TipoValoreD::Nessuna)
+            return false;
+        switch (r.formato.allineamento) {
+        case dicor::TipoValoreD::Invariato: {
+            // Slots of 16, then "+" and 15: as many as the value read back
+            // (without its last blanks) takes.
+            const qsizetype n = r.lunghezza;
+            const int attese = n <= larghezzaCasella - larghezzaCodice
+                ? 1
+                : 1 + int((n - (larghezzaCasella - larghezzaCodice) + larghezzaCasella - larghezzaCodice - 2)
+                          / (larghezzaCasella - larghezzaCodice - 1));
+            if (attese != r.caselle)
+                return false;
+            break;
+        }
+        case dicor::TipoValoreD::ASinistra:
+            if (r.caselle != 1)
+                return false;
+            break;
+        case dicor::TipoValoreD::ADestra:
+            // Blanks, then the value; nothing after it.
+            if (r.caselle != 1 || (r.lunghezza > 0 && primo.back() == ' '))
+                return false;
+            break;
+        }
+        precedente = &r;
+    }
+    // Without rows: one record of module 1; else no record after the last
+    // row's.
+    if (!precedente ? record != 1 || moduliRecord_[0] != 1 : precedente->ultimoRecord != recordB_ + record)
+        return false;
+    for (qsizetype i = 0; i < record; ++i) {
+        const QByteArrayView d = QByteArrayView(testoD_).sliced(i * LunghezzaRecord, LunghezzaRecord);
+        const int modulo = moduliRecord_[size_t(i)];
+        // A record of the same module as the next one is full.
+        if (i + 1 < record && moduliRecord_[size_t(i + 1)] == modulo && usate[size_t(i)] != caselle)
+            return false;
+        if (d[0] != 'D' || d.sliced(1, 16) != codiceFiscale || modulo < 0 || modulo > dicor::ModuliMassimi)
+            return false;
+        char cifre[9];
+        std::snprintf(cifre, sizeof cifre, "%08d", modulo);
+        if (std::memcmp(d.data() + colonnaModulo, cifre, 8) != 0)
+            return false;
+        const auto bianchi = [&](qsizetype da, qsizetype a) {
+            for (qsizetype j = da; j < a; ++j)
+                if (d[j] != ' ')
+                    return false;
+            return true;
+        };
+        if (!bianchi(colonnaModulo + 8, primaCasella)
+            || !bianchi(primaCasella + qsizetype(usate[size_t(i)]) * larghezzaCasella, ultimaColonnaDati)
+            || d.sliced(ultimaColonnaDati, 3) != QByteArrayView("A\r\n"))
+            return false;
+    }
+    return true;
+}
+
+// Whether record B is, byte for byte, what the writer writes for the
+// header fields read back from it (`campi`), without writing it again: each
+// element without a field as the writer leaves it, a text as it stands, and
+// any other element as a text the writer has been seen to write for the
+// value read back from it. With `ricorda` the record was written again and
+// found the same: its elements' texts are learnt.
+bool RecordScrivibili::recordBComeScritto(const dicor::CampiIntestazione &campi, bool ricorda)
+{
+    const QList<Tracciati::Elemento> &elementi = tracciati_.elementiB(false);
+    if (soloRiscrivendo_ || testoB_.size() != LunghezzaRecord)
+        return false;
+    // The layouts beside the program place every element where the writer
+    // does (else it names the one that does not fit).
+    static const auto conforme = [](const QList<Tracciati::Elemento> &elementi) {
+        for (qsizetype n = 1; n <= elementi.size(); ++n) {
+            const auto [inizio, larghezza] = dicor::ColonneElementoRecordB(int(n), false);
+            if (inizio != elementi[n - 1].inizio || larghezza != elementi[n - 1].larghezza)
+                return false;
+        }
+        return !elementi.isEmpty();
+    };
+    if (!layoutConforme_)
+        layoutConforme_ = conforme(elementi);
+    if (!*layoutConforme_)
+        return false;
+    try {
+        if (recordBVuoto_.isEmpty())
+            recordBVuoto_ = fv::cp1252::encode(dicor::CreaRecordB({}, false, lettoreB_));
+    } catch (const fv::FvError &) {
+        return false;
+    }
+    if (recordBVuoto_.size() != LunghezzaRecord)
+        return false;
+    std::vector<const dicor::CampoIntestazione *> perElemento(size_t(elementi.size()) + 1, nullptr);
+    for (const dicor::CampoIntestazione &c : campi) {
+        const int n = QStringView(c.nomeCampo).sliced(1).toInt();
+        if (n < 1 || n > elementi.size())
+            return false;
+        perElemento[size_t(n)] = &c;
+    }
+    // Kept within bounds: the texts seen last are learnt again.
+    if (elementiB_.size() > 8192)
+        elementiB_.clear();
+    bool uguale = true;
+    for (qsizetype n = 1; n <= elementi.size(); ++n) {
+        const Tracciati::Elemento &e = elementi[n - 1];
+        const QByteArrayView testo = QByteArrayView(testoB_).sliced(e.inizio, e.larghezza);
+        const dicor::CampoIntestazione *c = perElemento[size_t(n)];
+        if (!c) {
+            if (testo != QByteArrayView(recordBVuoto_).sliced(e.inizio, e.larghezza))
+                return false;
+            continue;
+        }
+        // A text is read back without its last blanks and written again
+        // followed by them.
+        const QStringView tipo = QStringView(e.tipo).left(2);
+        if (tipo == u"AN" || tipo == u"CF" || tipo == u"PR" || tipo == u"CN" || tipo == u"PI")
+            continue;
+        chiave_.assign(1, char(n));
+        chiave_.append(testo.data(), size_t(testo.size()));
+        if (ricorda)
+            elementiB_.insert(chiave_);
+        else if (uguale && !elementiB_.contains(chiave_))
+            uguale = false;
+    }
+    return uguale;
 }
 
 // The module count of record B: a return with page values counts its
@@ -628,6 +836,7 @@ void RecordScrivibili::giudicaRighe()
         std::vector<const Riga *> liste;
     };
     std::vector<Modulo> moduli;
+    const Riga *precedentePagina = nullptr;
     // Code and value as text, kept from one row to the next.
     char16_t codiceTesto[8];
     QString valore;
@@ -692,7 +901,11 @@ void RecordScrivibili::giudicaRighe()
         if (!r.aDestra && scritto.startsWith(' '))
             difettoDi(r.record, dove() + QStringLiteral(": %1 dove il programma scrive il testo senza spazi iniziali, %2")
                                          .arg(mostra(scritto), mostra(scritto.trimmed())));
-        modulo->pagine.aggiungi(codice);
+        // Rows come by code: a page is told once, where its rows begin.
+        if (!precedentePagina || precedentePagina->modulo != r.modulo
+            || std::memcmp(this->codice(*precedentePagina).data(), codice.data(), 2) != 0)
+            modulo->pagine.aggiungi(codice);
+        precedentePagina = &r;
     }
     // Every module with data has its list of the pages that hold data, and
     // the list names them, in the order of the menu.

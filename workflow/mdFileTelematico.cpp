@@ -417,7 +417,8 @@ ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &v
 {
     Database &db = DatabaseRegistrato(ChiaveDbIva);
     const QString famiglia = comunicazione ? QStringLiteral("Comunicazione0") : QStringLiteral("Dichiarazione0");
-    const QString fileTracciati = PercorsoFileTracciati(NomeFileTracciatiB);
+    // One reading of the record-type files for every return of the file.
+    const LettoreTracciati fileTracciati(PercorsoFileTracciati(NomeFileTracciatiB));
     TipiRecordD tipiD(PercorsoFileTracciati(NomeFileTipiD));
     RighePagina pagine;
     ValoriInMemoria valori;

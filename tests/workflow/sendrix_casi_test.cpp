@@ -395,6 +395,11 @@ TEST(SendrixCasiAMano, OgniFileCheIlProgrammaNonScriveERifiutatoEAccettatoUnaVol
     const QByteArray maschio = fileDichiarazione(ve1Coerente, {{"B2", cf}, {"B24m", "1"}, {"B29", "1"}}, false);
     const auto con = [&](const Righe &righe) { return fileCon(ve1Coerente + righe, "1"); };
     const QByteArray soloAZ = fileCon({}, "1").left(1900) + fv::cp1252::encode(dicor::CreaRecordZ(0, 0));
+    // A blank D record of module 1 after the return's own.
+    QByteArray conVuoto = buona;
+    conVuoto.insert(3 * 1900, "D" + cf.toLatin1() + "00000001" + QByteArray(64 + 1800 + 8, ' ') + "A\r\n");
+    conVuoto.replace(conVuoto.size() - 1900 + 24, 9, "000000002");
+    const QByteArray sedici("COMMERCIO ALL'IN");
 
     const struct {
         const char *nome;
@@ -494,6 +499,14 @@ TEST(SendrixCasiAMano, OgniFileCheIlProgrammaNonScriveERifiutatoEAccettatoUnaVol
          "Record 3: modulo 1, VA004001: \" COMMERCIO\" dove il programma scrive il testo senza spazi iniziali, "
          "\"COMMERCIO\"",
          con({{"VA004001", "COMMERCIO", 1}})},
+        // Slots laid out otherwise than the writer lays out what they read
+        // back as.
+        {"un record D vuoto dopo quelli della dichiarazione", conVuoto,
+         "Record 4: il programma non scrive questo record", buona},
+        {"un testo che va avanti con un + vuoto", con({{"VA004001", QString::fromLatin1(sedici + QByteArray(15, ' ')), 1}}),
+         "Record 3: colonna 139, casella 3 (colonne 138-161, VA004001)", con({{"VA004001", QString::fromLatin1(sedici), 1}})},
+        {"un importo seguito da uno spazio", conTesto(buona, 2, 122, "           1000 "),
+         "Record 3: colonna 133, casella 2 (colonne 114-137, VE001001)", buona},
         {"una dichiarazione senza record D", senzaRecord(buona, 2, 0),
          "Record 2: la dichiarazione non ha record D: il programma ne scrive almeno uno, del modulo 1", buona},
     };
