@@ -13,11 +13,16 @@
 // one plain reading of the same file; with the peak memory of the companion
 // (MB_picco) beside that of the companion doing nothing (MB_base): the check
 // reads the file once, one return at a time, so its memory does not grow
-// with the file. The counters give the medians and ratios.
+// with the file. BM_ControlloOltreMisura: the companion given one return far
+// larger than the writer writes, refused early in flat memory. The counters
+// give the medians and ratios.
 //
 //   build-rel/bin/fornitura_bench --benchmark_counters_tabular=true
 #include "bench/ArchivioBench.h"
+#include "platform/Cp1252.h"
 #include "workflow/ElencoSelezione.h"
+#include "workflow/TracciatiRecord.h"
+#include "workflow/mdTelematico.h"
 #include "workflow/mdFileTelematico.h"
 #include <cstdio>
 #include <QFile>
@@ -233,6 +238,65 @@ void BM_ControlloSendrix(benchmark::State &state)
     state.counters["MB_base"] = base.mb;
 }
 BENCHMARK(BM_ControlloSendrix)->Arg(2000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One return of 30,000 D records (57 MB), far beyond what the writer
+// writes for a return: the companion refuses it once its module passes
+// what the pages hold. Its peak memory (MB_picco) stays beside that of the
+// companion doing nothing (MB_base), its time beside one plain reading of
+// the file.
+void BM_ControlloOltreMisura(benchmark::State &state)
+{
+    const int recordD = int(state.range(0));
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(QStringLiteral("IVA16001.FV"));
+    {
+        QFile file(percorso);
+        if (!file.open(QIODevice::WriteOnly))
+            std::abort();
+        const QString cf = QStringLiteral("RSSMRA80A01H501U");
+        file.write(fv::cp1252::encode(
+            CreaRecordA(QStringLiteral("IVA16"))
+            + CreaRecordB({{QStringLiteral("B2"), cf}, {QStringLiteral("B29"), QStringLiteral("1")}}, false,
+                          PercorsoFileTracciati(NomeFileTracciatiB))));
+        QByteArray d = "D" + cf.toLatin1() + "00000001" + QByteArray(64, ' ');
+        for (int k = 0; k < 75; ++k)
+            d += "VE001001" + QByteArray("1000").rightJustified(16, ' ');
+        d += QByteArray(8, ' ') + "A\r\n";
+        for (int i = 0; i < recordD; ++i)
+            file.write(d);
+        file.write(fv::cp1252::encode(CreaRecordZ(1, recordD)));
+    }
+    const std::string sendrix = DICOR_SENDRIX;
+    const std::string fornitura = QFile::encodeName(percorso).toStdString();
+    const Esecuzione base = esegui({sendrix, "--version"});
+    std::vector<double> tempi, minimi, memoria;
+    for (auto _ : state) {
+        minimi.push_back(misura([&] {
+            QFile file(percorso);
+            if (!file.open(QIODevice::ReadOnly))
+                std::abort();
+            QByteArray blocco(1 << 20, Qt::Uninitialized);
+            qint64 letti = 0;
+            while (const qint64 r = file.read(blocco.data(), blocco.size()))
+                letti += r > 0 ? r : 0;
+            benchmark::DoNotOptimize(letti);
+        }));
+        const Esecuzione e = esegui({sendrix, "--batch", fornitura});
+        if (e.uscita != 1) {
+            state.SkipWithError("sendrix non rifiuta la dichiarazione oltre misura");
+            return;
+        }
+        tempi.push_back(e.ms);
+        memoria.push_back(e.mb);
+        state.SetIterationTime(e.ms / 1000);
+    }
+    riporta(state, tempi, minimi);
+    state.counters["recordD"] = double(recordD);
+    state.counters["file_MB"] = double(QFileInfo(percorso).size()) / 1e6;
+    state.counters["MB_picco"] = mediana(memoria);
+    state.counters["MB_base"] = base.mb;
+}
+BENCHMARK(BM_ControlloOltreMisura)->Arg(30000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_FileFornitura(benchmark::State &state)
 {

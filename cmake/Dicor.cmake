@@ -12,10 +12,13 @@
 function(dicor_glob out)
   set(files)
   foreach(dir IN LISTS ARGN)
-    file(GLOB found CONFIGURE_DEPENDS
-      ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp
-      ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h
-      ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.qrc)
+    # The folder itself as "." is globbed without "/./", so that EXCLUDE's
+    # paths match the files found.
+    set(base ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+    if(dir STREQUAL ".")
+      set(base ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
+    file(GLOB found CONFIGURE_DEPENDS ${base}/*.cpp ${base}/*.h ${base}/*.qrc)
     list(APPEND files ${found})
   endforeach()
   set(${out} ${files} PARENT_SCOPE)

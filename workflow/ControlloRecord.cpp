@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -140,13 +141,78 @@ const QList<QString> &ordinePagine()
     return ordine;
 }
 
-constexpr char listaPagine[] = "V1000001";
+constexpr const char *listaPagine = CodiceListaPagine;
+
+// The index of a page by its two letters, capitals of either case; -1 for
+// any other two characters.
+int indicePagina(char16_t a, char16_t b)
+{
+    // Capitals of either case: no other character folds to one.
+    const auto maiuscola = [](char16_t c) { return c >= u'a' && c <= u'z' ? c - (u'a' - u'A') : int(c); };
+    const int x = maiuscola(a) - u'A';
+    const int y = maiuscola(b) - u'A';
+    return x >= 0 && x < 26 && y >= 0 && y < 26 ? x * 26 + y : -1;
+}
+
+} // namespace
+
+void PagineConDati::aggiungi(QByteArrayView codice)
+{
+    if (codice.size() >= 2)
+        if (const int p = indicePagina(char16_t(uchar(codice[0])), char16_t(uchar(codice[1]))); p >= 0)
+            pagine_.set(size_t(p));
+}
+
+QByteArray PagineConDati::lista() const
+{
+    QByteArray l;
+    for (const QString &p : ordinePagine())
+        if (const int i = p.size() == 2 ? indicePagina(p[0].unicode(), p[1].unicode()) : -1; i >= 0 && pagine_.test(size_t(i)))
+            l += p.toLatin1();
+    return l;
+}
+
+namespace {
+
+// The most slots that the writer fills in one module of a return: each box
+// that may stand in the module once, over as many slots as its longest value
+// takes (16 characters in the first, 15 after the "+" of each further one).
+// A box whose rule sets no length fills at most one record; the list of the
+// pages that hold data names each page once.
+struct CaselleMassime {
+    int64_t modulo1 = 0;
+    int64_t altri = 0;
+};
+
+const CaselleMassime &caselleMassime()
+{
+    static const CaselleMassime massime = [] {
+        constexpr int64_t primo = larghezzaCasella - larghezzaCodice; // 16
+        const auto perValore = [](int64_t lunghezza) {
+            return lunghezza <= primo ? int64_t(1) : 1 + (lunghezza - primo + primo - 2) / (primo - 1);
+        };
+        CaselleMassime m;
+        for (const dicor::VoceRegola &v : dicor::TutteLeRegole()) {
+            if (v.regola->modello != dicor::RegolaCasella::Modello::Quadro)
+                continue;
+            const int64_t n = v.codice == QLatin1String(listaPagine) ? perValore(2 * ordinePagine().size())
+                : v.regola->lunghezza > 0                          ? perValore(v.regola->lunghezza)
+                                                                   : int64_t(caselle);
+            m.modulo1 += n;
+            if (dicor::QuadroConModuli(QStringView(v.codice).left(2)))
+                m.altri += n;
+        }
+        return m;
+    }();
+    return massime;
+}
 
 } // namespace
 
 RecordScrivibili::RecordScrivibili(const Tracciati &tracciati, Valore valore)
     : tracciati_(tracciati), tipiD_(tracciati.cartella() + QString::fromLatin1(FileTipiD)),
-      fileTracciatiB_(tracciati.cartella() + QString::fromLatin1(FileTracciatiB)), valore_(std::move(valore))
+      fileTracciatiB_(tracciati.cartella() + QString::fromLatin1(FileTracciatiB)), lettoreB_(fileTracciatiB_),
+      valore_(std::move(valore))
 {
 }
 
@@ -166,6 +232,11 @@ bool RecordScrivibili::rifiuta(QString motivo)
 
 void RecordScrivibili::difettoDi(int64_t record, QString testo, bool contenuto)
 {
+    if (difetti_.size() >= DifettiMostrati) {
+        ++altriDifetti_;
+        altriDiForma_ = altriDiForma_ || !contenuto;
+        return;
+    }
     difetti_.push_back({record, std::move(testo), contenuto});
 }
 
@@ -221,6 +292,9 @@ bool RecordScrivibili::record(QByteArrayView r)
         testoD_.resize(0);
         testi_.resize(0);
         righe_.clear();
+        moduliRecord_.clear();
+        soloRiscrivendo_ = !ammessi;
+        caselleUsate_.fill(0);
         rigaAperta_ = false;
         codiceSenzaTipo_.clear();
         ++dichiarazioni_;
@@ -257,7 +331,9 @@ bool RecordScrivibili::recordD(QByteArrayView r)
         return ammessi;
     const int modulo = int(std::min<int64_t>(dicor::NumeroModuliRecordB(r.sliced(colonnaModulo, 8)).value_or(0),
                                              dicor::ModuliMassimi + 1));
+    soloRiscrivendo_ = soloRiscrivendo_ || !ammessi;
     testoD_.append(r.data(), r.size());
+    moduliRecord_.push_back(modulo);
     for (int k = 0; k < caselle; ++k) {
         const int inizio = primaCasella + k * larghezzaCasella;
         const QByteArrayView casella = r.sliced(inizio, larghezzaCasella);
@@ -281,6 +357,16 @@ bool RecordScrivibili::recordD(QByteArrayView r)
                                                  "modulo %2")
                                       .arg(QString::fromLatin1(codice.trimmed()))
                                       .arg(modulo));
+        // No more slots than the writer fills in a module: a return beyond
+        // that is none it writes, and it is not read further.
+        int64_t &usate = caselleUsate_[size_t(std::min(modulo, dicor::ModuliMassimi + 1))];
+        const int64_t massime = modulo <= 1 ? caselleMassime().modulo1 : caselleMassime().altri;
+        if (++usate > massime)
+            return ammessi
+                && rifiuta(dove() + QStringLiteral(": il modulo %1 ha più caselle di quante il programma ne scriva in "
+                                                   "un modulo, %2 al più")
+                                .arg(modulo)
+                                .arg(massime));
         // A long value goes on in the next slots of its box with "+", also in
         // the next record of its module.
         if (rigaAperta_ && valore.startsWith('+')) {
@@ -288,6 +374,9 @@ bool RecordScrivibili::recordD(QByteArrayView r)
             if (ultima.modulo == modulo && this->codice(ultima) == codice) {
                 accoda(valore.sliced(1));
                 ultima.lunghezza += valore.size() - 1;
+                ++ultima.caselle;
+                ultima.ultimoRecord = numero_;
+                ultima.ultimaCasella = k;
                 continue;
             }
         }
@@ -303,6 +392,11 @@ bool RecordScrivibili::recordD(QByteArrayView r)
         riga.tipo = voce.tipo;
         riga.voce = c;
         riga.aDestra = voce.aDestra;
+        riga.formato = voce.formato;
+        riga.ultimoRecord = numero_;
+        riga.ultimaCasella = k;
+        if (!voce.formatoNoto)
+            soloRiscrivendo_ = true; // the rewriting names the type
         if (!riga.tipo && tracciati_.conTipiD() && codiceSenzaTipo_.isEmpty())
             codiceSenzaTipo_ = codice.trimmed().toByteArray();
         righe_.push_back(riga);
@@ -320,7 +414,9 @@ const RecordScrivibili::VoceCodice &RecordScrivibili::voceCodice(QByteArrayView 
         v.tipo = v.chiave ? tracciati_.tipoD(*v.chiave) : nullptr;
         if (v.tipo) {
             try {
-                v.aDestra = tipiD_.tipo(codice).allineamento == dicor::TipoValoreD::ADestra;
+                v.formato = tipiD_.tipo(codice);
+                v.formatoNoto = true;
+                v.aDestra = v.formato.allineamento == dicor::TipoValoreD::ADestra;
             } catch (const fv::FvError &) {
                 // A type the writer cannot read: the rewriting names it.
             }
@@ -360,6 +456,8 @@ void RecordScrivibili::chiudiRiga()
 bool RecordScrivibili::chiudi()
 {
     difetti_.clear();
+    altriDifetti_ = 0;
+    altriDiForma_ = false;
     nonControllabile_.clear();
     const bool conRigheScritte = std::exchange(conRigheScritte_, false);
     if (!aperta_)
@@ -384,45 +482,60 @@ bool RecordScrivibili::chiudi()
         if (const Giudizio g = giudicaIdentificativo(true, codiceFiscale); !g.difetto.isEmpty())
             difettoDi(recordB_, QStringLiteral("codice fiscale (colonne 2-17): ") + g.difetto, g.identificativo);
     }
+    if (!comunicazioni_)
+        giudicaNumeroModuli();
     if (!comunicazioni_ && tracciati_.conTipiD()) {
         giudicaRighe();
         // The D records written again from the rows, with the taxpayer's
-        // fiscal code of record B.
-        // Kept from one return to the next, as the rows are.
-        QByteArray &utf8 = utf8_;
-        std::vector<std::pair<qsizetype, qsizetype>> &posti = posti_;
-        utf8.resize(0);
-        posti.clear();
-        posti.reserve(righe_.size());
-        for (const Riga &r : righe_) {
-            const QByteArrayView v = valore(r);
-            if (soloAscii(v)) {
-                posti.push_back({-1, 0});
-                continue;
-            }
-            posti.push_back({utf8.size(), 0});
-            utf8 += fv::cp1252::decode(v.toByteArray()).toUtf8();
-            posti.back().second = utf8.size() - posti.back().first;
-        }
-        std::vector<dicor::RigaPaginaUtf8> &viste = viste_;
-        viste.clear();
-        viste.reserve(righe_.size());
-        for (size_t i = 0; i < righe_.size(); ++i) {
-            const Riga &r = righe_[i];
-            const QByteArrayView v = posti[i].first < 0 ? valore(r)
-                                                        : QByteArrayView(utf8).sliced(posti[i].first, posti[i].second);
-            viste.push_back({codice(r), v, r.modulo});
-        }
+        // fiscal code of record B, unless they read back as written: the
+        // writer's own rows, or slots each laid out as the writer lays out
+        // the value read back from it.
         const QString codiceFiscale = fv::cp1252::decode(testoB_.mid(1, 16)).trimmed();
-        // The writer's own rows, read back as they were: its records are
-        // those the builder gives for them.
-        const bool righeScritte = conRigheScritte && codiceFiscale == codiceFiscaleScritto_
-            && std::equal(viste.begin(), viste.end(), righeScritte_.begin(), righeScritte_.end(),
-                          [](const dicor::RigaPaginaUtf8 &a, const dicor::RigaPaginaUtf8 &b) {
-                              return a.modulo == b.modulo && uguali(a.nomeCampo, b.nomeCampo)
-                                  && uguali(a.valore, b.valore);
-                          });
-        if (!righeScritte) {
+        std::vector<dicor::RigaPaginaUtf8> &viste = viste_;
+        // Kept from one return to the next, as the rows are.
+        const auto preparaViste = [&] {
+            QByteArray &utf8 = utf8_;
+            std::vector<std::pair<qsizetype, qsizetype>> &posti = posti_;
+            utf8.resize(0);
+            posti.clear();
+            posti.reserve(righe_.size());
+            for (const Riga &r : righe_) {
+                const QByteArrayView v = valore(r);
+                if (soloAscii(v)) {
+                    posti.push_back({-1, 0});
+                    continue;
+                }
+                posti.push_back({utf8.size(), 0});
+                utf8 += fv::cp1252::decode(v.toByteArray()).toUtf8();
+                posti.back().second = utf8.size() - posti.back().first;
+            }
+            viste.clear();
+            viste.reserve(righe_.size());
+            for (size_t i = 0; i < righe_.size(); ++i) {
+                const Riga &r = righe_[i];
+                const QByteArrayView v = posti[i].first < 0 ? valore(r)
+                                                            : QByteArrayView(utf8).sliced(posti[i].first, posti[i].second);
+                viste.push_back({codice(r), v, r.modulo});
+            }
+        };
+        bool comeScritti = false;
+        if (conRigheScritte) {
+            // The writer's own rows, read back as they were: its records are
+            // those the builder gives for them.
+            comeScritti = codiceFiscale == codiceFiscaleScritto_
+                && std::equal(righe_.begin(), righe_.end(), righeScritte_.begin(), righeScritte_.end(),
+                              [this](const Riga &a, const dicor::RigaPaginaUtf8 &b) {
+                                  const QByteArrayView v = valore(a);
+                                  return a.modulo == b.modulo && uguali(codice(a), b.nomeCampo)
+                                      && (soloAscii(v) ? uguali(v, b.valore)
+                                                       : uguali(fv::cp1252::decode(v.toByteArray()).toUtf8(), b.valore));
+                              });
+        } else {
+            comeScritti = fv::cp1252::canEncode(codiceFiscale)
+                && recordDComeScritti(fv::cp1252::encode(codiceFiscale.leftJustified(16, u' ', true)));
+        }
+        if (!comeScritti) {
+            preparaViste();
             QByteArray riscritto;
             riscritto.reserve(testoD_.size() + LunghezzaRecord);
             try {
@@ -433,7 +546,8 @@ bool RecordScrivibili::chiudi()
             }
         }
     }
-    return std::none_of(difetti_.begin(), difetti_.end(), [](const DifettoRecord &d) { return !d.contenuto; });
+    return !altriDiForma_
+        && std::none_of(difetti_.begin(), difetti_.end(), [](const DifettoRecord &d) { return !d.contenuto; });
 }
 
 bool RecordScrivibili::fineFile()
@@ -450,7 +564,7 @@ void RecordScrivibili::rileggiRecordB(QByteArray &riscritto)
     const QList<Tracciati::Elemento> &elementi = tracciati_.elementiB(comunicazioni_);
     dicor::CampiIntestazione campi;
     try {
-        campi = dicor::LeggiRecordB(fv::cp1252::decode(testoB_), comunicazioni_, fileTracciatiB_);
+        campi = dicor::LeggiRecordB(fv::cp1252::decode(testoB_), comunicazioni_, lettoreB_);
     } catch (const fv::FvError &) {
         return; // the layouts are missing: the caller says so
     }
@@ -485,34 +599,236 @@ void RecordScrivibili::rileggiRecordB(QByteArray &riscritto)
     }
     if (!conCodiceFiscale)
         difettoDi(recordB_, dove(2) + QStringLiteral(": manca il codice fiscale del contribuente"));
+    // Written again only when it does not read back as written.
+    if (!comunicazioni_ && recordBComeScritto(campi, false))
+        return;
     try {
-        const QString testo = dicor::CreaRecordB(campi, comunicazioni_, fileTracciatiB_);
+        const QString testo = dicor::CreaRecordB(campi, comunicazioni_, lettoreB_);
         if (!fv::cp1252::canEncode(testo)) {
             difettoDi(recordB_, dicor::CaratteriNonAmmessiNelFile);
             return;
         }
         riscritto = fv::cp1252::encode(testo);
+        const size_t prima = difetti_.size() + size_t(altriDifetti_);
         confronta(testoB_, riscritto, recordB_, true);
+        // Written as it stands: its elements' texts are learnt.
+        if (!comunicazioni_ && difetti_.size() + size_t(altriDifetti_) == prima)
+            recordBComeScritto(campi, true);
     } catch (const fv::FvError &e) {
         difettoDi(recordB_, QStringLiteral("il record B non può essere scritto: ") + e.description());
     }
+}
+
+// Whether the D records are, byte for byte, what the writer writes for the
+// rows read back from them, without writing them again: each record of one
+// module with the header of that module and the taxpayer's fiscal code
+// (`codiceFiscale`, 16 bytes), a new record only for a new module or after
+// a full one, the slots filled from the first and the rest blank, and each
+// value laid out as the writer lays out what is read back from it. False
+// for anything else, or whenever unsure: the records are then written
+// again and compared.
+bool RecordScrivibili::recordDComeScritti(QByteArrayView codiceFiscale) const
+{
+    if (soloRiscrivendo_ || codiceFiscale.size() != 16 || testoD_.size() != qsizetype(moduliRecord_.size()) * LunghezzaRecord)
+        return false;
+    const qsizetype record = qsizetype(moduliRecord_.size());
+    if (record == 0)
+        return false;
+    // The slots each record fills, from the rows.
+    std::vector<int> usate(size_t(record), 0);
+    const Riga *precedente = nullptr;
+    for (const Riga &r : righe_) {
+        const int64_t indice = r.record - recordB_ - 1;
+        if (indice < 0 || indice >= record)
+            return false;
+        // Where the writer puts the row: on from the previous one in its
+        // record, or at the start of the next when the module changes or
+        // the record is full.
+        int64_t attesoRecord = 0;
+        int attesaCasella = 0;
+        if (precedente) {
+            const bool nuovo = precedente->modulo != r.modulo || precedente->ultimaCasella + 1 >= caselle;
+            attesoRecord = nuovo ? precedente->ultimoRecord + 1 : precedente->ultimoRecord;
+            attesaCasella = nuovo ? 0 : precedente->ultimaCasella + 1;
+        } else {
+            attesoRecord = recordB_ + 1;
+        }
+        if (r.record != attesoRecord || r.casella != attesaCasella || moduliRecord_[size_t(indice)] != r.modulo)
+            return false;
+        // Continuation slots follow one another, into the next record only
+        // from a full one (recordD joins only slots of the same module).
+        const int64_t dopo = int64_t(r.casella) + r.caselle - 1;
+        if (r.ultimoRecord != r.record + dopo / caselle || r.ultimaCasella != int(dopo % caselle))
+            return false;
+        for (int64_t i = r.record; i <= r.ultimoRecord; ++i)
+            usate[size_t(i - recordB_ - 1)] = i < r.ultimoRecord ? caselle : r.ultimaCasella + 1;
+        // The value as the writer lays out what is read back from it.
+        const QByteArrayView primo =
+            QByteArrayView(testoD_).sliced(indice * LunghezzaRecord + primaCasella + r.casella * larghezzaCasella + larghezzaCodice,
+                                          larghezzaCasella - larghezzaCodice);
+        if (r.formato.trasformazione != dicor::TipoValoreD::Nessuna)
+            return false;
+        switch (r.formato.allineamento) {
+        case dicor::TipoValoreD::Invariato: {
+            // Slots of 16, then "+" and 15: as many as the value read back
+            // (without its last blanks) takes.
+            const qsizetype n = r.lunghezza;
+            const int attese = n <= larghezzaCasella - larghezzaCodice
+                ? 1
+                : 1 + int((n - (larghezzaCasella - larghezzaCodice) + larghezzaCasella - larghezzaCodice - 2)
+                          / (larghezzaCasella - larghezzaCodice - 1));
+            if (attese != r.caselle)
+                return false;
+            break;
+        }
+        case dicor::TipoValoreD::ASinistra:
+            if (r.caselle != 1)
+                return false;
+            break;
+        case dicor::TipoValoreD::ADestra:
+            // Blanks, then the value; nothing after it.
+            if (r.caselle != 1 || (r.lunghezza > 0 && primo.back() == ' '))
+                return false;
+            break;
+        }
+        precedente = &r;
+    }
+    // Without rows: one record of module 1; else no record after the last
+    // row's.
+    if (!precedente ? record != 1 || moduliRecord_[0] != 1 : precedente->ultimoRecord != recordB_ + record)
+        return false;
+    for (qsizetype i = 0; i < record; ++i) {
+        const QByteArrayView d = QByteArrayView(testoD_).sliced(i * LunghezzaRecord, LunghezzaRecord);
+        const int modulo = moduliRecord_[size_t(i)];
+        // A record of the same module as the next one is full.
+        if (i + 1 < record && moduliRecord_[size_t(i + 1)] == modulo && usate[size_t(i)] != caselle)
+            return false;
+        if (d[0] != 'D' || d.sliced(1, 16) != codiceFiscale || modulo < 0 || modulo > dicor::ModuliMassimi)
+            return false;
+        char cifre[9];
+        std::snprintf(cifre, sizeof cifre, "%08d", modulo);
+        if (std::memcmp(d.data() + colonnaModulo, cifre, 8) != 0)
+            return false;
+        const auto bianchi = [&](qsizetype da, qsizetype a) {
+            for (qsizetype j = da; j < a; ++j)
+                if (d[j] != ' ')
+                    return false;
+            return true;
+        };
+        if (!bianchi(colonnaModulo + 8, primaCasella)
+            || !bianchi(primaCasella + qsizetype(usate[size_t(i)]) * larghezzaCasella, ultimaColonnaDati)
+            || d.sliced(ultimaColonnaDati, 3) != QByteArrayView("A\r\n"))
+            return false;
+    }
+    return true;
+}
+
+// Whether record B is, byte for byte, what the writer writes for the
+// header fields read back from it (`campi`), without writing it again: each
+// element without a field as the writer leaves it, a text as it stands, and
+// any other element as a text the writer has been seen to write for the
+// value read back from it. With `ricorda` the record was written again and
+// found the same: its elements' texts are learnt.
+bool RecordScrivibili::recordBComeScritto(const dicor::CampiIntestazione &campi, bool ricorda)
+{
+    const QList<Tracciati::Elemento> &elementi = tracciati_.elementiB(false);
+    if (soloRiscrivendo_ || testoB_.size() != LunghezzaRecord)
+        return false;
+    // The layouts beside the program place every element where the writer
+    // does (else it names the one that does not fit).
+    static const auto conforme = [](const QList<Tracciati::Elemento> &elementi) {
+        for (qsizetype n = 1; n <= elementi.size(); ++n) {
+            const auto [inizio, larghezza] = dicor::ColonneElementoRecordB(int(n), false);
+            if (inizio != elementi[n - 1].inizio || larghezza != elementi[n - 1].larghezza)
+                return false;
+        }
+        return !elementi.isEmpty();
+    };
+    if (!layoutConforme_)
+        layoutConforme_ = conforme(elementi);
+    if (!*layoutConforme_)
+        return false;
+    try {
+        if (recordBVuoto_.isEmpty())
+            recordBVuoto_ = fv::cp1252::encode(dicor::CreaRecordB({}, false, lettoreB_));
+    } catch (const fv::FvError &) {
+        return false;
+    }
+    if (recordBVuoto_.size() != LunghezzaRecord)
+        return false;
+    std::vector<const dicor::CampoIntestazione *> perElemento(size_t(elementi.size()) + 1, nullptr);
+    for (const dicor::CampoIntestazione &c : campi) {
+        const int n = QStringView(c.nomeCampo).sliced(1).toInt();
+        if (n < 1 || n > elementi.size())
+            return false;
+        perElemento[size_t(n)] = &c;
+    }
+    // Kept within bounds: the texts seen last are learnt again.
+    if (elementiB_.size() > 8192)
+        elementiB_.clear();
+    bool uguale = true;
+    for (qsizetype n = 1; n <= elementi.size(); ++n) {
+        const Tracciati::Elemento &e = elementi[n - 1];
+        const QByteArrayView testo = QByteArrayView(testoB_).sliced(e.inizio, e.larghezza);
+        const dicor::CampoIntestazione *c = perElemento[size_t(n)];
+        if (!c) {
+            if (testo != QByteArrayView(recordBVuoto_).sliced(e.inizio, e.larghezza))
+                return false;
+            continue;
+        }
+        // A text is read back without its last blanks and written again
+        // followed by them.
+        const QStringView tipo = QStringView(e.tipo).left(2);
+        if (tipo == u"AN" || tipo == u"CF" || tipo == u"PR" || tipo == u"CN" || tipo == u"PI")
+            continue;
+        chiave_.assign(1, char(n));
+        chiave_.append(testo.data(), size_t(testo.size()));
+        if (ricorda)
+            elementiB_.insert(chiave_);
+        else if (uguale && !elementiB_.contains(chiave_))
+            uguale = false;
+    }
+    return uguale;
+}
+
+// The module count of record B: a return with page values counts its
+// modules; when the stored count is none, the writer writes the highest
+// module of the values.
+void RecordScrivibili::giudicaNumeroModuli()
+{
+    const Tracciati::Elemento *e = tracciati_.elementoB(false, dicor::ElementoModuliRecordB);
+    if (!e || righe_.empty() || e->inizio + e->larghezza > testoB_.size())
+        return;
+    const QByteArrayView conteggio = QByteArrayView(testoB_).sliced(e->inizio, e->larghezza);
+    // A count other than digits differs from what the writer writes there,
+    // and the comparison names it.
+    if (dicor::NumeroModuliRecordB(conteggio)
+        || !std::all_of(conteggio.begin(), conteggio.end(), [](char c) { return c == '0'; }))
+        return;
+    const int piuAlto = std::max_element(righe_.begin(), righe_.end(), [](const Riga &a, const Riga &b) {
+                            return a.modulo < b.modulo;
+                        })->modulo;
+    difettoDi(recordB_, QStringLiteral("elemento %1 (%2, %3): %4 dove il programma scrive il modulo più alto dei "
+                                       "record D, \"%5\"")
+                            .arg(dicor::ElementoModuliRecordB)
+                            .arg(e->nome, colonne(e->inizio, e->larghezza), mostra(conteggio),
+                                 QString::number(piuAlto).rightJustified(e->larghezza, u'0')));
 }
 
 // The rows as the writer takes them, each value as its box takes it.
 void RecordScrivibili::giudicaRighe()
 {
     const Riga *precedente = nullptr;
-    // The pages that hold data in each module (by their two letters), and
-    // the rows of the lists.
-    std::vector<std::pair<int, std::bitset<26 * 26>>> pagine;
-    std::vector<const Riga *> liste;
-    const auto pagina = [](QStringView lettere) {
-        // Capitals of either case: no other character folds to one.
-        const auto maiuscola = [](QChar c) { return c >= u'a' && c <= u'z' ? c.unicode() - (u'a' - u'A') : c.unicode(); };
-        const int a = lettere.size() == 2 ? maiuscola(lettere[0]) - u'A' : -1;
-        const int b = lettere.size() == 2 ? maiuscola(lettere[1]) - u'A' : -1;
-        return a >= 0 && a < 26 && b >= 0 && b < 26 ? a * 26 + b : -1;
+    // The pages that hold data in each module, its first row and the rows
+    // of its lists.
+    struct Modulo {
+        int numero = 0;
+        PagineConDati pagine;
+        const Riga *primo = nullptr;
+        std::vector<const Riga *> liste;
     };
+    std::vector<Modulo> moduli;
+    const Riga *precedentePagina = nullptr;
     // Code and value as text, kept from one row to the next.
     char16_t codiceTesto[8];
     QString valore;
@@ -564,31 +880,43 @@ void RecordScrivibili::giudicaRighe()
             if (!g.difetto.isEmpty())
                 difettoDi(r.record, dove() + QStringLiteral(": ") + g.difetto, g.identificativo);
         }
+        auto modulo = moduli.empty() || moduli.back().numero != r.modulo
+            ? std::find_if(moduli.begin(), moduli.end(), [&](const Modulo &m) { return m.numero == r.modulo; })
+            : moduli.end() - 1;
+        if (modulo == moduli.end())
+            modulo = moduli.insert(moduli.end(), Modulo{r.modulo, {}, &r, {}});
         if (std::memcmp(codice.data(), listaPagine, 8) == 0) {
-            liste.push_back(&r);
+            modulo->liste.push_back(&r);
             continue;
         }
-        if (pagine.empty() || pagine.back().first != r.modulo)
-            pagine.push_back({r.modulo, {}});
-        if (const int p = pagina(testoCodice.left(2)); p >= 0)
-            pagine.back().second.set(size_t(p));
+        // Every value is stored trimmed: a text never begins with a blank.
+        if (!r.aDestra && scritto.startsWith(' '))
+            difettoDi(r.record, dove() + QStringLiteral(": %1 dove il programma scrive il testo senza spazi iniziali, %2")
+                                         .arg(mostra(scritto), mostra(scritto.trimmed())));
+        // Rows come by code: a page is told once, where its rows begin.
+        if (!precedentePagina || precedentePagina->modulo != r.modulo
+            || std::memcmp(this->codice(*precedentePagina).data(), codice.data(), 2) != 0)
+            modulo->pagine.aggiungi(codice);
+        precedentePagina = &r;
     }
-    // The list of the pages that hold data names them, in the order of the
-    // menu.
-    for (const Riga *r : liste) {
-        QString attesa;
-        const auto it = std::find_if(pagine.begin(), pagine.end(), [&](const auto &p) { return p.first == r->modulo; });
-        if (it != pagine.end())
-            for (const QString &p : ordinePagine())
-                if (const int i = pagina(p); i >= 0 && it->second.test(size_t(i)))
-                    attesa += p;
-        const QByteArrayView scritta = this->valore(*r).trimmed();
-        if (scritta != QByteArrayView(attesa.toLatin1()))
-            difettoDi(r->record, QStringLiteral("modulo %1, %2: %3 dove il programma scrive i quadri con dati del "
-                                                "modulo, \"%4\"")
-                                     .arg(r->modulo)
-                                     .arg(QString::fromLatin1(listaPagine))
-                                     .arg(mostra(scritta), attesa));
+    // Every module with data has its list of the pages that hold data, and
+    // the list names them, in the order of the menu.
+    for (const Modulo &m : moduli) {
+        const QByteArray attesa = m.pagine.lista();
+        if (m.liste.empty() && !attesa.isEmpty())
+            difettoDi(m.primo->record, QStringLiteral("modulo %1: manca la lista dei quadri con dati (%2), che il "
+                                                      "programma scrive prima delle caselle del modulo, \"%3\"")
+                                           .arg(m.numero)
+                                           .arg(QString::fromLatin1(listaPagine), QString::fromLatin1(attesa)));
+        for (const Riga *r : m.liste) {
+            const QByteArrayView scritta = this->valore(*r);
+            if (scritta != QByteArrayView(attesa))
+                difettoDi(r->record, QStringLiteral("modulo %1, %2: %3 dove il programma scrive i quadri con dati del "
+                                                    "modulo, \"%4\"")
+                                         .arg(r->modulo)
+                                         .arg(QString::fromLatin1(listaPagine))
+                                         .arg(mostra(scritta), QString::fromLatin1(attesa)));
+        }
     }
 }
 

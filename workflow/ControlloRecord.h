@@ -14,16 +14,22 @@
 //     of its box with "+" joined, the blanks of its alignment dropped);
 //  2. each value is judged by the rule of its box (dicor::RegolaDellaCasella),
 //     the rows must come as the writer takes them (by module, then by code,
-//     each box once), the list of the pages that hold data ("V1000001") must
-//     name the pages the module holds, and the taxpayer's fiscal code must be
-//     there;
-//  3. the records are written again with the writer's own builders
-//     (dicor::CreaRecordB, dicor::AccodaRecordD) and compared with those of
-//     the file: the first difference is named with its record, column and box
-//     and with what the program writes there. The writer checking the return
-//     it has just built says which rows it built the D records from
-//     (impostaRigheScritte): when they read back as those very rows, the
-//     builder would give its records again, and they are not rebuilt.
+//     each box once), every module with values must have the list of the
+//     pages that hold data ("V1000001") as a save stores it, a text must not
+//     begin with a blank (values are stored trimmed), a module count of
+//     zeros over D records is none the writer writes, and the taxpayer's
+//     fiscal code must be there;
+//  3. what does not read back as written is written again with the writer's
+//     own builders (dicor::CreaRecordB, dicor::AccodaRecordD) and compared
+//     with the file: the first difference is named with its record, column
+//     and box and with what the program writes there. Record B reads back as
+//     written when each element is its default, a text, or a text the
+//     writer was seen to write for its value; the D records when each
+//     record's header, slots and blanks stand where the writer puts them and
+//     each value is laid out as its type lays out what it reads back as.
+//     The writer checking the return it has just built says which rows it
+//     built the D records from (impostaRigheScritte): when they read back as
+//     those very rows, the builder would give its records again.
 // Before that, a record is refused at once for what leaves nothing to be read
 // back: a byte that is no character of the records, anything but blanks in
 // records A and Z, a supply code other than "IVA16" or "IVC10", a D slot whose
@@ -38,7 +44,11 @@
 // (Tracciati::mancanti).
 //
 // The records of one return are kept until it is over, never more: the
-// memory does not grow with the file.
+// memory does not grow with the file. Nor does it grow with a return: a
+// module with more slots than the writer fills in one (each box of its pages
+// once, over as many slots as its longest value takes) is refused at once,
+// and the defects of a return are named up to DifettiMostrati, then counted.
+#include "pages/ModelloCalcolo.h"
 #include "workflow/mdTelematico.h"
 #include "platform/TabellaOttoByte.h"
 #include "workflow/TracciatiFornitura.h"
@@ -47,10 +57,14 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace dicor {
@@ -58,6 +72,23 @@ struct CasellaModulo;
 }
 
 namespace sendrix {
+
+// The code of the list of the pages that hold data of a module.
+inline constexpr char CodiceListaPagine[] = "V1000001";
+
+// The list of the pages that hold data of one module ("V1000001") as every
+// save stores it: the two letters of each page that holds a value in the
+// module, in the order of the program's menu.
+class PagineConDati {
+public:
+    // The code of a row of the module; a code of no page counts for none.
+    void aggiungi(QByteArrayView codice);
+    bool vuota() const { return pagine_.none(); }
+    QByteArray lista() const;
+
+private:
+    std::bitset<26 * 26> pagine_;
+};
 
 // One defect of a return's records.
 struct DifettoRecord {
@@ -108,8 +139,11 @@ public:
     int64_t numero() const { return numero_; }
     // Why the last record was refused at once; empty when it was not.
     const QString &difetto() const { return difetto_; }
-    // The defects of the last return closed, in the order found.
+    // The defects of the last return closed, in the order found: the first
+    // DifettiMostrati of them; altriDifetti() counts the rest.
     const std::vector<DifettoRecord> &difetti() const { return difetti_; }
+    int64_t altriDifetti() const { return altriDifetti_; }
+    static constexpr size_t DifettiMostrati = 20;
     // When a code of the last return has no type in the record-type file:
     // the sentence that says so, naming the code and the file.
     const QString &nonControllabile() const { return nonControllabile_; }
@@ -124,6 +158,9 @@ private:
     void accoda(QByteArrayView testo);
     void difettoDi(int64_t record, QString testo, bool contenuto = false);
     void rileggiRecordB(QByteArray &riscritto);
+    bool recordBComeScritto(const dicor::CampiIntestazione &campi, bool ricorda);
+    bool recordDComeScritti(QByteArrayView codiceFiscale) const;
+    void giudicaNumeroModuli();
     void giudicaRighe();
     void confronta(QByteArrayView scritto, QByteArrayView riscritto, int64_t primo, bool recordB);
     QString doveNelRecordB(int colonna) const;
@@ -141,6 +178,10 @@ private:
         const Tracciati::TipoD *tipo = nullptr;
         const dicor::CasellaModulo *voce = nullptr; // the box of its code
         bool aDestra = false; // the writer aligns its value to the right
+        dicor::TipoValoreD formato; // how the writer lays it out
+        int caselle = 1;            // the slots it takes
+        int64_t ultimoRecord = 0;   // where its last slot stands
+        int ultimaCasella = 0;
     };
 
     // What the slots' codes name, by the eight bytes of the code as the
@@ -152,6 +193,8 @@ private:
         const dicor::CasellaModulo *casella = nullptr;
         const Tracciati::TipoD *tipo = nullptr;
         bool aDestra = false;
+        bool formatoNoto = false; // the writer could read its type
+        dicor::TipoValoreD formato;
     };
     const VoceCodice &voceCodice(QByteArrayView codice);
     fv::TabellaOttoByte<VoceCodice> codici_{4096};
@@ -161,11 +204,14 @@ private:
     const Tracciati &tracciati_;
     dicor::TipiRecordD tipiD_;
     const QString fileTracciatiB_;
+    const dicor::LettoreTracciati lettoreB_; // one reading for every return
     Valore valore_;
     bool comunicazioni_ = false;
     QString difetto_;
     QString nonControllabile_;
     std::vector<DifettoRecord> difetti_;
+    int64_t altriDifetti_ = 0;
+    bool altriDiForma_ = false; // one of the rest refuses the return
     int64_t numero_ = 0;
     int64_t dichiarazioni_ = 0;
 
@@ -176,6 +222,19 @@ private:
     QByteArray testoD_;
     QByteArray testi_;
     std::vector<Riga> righe_;
+    std::vector<int> moduliRecord_; // the module of each D record
+    // Only writing again tells: a byte no record holds, a type the writer
+    // cannot read.
+    bool soloRiscrivendo_ = false;
+    // What the writer writes for record B without a value, and the texts
+    // of elements (by element number and text, as a record holds them) that
+    // the writer has been seen to write for the value read back from them.
+    QByteArray recordBVuoto_;
+    std::unordered_set<std::string> elementiB_;
+    std::string chiave_;
+    std::optional<bool> layoutConforme_;
+    // The slots of each module (beyond the form's largest at its end).
+    std::array<int64_t, dicor::ModuliMassimi + 2> caselleUsate_{};
     // The rows as the writer's builder takes them, values in UTF-8.
     QByteArray utf8_;
     std::vector<std::pair<qsizetype, qsizetype>> posti_;

@@ -98,6 +98,7 @@ public:
             righe_.clear();
             leggiOrdinate(db, tabella);
         }
+        completaListe();
         viste_.reserve(righe_.size());
         piuBasso_ = righe_.empty() ? 0 : std::numeric_limits<int>::max();
         piuAlto_ = 0;
@@ -148,6 +149,46 @@ private:
         testo_.append(valore);
         r.modulo = modulo;
         righe_.push_back(r);
+    }
+
+    // A module with values but without its list of the pages that hold data
+    // ("V1000001") gets the list that every save stores, in its place among
+    // the codes.
+    void completaListe()
+    {
+        const QByteArrayView codiceLista(sendrix::CodiceListaPagine);
+        struct Mancante {
+            size_t dove;
+            int modulo;
+            QByteArray lista;
+        };
+        std::vector<Mancante> mancanti;
+        for (size_t i = 0; i < righe_.size();) {
+            size_t j = i;
+            bool conLista = false;
+            for (; j < righe_.size() && righe_[j].modulo == righe_[i].modulo; ++j)
+                conLista = conLista || campo(righe_[j]) == codiceLista;
+            if (!conLista) {
+                sendrix::PagineConDati pagine;
+                size_t dove = j;
+                for (size_t k = i; k < j; ++k) {
+                    const QByteArrayView c = campo(righe_[k]);
+                    pagine.aggiungi(c);
+                    if (dove == j && std::string_view(c.data(), size_t(c.size())) > std::string_view(codiceLista.data(), 8))
+                        dove = k;
+                }
+                if (!pagine.vuota())
+                    mancanti.push_back({dove, righe_[i].modulo, pagine.lista()});
+            }
+            i = j;
+        }
+        // From the last, so that the places found stay where they are.
+        for (auto it = mancanti.rbegin(); it != mancanti.rend(); ++it) {
+            aggiungi(codiceLista, it->lista, it->modulo);
+            const Riga lista = righe_.back();
+            righe_.pop_back();
+            righe_.insert(righe_.begin() + qsizetype(it->dove), lista);
+        }
     }
 
     // The rows as stored, put in order; false when a module is not a whole
@@ -283,6 +324,8 @@ std::optional<QString> difettiRecord(const QByteArray &byte, sendrix::RecordScri
         difetti << controllo.nonControllabile();
     for (const sendrix::DifettoRecord &d : controllo.difetti())
         difetti << quale(d.record) + QStringLiteral(", ") + d.testo;
+    if (controllo.altriDifetti() > 0)
+        difetti << QStringLiteral("… e altri %1 difetti").arg(controllo.altriDifetti());
     if (difetti.isEmpty())
         return std::nullopt;
     for (QString &d : difetti)
@@ -394,7 +437,8 @@ ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &v
 {
     Database &db = DatabaseRegistrato(ChiaveDbIva);
     const QString famiglia = comunicazione ? QStringLiteral("Comunicazione0") : QStringLiteral("Dichiarazione0");
-    const QString fileTracciati = PercorsoFileTracciati(NomeFileTracciatiB);
+    // One reading of the record-type files for every return of the file.
+    const LettoreTracciati fileTracciati(PercorsoFileTracciati(NomeFileTracciatiB));
     TipiRecordD tipiD(PercorsoFileTracciati(NomeFileTipiD));
     RighePagina pagine;
     ValoriInMemoria valori;

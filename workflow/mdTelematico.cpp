@@ -547,7 +547,12 @@ std::pair<qsizetype, qsizetype> ColonneElementoRecordB(int n, bool comunicazione
     return {c[size_t(n)], c[size_t(n) + 1] - c[size_t(n)]};
 }
 
-QString CreaRecordB(const CampiIntestazione &campiDati, bool comunicazione, const QString &fileTracciati)
+namespace {
+
+// Record B with the entries of `dato` when given, else of a reading of the
+// file made when a value first needs it.
+QString creaRecordB(const CampiIntestazione &campiDati, bool comunicazione, const QString &fileTracciati,
+                    const LettoreTracciati *dato)
 {
     const CampiIntestazione campi = comunicazione ? conSaldoComunicazione(campiDati) : campiDati;
     // The default layout, made once: each record takes a copy.
@@ -560,7 +565,8 @@ QString CreaRecordB(const CampiIntestazione &campiDati, bool comunicazione, cons
         perNome.insert(c.nomeCampo.trimmed().toLower(), c.valore);
     const auto testoDi = [&](const QString &nome) { return TestoDiValore(perNome.value(nome.toLower())); };
 
-    std::optional<LettoreTracciati> file;
+    std::optional<LettoreTracciati> proprio;
+    const LettoreTracciati *file = nullptr;
     for (const CampoIntestazione &c : campi) {
         if (!c.valore.isValid() || c.valore.isNull())
             continue;
@@ -573,7 +579,12 @@ QString CreaRecordB(const CampiIntestazione &campiDati, bool comunicazione, cons
         if (n == 1 || n >= numeroElementi - 1)
             continue;
         if (!file) {
-            file.emplace(fileTracciati);
+            if (dato) {
+                file = dato;
+            } else {
+                proprio.emplace(fileTracciati);
+                file = &*proprio;
+            }
             if (!file->esiste())
                 fileMancante(fileTracciati);
         }
@@ -622,9 +633,26 @@ QString CreaRecordB(const CampiIntestazione &campiDati, bool comunicazione, cons
     return record;
 }
 
+} // namespace
+
+QString CreaRecordB(const CampiIntestazione &campi, bool comunicazione, const QString &fileTracciati)
+{
+    return creaRecordB(campi, comunicazione, fileTracciati, nullptr);
+}
+
+QString CreaRecordB(const CampiIntestazione &campi, bool comunicazione, const LettoreTracciati &file)
+{
+    return creaRecordB(campi, comunicazione, file.percorso(), &file);
+}
+
 CampiIntestazione LeggiRecordB(const QString &record, bool comunicazione, const QString &fileTracciati)
 {
-    const LettoreTracciati file(fileTracciati);
+    return LeggiRecordB(record, comunicazione, LettoreTracciati(fileTracciati));
+}
+
+CampiIntestazione LeggiRecordB(const QString &record, bool comunicazione, const LettoreTracciati &file)
+{
+    const QString &fileTracciati = file.percorso();
     if (!file.esiste())
         fileMancante(fileTracciati);
     static const QStringList tracciati[2] = {TracciatoRecordB(), TracciatoRecordBIVC()};

@@ -60,6 +60,8 @@ using CampiIntestazione = QList<CampoIntestazione>;
 // elements the record-type file names "Spazio...") stay blank whatever a
 // field holds for them.
 QString CreaRecordB(const CampiIntestazione &campi, bool comunicazione, const QString &fileTracciati);
+// The same with one reading of the record-type file, for many records.
+QString CreaRecordB(const CampiIntestazione &campi, bool comunicazione, const LettoreTracciati &file);
 
 // The header fields that a record B (of the annual return, or with
 // `comunicazione` of the communication) holds, read back as CreaRecordB
@@ -70,6 +72,7 @@ QString CreaRecordB(const CampiIntestazione &campi, bool comunicazione, const QS
 // elements give no field. A missing record-type file raises
 // fv::ErrFileNotFound.
 CampiIntestazione LeggiRecordB(const QString &record, bool comunicazione, const QString &fileTracciati);
+CampiIntestazione LeggiRecordB(const QString &record, bool comunicazione, const LettoreTracciati &file);
 
 // Where the record's layout puts element `n` of a record B (of the annual
 // return, or with `comunicazione` of the communication): its first column

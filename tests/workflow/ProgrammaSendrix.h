@@ -3,11 +3,14 @@
 #pragma once
 
 #include "platform/Cp1252.h"
+#include "workflow/ControlloRecord.h"
 #include "workflow/TracciatiRecord.h"
 #include "workflow/mdTelematico.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QSet>
 #include <QProcess>
 #include <algorithm>
 #include <tuple>
@@ -48,10 +51,26 @@ using Righe = QList<std::tuple<QString, QString, int>>;
 // The file of one return as the writer writes it: A, B from `testata`, the
 // D records of `righe` (code, value, module) in the writer's order (by
 // module, then by code), Z with the real counts of a supply file or, with
-// `stampa`, both counts 0 as in a print file.
-inline QByteArray fileDichiarazione(Righe righe, const dicor::CampiIntestazione &testata, bool stampa)
+// `stampa`, both counts 0 as in a print file. A module with values but no
+// list of the pages that hold data gets the one every save stores, unless
+// `senzaListe`.
+inline QByteArray fileDichiarazione(Righe righe, const dicor::CampiIntestazione &testata, bool stampa,
+                                    bool senzaListe = false)
 {
     using namespace dicor;
+    if (!senzaListe) {
+        QMap<int, sendrix::PagineConDati> pagine;
+        QSet<int> conLista;
+        for (const auto &[codice, valore, modulo] : std::as_const(righe)) {
+            if (codice == QLatin1String(sendrix::CodiceListaPagine))
+                conLista.insert(modulo);
+            else
+                pagine[modulo].aggiungi(codice.toLatin1());
+        }
+        for (auto it = pagine.cbegin(); it != pagine.cend(); ++it)
+            if (!conLista.contains(it.key()) && !it->vuota())
+                righe.append({QString::fromLatin1(sendrix::CodiceListaPagine), QString::fromLatin1(it->lista()), it.key()});
+    }
     std::stable_sort(righe.begin(), righe.end(), [](const auto &a, const auto &b) {
         return std::get<2>(a) != std::get<2>(b) ? std::get<2>(a) < std::get<2>(b)
                                                 : std::get<0>(a).toLatin1() < std::get<0>(b).toLatin1();

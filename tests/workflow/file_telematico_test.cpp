@@ -354,9 +354,18 @@ TEST_F(FileTelematico, RigheArchiviateInDisordineNelloStessoFile)
                                           {"XA001001", "fuori dai quadri", 1},
                                           {"VE030002", "1225", 1},
                                           {"VA001004", "9", 7},
-                                          {"B29", "2", 1}});
+                                          {"B29", "2", 1},
+                                          // Every module with its list of the pages that hold data, as
+                                          // every save stores it: the writer adds none.
+                                          {"V1000001", "VA", 7},
+                                          {"V1000001", "VAVE", 2},
+                                          {"V1000001", "VA", 0}});
     dichiarazione(QStringLiteral("VERDI"), cfVerdi, recordB(cfVerdi, cfIntermediario, "XYZ"),
-                  fvtest::RigheArchiviate{{"VE001001", "300", 2}, {"VA002001", "DESCRIZIONE", 1}, {"V1000001", "VA", 0}});
+                  fvtest::RigheArchiviate{{"VE001001", "300", 2},
+                                          {"VA002001", "DESCRIZIONE", 1},
+                                          {"V1000001", "VA", 0},
+                                          {"V1000001", "VE", 2},
+                                          {"V1000001", "VA", 1}});
     Database &db = DatabaseRegistrato(ChiaveDbIva);
     db.Execute("INSERT INTO Dichiarazione0VERDI (NomeCampo, Valore, Modulo) VALUES ('VA001004', '3', NULL)");
     // Read as the records' order asks: the query sorts, the text builder lays out.
@@ -397,7 +406,7 @@ TEST_F(FileTelematico, RigheArchiviateInDisordineNelloStessoFile)
         ScriviRecordFile(buffer, {voce("ROSSI"), voce("VERDI")}, false, false, {}, false);
     EXPECT_EQ(scritto, atteso);
     EXPECT_EQ(conteggio.recordD, 7);
-    EXPECT_EQ(barra.valore(), 1 + 9 + 1 + 4);
+    EXPECT_EQ(barra.valore(), 1 + 12 + 1 + 6);
 }
 
 TEST(NomeFileTelematico, PerTipoENumero)

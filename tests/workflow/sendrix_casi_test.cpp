@@ -29,13 +29,14 @@ QByteArray leggi(const QString &percorso)
 const QString cf = QStringLiteral("RSSMRA80A01H501U");
 
 // The file of one return whose record B counts `moduli` ("" for none: the
-// layout's zeros).
-QByteArray fileCon(const Righe &righe, const QString &moduli = {})
+// layout's zeros); with `senzaListe` its modules lack the list of the pages
+// that hold data.
+QByteArray fileCon(const Righe &righe, const QString &moduli = {}, bool senzaListe = false)
 {
     dicor::CampiIntestazione testata{{QStringLiteral("B2"), cf}};
     if (!moduli.isEmpty())
         testata.append({QStringLiteral("B29"), moduli});
-    return fileDichiarazione(righe, testata, false);
+    return fileDichiarazione(righe, testata, false, senzaListe);
 }
 
 // Columns `colonna`... of record `indice` (from 0) replaced by `testo`.
@@ -95,14 +96,18 @@ TEST(SendrixCasiAMano, OgniCasoRifiutatoNominandoLaCasellaOIlRecordECorrettoUnaV
         {"numero dei moduli vuoto", conNumeroModuli(fileCon(ve1Stantio, "1"), "        "), 1,
          "Record 2: colonna 439, elemento 29 (NumeroModuli, colonne 439-446): \"        \" dove il programma scrive "
          "\"00000000\""},
-        {"numero dei moduli a zero", fileCon(ve1Stantio), 3, "modulo 1, VE001002: 999 invece di 20"},
+        // A zero count over D records is none the writer writes: it writes
+        // the highest module of the values.
+        {"numero dei moduli a zero", fileCon(ve1Stantio), 1,
+         "Record 2: elemento 29 (NumeroModuli, colonne 439-446): \"00000000\" dove il programma scrive il modulo più "
+         "alto dei record D, \"00000001\""},
         // A count with a letter is none the writer writes: refused as it stands.
         {"numero dei moduli illeggibile", conNumeroModuli(fileCon(ve1Stantio, "1"), "0000000X"), 1,
          "Record 2: colonna 446, elemento 29 (NumeroModuli, colonne 439-446): \"0000000X\" dove il programma scrive "
          "\"00000000\""},
         {"numero dei moduli valido", fileCon(ve1Stantio, "1"), 3, "modulo 1, VE001002: 999 invece di 20"},
         {"vuoto, coerente", conNumeroModuli(fileCon(ve1Coerente, "1"), "        "), 1, "elemento 29"},
-        {"a zero, coerente", fileCon(ve1Coerente), 0, "corretta: 1 dichiarazione,"},
+        {"a zero, coerente", fileCon(ve1Coerente), 1, "elemento 29"},
         {"illeggibile, coerente", conNumeroModuli(fileCon(ve1Coerente, "1"), "0000000X"), 1, "elemento 29"},
         {"valido, coerente", fileCon(ve1Coerente, "1"), 0, "corretta"},
         // Modules the return cannot have.
@@ -254,8 +259,9 @@ TEST(SendrixCasiAMano, AccettaSoloIRecordCheIlProgrammaPuoScrivere)
     const QByteArray buona = fileCon(ve1Coerente, "1");
     const dicor::CampiIntestazione saldo{{"B2", cf}, {"B10", "ROSSI"}, {"B35", "2500"}, {"B36", "200"}};
     const QByteArray comunicazione = fileComunicazione(saldo);
-    // The first slot of the D record holds VE001001: its code at column 90.
-    const auto conCodice = [&](const QByteArray &codice) { return conTesto(buona, 2, 90, codice); };
+    // The second slot of the D record holds VE001001 (the first the list of
+    // the pages that hold data): its code at column 114.
+    const auto conCodice = [&](const QByteArray &codice) { return conTesto(buona, 2, 114, codice); };
     const QByteArray nul(1, '\0');
     const Caso casi[] = {
         // Written as the program writes them.
@@ -281,10 +287,10 @@ TEST(SendrixCasiAMano, AccettaSoloIRecordCheIlProgrammaPuoScrivere)
          "modulo 1, VA001002: \"-1\" una casella da barrare vale 1"},
         // D record codes that are no box of the form.
         {"codice ZZ001004", conCodice("ZZ001004"), 1,
-         "Record 3: casella 1 (colonne 90-113): il codice \"ZZ001004\" non è una casella del modello"},
+         "Record 3: casella 2 (colonne 114-137): il codice \"ZZ001004\" non è una casella del modello"},
         {"codice VA999004", conCodice("VA999004"), 1, "il codice \"VA999004\" non è una casella del modello"},
         {"codice VA0010X4", conCodice("VA0010X4"), 1, "il codice \"VA0010X4\" non è una casella del modello"},
-        {"codice con un NUL", conCodice("VE00" + nul + "001"), 1, "Record 3: colonna 94, casella 1 (colonne 90-113, VE00<00>001): il carattere di codice 0"},
+        {"codice con un NUL", conCodice("VE00" + nul + "001"), 1, "Record 3: colonna 118, casella 2 (colonne 114-137, VE00<00>001): il carattere di codice 0"},
         {"una casella di un quadro senza moduli nel modulo 2", fileCon(ve1Coerente + Righe{{"VC001001", "100", 2}}, "2"),
          1, "la casella VC001001 è di un quadro senza moduli e non può stare nel modulo 2"},
         // Fiscal codes and VAT numbers.
@@ -303,7 +309,7 @@ TEST(SendrixCasiAMano, AccettaSoloIRecordCheIlProgrammaPuoScrivere)
         // Bytes that no record holds, and blank areas that are not blank.
         {"NUL nel record A", conTesto(buona, 0, 500, nul), 1, "Record 1: colonna 500: \"<00>\" dove il tracciato ha solo spazi"},
         {"NUL nel record B", conTesto(buona, 1, 1000, nul), 1, "Record 2: colonna 1000, elemento 49 (Spazio49, colonne 541-1065): il carattere di codice 0"},
-        {"NUL nel valore di una casella", conTesto(buona, 2, 110, nul), 1, "Record 3: colonna 110, casella 1 (colonne 90-113, VE001001): il carattere"},
+        {"NUL nel valore di una casella", conTesto(buona, 2, 134, nul), 1, "Record 3: colonna 134, casella 2 (colonne 114-137, VE001001): il carattere"},
         {"NUL nel record Z", conTesto(buona, 3, 1500, nul), 1, "Record 4: colonna 1500: \"<00>\""},
         {"tabulazione nel record B", conTesto(buona, 1, 100, "\t"), 1, "Record 2: colonna 100, elemento 12 (Cognome, colonne 94-117): il carattere di codice 9"},
         {"byte 0x81 in un testo", conTesto(buona, 1, 100, "\x81"), 1, "il carattere di codice 129"},
@@ -361,8 +367,8 @@ QByteArray senzaRecord(QByteArray file, int indice, int recordD)
 // Every kind of record that the writer never writes, as a service centre
 // edits a supply by hand: each refused naming its record and its box, each
 // accepted once made right (the file the writer writes for the values it
-// means). Slots of the D record of `buona`: 0 VE001001, 1 VE001002, ...,
-// 14 VX001001, then empty ones.
+// means). Slots of the D record of `buona`: 0 V1000001, 1 VE001001,
+// 2 VE001002, ..., 15 VX001001, then empty ones.
 TEST(SendrixCasiAMano, OgniFileCheIlProgrammaNonScriveERifiutatoEAccettatoUnaVoltaGiusto)
 {
     QTemporaryDir cartella;
@@ -376,9 +382,9 @@ TEST(SendrixCasiAMano, OgniFileCheIlProgrammaNonScriveERifiutatoEAccettatoUnaVol
     moduliInvertiti.replace(3 * 1900, 1900, dueModuli.mid(2 * 1900, 1900));
     // Module 1 split over two records before its first is full.
     QByteArray seguito = buona.mid(2 * 1900, 1900);
-    seguito.replace(89, 24, buona.mid(2 * 1900 + 89 + 24 * 14, 24));
-    seguito.replace(89 + 24, 24 * 14, QByteArray(24 * 14, ' '));
-    QByteArray diviso = conTesto(buona, 2, 90 + 24 * 14, QByteArray(24, ' '));
+    seguito.replace(89, 24, buona.mid(2 * 1900 + 89 + 24 * 15, 24));
+    seguito.replace(89 + 24, 24 * 15, QByteArray(24 * 15, ' '));
+    QByteArray diviso = conTesto(buona, 2, 90 + 24 * 15, QByteArray(24, ' '));
     diviso.insert(3 * 1900, seguito);
     diviso.replace(diviso.size() - 1900 + 24, 9, "000000002");
     // A company's code of 11 digits.
@@ -389,6 +395,11 @@ TEST(SendrixCasiAMano, OgniFileCheIlProgrammaNonScriveERifiutatoEAccettatoUnaVol
     const QByteArray maschio = fileDichiarazione(ve1Coerente, {{"B2", cf}, {"B24m", "1"}, {"B29", "1"}}, false);
     const auto con = [&](const Righe &righe) { return fileCon(ve1Coerente + righe, "1"); };
     const QByteArray soloAZ = fileCon({}, "1").left(1900) + fv::cp1252::encode(dicor::CreaRecordZ(0, 0));
+    // A blank D record of module 1 after the return's own.
+    QByteArray conVuoto = buona;
+    conVuoto.insert(3 * 1900, "D" + cf.toLatin1() + "00000001" + QByteArray(64 + 1800 + 8, ' ') + "A\r\n");
+    conVuoto.replace(conVuoto.size() - 1900 + 24, 9, "000000002");
+    const QByteArray sedici("COMMERCIO ALL'IN");
 
     const struct {
         const char *nome;
@@ -397,20 +408,20 @@ TEST(SendrixCasiAMano, OgniFileCheIlProgrammaNonScriveERifiutatoEAccettatoUnaVol
         QByteArray giusto;  // the file made right: exit 0
     } casi[] = {
         {"la stessa casella due volte nel modulo",
-         conCasella(conImporto(buona, 2, 14, "999"), 2, 15, "VX001001", QByteArray("20").rightJustified(16, ' ')),
+         conCasella(conImporto(buona, 2, 15, "999"), 2, 16, "VX001001", QByteArray("20").rightJustified(16, ' ')),
          "Record 3: modulo 1, VX001001: la casella compare due volte nel modulo", buona},
-        {"un + dopo un importo", conCasella(conImporto(buona, 2, 14, "2"), 2, 15, "VX001001", "+0"),
-         "Record 3: colonna 448, casella 15 (colonne 426-449, VX001001)", buona},
-        {"un + sotto un altro codice", conCasella(buona, 2, 15, "VX002001", "+0"),
+        {"un + dopo un importo", conCasella(conImporto(buona, 2, 15, "2"), 2, 16, "VX001001", "+0"),
+         "Record 3: colonna 472, casella 16 (colonne 450-473, VX001001)", buona},
+        {"un + sotto un altro codice", conCasella(buona, 2, 16, "VX002001", "+0"),
          "Record 3: modulo 1, VX002001: \"+0\" non è un importo", buona},
-        {"un + dopo altri codici", conCasella(buona, 2, 15, "VE001001", "+0"),
+        {"un + dopo altri codici", conCasella(buona, 2, 16, "VE001001", "+0"),
          "Record 3: modulo 1, VE001001: segue VX001001 del modulo 1", buona},
         {"caselle fuori ordine",
-         conTesto(conTesto(buona, 2, 90, buona.mid(2 * 1900 + 89 + 24, 24)), 2, 114, buona.mid(2 * 1900 + 89, 24)),
+         conTesto(conTesto(buona, 2, 114, buona.mid(2 * 1900 + 89 + 48, 24)), 2, 138, buona.mid(2 * 1900 + 89 + 24, 24)),
          "Record 3: modulo 1, VE001001: segue VE001002 del modulo 1", buona},
-        {"moduli fuori ordine", moduliInvertiti, "Record 4: modulo 1, VE001001: segue VL026001 del modulo 2", dueModuli},
+        {"moduli fuori ordine", moduliInvertiti, "Record 4: modulo 1, V1000001: segue VL026001 del modulo 2", dueModuli},
         {"un modulo diviso prima che il record sia pieno", diviso,
-         "Record 3: colonna 426, casella 15 (colonne 426-449): \"                        \" dove il programma scrive "
+         "Record 3: colonna 450, casella 16 (colonne 450-473): \"                        \" dove il programma scrive "
          "\"VX001001",
          buona},
         {"numero del modulo con spazi", conTesto(buona, 2, 18, "       1"),
@@ -426,23 +437,23 @@ TEST(SendrixCasiAMano, OgniFileCheIlProgrammaNonScriveERifiutatoEAccettatoUnaVol
         {"codice del contribuente vuoto", conTesto(conTesto(buona, 1, 2, QByteArray(16, ' ')), 2, 2, QByteArray(16, ' ')),
          "Record 2: elemento 2 (CodiceFiscale, colonne 2-17): manca il codice fiscale del contribuente", buona},
         {"una casella della comunicazione in un record D",
-         conCasella(buona, 2, 15, "B35", QByteArray("100").rightJustified(16, ' ')),
-         "Record 3: casella 16 (colonne 450-473): il codice \"B35\" è una casella della comunicazione, non di un "
+         conCasella(buona, 2, 16, "B35", QByteArray("100").rightJustified(16, ' ')),
+         "Record 3: casella 17 (colonne 474-497): il codice \"B35\" è una casella della comunicazione, non di un "
          "quadro della dichiarazione annuale",
          buona},
-        {"un codice in minuscolo", conCasella(buona, 2, 15, "ve022001", QByteArray("100").rightJustified(16, ' ')),
+        {"un codice in minuscolo", conCasella(buona, 2, 16, "ve022001", QByteArray("100").rightJustified(16, ' ')),
          "ve022001", buona},
-        {"importo con il segno +", conImporto(buona, 2, 0, "+1000"), "Record 3: modulo 1, VE001001: \"+1000\" non è un importo",
+        {"importo con il segno +", conImporto(buona, 2, 1, "+1000"), "Record 3: modulo 1, VE001001: \"+1000\" non è un importo",
          buona},
-        {"importo con il punto delle migliaia", conImporto(buona, 2, 0, "1.000"),
+        {"importo con il punto delle migliaia", conImporto(buona, 2, 1, "1.000"),
          "Record 3: modulo 1, VE001001: \"1.000\" non è un importo", buona},
-        {"importo allineato a sinistra", conTesto(buona, 2, 98, "1000            "),
-         "Record 3: colonna 98, casella 1 (colonne 90-113, VE001001): \"VE0010011000            \" dove il programma "
+        {"importo allineato a sinistra", conTesto(buona, 2, 122, "1000            "),
+         "Record 3: colonna 122, casella 2 (colonne 114-137, VE001001): \"VE0010011000            \" dove il programma "
          "scrive \"VE001001            1000\"",
          buona},
-        {"importo con zeri iniziali", conImporto(buona, 2, 0, "0001000"),
+        {"importo con zeri iniziali", conImporto(buona, 2, 1, "0001000"),
          "Record 3: modulo 1, VE001001: \"0001000\" ha zeri iniziali", buona},
-        {"importo con i decimali", conImporto(buona, 2, 0, "1000,00"),
+        {"importo con i decimali", conImporto(buona, 2, 1, "1000,00"),
          "Record 3: modulo 1, VE001001: \"1000,00\" ha dei decimali", buona},
         {"testo in un importo che non alimenta altre caselle", con({{"VA001004", "ABC", 1}}),
          "Record 3: modulo 1, VA001004: \"ABC\" non è un importo", con({{"VA001004", "1000", 1}})},
@@ -463,6 +474,39 @@ TEST(SendrixCasiAMano, OgniFileCheIlProgrammaNonScriveERifiutatoEAccettatoUnaVol
         {"testo in un riempitivo del record B", conTesto(buona, 1, 1801, "TESTO"),
          "Record 2: colonna 1801, elemento 100 (Spazio100, colonne 1801-1843): \"TESTO", buona},
         {"una fornitura senza dichiarazioni", soloAZ, "la fornitura non contiene alcuna dichiarazione", buona},
+        // Record Z, the module count, the lists of the pages and the texts
+        // only as the writer writes them.
+        {"una fornitura di comunicazioni con i record D contati a zero", conTesto(comunicazione, 2, 25, "000000000"),
+         "Record 3: colonne 25-33 del record Z: \"000000000\" dove il programma scrive nove spazi", comunicazione},
+        {"il numero dei moduli a zero sopra i record D del modulo 1", conTesto(buona, 1, 439, "00000000"),
+         "Record 2: elemento 29 (NumeroModuli, colonne 439-446): \"00000000\" dove il programma scrive il modulo più "
+         "alto dei record D, \"00000001\"",
+         buona},
+        {"un modulo con dati senza la lista dei quadri", fileCon(ve1Coerente, "1", true),
+         "Record 3: modulo 1: manca la lista dei quadri con dati (V1000001), che il programma scrive prima delle "
+         "caselle del modulo, \"VEVLVTVX\"",
+         buona},
+        {"il modulo 2 senza la lista dei quadri",
+         fileCon(due + Righe{{"V1000001", "VEVLVTVX", 1}}, "2", true),
+         "Record 4: modulo 2: manca la lista dei quadri con dati (V1000001), che il programma scrive prima delle "
+         "caselle del modulo, \"VL\"",
+         dueModuli},
+        {"una lista dei quadri con uno spazio iniziale", con({{"V1000001", " VEVLVTVX", 1}}),
+         "Record 3: modulo 1, V1000001: \" VEVLVTVX\" dove il programma scrive i quadri con dati del modulo, "
+         "\"VEVLVTVX\"",
+         buona},
+        {"un testo con uno spazio iniziale", con({{"VA004001", " COMMERCIO", 1}}),
+         "Record 3: modulo 1, VA004001: \" COMMERCIO\" dove il programma scrive il testo senza spazi iniziali, "
+         "\"COMMERCIO\"",
+         con({{"VA004001", "COMMERCIO", 1}})},
+        // Slots laid out otherwise than the writer lays out what they read
+        // back as.
+        {"un record D vuoto dopo quelli della dichiarazione", conVuoto,
+         "Record 4: il programma non scrive questo record", buona},
+        {"un testo che va avanti con un + vuoto", con({{"VA004001", QString::fromLatin1(sedici + QByteArray(15, ' ')), 1}}),
+         "Record 3: colonna 139, casella 3 (colonne 138-161, VA004001)", con({{"VA004001", QString::fromLatin1(sedici), 1}})},
+        {"un importo seguito da uno spazio", conTesto(buona, 2, 122, "           1000 "),
+         "Record 3: colonna 133, casella 2 (colonne 114-137, VE001001)", buona},
         {"una dichiarazione senza record D", senzaRecord(buona, 2, 0),
          "Record 2: la dichiarazione non ha record D: il programma ne scrive almeno uno, del modulo 1", buona},
     };

@@ -608,6 +608,74 @@ TEST(Sendrix, CentoDichiarazioniCompleteInMemoriaPiatta)
     EXPECT_LE(picco[1] - picco[0], crescita) << picco[0] << " kB for 1, " << picco[1] << " kB for 100";
 }
 
+// One return of 30,000 D records (57 MB), far more than the writer writes
+// for any return: it is refused as soon as its module passes what the pages
+// hold, in a few lines and in flat memory, however long the file goes on.
+TEST(Sendrix, UnaDichiarazioneOltreQuantoIlProgrammaScriveRifiutataSubitoInMemoriaPiatta)
+{
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    const QString percorso = cartella.filePath(QStringLiteral("IVA16001.FV"));
+    const QString cf = QStringLiteral("RSSMRA80A01H501U");
+    constexpr int recordD = 30000;
+    {
+        // Written a record at a time: the test keeps no copy of the file.
+        QFile f(percorso);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray b = fv::cp1252::encode(
+            dicor::CreaRecordA(QStringLiteral("IVA16"))
+            + dicor::CreaRecordB({{QStringLiteral("B2"), cf}, {QStringLiteral("B29"), QStringLiteral("1")}}, false,
+                                 dicor::PercorsoFileTracciati(dicor::NomeFileTracciatiB)));
+        ASSERT_EQ(f.write(b), b.size());
+        QByteArray d = "D" + cf.toLatin1() + "00000001" + QByteArray(64, ' ');
+        for (int k = 0; k < 75; ++k)
+            d += "VE001001" + QByteArray("1000").rightJustified(16, ' ');
+        d += QByteArray(8, ' ') + "A\r\n";
+        ASSERT_EQ(d.size(), 1900);
+        for (int i = 0; i < recordD; ++i)
+            ASSERT_EQ(f.write(d), d.size());
+        const QByteArray z = fv::cp1252::encode(dicor::CreaRecordZ(1, recordD));
+        ASSERT_EQ(f.write(z), z.size());
+    }
+    const Esito e = esegui({QStringLiteral("--batch"), percorso});
+    EXPECT_EQ(e.uscita, 1) << e.uscitaStandard.left(2000).toStdString();
+    EXPECT_TRUE(e.uscitaStandard.contains(QStringLiteral("il modulo 1 ha più caselle di quante il programma ne scriva "
+                                                         "in un modulo")))
+        << e.uscitaStandard.left(2000).toStdString();
+    EXPECT_LE(e.uscitaStandard.count(u'\n'), 30) << e.uscitaStandard.left(2000).toStdString();
+    const EsitoMisurato m = eseguiMisurando({QStringLiteral("--batch"), percorso});
+    EXPECT_EQ(m.uscita, 1);
+    EXPECT_LE(m.piccoKb, 200 * 1024) << m.piccoKb << " kB";
+}
+
+// A return of one D record whose 75 slots all hold the same box: its
+// defects are named up to a few, then counted.
+TEST(Sendrix, IDifettiDiUnaDichiarazioneSonoNominatiFinoAUnLimiteEPoiContati)
+{
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    const QString cf = QStringLiteral("RSSMRA80A01H501U");
+    QByteArray d = "D" + cf.toLatin1() + "00000001" + QByteArray(64, ' ');
+    for (int k = 0; k < 75; ++k)
+        d += "VE001001" + QByteArray("1000").rightJustified(16, ' ');
+    d += QByteArray(8, ' ') + "A\r\n";
+    const QByteArray file = fv::cp1252::encode(
+        dicor::CreaRecordA(QStringLiteral("IVA16"))
+        + dicor::CreaRecordB({{QStringLiteral("B2"), cf}, {QStringLiteral("B29"), QStringLiteral("1")}}, false,
+                             dicor::PercorsoFileTracciati(dicor::NomeFileTracciatiB)))
+        + d + fv::cp1252::encode(dicor::CreaRecordZ(1, 1));
+    const QString percorso = cartella.filePath(QStringLiteral("IVA16001.FV"));
+    ASSERT_TRUE(scrivi(percorso, file));
+    const Esito e = esegui({QStringLiteral("--batch"), percorso});
+    EXPECT_EQ(e.uscita, 1);
+    // The slots from the second on: 74 times the same box, and no list of
+    // the pages that hold data.
+    EXPECT_EQ(e.uscitaStandard.count(QStringLiteral("la casella compare due volte nel modulo")), 20)
+        << e.uscitaStandard.toStdString();
+    EXPECT_TRUE(e.uscitaStandard.contains(QStringLiteral("… e altri 55 difetti (dichiarazione 1, %1).").arg(cf)))
+        << e.uscitaStandard.toStdString();
+}
+
 TEST(StampaFornitura, IlPdfScrittoEUnaStampaFattaAncheSenzaStampanteNeVisualizzatore)
 {
     const QString pdf = QStringLiteral("/cartella/DICOR2016.pdf");

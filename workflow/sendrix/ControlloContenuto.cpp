@@ -155,6 +155,12 @@ private:
                 rilieviRecord_ << QStringLiteral("record %1, %2").arg(d.record).arg(d.testo);
             struttura << QStringLiteral("Record %1: %2%3.").arg(d.record).arg(d.testo, diChi());
         }
+        // Past the first defects, how many more there are.
+        if (const int64_t altri = scrivibili_.altriDifetti(); altri > 0) {
+            const QString piu = QStringLiteral("… e altri %1 difetti").arg(altri);
+            rilieviRecord_ << piu;
+            struttura << piu + diChi() + u'.';
+        }
         if (!scritta) {
             esito_.struttura = struttura.join(u'\n');
             aperta_ = false;

@@ -82,6 +82,12 @@ bool SequenzaFornitura::record(QByteArrayView r)
                                .arg(d)
                                .arg(esito_.recordB)
                                .arg(esito_.recordD));
+        // The counts as the writer writes them: a D count of 0 is nine
+        // blanks, and nothing else is.
+        if (d == 0 && r.sliced(24, 9) != QByteArrayView("         "))
+            return rifiuta(QStringLiteral("colonne 25-33 del record Z: \"%1\" dove il programma scrive nove spazi, "
+                                          "per una fornitura senza record D.")
+                               .arg(QString::fromLatin1(r.sliced(24, 9))));
         chiuso_ = true;
         break;
     }
