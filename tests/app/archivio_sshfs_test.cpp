@@ -7,6 +7,7 @@
 // the database stays sound.
 #include "DatabaseFixture.h"
 #include "common/ScriptedInteraction.h"
+#include "app/BloccoArchivio.h"
 #include "app/FileBlocco.h"
 #include "app/fvGestioneTabelle.h"
 #include "classlib/UnitaDisco.h"
@@ -358,9 +359,9 @@ TEST_F(ArchivioSshfs, CartellaLocaleEMontaggioSshfsNonPerdonoNulla)
 // A workstation that looks at the archive through sshfs, which goes on
 // showing the size it saw for a while, opens it right after another
 // workstation has grown it: nothing is told damaged, and the whole archive
-// opens (the opening looks again once sshfs has surely forgotten the old
-// size). An archive that is truly damaged is still told damaged, after that
-// wait, and is left as it is.
+// opens (what looks damaged at first is looked at again once sshfs has
+// surely forgotten the old size). An archive that is truly damaged is still
+// told damaged, after that wait, and is left as it is.
 TEST_F(ArchivioSshfs, UnArchivioCresciutoAltroveSiApreAttraversoIlMontaggio)
 {
     if (const QString motivo = servi({"postazione"}); !motivo.isEmpty())
@@ -369,15 +370,19 @@ TEST_F(ArchivioSshfs, UnArchivioCresciutoAltroveSiApreAttraversoIlMontaggio)
     const QString visto = cartella + "ModelloDicor.mdb";
     const QString vero = servita + "/ModelloDicor.mdb";
     constexpr int kDichiarazioni = 400;
+    // The archive stays this workstation's between its openings (as while
+    // the program moves from one declaration to the next): the opening
+    // takes nothing, and goes straight to the file.
+    std::shared_ptr<BloccoArchivio> blocco;
     {
         ScriptedInteraction ui;
         ASSERT_TRUE(ApriDatabase(PercorsoArchivi, "ModelloDicor", "dbIVA", cartella, true));
         ASSERT_TRUE(ApriTabella("dbIVA", "Catalogo", dbOpenDynaset, 0, "Catalogo", true));
+        blocco = BloccoArchivioDi("dbIVA");
         ChiudiTutto();
     }
-    // The size sshfs shows stays while a file is kept open through it.
-    QFile tenuto(visto);
-    ASSERT_TRUE(tenuto.open(QIODevice::ReadOnly));
+    ASSERT_NE(blocco, nullptr);
+    // sshfs keeps the size it has shown for a while.
     const qint64 vecchia = QFileInfo(visto).size();
     {
         auto altra = Database::Apri(vero, false);
@@ -407,6 +412,7 @@ TEST_F(ArchivioSshfs, UnArchivioCresciutoAltroveSiApreAttraversoIlMontaggio)
         SCOPED_TRACE("truly damaged");
         // Cut short on the server, while the mount still shows it whole.
         ASSERT_TRUE(QFile::resize(vero, 16 * 1024));
+        blocco.reset();
         const qint64 vita = ImpostaVitaCacheAttributi(3000);
         const auto ripristina = qScopeGuard([vita] { ImpostaVitaCacheAttributi(vita); });
         QElapsedTimer tempo;
