@@ -1,9 +1,12 @@
 #include "app/VistaMontaggio.h"
+#include "app/BloccoArchivio.h"
 #include "app/FileBlocco.h"
 #include <QFile>
 #include <QMutex>
 #include <QThread>
 #include <QtEndian>
+#include <algorithm>
+#include <utility>
 #include <cerrno>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -189,6 +192,7 @@ int GuardaConPazienza(const QString &file)
         ++attese;
         RinfrescaVista(file);
         RinfrescaVista(file + QStringLiteral("-journal"));
+        DimenticaPagineInMemoria(file);
         const Esito dopo = guarda(file);
         // A file that looks the same after the wait is what it is; one
         // still changing is given one more wait.

@@ -56,8 +56,9 @@ using AttesaVista = std::function<void(qint64 millisecondi, const std::atomic<bo
 AttesaVista ImpostaAttesaVista(AttesaVista attesa);
 
 // Looks at `file` on such a mount (GuardaDatabase) until the look is sound,
-// with a wait (AttendiVitaCache) and its size asked afresh (RinfrescaVista,
-// of its journal too) before each look again, at most twice:
+// with a wait (AttendiVitaCache), its size asked afresh (RinfrescaVista, of
+// its journal too) and the pages kept of it dropped before each look again,
+// at most twice:
 // the second time only when the file changed between the looks (it is still
 // being written). Answers the waits made. A file that still does not look
 // sound is left to the opening, which tells what is wrong as ever.

@@ -538,7 +538,8 @@ bool ApriDatabase(int indice, const QString &nome, const QString &chiave, const 
                 if (identita == Identita::Vuoto && inRitardo && attese == 0) {
                     AttendiVitaCache();
                     ++attese;
-                    RinfrescaVista(file);
+                    if (!apertoInQuestoProcesso(file))
+                        RinfrescaVista(file);
                     identita = identitaFile(file);
                 }
                 if (identita == Identita::Vuoto && crea) {
@@ -595,8 +596,11 @@ bool ApriDatabase(int indice, const QString &nome, const QString &chiave, const 
                 }
                 AttendiVitaCache();
                 ++attese;
-                RinfrescaVista(file);
-                RinfrescaVista(file + QStringLiteral("-journal"));
+                if (!apertoInQuestoProcesso(file)) {
+                    RinfrescaVista(file);
+                    RinfrescaVista(file + QStringLiteral("-journal"));
+                    DimenticaPagineInMemoria(file);
+                }
             }
         }
         uniscitiTransazione(*db, stato().livello);
