@@ -641,6 +641,11 @@ void Database::Contrassegna()
 
 Database::~Database() = default;
 
+void Database::DimenticaPagine()
+{
+    sqlite3_db_release_memory(conn_->handle());
+}
+
 QString Database::Name() const
 {
     return conn_ ? conn_->file : QString();

@@ -137,6 +137,11 @@ public:
     // Puts the program's mark on the file.
     void Contrassegna();
 
+    // Lets go of the pages the engine keeps of the file (none is in use
+    // between statements), so that the next statement reads them from the
+    // file.
+    void DimenticaPagine();
+
     // Full file name.
     QString Name() const;
     bool Aperto() const;

@@ -691,6 +691,31 @@ bool TabellaAperta(const QString &chiave)
     }
 }
 
+namespace {
+
+// Opens a record set on the database registered under `chiaveDatabase`. On
+// a network or FUSE mount, a file that looks damaged may be one that another
+// computer has just written and the mount still shows as it was: it is read
+// again, once, after the mount's memory has gone (without the pages the
+// engine kept of it), before the failure goes to the caller, which would
+// otherwise tell it or make the table anew.
+std::unique_ptr<Recordset> apriRecordset(const QString &chiaveDatabase, const QString &origine, int tipo,
+                                         const QVariantList &parametri)
+{
+    Database &db = DatabaseRegistrato(chiaveDatabase);
+    try {
+        return db.OpenRecordset(origine, tipo, parametri);
+    } catch (const fv::FvError &e) {
+        if (e.number() != ErrDbDanneggiato || !VistaInRitardo(db.Name()))
+            throw;
+    }
+    AttendiVitaCache();
+    db.DimenticaPagine();
+    return db.OpenRecordset(origine, tipo, parametri);
+}
+
+} // namespace
+
 bool ApriTabella(const QString &chiaveDatabase, const QString &origine, int tipo, int opzioni, const QString &chiave,
                  bool crea, const QVariantList &parametri)
 {
@@ -702,7 +727,7 @@ bool ApriTabella(const QString &chiaveDatabase, const QString &origine, int tipo
     }
     std::unique_ptr<Recordset> rs;
     try {
-        rs = DatabaseRegistrato(chiaveDatabase).OpenRecordset(origine, tipo, parametri);
+        rs = apriRecordset(chiaveDatabase, origine, tipo, parametri);
     } catch (const fv::FvError &apertura) {
         if (!crea)
             return false;

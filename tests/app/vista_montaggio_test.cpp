@@ -263,3 +263,34 @@ TEST_F(VistaMontaggioTest, SulDiscoLocaleNullaAttende)
     EXPECT_TRUE(attese.empty());
     EXPECT_TRUE(contenuto(fileIva()) == intero);
 }
+
+// A table opened after the database (the catalogue of the open dialog): one
+// that looks damaged on the mount is read again after the wait, and is never
+// made anew from the template on that first sight; on the local disk the
+// failure is told at once, as ever.
+TEST_F(VistaMontaggioTest, UnaTabellaVistaVecchiaSiRileggeDopoLAttesa)
+{
+    const QByteArray intero = archivioDiMoltePagine();
+    const VistaVecchia &pagine = kVisteVecchie[3];
+    ASSERT_STREQ(pagine.nome, "catalogue pages not yet seen");
+    for (const bool montaggio : {true, false}) {
+        SCOPED_TRACE(montaggio ? "on a mount" : "on the local disk");
+        suMontaggio(montaggio);
+        ASSERT_TRUE(scrivi(fileIva(), intero));
+        apriIva();
+        // Another computer's writing, not yet seen whole.
+        ASSERT_TRUE(scrivi(fileIva(), pagine.vista(intero, radici)));
+        attese.clear();
+        duranteLAttesa = [&] { ASSERT_TRUE(scrivi(fileIva(), intero)); };
+        ScriptedInteraction ui;
+        if (!montaggio)
+            ui.answer(fv::vbOK, "Errore nella creazione della tabella 'Catalogo'\r\nErrore 3049 ");
+        EXPECT_EQ(ApriTabella("dbIVA", "Catalogo", dbOpenSnapshot, 0, "Catalogo", true), montaggio);
+        EXPECT_EQ(attese.size(), montaggio ? 1u : 0u);
+        if (montaggio) {
+            EXPECT_EQ(Tabella("Catalogo").RecordCount(), 300);
+            EXPECT_TRUE(ui.messages().isEmpty());
+        }
+        ChiudiTutto();
+    }
+}
