@@ -1072,6 +1072,16 @@ qint64 ImpostaVitaCacheAttributi(qint64 millisecondi)
     return vitaCacheAttributiMs.exchange(millisecondi);
 }
 
+qint64 VitaCacheAttributi()
+{
+    return vitaCacheAttributiMs.load();
+}
+
+bool CartellaDiMontaggio(const QString &cartella)
+{
+    return !elencoDelDisco(cartella);
+}
+
 namespace {
 
 // The lines of a lock's text, one a field: its key and the field.

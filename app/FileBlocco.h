@@ -247,5 +247,12 @@ qint64 ImpostaEtaTurnoAbbandonato(qint64 millisecondi);
 // be judged are cleared after many times this and the turn's age. Returns
 // the life in place before.
 qint64 ImpostaVitaCacheAttributi(qint64 millisecondi);
+// That life as it stands.
+qint64 VitaCacheAttributi();
+// Whether `cartella` lies on a network or FUSE mount, whose client answers
+// from what it keeps in memory (names, sizes) for up to that life; a folder
+// of the disk's own answers false. Asked of the system once a folder (tests
+// put their own answer in ChiamateFile::elencabile).
+bool CartellaDiMontaggio(const QString &cartella);
 
 } // namespace dicor

@@ -1,4 +1,5 @@
 #include "app/fvDatabase.h"
+#include "app/VistaMontaggio.h"
 #include "platform/Currency.h"
 #include "platform/ItalianText.h"
 #include <QDate>
@@ -411,6 +412,7 @@ void Connessione::attendiPreparazione(bool sollevaErrore) const
 
 void Connessione::chiudi()
 {
+    inChiusura.store(true);
     attendiPreparazione(false);
     if (db) {
         svuotaCache(db);
@@ -545,14 +547,27 @@ std::unique_ptr<Database> Database::LeggiSchemaInAnticipo(const QString &file, c
     const QByteArray lettura =
         tabella.isEmpty() ? QByteArray() : ("SELECT count(*) FROM " + IdentificatoreSql(tabellaDaLeggere)).toUtf8();
     Connessione::Preparazione *esito = p.get();
-    p->lettore = avviaLettura([db, tabella, lettura, esito] {
+    // Where the file system may show an old size of the file (another
+    // computer has just grown it), what looks damaged is read again once
+    // that has surely gone; the engine keeps none of the pages it read.
+    const bool inRitardo = VistaInRitardo(file);
+    const std::atomic<bool> *chiusura = &conn->inChiusura;
+    p->lettore = avviaLettura([db, tabella, lettura, esito, inRitardo, chiusura] {
         const FineLettura fine{esito->finita};
-        if (!eseguiSulMotore(db, "SELECT count(*) FROM sqlite_master", *esito))
+        const auto leggi = [&] {
+            if (!eseguiSulMotore(db, "SELECT count(*) FROM sqlite_master", *esito))
+                return false;
+            return tabella.isEmpty()
+                   || sqlite3_table_column_metadata(db, "main", tabella.constData(), nullptr, nullptr, nullptr,
+                                                    nullptr, nullptr, nullptr) != SQLITE_OK
+                   || eseguiSulMotore(db, lettura, *esito);
+        };
+        if (leggi() || !inRitardo || !ErroreDaVistaVecchia(esito->rc) || !AttendiVitaCache(chiusura))
             return;
-        if (!tabella.isEmpty()
-            && sqlite3_table_column_metadata(db, "main", tabella.constData(), nullptr, nullptr, nullptr, nullptr,
-                                             nullptr, nullptr) == SQLITE_OK)
-            eseguiSulMotore(db, lettura, *esito);
+        sqlite3_db_release_memory(db);
+        esito->rc = SQLITE_OK;
+        esito->errore.clear();
+        leggi();
     });
     conn->preparazione = std::move(p);
     std::unique_ptr<Database> d(new Database);
@@ -625,6 +640,11 @@ void Database::Contrassegna()
 }
 
 Database::~Database() = default;
+
+void Database::DimenticaPagine()
+{
+    sqlite3_db_release_memory(conn_->handle());
+}
 
 QString Database::Name() const
 {

@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -85,6 +86,9 @@ struct Connessione {
     // first, so the connection is never used by two threads at once.
     struct Preparazione;
     mutable std::shared_ptr<Preparazione> preparazione;
+    // Set when the connection closes: a reading in the background that is
+    // waiting to look at the file again gives up at once.
+    std::atomic<bool> inChiusura{false};
     ~Connessione();
     void chiudi();
     // Throws FvError(ErrDbChiuso) once closed, and the error of the reading
@@ -106,7 +110,10 @@ public:
     // (every table's definition, long to read in a file of thousands of
     // returns) and the table `tabellaDaLeggere` are read in the background:
     // the call returns at once, and the first use of the database waits for
-    // that reading and raises its error, if any.
+    // that reading and raises its error, if any. On a network or FUSE mount
+    // (VistaInRitardo), a reading that finds the file damaged reads it again
+    // once the mount's memory of the file has gone (AttendiVitaCache, on
+    // the reading's thread), and only then fails.
     static std::unique_ptr<Database> ApriSchemaInSottofondo(const QString &file, const QString &tabellaDaLeggere);
     // Its first half, which writes nothing to the file: opened the same way,
     // with the schema and the table read in the background, so that the
@@ -129,6 +136,11 @@ public:
     int IdApplicazione();
     // Puts the program's mark on the file.
     void Contrassegna();
+
+    // Lets go of the pages the engine keeps of the file (none is in use
+    // between statements), so that the next statement reads them from the
+    // file.
+    void DimenticaPagine();
 
     // Full file name.
     QString Name() const;

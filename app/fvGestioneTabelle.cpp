@@ -1,5 +1,6 @@
 #include "app/fvGestioneTabelle.h"
 #include "app/BloccoArchivio.h"
+#include "app/VistaMontaggio.h"
 #include "platform/Interaction.h"
 #include "platform/Places.h"
 #include <QDeadlineTimer>
@@ -387,6 +388,16 @@ std::unique_ptr<Database> prendiLetturaAnticipata(const QString &file, std::shar
     return nullptr;
 }
 
+// Whether a database registered in this process is `file`.
+bool apertoInQuestoProcesso(const QString &file)
+{
+    const QString assoluto = QFileInfo(file).absoluteFilePath();
+    for (const auto &[chiave, voce] : stato().databases)
+        if (voce.db && voce.db->Aperto() && voce.db->Name() == assoluto)
+            return true;
+    return false;
+}
+
 } // namespace
 
 void AnticipaLetturaSchema(const QString &cartella, const QString &nome)
@@ -510,43 +521,87 @@ bool ApriDatabase(int indice, const QString &nome, const QString &chiave, const 
             DimenticaPagineInMemoria(file);
             DimenticaPagineInMemoria(file + QStringLiteral("-journal"));
         }
-        esisteva = QFileInfo::exists(file);
-        bool inizializza = false;
-        Identita identita = esisteva ? identitaFile(file) : Identita::Programma;
-        if (identita == Identita::Vuoto && crea) {
-            attendiCreazioneAltrui(file);
-            identita = identitaFile(file);
-        }
-        if (identita == Identita::Vuoto) {
-            // An empty file becomes the program's only when the user says so.
-            const QString domanda = QStringLiteral("Il file '%1' è vuoto.\r\nPrepararlo come nuovo archivio delle "
-                                                   "dichiarazioni?")
-                                        .arg(QDir::toNativeSeparators(file));
-            if (!crea || fv::MsgBox(domanda, fv::vbQuestion | fv::vbYesNo | fv::vbDefaultButton2) != fv::vbYes)
-                throw fv::FvError(ErrDbFormatoNonRiconosciuto, kSorgente,
-                                  QStringLiteral("Il file '%1' è vuoto e non è stato preparato come archivio.")
-                                      .arg(QDir::toNativeSeparators(file)));
-            inizializza = true;
-        }
-        const bool inSottofondo = schemaInSottofondo && esisteva && !inizializza;
-        if (anticipata && (!inSottofondo || blocco->unaPostazione())) {
-            anticipata->Close();
-            anticipata.reset();
-        }
-        if (anticipata) {
-            // The same file opened the same way, its schema already being read.
-            db = std::move(anticipata);
-            db->CompletaAperturaInSottofondo();
-        } else if (inSottofondo) {
-            db = Database::ApriSchemaInSottofondo(file, ChiaveCatalogo);
-        } else {
-            db = Database::Apri(file, crea);
-            if (inizializza)
-                db->Contrassegna();
-            // The catalogue read whole at once: a damaged file is told now,
-            // not in the middle of the user's work.
-            if (db->EsisteTabella(ChiaveCatalogo))
-                db->Valore(QStringLiteral("SELECT count(*) FROM Catalogo"));
+        // On a mount that answers from what it keeps in memory, a file that
+        // looks damaged, short or empty, or beside a journal, is looked at
+        // again once that memory has gone, before anything is told, asked or
+        // rolled back (the connections of this process to the file, if any,
+        // keep their locks: it is then left to the opening).
+        const bool inRitardo = VistaInRitardo(file);
+        int attese = 0;
+        if (inRitardo && !anticipata && QFileInfo::exists(file) && !apertoInQuestoProcesso(file))
+            attese = GuardaConPazienza(file);
+        for (;;) {
+            try {
+                esisteva = QFileInfo::exists(file);
+                bool inizializza = false;
+                Identita identita = esisteva ? identitaFile(file) : Identita::Programma;
+                if (identita == Identita::Vuoto && inRitardo && attese == 0) {
+                    AttendiVitaCache();
+                    ++attese;
+                    if (!apertoInQuestoProcesso(file))
+                        RinfrescaVista(file);
+                    identita = identitaFile(file);
+                }
+                if (identita == Identita::Vuoto && crea) {
+                    attendiCreazioneAltrui(file);
+                    identita = identitaFile(file);
+                }
+                if (identita == Identita::Vuoto) {
+                    // An empty file becomes the program's only when the user says so.
+                    const QString domanda = QStringLiteral("Il file '%1' è vuoto.\r\nPrepararlo come nuovo archivio "
+                                                           "delle dichiarazioni?")
+                                                .arg(QDir::toNativeSeparators(file));
+                    if (!crea
+                        || fv::MsgBox(domanda, fv::vbQuestion | fv::vbYesNo | fv::vbDefaultButton2) != fv::vbYes)
+                        throw fv::FvError(ErrDbFormatoNonRiconosciuto, kSorgente,
+                                          QStringLiteral("Il file '%1' è vuoto e non è stato preparato come "
+                                                         "archivio.")
+                                              .arg(QDir::toNativeSeparators(file)));
+                    inizializza = true;
+                }
+                const bool inSottofondo = schemaInSottofondo && esisteva && !inizializza;
+                if (anticipata && (!inSottofondo || blocco->unaPostazione())) {
+                    anticipata->Close();
+                    anticipata.reset();
+                }
+                if (anticipata) {
+                    // The same file opened the same way, its schema already
+                    // being read.
+                    db = std::move(anticipata);
+                    db->CompletaAperturaInSottofondo();
+                } else if (inSottofondo) {
+                    db = Database::ApriSchemaInSottofondo(file, ChiaveCatalogo);
+                } else {
+                    db = Database::Apri(file, crea);
+                    if (inizializza)
+                        db->Contrassegna();
+                    // The catalogue read whole at once: a damaged file is told
+                    // now, not in the middle of the user's work.
+                    if (db->EsisteTabella(ChiaveCatalogo))
+                        db->Valore(QStringLiteral("SELECT count(*) FROM Catalogo"));
+                }
+                break;
+            } catch (const fv::FvError &e) {
+                // Told damaged by the opening itself, or by its first reads,
+                // before any wait: looked at once more after one.
+                if (!inRitardo || attese > 0 || e.number() != ErrDbDanneggiato)
+                    throw;
+                if (db) {
+                    db->Close();
+                    db.reset();
+                }
+                if (anticipata) {
+                    anticipata->Close();
+                    anticipata.reset();
+                }
+                AttendiVitaCache();
+                ++attese;
+                if (!apertoInQuestoProcesso(file)) {
+                    RinfrescaVista(file);
+                    RinfrescaVista(file + QStringLiteral("-journal"));
+                    DimenticaPagineInMemoria(file);
+                }
+            }
         }
         uniscitiTransazione(*db, stato().livello);
     } catch (const fv::FvError &e) {
@@ -636,6 +691,31 @@ bool TabellaAperta(const QString &chiave)
     }
 }
 
+namespace {
+
+// Opens a record set on the database registered under `chiaveDatabase`. On
+// a network or FUSE mount, a file that looks damaged may be one that another
+// computer has just written and the mount still shows as it was: it is read
+// again, once, after the mount's memory has gone (without the pages the
+// engine kept of it), before the failure goes to the caller, which would
+// otherwise tell it or make the table anew.
+std::unique_ptr<Recordset> apriRecordset(const QString &chiaveDatabase, const QString &origine, int tipo,
+                                         const QVariantList &parametri)
+{
+    Database &db = DatabaseRegistrato(chiaveDatabase);
+    try {
+        return db.OpenRecordset(origine, tipo, parametri);
+    } catch (const fv::FvError &e) {
+        if (e.number() != ErrDbDanneggiato || !VistaInRitardo(db.Name()))
+            throw;
+    }
+    AttendiVitaCache();
+    db.DimenticaPagine();
+    return db.OpenRecordset(origine, tipo, parametri);
+}
+
+} // namespace
+
 bool ApriTabella(const QString &chiaveDatabase, const QString &origine, int tipo, int opzioni, const QString &chiave,
                  bool crea, const QVariantList &parametri)
 {
@@ -647,7 +727,7 @@ bool ApriTabella(const QString &chiaveDatabase, const QString &origine, int tipo
     }
     std::unique_ptr<Recordset> rs;
     try {
-        rs = DatabaseRegistrato(chiaveDatabase).OpenRecordset(origine, tipo, parametri);
+        rs = apriRecordset(chiaveDatabase, origine, tipo, parametri);
     } catch (const fv::FvError &apertura) {
         if (!crea)
             return false;

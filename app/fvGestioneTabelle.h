@@ -53,6 +53,11 @@ void AzzeraPercorsi();
 // background (Database::ApriSchemaInSottofondo): the call returns before its
 // schema and catalogue are read, and a damage found there is raised by the
 // first use of the database instead of here.
+// On a network or FUSE mount, which may show an old size or an old journal
+// of a file another computer has just written (VistaMontaggio.h), a file
+// that looks damaged, short or empty, or beside a journal, is looked at
+// again after the mount's memory has gone before the user is told of damage,
+// asked about an empty file, or a journal is rolled back.
 bool ApriDatabase(int indice, const QString &nome, const QString &chiave = QString(),
                   const QString &cartella = QString(), bool crea = false, bool schemaInSottofondo = false);
 // Starts reading in the background the schema and the catalogue of the

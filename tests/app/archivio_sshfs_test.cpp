@@ -6,9 +6,14 @@
 // saved is lost or damaged, nothing the user was told failed is stored, and
 // the database stays sound.
 #include "DatabaseFixture.h"
+#include "common/ScriptedInteraction.h"
+#include "app/BloccoArchivio.h"
+#include "app/FileBlocco.h"
 #include "app/fvGestioneTabelle.h"
 #include "classlib/UnitaDisco.h"
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
@@ -19,10 +24,12 @@
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <memory>
 
 using namespace dicor;
+using fvtest::ScriptedInteraction;
 
 namespace {
 
@@ -347,4 +354,74 @@ TEST_F(ArchivioSshfs, CartellaLocaleEMontaggioSshfsNonPerdonoNulla)
     }
     EXPECT_EQ(resto.join(u' ').toStdString(), "");
     verifica(e);
+}
+
+// A workstation that looks at the archive through sshfs, which goes on
+// showing the size it saw for a while, opens it right after another
+// workstation has grown it: nothing is told damaged, and the whole archive
+// opens (what looks damaged at first is looked at again once sshfs has
+// surely forgotten the old size). An archive that is truly damaged is still
+// told damaged, after that wait, and is left as it is.
+TEST_F(ArchivioSshfs, UnArchivioCresciutoAltroveSiApreAttraversoIlMontaggio)
+{
+    if (const QString motivo = servi({"postazione"}); !motivo.isEmpty())
+        GTEST_SKIP() << motivo.toStdString();
+    const QString cartella = punti.first() + u'/';
+    const QString visto = cartella + "ModelloDicor.mdb";
+    const QString vero = servita + "/ModelloDicor.mdb";
+    constexpr int kDichiarazioni = 400;
+    // The archive stays this workstation's between its openings (as while
+    // the program moves from one declaration to the next): the opening
+    // takes nothing, and goes straight to the file.
+    std::shared_ptr<BloccoArchivio> blocco;
+    {
+        ScriptedInteraction ui;
+        ASSERT_TRUE(ApriDatabase(PercorsoArchivi, "ModelloDicor", "dbIVA", cartella, true));
+        ASSERT_TRUE(ApriTabella("dbIVA", "Catalogo", dbOpenDynaset, 0, "Catalogo", true));
+        blocco = BloccoArchivioDi("dbIVA");
+        ChiudiTutto();
+    }
+    ASSERT_NE(blocco, nullptr);
+    // sshfs keeps the size it has shown for a while.
+    const qint64 vecchia = QFileInfo(visto).size();
+    {
+        auto altra = Database::Apri(vero, false);
+        altra->Execute("BEGIN");
+        for (int i = 0; i < kDichiarazioni; ++i)
+            altra->Execute("INSERT INTO Catalogo (Codice, CodiceFiscale) VALUES (?, ?)",
+                           {QStringLiteral("C%1").arg(i), QString(400, 'x')});
+        altra->Execute("COMMIT");
+    }
+    ASSERT_GT(QFileInfo(vero).size(), vecchia);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(visto).constData(), &st), 0);
+    if (st.st_size != vecchia)
+        GTEST_SKIP() << "this sshfs shows the new size at once";
+
+    {
+        SCOPED_TRACE("grown elsewhere");
+        ScriptedInteraction ui; // nothing is told
+        ASSERT_TRUE(ApriDatabase(PercorsoArchivi, "ModelloDicor", "dbIVA", cartella, true));
+        Database &db = DatabaseRegistrato("dbIVA");
+        EXPECT_EQ(db.Valore("SELECT count(*) FROM Catalogo").toInt(), kDichiarazioni);
+        EXPECT_EQ(db.Valore("PRAGMA integrity_check").toString(), "ok");
+        EXPECT_TRUE(ui.messages().isEmpty());
+        ChiudiTutto();
+    }
+    {
+        SCOPED_TRACE("truly damaged");
+        // Cut short on the server, while the mount still shows it whole.
+        ASSERT_TRUE(QFile::resize(vero, 16 * 1024));
+        blocco.reset();
+        const qint64 vita = ImpostaVitaCacheAttributi(3000);
+        const auto ripristina = qScopeGuard([vita] { ImpostaVitaCacheAttributi(vita); });
+        QElapsedTimer tempo;
+        tempo.start();
+        ScriptedInteraction ui;
+        ui.answer(fv::vbOK, "Errore nell'apertura del database '" + cartella + "ModelloDicor'\r\nErrore 3049 ");
+        EXPECT_FALSE(ApriDatabase(PercorsoArchivi, "ModelloDicor", "dbIVA", cartella, true));
+        EXPECT_TRUE(ui.messages().value(0).contains("danneggiato"));
+        EXPECT_GE(tempo.elapsed(), 3000);
+        EXPECT_EQ(QFileInfo(vero).size(), 16 * 1024);
+    }
 }
