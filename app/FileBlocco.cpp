@@ -614,31 +614,14 @@ private:
     enum class Esito { Preso, NonPreso, Daccapo };
 
     // One try at the turn; Daccapo (only when `ancora`) when what this
-    // party made for it was cleared or moved aside under it.
+    // party made for it was cleared or moved aside under it. While a turn
+    // stands at the name (its "titolare" read from the file system), it is
+    // judged before this party makes one of its own, and one made already
+    // is taken apart: a party killed while it waits leaves nothing behind,
+    // however many are killed in a row before one lives to hold the turn.
     Esito tenta(bool ancora)
     {
-        valore_ = casualeTurno();
-        testo_ = valore_.toLatin1() + '\n' + TitolareArchivio::Corrente().testo();
         QString pronto;
-        int errore = 0;
-        if (!nelloAppoggio([&] { return pronto = proprio("turno"); },
-                           [](const QString &n) { return ::mkdir(nomeFile(n).constData(), 0777) == 0; })) {
-            // The staging folder of another user, this one may not write
-            // to: moved aside, or named.
-            if (ancora && senzaPermesso(errno) && nelloAppoggioDi(file_, pronto)
-                && liberaAppoggio(file_, &ostacolo_) == Appoggio::Libero)
-                return Esito::Daccapo;
-            return Esito::NonPreso;
-        }
-        // Read, and moved when ended, by every installation, whatever this
-        // user's umask.
-        ::chmod(nomeFile(pronto).constData(), 0777);
-        if (::mkdir(nomeFile(pronto + u'/' + valore_).constData(), 0777) != 0
-            || creaEsclusivo(pronto + QStringLiteral("/titolare"), testo_, errore, false) != Creazione::Creato) {
-            const bool tolto = !esiste(pronto);
-            smonta(pronto);
-            return ancora && tolto ? Esito::Daccapo : Esito::NonPreso;
-        }
         QDeadlineTimer scadenza(attesaTurnoMs());
         // What a mount shows from memory may keep the wait this much longer.
         const QDeadlineTimer limite(attesaTurnoMs() + vitaCacheAttributiMs);
@@ -646,24 +629,38 @@ private:
             if (scadenza.remainingTime() < ms)
                 scadenza.setRemainingTime(std::min(ms, limite.remainingTime()));
         };
+        const auto lascia = [&] {
+            if (!pronto.isEmpty())
+                smonta(pronto);
+            pronto.clear();
+        };
         for (;;) {
-            const int messo = metti(pronto);
-            const int erroreMetti = errno;
-            if (messo == 0) {
-                preso_ = true;
-                sgombra();
-                return Esito::Preso;
+            int messo = 1;
+            if (titolare(turno_)) {
+                lascia();
+            } else {
+                if (pronto.isEmpty()) {
+                    if (const std::optional<Esito> e = prepara(pronto, ancora))
+                        return *e;
+                }
+                messo = metti(pronto);
+                const int erroreMetti = errno;
+                if (messo == 0) {
+                    preso_ = true;
+                    sgombra();
+                    return Esito::Preso;
+                }
+                // Cleared under this party by the one that held the turn.
+                if (messo < 0 && ancora && (erroreMetti == ENOENT || erroreMetti == ESTALE) && !esiste(pronto))
+                    return Esito::Daccapo;
             }
-            // Cleared under this party by the one that held the turn.
-            if (messo < 0 && ancora && (erroreMetti == ENOENT || erroreMetti == ESTALE) && !esiste(pronto))
-                return Esito::Daccapo;
             if (messo < 0 || scadenza.hasExpired()) {
                 if (messo > 0) {
                     ostacolo_ = intralcioDi(turno_);
                     ostacolo_.motivo = ostacolo_.cartella ? QStringLiteral(", che non si è potuta mettere da parte")
                                                           : QStringLiteral(", che non si è potuto mettere da parte");
                 }
-                smonta(pronto);
+                lascia();
                 return Esito::NonPreso;
             }
             // What stands at the name: a turn, judged by its "titolare" file,
@@ -700,12 +697,45 @@ private:
                     attendiAncora(vitaCacheAttributiMs + 1000); // shown, not there: the same
                     break;
                 case Fine::Rifiutato:
-                    smonta(pronto);
+                    lascia();
                     return Esito::NonPreso;
                 }
             }
             QThread::msleep(10);
         }
+    }
+
+    // Makes this party's turn whole under a name of its own (`pronto`),
+    // ready to be put in place, with a new value: nullopt once made,
+    // otherwise how the try ends.
+    std::optional<Esito> prepara(QString &pronto, bool ancora)
+    {
+        valore_ = casualeTurno();
+        testo_ = valore_.toLatin1() + '\n' + TitolareArchivio::Corrente().testo();
+        int errore = 0;
+        if (!nelloAppoggio([&] { return pronto = proprio("turno"); },
+                           [](const QString &n) { return ::mkdir(nomeFile(n).constData(), 0777) == 0; })) {
+            const int errorePronto = errno;
+            const QString dove = pronto;
+            pronto.clear();
+            // The staging folder of another user, this one may not write
+            // to: moved aside, or named.
+            if (ancora && senzaPermesso(errorePronto) && nelloAppoggioDi(file_, dove)
+                && liberaAppoggio(file_, &ostacolo_) == Appoggio::Libero)
+                return Esito::Daccapo;
+            return Esito::NonPreso;
+        }
+        // Read, and moved when ended, by every installation, whatever this
+        // user's umask.
+        ::chmod(nomeFile(pronto).constData(), 0777);
+        if (::mkdir(nomeFile(pronto + u'/' + valore_).constData(), 0777) != 0
+            || creaEsclusivo(pronto + QStringLiteral("/titolare"), testo_, errore, false) != Creazione::Creato) {
+            const bool tolto = !esiste(pronto);
+            smonta(pronto);
+            pronto.clear();
+            return ancora && tolto ? Esito::Daccapo : Esito::NonPreso;
+        }
+        return std::nullopt;
     }
 
     static bool esiste(const QString &nome)

@@ -31,7 +31,10 @@
 // steady clock (a take-over cut short, a stalled mount, a suspended
 // computer), is judged abandoned, and any installation waiting for the turn
 // may end it: it moves the turn's folder away from the name under a name
-// that bears the turn's value, then takes the turn itself. Ending a turn
+// that bears the turn's value, then takes the turn itself. A party makes
+// its own turn only while no turn stands at the name, and takes it apart
+// when one is put there first: a party killed while it waits for the turn
+// leaves nothing behind, however many in a row. Ending a turn
 // removes nothing: its holder removes its folder and what it put in it,
 // each found still its own (by the turn's value and text, the file it moved
 // by the judgement it moved it on), when it comes back. Its holder can move

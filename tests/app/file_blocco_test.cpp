@@ -597,6 +597,50 @@ TEST_F(FileBloccoAvanzi, UnTurnoMostratoDallaMemoriaDelMontaggioVieneGiudicatoDi
     EXPECT_EQ(avanzi(), QStringList());
 }
 
+// Parties that wait for the take-over's turn while another party holds it,
+// each killed as it waits, one after the other: none of them leaves
+// anything beside the lock, on the disk and on a network mount (where the
+// parties work in the staging folder).
+TEST_F(FileBloccoAvanzi, ChiVieneUccisoMentreAttendeIlTurnoNonLasciaNulla)
+{
+    ImpostaEtaTurnoAbbandonato(60000); // the turn held is not judged abandoned meanwhile
+    TitolareArchivio abbandonato = TitolareArchivio::Corrente();
+    abbandonato.postazione = QStringLiteral("UFFICIO9");
+    scriviBlocco(abbandonato.testo());
+    // The turn of a party that runs: this process's.
+    const QByteArray valore(32, 'a');
+    ASSERT_TRUE(QDir().mkpath(turno + u'/' + QString::fromLatin1(valore)));
+    {
+        QFile f(turno + "/titolare");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(valore + '\n' + TitolareArchivio::Corrente().testo());
+    }
+    const ChiamateFile sistema = ImpostaChiamateFile(ChiamateDiSistema());
+    const auto ripristina = qScopeGuard([&] { ImpostaChiamateFile(sistema); });
+    for (const bool rete : {false, true}) {
+        SCOPED_TRACE(rete ? "rete" : "disco");
+        ChiamateFile c = sistema;
+        if (rete)
+            c.elencabile = [](const char *) { return false; };
+        ImpostaChiamateFile(c);
+        for (int n = 0; n < 4; ++n) {
+            const pid_t figlio = ::fork();
+            ASSERT_GE(figlio, 0);
+            if (figlio == 0) {
+                SubentraBlocco(file, LeggiBlocco(file));
+                ::_exit(0);
+            }
+            QThread::msleep(300);
+            ::kill(figlio, SIGKILL);
+            int stato = 0;
+            ASSERT_EQ(::waitpid(figlio, &stato, 0), figlio);
+            // Still waiting when it was killed.
+            ASSERT_TRUE(WIFSIGNALED(stato));
+        }
+        EXPECT_EQ(avanzi().join(u' ').toStdString(), (FileBloccoArchivio + ".subentro").toStdString());
+    }
+}
+
 // Parties killed at random moments while they create, take over and give
 // back the lock, hundreds of times: what they leave behind stays bounded
 // all along, the next party always has the archive within a few turns'
