@@ -897,9 +897,10 @@ void RecordScrivibili::giudicaRighe()
         // gives it: the box was found by the packed code when the record was
         // read, and a code in small letters names none.
         const dicor::RegolaCasella *regola = nullptr;
-        bool minuscole = false;
-        for (const char ch : codice)
-            minuscole = minuscole || (ch >= 'a' && ch <= 'z');
+        // A code of a box is in ASCII: its small letters, eight at a time.
+        const uint64_t questo = parola(codice.data());
+        const bool minuscole =
+            ((questo + 0x1F1F1F1F1F1F1F1FULL) & ~(questo + 0x0505050505050505ULL) & 0x8080808080808080ULL) != 0;
         if (codice.startsWith('V'))
             regola = r.voce ? (!minuscole && !r.voce->comunicazione ? r.voce->regola : nullptr)
                             : dicor::RegolaDellaCasella(testoCodice());
@@ -909,7 +910,6 @@ void RecordScrivibili::giudicaRighe()
         else if (!regola)
             difettoDi(r.record, dove() + QStringLiteral(": la casella non è di un quadro della dichiarazione annuale"));
         // Codes of eight bytes each, in the order of their bytes.
-        const uint64_t questo = parola(codice.data());
         const uint64_t prima = precedente ? parola(this->codice(*precedente).data()) : 0;
         if (precedente && (r.modulo < precedente->modulo || (r.modulo == precedente->modulo && prima >= questo))) {
             if (r.modulo == precedente->modulo && prima == questo)
