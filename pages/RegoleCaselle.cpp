@@ -5,7 +5,9 @@
 #include "platform/ItalianText.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace dicor {
 
@@ -33,14 +35,76 @@ QString carattereNonAmmesso(QChar ch)
     return {};
 }
 
-bool cifra(QChar c) { return c >= u'0' && c <= u'9'; }
-bool maiuscola(QChar c) { return c >= u'A' && c <= u'Z'; }
-bool minuscola(QChar c) { return c >= u'a' && c <= u'z'; }
+bool cifra(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool maiuscola(char16_t c) { return c >= u'A' && c <= u'Z'; }
+bool minuscola(char16_t c) { return c >= u'a' && c <= u'z'; }
 
-QStringView senzaSpaziInCoda(QStringView t)
+// The characters of a value in either form the rule reads: UTF-16 text, or
+// bytes that are all ASCII, where each byte is its character. Every rule
+// below is written once over them.
+template <typename Car>
+class Caratteri {
+public:
+    constexpr Caratteri(const Car *dati, qsizetype n) : dati_(dati), n_(n) {}
+    qsizetype size() const { return n_; }
+    bool isEmpty() const { return n_ == 0; }
+    char16_t operator[](qsizetype i) const { return char16_t(std::make_unsigned_t<Car>(dati_[i])); }
+    char16_t front() const { return (*this)[0]; }
+    char16_t back() const { return (*this)[n_ - 1]; }
+    bool startsWith(char16_t c) const { return n_ > 0 && front() == c; }
+    Caratteri sliced(qsizetype da) const { return {dati_ + da, n_ - da}; }
+    Caratteri chopped(qsizetype n) const { return {dati_, n_ - n}; }
+    // Whether the characters are those of an ASCII text.
+    bool operator==(const char *ascii) const
+    {
+        const qsizetype n = qsizetype(std::strlen(ascii));
+        if (n != n_)
+            return false;
+        for (qsizetype i = 0; i < n; ++i)
+            if ((*this)[i] != char16_t(uchar(ascii[i])))
+                return false;
+        return true;
+    }
+    bool contains(char16_t c) const
+    {
+        for (qsizetype i = 0; i < n_; ++i)
+            if ((*this)[i] == c)
+                return true;
+        return false;
+    }
+    // The characters as a text, for the readings that take one.
+    QString testo() const
+    {
+        if constexpr (sizeof(Car) == 1)
+            return QString::fromLatin1(dati_, n_);
+        else
+            return QStringView(dati_, n_).toString();
+    }
+
+private:
+    const Car *dati_;
+    qsizetype n_;
+};
+
+using Testo = Caratteri<char16_t>;
+using Ascii = Caratteri<char>;
+
+Testo caratteri(QStringView t) { return {reinterpret_cast<const char16_t *>(t.utf16()), t.size()}; }
+Ascii caratteri(QByteArrayView t) { return {t.data(), t.size()}; }
+
+bool soloAscii(QByteArrayView t)
+{
+    unsigned char o = 0;
+    for (const char c : t)
+        o |= static_cast<unsigned char>(c);
+    return o < 0x80;
+}
+
+template <typename Car>
+Caratteri<Car> senzaSpaziInCoda(Caratteri<Car> t)
 {
     while (!t.isEmpty() && t.back() == u' ')
-        t.chop(1);
+        t = t.chopped(1);
     return t;
 }
 
@@ -65,10 +129,11 @@ QString troppoLungo(int lunghezza)
 
 // A fiscal code or VAT number: capitals and digits, letters in the first
 // `lettere` places only (all of them for a fiscal code).
-QString difettoIdentificativo(QStringView t, qsizetype lettere)
+template <typename Car>
+QString difettoIdentificativo(Caratteri<Car> t, qsizetype lettere)
 {
     for (qsizetype i = 0; i < t.size(); ++i) {
-        const QChar c = t[i];
+        const char16_t c = t[i];
         if (c == u' ')
             return QStringLiteral("contiene spazi");
         if (minuscola(c))
@@ -79,22 +144,23 @@ QString difettoIdentificativo(QStringView t, qsizetype lettere)
             continue;
         }
         if (!cifra(c))
-            return QStringLiteral("contiene un carattere non ammesso (\"%1\")").arg(c);
+            return QStringLiteral("contiene un carattere non ammesso (\"%1\")").arg(QChar(c));
     }
     return {};
 }
 
-QString difettoImporto(const RegolaCasella &r, QStringView t)
+template <typename Car>
+QString difettoImporto(const RegolaCasella &r, Caratteri<Car> t)
 {
-    QStringView cifre = t;
+    Caratteri<Car> cifre = t;
     const bool negativo = t.startsWith(u'-');
     if (negativo)
         cifre = cifre.sliced(1);
     bool soloCifre = !cifre.isEmpty();
-    for (const QChar c : cifre)
-        soloCifre = soloCifre && cifra(c);
+    for (qsizetype i = 0; i < cifre.size(); ++i)
+        soloCifre = soloCifre && cifra(cifre[i]);
     if (!soloCifre) {
-        if (t.contains(u',') && fv::italiano::parseAmount(t.toString()))
+        if (t.contains(u',') && fv::italiano::parseAmount(t.testo()))
             return QStringLiteral("ha dei decimali");
         return QStringLiteral("non è un importo");
     }
@@ -102,27 +168,28 @@ QString difettoImporto(const RegolaCasella &r, QStringView t)
         return QStringLiteral("il segno non è ammesso");
     if (cifre.size() > 1 && cifre.front() == u'0')
         return QStringLiteral("ha zeri iniziali");
-    if (negativo && cifre == u"0")
+    if (negativo && cifre == "0")
         return QStringLiteral("non è un importo");
     // Up to 14 digits every amount holds; beyond, the range decides.
-    if ((r.lunghezza > 0 && t.size() > r.lunghezza) || (cifre.size() > 14 && !fv::italiano::parseAmount(t.toString())))
+    if ((r.lunghezza > 0 && t.size() > r.lunghezza) || (cifre.size() > 14 && !fv::italiano::parseAmount(t.testo())))
         return QStringLiteral("è troppo grande");
     return {};
 }
 
 // A whole number of digits, after a "-" where there is one, as a figure;
 // one too long for any bound beyond every bound.
-int64_t interoDelTesto(QStringView t)
+template <typename Car>
+int64_t interoDelTesto(Caratteri<Car> t)
 {
     const bool negativo = t.startsWith(u'-');
-    QStringView c = negativo ? t.sliced(1) : t;
+    Caratteri<Car> c = negativo ? t.sliced(1) : t;
     while (c.size() > 1 && c.front() == u'0')
         c = c.sliced(1);
     if (c.size() > 12)
         return negativo ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
     int64_t n = 0;
-    for (const QChar ch : c)
-        n = n * 10 + (ch.unicode() - u'0');
+    for (qsizetype i = 0; i < c.size(); ++i)
+        n = n * 10 + (c[i] - u'0');
     return negativo ? -n : n;
 }
 
@@ -139,7 +206,8 @@ bool sopraIlMassimo(const RegolaCasella &r, int64_t n)
 }
 
 // The bounds the page keeps, for a value that is a whole number.
-QString difettoLimiti(const RegolaCasella &r, QStringView t)
+template <typename Car>
+QString difettoLimiti(const RegolaCasella &r, Caratteri<Car> t)
 {
     const int64_t n = interoDelTesto(t);
     const bool sotto = sottoIlMinimo(r, n);
@@ -153,9 +221,11 @@ QString difettoLimiti(const RegolaCasella &r, QStringView t)
     return QStringLiteral("supera il valore massimo consentito (%1)").arg(r.massimo);
 }
 
-QString difettoCifre(const RegolaCasella &r, QStringView t)
+template <typename Car>
+QString difettoCifre(const RegolaCasella &r, Caratteri<Car> t)
 {
-    for (const QChar c : t) {
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const char16_t c = t[i];
         if (cifra(c))
             continue;
         if (c == u'-' || c == u'+')
@@ -166,26 +236,58 @@ QString difettoCifre(const RegolaCasella &r, QStringView t)
     return {};
 }
 
-} // namespace
-
-QString DifettoDeiCaratteri(QStringView valore)
+template <typename Car>
+QString difettoDeiCaratteri(Caratteri<Car> valore)
 {
-    for (const QChar c : valore) {
+    for (qsizetype i = 0; i < valore.size(); ++i) {
+        const char16_t c = valore[i];
         // Printable ASCII, nearly every character, at once.
-        if (c.unicode() >= 0x20 && c.unicode() < 0x7F)
+        if (c >= 0x20 && c < 0x7F)
             continue;
-        if (QString d = carattereNonAmmesso(c); !d.isEmpty())
+        if (QString d = carattereNonAmmesso(QChar(c)); !d.isEmpty())
             return d;
     }
     return {};
 }
 
-QString DifettoDelValore(const RegolaCasella &r, QStringView valore)
+// Whether every byte is printable ASCII (0x20 to 0x7E), eight at a time:
+// characters that any record holds.
+bool stampabiliAscii(QByteArrayView t)
 {
-    if (QString d = DifettoDeiCaratteri(valore); !d.isEmpty())
+    constexpr uint64_t uno = 0x0101010101010101ULL;
+    constexpr uint64_t alto = 0x8080808080808080ULL;
+    const char *p = t.data();
+    qsizetype n = t.size();
+    uint64_t fuori = 0;
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t x;
+        std::memcpy(&x, p, 8);
+        fuori |= ((x - uno * 0x20) & ~x) | ((x + uno) | x); // below 0x20, above 0x7E
+    }
+    for (; n > 0; ++p, --n)
+        fuori |= uchar(*p) < 0x20 || uchar(*p) > 0x7E ? alto : 0;
+    return (fuori & alto) == 0;
+}
+
+// The rule of every box over the characters of its value, once they are
+// known to be characters of the records.
+template <typename Car>
+QString difettoDellaForma(const RegolaCasella &r, Caratteri<Car> valore);
+
+// The rule of every box, over the characters of its value.
+template <typename Car>
+QString difettoDelValore(const RegolaCasella &r, Caratteri<Car> valore)
+{
+    if (QString d = difettoDeiCaratteri(valore); !d.isEmpty())
         return d;
+    return difettoDellaForma(r, valore);
+}
+
+template <typename Car>
+QString difettoDellaForma(const RegolaCasella &r, Caratteri<Car> valore)
+{
     // Blanks alone: the box is empty.
-    const QStringView t = senzaSpaziInCoda(valore);
+    const Caratteri<Car> t = senzaSpaziInCoda(valore);
     if (t.isEmpty())
         return {};
     if (r.genere != Genere::Testo && t.front() == u' ')
@@ -198,9 +300,9 @@ QString DifettoDelValore(const RegolaCasella &r, QStringView valore)
             return d;
         return difettoLimiti(r, t);
     case Genere::Spunta:
-        return t == u"1" ? QString() : QStringLiteral("una casella da barrare vale 1");
+        return t == "1" ? QString() : QStringLiteral("una casella da barrare vale 1");
     case Genere::Data: {
-        const std::optional<QDate> d = fv::italiano::parseDate(t.toString());
+        const std::optional<QDate> d = fv::italiano::parseDate(t.testo());
         return d && d->isValid() ? QString() : QStringLiteral("non è una data");
     }
     case Genere::CodiceFiscale:
@@ -214,12 +316,12 @@ QString DifettoDelValore(const RegolaCasella &r, QStringView valore)
             return d;
         break;
     case Genere::Codice:
-        for (const QChar c : t)
-            if (c.isLower())
+        for (qsizetype i = 0; i < t.size(); ++i)
+            if (QChar::isLower(char32_t(t[i])))
                 return QStringLiteral("contiene lettere minuscole");
         break;
     case Genere::Sesso:
-        return t == u"M" || t == u"F" ? QString() : QStringLiteral("il sesso vale \"M\" o \"F\"");
+        return t == "M" || t == "F" ? QString() : QStringLiteral("il sesso vale \"M\" o \"F\"");
     case Genere::Testo:
         break;
     }
@@ -228,6 +330,50 @@ QString DifettoDelValore(const RegolaCasella &r, QStringView valore)
     if (r.conLimiti() && (r.genere == Genere::Cifre || r.genere == Genere::Scelta))
         return difettoLimiti(r, t);
     return {};
+}
+
+// Whether the rule could call the value a whole number too large for an
+// amount, by its kind and length alone.
+bool forseOltreLaValuta(const RegolaCasella &r, qsizetype lunghezza)
+{
+    return r.genere == Genere::Importo && lunghezza >= 15;
+}
+
+template <typename Car>
+bool soloOltreLaValuta(const RegolaCasella &r, Caratteri<Car> valore)
+{
+    if (!forseOltreLaValuta(r, valore.size()))
+        return false;
+    const Caratteri<Car> cifre = valore.sliced(r.conSegno && valore.startsWith(u'-') ? 1 : 0);
+    if (cifre.size() <= 1 || cifre.front() == u'0')
+        return false;
+    for (qsizetype i = 0; i < cifre.size(); ++i)
+        if (!cifra(cifre[i]))
+            return false;
+    return !fv::italiano::parseAmount(valore.testo());
+}
+
+} // namespace
+
+QString DifettoDeiCaratteri(QStringView valore)
+{
+    return difettoDeiCaratteri(caratteri(valore));
+}
+
+QString DifettoDelValore(const RegolaCasella &r, QStringView valore)
+{
+    return difettoDelValore(r, caratteri(valore));
+}
+
+QString DifettoDeiByte(const RegolaCasella &r, QByteArrayView valore)
+{
+    // Printable ASCII, nearly every value, holds no character the records
+    // refuse; a byte beyond ASCII stands for the character Windows-1252
+    // gives it.
+    if (stampabiliAscii(valore))
+        return difettoDellaForma(r, caratteri(valore));
+    return soloAscii(valore) ? difettoDelValore(r, caratteri(valore))
+                             : difettoDelValore(r, caratteri(QStringView(fv::cp1252::decode(valore.toByteArray()))));
 }
 
 bool ImportoAmmesso(const RegolaCasella &r, fv::Currency importo)
@@ -250,12 +396,15 @@ bool ImportoAmmesso(const RegolaCasella &r, fv::Currency importo)
 
 bool SoloOltreLaValuta(const RegolaCasella &r, QStringView valore)
 {
-    if (r.genere != Genere::Importo || valore.size() < 15)
+    return soloOltreLaValuta(r, caratteri(valore));
+}
+
+bool SoloOltreLaValuta(const RegolaCasella &r, QByteArrayView valore)
+{
+    if (!forseOltreLaValuta(r, valore.size()))
         return false;
-    const QStringView cifre = valore.sliced(r.conSegno && valore.startsWith(u'-') ? 1 : 0);
-    return cifre.size() > 1 && cifre.front() != u'0'
-           && std::all_of(cifre.begin(), cifre.end(), [](QChar c) { return cifra(c); })
-           && !fv::italiano::parseAmount(valore.toString());
+    return soloAscii(valore) ? soloOltreLaValuta(r, caratteri(valore))
+                             : soloOltreLaValuta(r, caratteri(QStringView(fv::cp1252::decode(valore.toByteArray()))));
 }
 
 QString ValoreDellaCasella(const RegolaCasella &r, QStringView valore)

@@ -60,6 +60,7 @@
 // line refused naming the box), the save (app/mdSalvaDichiarazione.h,
 // ValoriAmmessi) and the checks of the records the writer writes and the
 // companion reads (CaselleModulo.h gives the rule of a packed code).
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -111,6 +112,12 @@ const RegolaCasella *RegolaDellaCasella(QStringView codice,
 // "contiene un carattere non ammesso (TAB)" ...), to follow the box's name.
 QString DifettoDelValore(const RegolaCasella &regola, QStringView valore);
 
+// The same rule for a value as the records hold it, in Windows-1252 bytes:
+// what DifettoDelValore answers for the text those bytes stand for. Read from
+// the bytes themselves when they are all ASCII (nearly every value of a
+// supply), with no text made unless there is a defect to name.
+QString DifettoDeiByte(const RegolaCasella &regola, QByteArrayView valore);
+
 // Whether an amount as the program holds it may stand in a box of the rule
 // (an amount box): what DifettoDelValore answers for its text, worked out
 // without the text. Whole euros, a sign only where the box takes one, within
@@ -123,6 +130,8 @@ bool ImportoAmmesso(const RegolaCasella &regola, fv::Currency importo);
 // values leaves it to the check of its content, which names it beside the
 // totals it upsets.
 bool SoloOltreLaValuta(const RegolaCasella &regola, QStringView valore);
+// The same for a value in Windows-1252 bytes, as DifettoDeiByte reads it.
+bool SoloOltreLaValuta(const RegolaCasella &regola, QByteArrayView valore);
 
 // Empty when every character of the value may stand in a record (printable
 // Windows-1252); else the reason, as DifettoDelValore gives it. For values of

@@ -9,6 +9,8 @@
 #include "platform/FvError.h"
 #include "platform/ItalianText.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <bitset>
 #include <cstdio>
@@ -42,6 +44,33 @@ bool otto(const char *p)
     const uint64_t sopra = ((x + uno) | x) & alto;       // a byte above 0x7E
     return (sotto | sopra) == 0;
 }
+
+// Whether `n` bytes are all printable ASCII, eight at a time.
+bool ascii(const char *p, qsizetype n)
+{
+    constexpr uint64_t uno = 0x0101010101010101ULL;
+    constexpr uint64_t alto = 0x8080808080808080ULL;
+    uint64_t fuori = 0;
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t x;
+        std::memcpy(&x, p, 8);
+        fuori |= ((x - uno * 0x20) & ~x) | ((x + uno) | x);
+    }
+    for (; n > 0; ++p, --n)
+        fuori |= uchar(*p) < 0x20 || uchar(*p) > 0x7E ? alto : 0;
+    return (fuori & alto) == 0;
+}
+
+// Eight bytes as one word, in the order of their bytes: words compare as
+// the bytes do.
+uint64_t parola(const char *p)
+{
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    return qFromBigEndian(x);
+}
+
+constexpr uint64_t ottoSpazi = 0x2020202020202020ULL;
 
 QString colonne(int da, int larghezza)
 {
@@ -111,6 +140,12 @@ Giudizio giudicaIdentificativo(bool codiceFiscale, const QString &testo)
     return {};
 }
 
+// A value of the records as text.
+QString testoDi(QByteArrayView valore)
+{
+    return soloAscii(valore) ? QString::fromLatin1(valore) : fv::cp1252::decode(valore.toByteArray());
+}
+
 // The value by the rule of its box (pages/RegoleCaselle.h), the one every
 // value meets where it enters the program.
 Giudizio giudicaValore(const dicor::RegolaCasella &regola, const QString &valore)
@@ -124,6 +159,21 @@ Giudizio giudicaValore(const dicor::RegolaCasella &regola, const QString &valore
     if (regola.genere == dicor::RegolaCasella::Genere::CodiceFiscale
         || regola.genere == dicor::RegolaCasella::Genere::PartitaIva)
         return giudicaIdentificativo(regola.genere == dicor::RegolaCasella::Genere::CodiceFiscale, valore.trimmed());
+    return {};
+}
+
+// The same for a value as the records hold it, judged from its bytes: a text
+// is made only for a defect to name or an identifier to check.
+Giudizio giudicaValore(const dicor::RegolaCasella &regola, QByteArrayView valore)
+{
+    if (dicor::SoloOltreLaValuta(regola, valore))
+        return {};
+    if (const QString d = dicor::DifettoDeiByte(regola, valore); !d.isEmpty())
+        return {QStringLiteral("\"%1\" %2 (%3)").arg(testoDi(valore), d, dicor::NomeDelGenere(regola.genere))};
+    if (regola.genere == dicor::RegolaCasella::Genere::CodiceFiscale
+        || regola.genere == dicor::RegolaCasella::Genere::PartitaIva)
+        return giudicaIdentificativo(regola.genere == dicor::RegolaCasella::Genere::CodiceFiscale,
+                                     testoDi(valore).trimmed());
     return {};
 }
 
@@ -243,6 +293,9 @@ void RecordScrivibili::difettoDi(int64_t record, QString testo, bool contenuto)
 // Every byte of columns da..a (from 0, a excluded) a character of the records.
 bool RecordScrivibili::bytes(QByteArrayView r, int da, int a)
 {
+    // Printable ASCII throughout, nearly every record, at once.
+    if (ascii(r.data() + da, a - da))
+        return true;
     for (int i = da; i < a; ++i) {
         if (i + 8 <= a && otto(r.data() + i)) {
             i += 7;
@@ -290,7 +343,7 @@ bool RecordScrivibili::record(QByteArrayView r)
         recordB_ = numero_;
         testoB_ = r.toByteArray();
         testoD_.resize(0);
-        testi_.resize(0);
+        testi_.clear();
         righe_.clear();
         moduliRecord_.clear();
         soloRiscrivendo_ = !ammessi;
@@ -382,7 +435,7 @@ bool RecordScrivibili::recordD(QByteArrayView r)
         }
         chiudiRiga();
         Riga riga;
-        riga.codice = testi_.size();
+        riga.codice = qsizetype(testi_.size());
         accoda(casella.first(larghezzaCasella));
         riga.valore = riga.codice + larghezzaCodice;
         riga.lunghezza = valore.size();
@@ -425,14 +478,10 @@ const RecordScrivibili::VoceCodice &RecordScrivibili::voceCodice(QByteArrayView 
     });
 }
 
-// Bytes at the end of the texts of the rows, without the general insertion.
+// Bytes at the end of the texts of the rows.
 void RecordScrivibili::accoda(QByteArrayView testo)
 {
-    const qsizetype a = testi_.size();
-    if (testi_.capacity() < a + testo.size())
-        testi_.reserve(2 * (a + testo.size()));
-    testi_.resize(a + testo.size());
-    std::memcpy(testi_.data() + a, testo.data(), size_t(testo.size()));
+    testi_.append(testo.data(), size_t(testo.size()));
 }
 
 // The value read last is whole: the blanks of its alignment go.
@@ -442,15 +491,23 @@ void RecordScrivibili::chiudiRiga()
         return;
     rigaAperta_ = false;
     Riga &r = righe_.back();
-    const char *testi = testi_.constData();
+    const char *testi = testi_.data();
+    // Eight blanks at a time, then one.
+    while (r.lunghezza >= 8 && parola(testi + r.valore + r.lunghezza - 8) == ottoSpazi)
+        r.lunghezza -= 8;
     while (r.lunghezza > 0 && testi[r.valore + r.lunghezza - 1] == ' ')
         --r.lunghezza;
     // The alignment is the writer's own for the type of the box.
-    if (r.aDestra)
+    if (r.aDestra) {
+        while (r.lunghezza >= 8 && parola(testi + r.valore) == ottoSpazi) {
+            r.valore += 8;
+            r.lunghezza -= 8;
+        }
         while (r.lunghezza > 0 && testi[r.valore] == ' ') {
             ++r.valore;
             --r.lunghezza;
         }
+    }
 }
 
 bool RecordScrivibili::chiudi()
@@ -829,44 +886,33 @@ void RecordScrivibili::giudicaRighe()
     };
     std::vector<Modulo> moduli;
     const Riga *precedentePagina = nullptr;
-    // Code and value as text, kept from one row to the next.
-    char16_t codiceTesto[8];
-    QString valore;
+    const uint64_t codiceListaPagine = parola(listaPagine);
     for (const Riga &r : righe_) {
         const QByteArrayView codice = this->codice(r);
         const QByteArrayView scritto = this->valore(r);
-        qsizetype lunghezzaCodice = codice.trimmed().size();
-        for (qsizetype i = 0; i < lunghezzaCodice; ++i)
-            codiceTesto[i] = char16_t(uchar(codice[i]));
-        const QStringView testoCodice(codiceTesto, lunghezzaCodice);
-        if (soloAscii(scritto)) {
-            valore.resize(scritto.size());
-            QChar *v = valore.data();
-            for (qsizetype i = 0; i < scritto.size(); ++i)
-                v[i] = QChar(char16_t(scritto[i]));
-        } else {
-            valore = fv::cp1252::decode(scritto.toByteArray());
-        }
-        const auto dove = [&] { return QStringLiteral("modulo %1, %2").arg(r.modulo).arg(testoCodice); };
+        // The code as text, for what is named only.
+        const auto testoCodice = [&] { return QString::fromLatin1(codice.trimmed()); };
+        const auto dove = [&] { return QStringLiteral("modulo %1, %2").arg(r.modulo).arg(testoCodice()); };
         // The rule of the box its code names, as dicor::RegolaDellaCasella
         // gives it: the box was found by the packed code when the record was
         // read, and a code in small letters names none.
         const dicor::RegolaCasella *regola = nullptr;
-        if (codice.startsWith('V')) {
-            const bool minuscole = std::any_of(testoCodice.begin(), testoCodice.end(),
-                                               [](QChar ch) { return ch >= u'a' && ch <= u'z'; });
+        // A code of a box is in ASCII: its small letters, eight at a time.
+        const uint64_t questo = parola(codice.data());
+        const bool minuscole =
+            ((questo + 0x1F1F1F1F1F1F1F1FULL) & ~(questo + 0x0505050505050505ULL) & 0x8080808080808080ULL) != 0;
+        if (codice.startsWith('V'))
             regola = r.voce ? (!minuscole && !r.voce->comunicazione ? r.voce->regola : nullptr)
-                               : dicor::RegolaDellaCasella(testoCodice);
-        }
-        if (!regola && testoCodice.toString() != testoCodice.toString().toUpper())
+                            : dicor::RegolaDellaCasella(testoCodice());
+        if (!regola && minuscole)
             difettoDi(r.record, dove() + QStringLiteral(": il programma scrive il codice in maiuscolo, %1")
-                                         .arg(testoCodice.toString().toUpper()));
+                                         .arg(testoCodice().toUpper()));
         else if (!regola)
             difettoDi(r.record, dove() + QStringLiteral(": la casella non è di un quadro della dichiarazione annuale"));
         // Codes of eight bytes each, in the order of their bytes.
-        const int ordine = precedente ? std::memcmp(this->codice(*precedente).data(), codice.data(), 8) : 0;
-        if (precedente && (r.modulo < precedente->modulo || (r.modulo == precedente->modulo && ordine >= 0))) {
-            if (r.modulo == precedente->modulo && ordine == 0)
+        const uint64_t prima = precedente ? parola(this->codice(*precedente).data()) : 0;
+        if (precedente && (r.modulo < precedente->modulo || (r.modulo == precedente->modulo && prima >= questo))) {
+            if (r.modulo == precedente->modulo && prima == questo)
                 difettoDi(r.record, dove() + QStringLiteral(": la casella compare due volte nel modulo"));
             else
                 difettoDi(r.record, dove() + QStringLiteral(": segue %1 del modulo %2, mentre il programma scrive le "
@@ -876,7 +922,7 @@ void RecordScrivibili::giudicaRighe()
         }
         precedente = &r;
         if (regola) {
-            const Giudizio g = giudicaValore(*regola, valore);
+            const Giudizio g = giudicaValore(*regola, scritto);
             if (!g.difetto.isEmpty())
                 difettoDi(r.record, dove() + QStringLiteral(": ") + g.difetto, g.identificativo);
         }
@@ -885,7 +931,7 @@ void RecordScrivibili::giudicaRighe()
             : moduli.end() - 1;
         if (modulo == moduli.end())
             modulo = moduli.insert(moduli.end(), Modulo{r.modulo, {}, &r, {}});
-        if (std::memcmp(codice.data(), listaPagine, 8) == 0) {
+        if (questo == codiceListaPagine) {
             modulo->liste.push_back(&r);
             continue;
         }
@@ -895,7 +941,7 @@ void RecordScrivibili::giudicaRighe()
                                          .arg(mostra(scritto), mostra(scritto.trimmed())));
         // Rows come by code: a page is told once, where its rows begin.
         if (!precedentePagina || precedentePagina->modulo != r.modulo
-            || std::memcmp(this->codice(*precedentePagina).data(), codice.data(), 2) != 0)
+            || parola(this->codice(*precedentePagina).data()) >> 48 != questo >> 48)
             modulo->pagine.aggiungi(codice);
         precedentePagina = &r;
     }

@@ -198,8 +198,8 @@ private:
     };
     const VoceCodice &voceCodice(QByteArrayView codice);
     fv::TabellaOttoByte<VoceCodice> codici_{4096};
-    QByteArrayView codice(const Riga &r) const { return QByteArrayView(testi_).sliced(r.codice, 8); }
-    QByteArrayView valore(const Riga &r) const { return QByteArrayView(testi_).sliced(r.valore, r.lunghezza); }
+    QByteArrayView codice(const Riga &r) const { return QByteArrayView(testi_.data() + r.codice, 8); }
+    QByteArrayView valore(const Riga &r) const { return QByteArrayView(testi_.data() + r.valore, r.lunghezza); }
 
     const Tracciati &tracciati_;
     dicor::TipiRecordD tipiD_;
@@ -220,7 +220,7 @@ private:
     int64_t recordB_ = 0; // the number of its record B
     QByteArray testoB_;
     QByteArray testoD_;
-    QByteArray testi_;
+    std::string testi_; // grown once, kept from one return to the next
     std::vector<Riga> righe_;
     std::vector<int> moduliRecord_; // the module of each D record
     // Only writing again tells: a byte no record holds, a type the writer

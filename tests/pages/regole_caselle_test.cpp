@@ -6,6 +6,7 @@
 #include "pages/ModelloCalcolo.h"
 #include "pageimages/LayoutPagina.h"
 #include "workflow/TracciatiRecord.h"
+#include "platform/Cp1252.h"
 #include "platform/Currency.h"
 #include "platform/ItalianText.h"
 
@@ -287,6 +288,36 @@ TEST_P(ValoriDellaCasella, DifettoDelValore)
     ASSERT_NE(r, nullptr);
     const QString d = DifettoDelValore(*r, QStringView(c.valore));
     EXPECT_EQ(d, QString::fromUtf8(c.difetto));
+    // The same value as the records hold it.
+    const QString testo = QString::fromUtf16(c.valore);
+    if (fv::cp1252::canEncode(testo))
+        EXPECT_EQ(DifettoDeiByte(*r, fv::cp1252::encode(testo)), d);
+}
+
+// The rule read from the bytes of the records is the rule of their text, for
+// every box and values of every kind, right and wrong, in ASCII and beyond.
+TEST(RegoleCaselle, IByteDelRecordComeIlLoroTesto)
+{
+    QList<QByteArray> valori = {
+        "", " ", "1", "0", "-0", "-1", "1 ", " 1", "01", "+1", "12", "53", "54", "99", "100", "101", "255", "256",
+        "2009", "2010", "1234567", "-1234567", "1.000", "1000,50", "12,5", "99999999999999", "999999999999999",
+        "-999999999999999", "9999999999999999", "922337203685477", "0999999999999999", "99999999999999X9",
+        "M", "F", "m", "X", "RM", "rm", "ROM", "31/12/2015", "32/13/2015", "1/2/1970", "RSSMRA80A01H501U",
+        "rssmra80a01h501u", "RSS MRA80A01H501U", "RSSMRA80A01H501U  ", "RSSMRA80A01H501-", "12345678903",
+        "DE123456789", "NL12345678B01", "VAVEVFVL", "VAveVF", "ABC123", "DESCRIZIONE DI UNA RIGA DI PROVA",
+        "ROSSI\tMARIO", "A\r\nB", QByteArray("A\0B", 3), "\x7f", "D'\xc0ngelo", "\x80 100", "\xe0", "\x81",
+        "BANCA \x93NUOVA\x94", "\xa0RM",
+    };
+    for (const QByteArray &v : std::as_const(valori)) {
+        for (const VoceRegola &regola : TutteLeRegole()) {
+            const QString testo = fv::cp1252::decode(v);
+            ASSERT_EQ(DifettoDeiByte(*regola.regola, v), DifettoDelValore(*regola.regola, testo))
+                << regola.codice.toStdString() << " \"" << v.toStdString() << '"';
+            ASSERT_EQ(SoloOltreLaValuta(*regola.regola, QByteArrayView(v)),
+                      SoloOltreLaValuta(*regola.regola, QStringView(testo)))
+                << regola.codice.toStdString() << " \"" << v.toStdString() << '"';
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
