@@ -53,7 +53,11 @@ inline QList<dicor::RigaPagina> righeDichiarazioneCompleta(int moduli)
             break;
         case G::Cifre:
         case G::Scelta:
-            valore = fino("1234567");
+            // A number within the bounds its page keeps.
+            valore = regola->conLimiti() ? QString::number(std::max(regola->minimo, 1)) : fino("1234567");
+            break;
+        case G::Sesso:
+            valore = QStringLiteral("M");
             break;
         case G::Codice:
             valore = codice == u"V1000001" ? QStringLiteral("VAVBVCVDVEVFVJVHVKVLVTVXVO") : fino("ABC123");

@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <optional>
 #include <ctime>
 #include <fcntl.h>
 #include <spawn.h>
@@ -188,6 +189,43 @@ Esecuzione esegui(std::vector<std::string> argomenti)
     return e;
 }
 
+// Times `sendrix --batch` over the file, each run beside its floor, the
+// file read once as plainly as can be, and reports its peak memory
+// (MB_picco) beside that of the companion doing nothing (MB_base). The
+// median time in ms; nothing, with the run marked as failed, when sendrix
+// ends otherwise than `uscita`.
+std::optional<double> misuraSendrix(benchmark::State &state, const QString &percorso, int uscita, const char *errore)
+{
+    const std::string sendrix = DICOR_SENDRIX;
+    const std::string fornitura = QFile::encodeName(percorso).toStdString();
+    const Esecuzione base = esegui({sendrix, "--version"});
+    std::vector<double> tempi, minimi, memoria;
+    for (auto _ : state) {
+        minimi.push_back(misura([&] {
+            QFile file(percorso);
+            if (!file.open(QIODevice::ReadOnly))
+                std::abort();
+            QByteArray blocco(1 << 20, Qt::Uninitialized);
+            qint64 letti = 0;
+            while (const qint64 r = file.read(blocco.data(), blocco.size()))
+                letti += r > 0 ? r : 0;
+            benchmark::DoNotOptimize(letti);
+        }));
+        const Esecuzione e = esegui({sendrix, "--batch", fornitura});
+        if (e.uscita != uscita) {
+            state.SkipWithError(errore);
+            return std::nullopt;
+        }
+        tempi.push_back(e.ms);
+        memoria.push_back(e.mb);
+        state.SetIterationTime(e.ms / 1000);
+    }
+    riporta(state, tempi, minimi);
+    state.counters["MB_picco"] = mediana(memoria);
+    state.counters["MB_base"] = base.mb;
+    return mediana(tempi);
+}
+
 void BM_ControlloSendrix(benchmark::State &state)
 {
     const int n = int(state.range(0));
@@ -205,37 +243,12 @@ void BM_ControlloSendrix(benchmark::State &state)
             std::abort();
         }
     }
-    const std::string sendrix = DICOR_SENDRIX;
-    const std::string fornitura = QFile::encodeName(percorso).toStdString();
-    const Esecuzione base = esegui({sendrix, "--version"});
-    std::vector<double> tempi, minimi, memoria;
-    for (auto _ : state) {
-        // The floor: the file read once, as plainly as can be.
-        minimi.push_back(misura([&] {
-            QFile file(percorso);
-            if (!file.open(QIODevice::ReadOnly))
-                std::abort();
-            QByteArray blocco(1 << 20, Qt::Uninitialized);
-            qint64 letti = 0;
-            while (const qint64 r = file.read(blocco.data(), blocco.size()))
-                letti += r > 0 ? r : 0;
-            benchmark::DoNotOptimize(letti);
-        }));
-        const Esecuzione e = esegui({sendrix, "--batch", fornitura});
-        if (e.uscita != 0) {
-            state.SkipWithError("la fornitura non è corretta per sendrix");
-            return;
-        }
-        tempi.push_back(e.ms);
-        memoria.push_back(e.mb);
-        state.SetIterationTime(e.ms / 1000);
-    }
-    riporta(state, tempi, minimi);
+    const std::optional<double> ms = misuraSendrix(state, percorso, 0, "la fornitura non è corretta per sendrix");
+    if (!ms)
+        return;
     state.counters["dichiarazioni"] = double(n);
     state.counters["file_MB"] = double(QFileInfo(percorso).size()) / 1e6;
-    state.counters["us_per_dichiarazione"] = mediana(tempi) * 1000 / n;
-    state.counters["MB_picco"] = mediana(memoria);
-    state.counters["MB_base"] = base.mb;
+    state.counters["us_per_dichiarazione"] = *ms * 1000 / n;
 }
 BENCHMARK(BM_ControlloSendrix)->Arg(2000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -266,35 +279,10 @@ void BM_ControlloOltreMisura(benchmark::State &state)
             file.write(d);
         file.write(fv::cp1252::encode(CreaRecordZ(1, recordD)));
     }
-    const std::string sendrix = DICOR_SENDRIX;
-    const std::string fornitura = QFile::encodeName(percorso).toStdString();
-    const Esecuzione base = esegui({sendrix, "--version"});
-    std::vector<double> tempi, minimi, memoria;
-    for (auto _ : state) {
-        minimi.push_back(misura([&] {
-            QFile file(percorso);
-            if (!file.open(QIODevice::ReadOnly))
-                std::abort();
-            QByteArray blocco(1 << 20, Qt::Uninitialized);
-            qint64 letti = 0;
-            while (const qint64 r = file.read(blocco.data(), blocco.size()))
-                letti += r > 0 ? r : 0;
-            benchmark::DoNotOptimize(letti);
-        }));
-        const Esecuzione e = esegui({sendrix, "--batch", fornitura});
-        if (e.uscita != 1) {
-            state.SkipWithError("sendrix non rifiuta la dichiarazione oltre misura");
-            return;
-        }
-        tempi.push_back(e.ms);
-        memoria.push_back(e.mb);
-        state.SetIterationTime(e.ms / 1000);
-    }
-    riporta(state, tempi, minimi);
+    if (!misuraSendrix(state, percorso, 1, "sendrix non rifiuta la dichiarazione oltre misura"))
+        return;
     state.counters["recordD"] = double(recordD);
     state.counters["file_MB"] = double(QFileInfo(percorso).size()) / 1e6;
-    state.counters["MB_picco"] = mediana(memoria);
-    state.counters["MB_base"] = base.mb;
 }
 BENCHMARK(BM_ControlloOltreMisura)->Arg(30000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
