@@ -108,18 +108,6 @@ struct ValoreImportato {
     QString modifica;
 };
 
-// Only the blanks at the ends: the save keeps no others.
-QString senzaBlanchi(const QString &t)
-{
-    qsizetype da = 0;
-    qsizetype a = t.size();
-    while (da < a && t.at(da) == u' ')
-        ++da;
-    while (a > da && t.at(a - 1) == u' ')
-        --a;
-    return t.mid(da, a - da);
-}
-
 // Why the page's form of a value differs from the value given ("arrotondato
 // all'euro", "tagliato a 40 caratteri", "scritto in maiuscolo" ...); empty
 // when the box keeps what was given: the same text but for the blanks at
@@ -128,8 +116,8 @@ QString senzaBlanchi(const QString &t)
 QString motivoModifica(const RegolaCasella &r, const QString &prima, const QString &dopo)
 {
     using G = RegolaCasella::Genere;
-    const QString a = senzaBlanchi(prima);
-    const QString b = senzaBlanchi(dopo);
+    const QString a = TrimSpazi(prima);
+    const QString b = TrimSpazi(dopo);
     if (a == b)
         return {};
     switch (r.genere) {
@@ -165,7 +153,7 @@ QString motivoModifica(const RegolaCasella &r, const QString &prima, const QStri
 // `dopo` as the box keeps it (an amount of 0 leaves the box empty).
 QString notaModifica(const RegolaCasella &r, const QString &prima, const QString &dopo, const QString &motivo)
 {
-    QString b = senzaBlanchi(dopo);
+    QString b = TrimSpazi(dopo);
     if (r.genere == RegolaCasella::Genere::Importo) {
         if (const auto importo = fv::italiano::parseAmount(b); importo && importo->isZero())
             b.clear();
@@ -201,7 +189,7 @@ ValoreImportato perLaCasella(const QString &codice, ModuloDiCasella modello, con
 // value (none when zero), anything else as text (none when blank).
 QVariant valoreDaSalvare(const QString &codice, ModuloDiCasella modello, const QString &valore)
 {
-    if (senzaBlanchi(valore).isEmpty())
+    if (TrimSpazi(valore).isEmpty())
         return {};
     const RegolaCasella *r = RegolaDellaCasella(codice, modello);
     if (r && r->genere == RegolaCasella::Genere::Importo) {
@@ -521,7 +509,7 @@ EsitoRiga rigaIntestazione(const RigaDM110 &r)
     if (elemento == 24 || elemento == 72) {
         if (QString d = DifettoDeiCaratteri(r.valore); !d.isEmpty())
             return rifiuta(esito, d);
-        const QString sesso = senzaBlanchi(r.valore).toLower();
+        const QString sesso = TrimSpazi(r.valore).toLower();
         if (sesso != u"m" && sesso != u"f")
             return rifiuta(esito, QStringLiteral("sesso \"") + r.valore + QStringLiteral("\" diverso da M e F"));
         const QString altro = sesso == u"m" ? QStringLiteral("f") : QStringLiteral("m");
@@ -537,7 +525,7 @@ EsitoRiga rigaIntestazione(const RigaDM110 &r)
         return rifiuta(esito, v.difetto);
     if (elemento == 29) {
         // The number of modules the declaration is resized to.
-        const QString n = senzaBlanchi(v.valore);
+        const QString n = TrimSpazi(v.valore);
         const int moduli = SoloCifre(n) && !n.isEmpty() && n.size() <= 3 ? n.toInt() : 0;
         if (moduli < 1 || moduli > 255)
             return rifiuta(esito, QStringLiteral("numero dei moduli \"") + r.valore + QStringLiteral("\" non valido"));
