@@ -2,6 +2,7 @@
 // Services of other parts of the program that the core calls without
 // linking them: the program wires them at start, tests set their own.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace dicor {
@@ -13,6 +14,10 @@ struct ServiziEsterni {
     // Takes over into collIVA the previous year's frontispiece data for the
     // fiscal code "B2" of collIVA.
     std::function<void()> ImportaDichiarazionePrecedente;
+    // What the last of those imports changed on the way in or left out, one
+    // entry a value, taken once (the next call answers nothing until the
+    // import runs again).
+    std::function<QStringList()> PrendiNoteAnnoPrecedente;
     // Shows the Informativa page (over collIVA) modally; its own confirmation
     // stores the page and saves the declaration.
     std::function<void()> MostraInformativa;

@@ -18,6 +18,7 @@ const QString &kCatalogo = ChiaveCatalogo;
 const QString &kDichiarazione = ChiaveDichiarazione;
 const QString &kComunicazione = ChiaveComunicazione;
 const QString kTitoloNuova = QStringLiteral("Nuova dichiarazione");
+const QString kTitoloApri = QStringLiteral("Apri dichiarazione");
 
 // Every row of one table of the declaration, ordered by field code and
 // module, read straight from the database; nullptr when the table cannot be
@@ -66,12 +67,28 @@ void ignoraErrori(const std::function<void()> &passo)
     }
 }
 
+// Takes over the previous year's header. Unless silent, the user is told of
+// every value of it that was left out or changed on the way in; silent, the
+// notes stay for the caller (the imports put them in their own report).
+void importaAnnoPrecedente(bool silenzioso, const QString &titolo)
+{
+    ignoraErrori(servizi().ImportaDichiarazionePrecedente);
+    if (silenzioso || !servizi().PrendiNoteAnnoPrecedente)
+        return;
+    QStringList note;
+    ignoraErrori([&note] { note = servizi().PrendiNoteAnnoPrecedente(); });
+    if (!note.isEmpty())
+        fv::MsgBoxElenco(QStringLiteral("Dalla dichiarazione dell'anno precedente alcuni valori non sono stati "
+                                        "ripresi o sono stati modificati:"),
+                         note, QString(), fv::vbExclamation, titolo);
+}
+
 // An annual return never filled (only one header field): it becomes a fresh
 // annual return with the previous year's header and the communication's names.
-void preparaDichiarazioneAnnuale()
+void preparaDichiarazioneAnnuale(bool silenzioso)
 {
     ignoraErrori([] { AggiungiDato(collIVA, QStringLiteral("B29"), 1); });
-    ignoraErrori(servizi().ImportaDichiarazionePrecedente);
+    importaAnnoPrecedente(silenzioso, kTitoloApri);
     const std::pair<const char *, const char *> copie[] = {
         {"B9", "B14"}, {"B10", "B12"}, {"B11", "B13"}, {"B13", "B15"},
         {"B18", "B66"}, {"B19", "B67"}, {"B20", "B69"},
@@ -98,7 +115,7 @@ void allineaNumeroModuli(const QString &codice, bool silenzioso)
                        QString::number(moduli) + QStringLiteral(" moduli, ma il numero dei moduli indicato è ") +
                        QString::number(dichiarati) + QStringLiteral(": il numero dei moduli è stato portato a ") +
                        QString::number(moduli) + QStringLiteral("."),
-                   fv::vbExclamation, QStringLiteral("Apri dichiarazione"));
+                   fv::vbExclamation, kTitoloApri);
 }
 
 bool codiceFiscaleValido()
@@ -196,7 +213,7 @@ bool NuovaDichiarazione(bool perComunicazione)
         return false;
     }
     if (!perComunicazione)
-        ignoraErrori(servizi().ImportaDichiarazionePrecedente);
+        importaAnnoPrecedente(false, kTitoloNuova);
     if (!SalvaDichiarazione()) {
         // The user has been told why; the declaration stays open with
         // everything typed, so that it can be saved again (or under another
@@ -280,11 +297,11 @@ bool ApriDichiarazione(const QString &codiceRichiesto, bool silenzioso)
                        (nonGestite.size() > 10 ? QStringLiteral(", ...") : QString()) +
                        QStringLiteral("\r\nQuesti dati non sono modificabili e vengono conservati cos\u00ec come "
                                       "sono a ogni salvataggio."),
-                   fv::vbExclamation, QStringLiteral("Apri dichiarazione"));
+                   fv::vbExclamation, kTitoloApri);
     CodiceCorrente = AllineaSinistra(codice, 10, QStringLiteral(" "));
 
     if (collIVA.Count() == 1)
-        preparaDichiarazioneAnnuale();
+        preparaDichiarazioneAnnuale(silenzioso);
     allineaNumeroModuli(codice, silenzioso);
 
     if (silenzioso)
@@ -310,7 +327,7 @@ void ApriElenco()
     }
     if (vuoto) {
         fv::MsgBox(QStringLiteral("Nessuna dichiarazione memorizzata!"), fv::vbExclamation,
-                   QStringLiteral("Apri dichiarazione"));
+                   kTitoloApri);
         return;
     }
     if (servizi().MostraElenco)

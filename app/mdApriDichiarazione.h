@@ -15,7 +15,8 @@ namespace dicor {
 // characters, then reduced to letters and digits; fewer than 3 are refused).
 // An existing code opens that declaration instead. Otherwise shows the
 // Informativa page (annual return) or the communication page, checks the
-// fiscal code, takes over the previous year's data (annual return) and saves.
+// fiscal code, takes over the previous year's data (annual return; the user
+// is told of each value of it left out or changed on the way in) and saves.
 // True when a new declaration was created and saved, or an existing one opened.
 // Without the page the new declaration needs, says that the option is not
 // available yet before anything else (the open declaration stays open).
@@ -29,7 +30,10 @@ bool NuovaDichiarazione(bool perComunicazione);
 // missing table means "not found" (the user is told); with it nothing is
 // shown or refreshed and missing tables are created. Rows the model has no
 // place for are kept aside unchanged (righeNonGestite) for every later save;
-// the user is warned of them unless silent. True when loaded.
+// the user is warned of them unless silent. An annual return never filled
+// takes over the previous year's header; unless silent the user is told of
+// each value of it left out or changed on the way in (silent, the notes are
+// left to the caller: PrendiNoteAnnoPrecedente). True when loaded.
 bool ApriDichiarazione(const QString &codice, bool silenzioso);
 
 // Shows the list of stored declarations; tells the user when there is none.

@@ -850,7 +850,9 @@ TEST_F(Importazione, DichiarazioneConIlSoloCodiceFiscaleNominaCioCheLAnnoPrecede
     db().Execute(QStringLiteral("CREATE TABLE ") + tabella
                  + QStringLiteral(" (NomeCampo TEXT COLLATE NOCASE, Valore TEXT, Modulo INTEGER)"));
     db().Execute(QStringLiteral("INSERT INTO ") + tabella + QStringLiteral(" VALUES ('B2', ?, 1)"), {cfRossi});
+    // Wired as the program wires it: the notes go to the log, not to a message.
     servizi().ImportaDichiarazionePrecedente = [] { ImportaDichiarazionePrecedente(); };
+    servizi().PrendiNoteAnnoPrecedente = [] { return PrendiNoteAnnoPrecedente(); };
     fileDitta(QStringLiteral("DM110OLD.DAT"), {QStringLiteral("DA00013  =MARIO"), riga("VT001001", '=', "9")});
 
     fvtest::ScriptedInteraction silenzio;
@@ -864,6 +866,83 @@ TEST_F(Importazione, DichiarazioneConIlSoloCodiceFiscaleNominaCioCheLAnnoPrecede
     const QMap<QString, QString> r = righe(QStringLiteral("Dichiarazione0"), QStringLiteral("OLD"));
     EXPECT_EQ(r.value("B12/1"), QStringLiteral("VECCHIO"));
     EXPECT_FALSE(r.contains("B14/1"));
+}
+
+// A new annual return, or a stored one never filled, opened in the
+// program's own windows takes the previous year's header: the user is told
+// once of every value of it left out or changed; a clean previous year, or
+// a silent open (the imports, which report the notes themselves), tells
+// nothing.
+TEST_F(Importazione, NuovaOApertaNelProgrammaDiceCioCheLAnnoPrecedenteLasciaFuori)
+{
+    const ServiziAvvio avvio = serviziAvvio();
+    RegistraImportazioni();
+    const QString precedente = Percorsi(PercorsoAnnoPrecedente);
+    QDir().mkpath(precedente);
+    servizi().MostraInformativa = [] { AggiungiDato(collIVA, QStringLiteral("B2"), cfRossi); };
+    const QString nota =
+        QStringLiteral("B14 dell'anno precedente (non importato: contiene un carattere non ammesso (TAB))");
+
+    enum Strada { Nuova, Apri, ApriSilenziosa };
+    const struct {
+        const char *caso;
+        Strada strada;
+        const char *codice;
+        const char *b14; // of the previous year
+        bool messaggio;
+        const char *titolo;
+    } casi[] = {
+        {"nuova, TAB in B14", Nuova, "NUOVA1", "ROSSI\tSRL", true, "Nuova dichiarazione"},
+        {"nuova, anno precedente pulito", Nuova, "NUOVA2", "ROSSI SRL", false, ""},
+        {"aperta, TAB in B14", Apri, "APRI1", "ROSSI\tSRL", true, "Apri dichiarazione"},
+        {"aperta, anno precedente pulito", Apri, "APRI2", "ROSSI SRL", false, ""},
+        {"aperta in silenzio, TAB in B14", ApriSilenziosa, "APRI3", "ROSSI\tSRL", false, ""},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        const QString codice = QString::fromLatin1(c.codice);
+        QFile::remove(precedente + QStringLiteral("ModelloDicor.mdb"));
+        creaAnnoPrecedente(precedente + QStringLiteral("ModelloDicor.mdb"), {{"VECCHIO", cfRossi}},
+                           {{"VECCHIO", {{"B12", "VECCHIO"}, {"B14", QString::fromLatin1(c.b14)}}}});
+        ChiudiDichiarazione(true);
+        fvtest::ScriptedInteraction ui;
+        if (c.strada == Nuova) {
+            ui.input(codice, QStringLiteral("Inserire un codice"));
+        } else {
+            // Stored with nothing but the fiscal code.
+            for (const char *famiglia : {"Dichiarazione0", "Comunicazione0"}) {
+                const QString tabella = TabellaDelCodice(QString::fromLatin1(famiglia), codice);
+                db().Execute(QStringLiteral("CREATE TABLE ") + tabella
+                             + QStringLiteral(" (NomeCampo TEXT COLLATE NOCASE, Valore TEXT, Modulo INTEGER)"));
+                db().Execute(QStringLiteral("INSERT INTO ") + tabella + QStringLiteral(" VALUES ('B2', ?, 1)"),
+                             {cfRossi});
+            }
+        }
+        if (c.messaggio)
+            ui.answer(fv::vbOK, nota);
+
+        const bool fatto = c.strada == Nuova ? serviziComandi().NuovaDichiarazione(false)
+                                             : serviziComandi().ApriDichiarazione(codice, c.strada == ApriSilenziosa);
+
+        ASSERT_TRUE(fatto);
+        EXPECT_EQ(CodiceDichiarazione(), codice);
+        EXPECT_EQ(TestoDato(collIVA.Valore(QStringLiteral("B12"))), QStringLiteral("VECCHIO"));
+        EXPECT_EQ(collIVA.Contiene(QStringLiteral("B14")), !QString::fromLatin1(c.b14).contains(u'\t'));
+        ASSERT_EQ(ui.messages().size(), c.messaggio ? 1 : 0) << ui.messages().join(u'\n').toStdString();
+        if (c.messaggio) {
+            const fvtest::Asked &a = ui.asked().last();
+            EXPECT_TRUE(a.text.startsWith(QStringLiteral("Dalla dichiarazione dell'anno precedente alcuni valori "
+                                                         "non sono stati ripresi o sono stati modificati:")));
+            EXPECT_EQ(a.elenco, QStringList{nota});
+            EXPECT_EQ(a.title, QString::fromLatin1(c.titolo));
+            EXPECT_EQ(fv::msgIcon(a.style), fv::vbExclamation);
+        }
+        // The notes are taken by whoever told them; a silent open leaves
+        // them to its caller.
+        EXPECT_EQ(PrendiNoteAnnoPrecedente(),
+                  c.strada == ApriSilenziosa ? QStringList{nota} : QStringList{});
+    }
+    serviziAvvio() = avvio;
 }
 
 TEST_F(Importazione, AnnullataFinisceIlFileInCorsoELasciaGliAltri)
@@ -1401,6 +1480,7 @@ TEST(RegistraImportazioni, AllaNuovaDichiarazioneEdAllAvvio)
     const ServiziAvvio avvio = serviziAvvio();
     RegistraImportazioni();
     EXPECT_TRUE(servizi().ImportaDichiarazionePrecedente);
+    EXPECT_TRUE(servizi().PrendiNoteAnnoPrecedente);
     EXPECT_TRUE(serviziAvvio().ImportaNascosto);
     EXPECT_TRUE(serviziAvvio().MostraImportazione);
     servizi() = esterni;

@@ -159,6 +159,7 @@ void MostraComunicazioneImportata()
 void RegistraImportazioni()
 {
     servizi().ImportaDichiarazionePrecedente = [] { ImportaDichiarazionePrecedente(); };
+    servizi().PrendiNoteAnnoPrecedente = [] { return PrendiNoteAnnoPrecedente(); };
     serviziAvvio().ImportaNascosto = [](const QString &percorso) {
         frmImportazione finestra(FinestraPrincipaleQt());
         finestra.cPath = percorso;
