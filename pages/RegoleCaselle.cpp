@@ -150,6 +150,57 @@ QString difettoIdentificativo(Caratteri<Car> t, qsizetype lettere)
 }
 
 template <typename Car>
+QString difettoLimiti(const RegolaCasella &r, Caratteri<Car> t);
+
+// Whether the value is written as an Italian amount with decimals, as the
+// reading of an amount takes it (a sign, digits with thousands points, one
+// comma, digits): one that reading refuses lies beyond the range of an
+// amount.
+template <typename Car>
+bool scrittoComeImportoConDecimali(Caratteri<Car> t)
+{
+    if (t.startsWith(u'-') || t.startsWith(u'+'))
+        t = t.sliced(1);
+    bool virgola = false;
+    bool cifre = false;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const char16_t c = t[i];
+        if (cifra(c))
+            cifre = true;
+        else if (c == u',' && !virgola)
+            virgola = true;
+        else if (c != u'.' || virgola)
+            return false;
+    }
+    return virgola && cifre;
+}
+
+// Why an amount with decimals is too large for the box, empty when it is not:
+// its whole euros as the page keeps them (rounded, ties to even) longer than
+// the box or beyond its bounds, or the amount beyond the range of an amount.
+// That is said before the decimals: the user must first know the figure does
+// not fit.
+template <typename Car>
+QString difettoDimensioneDecimali(const RegolaCasella &r, Caratteri<Car> t,
+                                  const std::optional<fv::Currency> &importo)
+{
+    if (!importo)
+        return scrittoComeImportoConDecimali(t) ? QStringLiteral("è troppo grande") : QString();
+    fv::Currency intero;
+    try {
+        intero = importo->rounded(0);
+    } catch (...) {
+        return QStringLiteral("è troppo grande");
+    }
+    const QString euro = QString::number(intero.units());
+    if (r.lunghezza > 0 && euro.size() > r.lunghezza)
+        return QStringLiteral("è troppo grande");
+    if (r.conLimiti())
+        return difettoLimiti(r, caratteri(QStringView(euro)));
+    return {};
+}
+
+template <typename Car>
 QString difettoImporto(const RegolaCasella &r, Caratteri<Car> t)
 {
     Caratteri<Car> cifre = t;
@@ -160,9 +211,12 @@ QString difettoImporto(const RegolaCasella &r, Caratteri<Car> t)
     for (qsizetype i = 0; i < cifre.size(); ++i)
         soloCifre = soloCifre && cifra(cifre[i]);
     if (!soloCifre) {
-        if (t.contains(u',') && fv::italiano::parseAmount(t.testo()))
-            return QStringLiteral("ha dei decimali");
-        return QStringLiteral("non è un importo");
+        if (!t.contains(u','))
+            return QStringLiteral("non è un importo");
+        const std::optional<fv::Currency> importo = fv::italiano::parseAmount(t.testo());
+        if (QString d = difettoDimensioneDecimali(r, t, importo); !d.isEmpty())
+            return d;
+        return importo ? QStringLiteral("ha dei decimali") : QStringLiteral("non è un importo");
     }
     if (negativo && !r.conSegno)
         return QStringLiteral("il segno non è ammesso");

@@ -25,7 +25,10 @@
 //                  boxes of type "NU" of the D records); no "+", thousands
 //                  point, decimals or leading zeros; within the range of an
 //                  amount. The communication's amounts and the percentage of
-//                  type "NP" take no sign.
+//                  type "NP" take no sign. An amount with decimals whose
+//                  whole euros (rounded as the page keeps them) would not fit
+//                  the box, its bounds or the range of an amount is named
+//                  for its size, not for its decimals.
 //   Spunta         a tick box: "1" when ticked (an unticked box is empty).
 //   Data           a date the Italian reading takes ("dd/mm/yyyy", kept in
 //                  that form).

@@ -50,6 +50,23 @@ const QString fineRecord = QStringLiteral("A\r\n");
                .arg(valore, campo));
 }
 
+// An amount with decimals cannot be written; one whose whole euros (rounded
+// as the page keeps them) would not fit either is named for its size, the
+// first thing to put right.
+[[noreturn]] void importoConDecimali(const QString &campo, const QString &valore, fv::Currency importo,
+                                     int larghezza)
+{
+    qsizetype cifre = larghezza + 1;
+    try {
+        cifre = QString::number(importo.rounded(0).units()).size();
+    } catch (...) {
+        // Beyond the range of an amount: larger than any element.
+    }
+    if (cifre > larghezza)
+        nonEntra(campo, valore, larghezza);
+    decimaliNonAmmessi(campo, valore);
+}
+
 // The files are written in Windows-1252: a text it cannot hold would come
 // out with '?' in place of its characters, so it is refused, naming the field.
 void controllaCaratteri(const QString &campo, const QString &valore)
@@ -171,7 +188,7 @@ QString formattaNumerico(const QString &campo, const QVariant &valore, int largh
             if (importo->isNegative())
                 segnoNonAmmesso(campo, testo);
             if (importo->fraction() != 0)
-                decimaliNonAmmessi(campo, testo);
+                importoConDecimali(campo, testo, *importo, larghezza);
             cifre = QString::number(importo->units());
         } else {
             const QString t = SoloAlfanumerici(testo, true);
@@ -196,7 +213,7 @@ QString formattaElemento(const QString &campo, const QVariant &valore, int largh
             if (importo->isNegative())
                 segnoNonAmmesso(campo, t);
             if (importo->fraction() != 0)
-                decimaliNonAmmessi(campo, t);
+                importoConDecimali(campo, t, *importo, larghezza);
         }
         if (t.size() > larghezza)
             nonEntra(campo, t, larghezza);

@@ -330,6 +330,18 @@ INSTANTIATE_TEST_SUITE_P(
         CasoValore{u"VE022001", R, u"0", ""}, CasoValore{u"VE022001", R, u"+1000", "non è un importo"},
         CasoValore{u"VE022001", R, u"1.000", "non è un importo"},
         CasoValore{u"VE022001", R, u"1000,50", "ha dei decimali"},
+        CasoValore{u"VE022001", R, u"-1000,50", "ha dei decimali"},
+        CasoValore{u"VE022001", R, u"922337203685477,4", "ha dei decimali"},
+        // Too large and with decimals: the size first, judged on the whole
+        // euros as the page keeps them (ties to even), within the amounts
+        // and beyond them.
+        CasoValore{u"VE022001", R, u"9999999999999999,5", "è troppo grande"},
+        CasoValore{u"VE022001", R, u"12345678901234567,50", "è troppo grande"},
+        CasoValore{u"VE022001", R, u"-1234567890123456,5", "è troppo grande"},
+        CasoValore{u"VE022001", R, u"922337203685477,5807", "è troppo grande"},
+        CasoValore{u"VE022001", R, u"123.456.789.012.345.678,5", "è troppo grande"},
+        CasoValore{u"VE022001", R, u"123456789012345678,5,5", "non è un importo"},
+        CasoValore{u"VE022001", R, u"12345678901234567,5X", "non è un importo"},
         CasoValore{u"VE022001", R, u"0100", "ha zeri iniziali"},
         CasoValore{u"VE022001", R, u" 100", "comincia con uno spazio"},
         CasoValore{u"VE022001", R, u"100 ", "non è un importo"},
@@ -339,6 +351,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Importo without a sign: the communication, the percentage.
         CasoValore{u"B35", C, u"500", ""}, CasoValore{u"B35", C, u"-500", "il segno non è ammesso"},
         CasoValore{u"B35", C, u"123456789012", "è troppo grande"},
+        CasoValore{u"B35", C, u"12345678901,49", "ha dei decimali"},
+        CasoValore{u"B35", C, u"99999999999,5", "è troppo grande"},
+        CasoValore{u"B35", C, u"123456789012,5", "è troppo grande"},
         CasoValore{u"VF034009", R, u"-5", "il segno non è ammesso"},
         // Spunta.
         CasoValore{u"VF030001", R, u"1", ""}, CasoValore{u"VF030001", R, u"X", "una casella da barrare vale 1"},
@@ -385,6 +400,9 @@ INSTANTIATE_TEST_SUITE_P(
         CasoValore{u"B29", R, u"256", "supera il valore massimo consentito (255)"},
         CasoValore{u"VF034009", R, u"100", ""},
         CasoValore{u"VF034009", R, u"101", "supera il valore massimo consentito (100)"},
+        CasoValore{u"VF034009", R, u"100,5", "ha dei decimali"},
+        CasoValore{u"VF034009", R, u"100,51", "supera il valore massimo consentito (100)"},
+        CasoValore{u"VF034009", R, u"150,5", "supera il valore massimo consentito (100)"},
         // Sesso: the element of record B behind the two ticks of a sex.
         CasoValore{u"B24", R, u"M", ""}, CasoValore{u"B72", R, u"F", ""},
         CasoValore{u"B24", R, u"T", "il sesso vale \"M\" o \"F\""},

@@ -153,6 +153,7 @@ TEST(RecordB, FormattazionePerTipo)
         const char *tipo;
         QVariant valore;
         const char *atteso;  // nullptr: the record cannot be built
+        const char *motivo = nullptr; // part of the reason given, where it matters
     } casi[] = {
         {"27", "NU", QStringLiteral("12"), "012"},
         {"27", "NU", QStringLiteral("abc"), "000"},
@@ -170,7 +171,14 @@ TEST(RecordB, FormattazionePerTipo)
         {"3", "NU", QStringLiteral("1.234,00"), "00001234"},
         {"3", "NU", QVariant::fromValue(fv::Currency::fromRaw(12340000)), "00001234"},
         // Decimals, a sign or one digit too many cannot be written.
-        {"3", "NU", QStringLiteral("12,50"), nullptr},
+        {"3", "NU", QStringLiteral("12,50"), nullptr, "ha dei decimali"},
+        {"3", "NU", QStringLiteral("99999999,4"), nullptr, "ha dei decimali"},
+        // With decimals and too large: the size is named first, on the whole
+        // units as the page keeps them (ties to even).
+        {"3", "NU", QStringLiteral("99999999,5"), nullptr, "non entra nelle 8 posizioni"},
+        {"3", "NU", QStringLiteral("123456789,25"), nullptr, "non entra nelle 8 posizioni"},
+        {"3", "NU", QVariant::fromValue(fv::Currency::fromRaw(1234567895000)), nullptr, "non entra nelle 8 posizioni"},
+        {"3", "NU", QVariant::fromValue(fv::Currency::max()), nullptr, "non entra nelle 8 posizioni"},
         {"3", "NU", QVariant::fromValue(fv::Currency::fromRaw(12345)), nullptr},
         {"3", "NU", QStringLiteral("-12"), nullptr},
         {"3", "NU", QStringLiteral("12-"), nullptr},
@@ -186,7 +194,9 @@ TEST(RecordB, FormattazionePerTipo)
         {"3", "NN", QStringLiteral("12345"), "   12345"},
         {"3", "NN", importo(-3), nullptr},
         {"3", "NN", QStringLiteral("-3"), nullptr},
-        {"3", "NN", QStringLiteral("12,5"), nullptr},
+        {"3", "NN", QStringLiteral("12,5"), nullptr, "ha dei decimali"},
+        {"3", "NN", QStringLiteral("123456789,5"), nullptr, "non entra nelle 8 posizioni"},
+        {"3", "NN", QVariant::fromValue(fv::Currency::fromRaw(1234567895000)), nullptr, "non entra nelle 8 posizioni"},
         {"3", "NN", QStringLiteral("A-3"), "     A-3"},
         {"3", "NN", QStringLiteral("123456789"), nullptr},
         {"3", "XX", QStringLiteral("ABCDEFGH"), "ABCDEFGH"},
@@ -203,8 +213,16 @@ TEST(RecordB, FormattazionePerTipo)
             const QString r = CreaRecordB(campi, false, ini.percorso);
             EXPECT_EQ(r.size(), LunghezzaRecord);
             EXPECT_EQ(r.mid(colonna - 1, larghezza), QLatin1String(c.atteso));
-        } else {
+        } else if (!c.motivo) {
             EXPECT_EQ(attesi::numeroErrore([&] { CreaRecordB(campi, false, ini.percorso); }), ErrRecordTelematico);
+        } else {
+            try {
+                CreaRecordB(campi, false, ini.percorso);
+                ADD_FAILURE() << "accepted";
+            } catch (const fv::FvError &e) {
+                EXPECT_EQ(e.number(), ErrRecordTelematico);
+                EXPECT_TRUE(e.description().contains(QString::fromUtf8(c.motivo))) << e.description().toStdString();
+            }
         }
     }
 }
