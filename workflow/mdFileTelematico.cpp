@@ -334,33 +334,50 @@ std::optional<QString> difettiRecord(const QByteArray &byte, sendrix::RecordScri
 }
 
 // The words of a writing's messages: a supply speaks of its file, a print
-// of the print.
+// of the print. The questions agree in number with the returns they name
+// and with the others that would be written.
 struct Parole {
+    bool stampa = false;
     QString titolo;
     QString nonScritto;   // the first line of the message of a write that failed
-    QString illeggibili;  // opens the list of the returns that cannot be read
-    QString conAltre;     // asks to go on with the others
     QString doveScritti;  // where the records of a return would go
-    QString senzaQueste;  // asks to go on without the returns that fail the check
+
+    // Opens the list of the `n` returns that cannot be read.
+    QString illeggibili(qsizetype n) const
+    {
+        return (n == 1 ? QStringLiteral("I dati della seguente dichiarazione")
+                       : QStringLiteral("I dati delle seguenti dichiarazioni"))
+            + (stampa ? QStringLiteral(" non possono essere letti e non verranno stampati:")
+                      : QStringLiteral(" non possono essere letti e non verranno inseriti nel file telematico:"));
+    }
+    // Asks to go on with the `altre` others.
+    QString conAltre(qsizetype altre) const
+    {
+        const QString quali = altre == 1 ? QStringLiteral("l'altra dichiarazione") : QStringLiteral("le altre dichiarazioni");
+        return stampa ? QStringLiteral("Stampare ugualmente ") + quali + u'?'
+                      : QStringLiteral("Creare ugualmente il file con ") + quali + u'?';
+    }
+    // Asks to go on without the `n` returns that fail the check, writing the
+    // `altre` others.
+    QString senzaQueste(qsizetype n, qsizetype altre) const
+    {
+        if (stampa)
+            return (altre == 1 ? QStringLiteral("Stampare l'altra dichiarazione")
+                               : QStringLiteral("Stampare le altre dichiarazioni"))
+                + (n == 1 ? QStringLiteral(" senza questa?") : QStringLiteral(" senza queste?"))
+                + QStringLiteral(" (No: non viene stampato nulla)");
+        return (n == 1 ? QStringLiteral("Creare il file senza questa dichiarazione?")
+                       : QStringLiteral("Creare il file senza queste dichiarazioni?"))
+            + QStringLiteral(" (No: il file non viene creato)");
+    }
 };
 
 Parole paroleDi(bool stampa)
 {
     if (stampa)
-        return {TitoloStampa,
-                QStringLiteral("La stampa non è stata eseguita."),
-                QStringLiteral("I dati delle seguenti dichiarazioni non possono essere letti e non verranno "
-                               "stampati:"),
-                QStringLiteral("Stampare ugualmente le altre dichiarazioni?"),
-                QStringLiteral("nel file di stampa"),
-                QStringLiteral("Stampare le altre dichiarazioni senza queste? (No: non viene stampato nulla)")};
-    return {TitoloFileTelematico,
-            FileNonCreato,
-            QStringLiteral("I dati delle seguenti dichiarazioni non possono essere letti e non verranno inseriti "
-                           "nel file telematico:"),
-            QStringLiteral("Creare ugualmente il file con le altre dichiarazioni?"),
-            QStringLiteral("nel file telematico"),
-            QStringLiteral("Creare il file senza queste dichiarazioni? (No: il file non viene creato)")};
+        return {true, TitoloStampa, QStringLiteral("La stampa non è stata eseguita."),
+                QStringLiteral("nel file di stampa")};
+    return {false, TitoloFileTelematico, FileNonCreato, QStringLiteral("nel file telematico")};
 }
 
 // The message that closes a write that failed.
@@ -601,9 +618,10 @@ ControlloArchiviate ControllaDichiarazioniArchiviate(const QList<VoceCatalogo> &
 bool ProseguireSenzaIncoerenti(const QStringList &incoerenti, bool altre, const QString &titolo,
                                const QString &fallito, const QString &domanda, const QString &doveScritti)
 {
-    const QString testo = QStringLiteral("Nelle seguenti dichiarazioni alcuni valori calcolati non concordano con "
-                                         "i dati da cui derivano, alcuni valori superano il loro limite o non "
-                                         "possono essere scritti ")
+    const QString testo = (incoerenti.size() == 1 ? QStringLiteral("Nella seguente dichiarazione")
+                                                   : QStringLiteral("Nelle seguenti dichiarazioni"))
+        + QStringLiteral(" alcuni valori calcolati non concordano con i dati da cui derivano, alcuni valori "
+                         "superano il loro limite o non possono essere scritti ")
         + doveScritti + QStringLiteral(" (aprire e confermare i quadri indicati):");
     if (!altre) {
         fv::MsgBoxElenco(fallito + aCapo + testo, incoerenti, QString(), fv::vbCritical, titolo);
@@ -688,12 +706,16 @@ EsitoFile CreaFileTelematico(const RichiestaFile &richiesta, const std::function
     if (!conteggio.escluse.isEmpty()) {
         if (conteggio.scritte.isEmpty()) {
             file.cancelWriting();
-            segnalaErrore(parole, QStringLiteral("I dati delle dichiarazioni selezionate non possono essere letti:"),
+            segnalaErrore(parole,
+                          conteggio.escluse.size() == 1
+                              ? QStringLiteral("I dati della dichiarazione selezionata non possono essere letti:")
+                              : QStringLiteral("I dati delle dichiarazioni selezionate non possono essere letti:"),
                           conteggio.escluse);
             return esito;
         }
         // Enter goes on with the others, Esc writes nothing.
-        if (fv::MsgBoxElenco(parole.illeggibili, conteggio.escluse, parole.conAltre,
+        if (fv::MsgBoxElenco(parole.illeggibili(conteggio.escluse.size()), conteggio.escluse,
+                             parole.conAltre(conteggio.scritte.size()),
                              fv::vbYesNo | fv::vbExclamation | fv::vbDefaultButton1, parole.titolo)
             != fv::vbYes) {
             file.cancelWriting();
@@ -704,7 +726,9 @@ EsitoFile CreaFileTelematico(const RichiestaFile &richiesta, const std::function
 
     if (!conteggio.incoerenti.isEmpty()
         && !ProseguireSenzaIncoerenti(conteggio.incoerenti, !conteggio.scritte.isEmpty(), parole.titolo,
-                                      parole.nonScritto, parole.senzaQueste, parole.doveScritti)) {
+                                      parole.nonScritto,
+                                      parole.senzaQueste(conteggio.incoerenti.size(), conteggio.scritte.size()),
+                                      parole.doveScritti)) {
         file.cancelWriting();
         esito.stato = conteggio.scritte.isEmpty() ? EsitoFile::Errore : EsitoFile::Rinunciato;
         return esito;

@@ -88,8 +88,9 @@ struct ControlloArchiviate {
 };
 ControlloArchiviate ControllaDichiarazioniArchiviate(const QList<VoceCatalogo> &voci);
 
-// Names the returns that failed the content check (`incoerenti`) and lets
-// the user go on without them (true) or stop (false). With no other return
+// Names the returns that failed the content check (`incoerenti`; the text
+// speaks of one return when there is one) and lets the user go on without
+// them (true) or stop (false). With no other return
 // to go on with (`altre` false) the user is only told, in a message opened
 // by `fallito`, and the answer is false. `domanda` asks whether to go on
 // without them ("... (No: ...)"); Enter answers Yes, Esc No. `doveScritti`

@@ -473,8 +473,10 @@ QString EseguiFusioneUnico(const QString &fileUnico, const QList<VoceCatalogo> &
             attesa(false);
         if (!ProseguireSenzaIncoerenti(controllo.incoerenti, !controllo.coerenti.isEmpty(), titoloFusione,
                                        QStringLiteral("Fusione dichiarazioni iva non eseguita."),
-                                       QStringLiteral("Eseguire la fusione senza queste dichiarazioni? (No: la "
-                                                      "copia non viene scritta)")))
+                                       (controllo.incoerenti.size() == 1
+                                            ? QStringLiteral("Eseguire la fusione senza questa dichiarazione?")
+                                            : QStringLiteral("Eseguire la fusione senza queste dichiarazioni?"))
+                                           + QStringLiteral(" (No: la copia non viene scritta)")))
             return {};
         if (attesa)
             attesa(true);

@@ -156,7 +156,7 @@ TEST_F(FileTelematico, UnaDichiarazioneCheNonSiPuoScrivereRestaFuoriELeAltreSiSc
             ASSERT_EQ(domande.asked().size(), 1);
             const QString testo = domande.asked()[0].text;
             EXPECT_TRUE(testo.contains(QString::fromUtf8(c.motivo))) << testo.toStdString();
-            EXPECT_TRUE(testo.contains("Creare il file senza queste dichiarazioni?")) << testo.toStdString();
+            EXPECT_TRUE(testo.contains("Creare il file senza questa dichiarazione?")) << testo.toStdString();
             EXPECT_EQ(domande.asked()[0].title, TitoloFileTelematico);
             EXPECT_EQ(fornitura("ERRATA", c.comunicazione), "");
             if (!avanti) {
@@ -173,6 +173,70 @@ TEST_F(FileTelematico, UnaDichiarazioneCheNonSiPuoScrivereRestaFuoriELeAltreSiSc
             EXPECT_EQ(fileNellaCartella(), QStringList{c.comunicazione ? "IVC16004.FV" : "IVA16004.FV"});
             QFile::remove(esito.percorso);
         }
+    }
+}
+
+// The messages that name the returns left out speak of one return when
+// they name one, and of the other return when one other is written.
+TEST_F(FileTelematico, IMessaggiConcordanoColNumeroDelleDichiarazioni)
+{
+    dichiarazioniAttese();
+    for (const char *codice : {"PERSA1", "PERSA2"})
+        dichiarazione(QString::fromLatin1(codice), cfVerdi, recordB(cfVerdi, cfIntermediario), std::nullopt);
+    for (const char *codice : {"ERRATA1", "ERRATA2"})
+        dichiarazione(QString::fromLatin1(codice), cfVerdi, recordB(cfVerdi, cfIntermediario),
+                      fvtest::RigheArchiviate{{"VA001002", "-1", 1}});
+    const QString nonCreato = QStringLiteral("Il file telematico non è stato creato.\r\n");
+    const QString illeggibile = QStringLiteral(" non possono essere letti e non verranno inseriti nel file telematico:");
+    const QString incoerente = QStringLiteral(" alcuni valori calcolati non concordano con i dati da cui derivano, "
+                                              "alcuni valori superano il loro limite o non possono essere scritti ");
+    const struct {
+        const char *caso;
+        QStringList codici;
+        bool stampa;
+        QString testo;   // how the message opens
+        QString domanda; // empty: a message without a question
+    } casi[] = {
+        {"una illeggibile, due altre", {"ROSSI", "PERSA1", "VERDI"}, false,
+         QStringLiteral("I dati della seguente dichiarazione") + illeggibile,
+         QStringLiteral("Creare ugualmente il file con le altre dichiarazioni?")},
+        {"due illeggibili, un'altra", {"PERSA1", "ROSSI", "PERSA2"}, false,
+         QStringLiteral("I dati delle seguenti dichiarazioni") + illeggibile,
+         QStringLiteral("Creare ugualmente il file con l'altra dichiarazione?")},
+        {"una sola, illeggibile", {"PERSA1"}, false,
+         nonCreato + QStringLiteral("I dati della dichiarazione selezionata non possono essere letti:"), {}},
+        {"due sole, illeggibili", {"PERSA1", "PERSA2"}, false,
+         nonCreato + QStringLiteral("I dati delle dichiarazioni selezionate non possono essere letti:"), {}},
+        {"una errata, due altre", {"ROSSI", "ERRATA1", "VERDI"}, false,
+         QStringLiteral("Nella seguente dichiarazione") + incoerente + QStringLiteral("nel file telematico"),
+         QStringLiteral("Creare il file senza questa dichiarazione? (No: il file non viene creato)")},
+        {"due errate, un'altra", {"ERRATA1", "ROSSI", "ERRATA2"}, false,
+         QStringLiteral("Nelle seguenti dichiarazioni") + incoerente + QStringLiteral("nel file telematico"),
+         QStringLiteral("Creare il file senza queste dichiarazioni? (No: il file non viene creato)")},
+        {"stampa, una errata, un'altra", {"ROSSI", "ERRATA1"}, true,
+         QStringLiteral("Nella seguente dichiarazione") + incoerente + QStringLiteral("nel file di stampa"),
+         QStringLiteral("Stampare l'altra dichiarazione senza questa? (No: non viene stampato nulla)")},
+        {"stampa, due errate, due altre", {"ROSSI", "ERRATA1", "VERDI", "ERRATA2"}, true,
+         QStringLiteral("Nelle seguenti dichiarazioni") + incoerente + QStringLiteral("nel file di stampa"),
+         QStringLiteral("Stampare le altre dichiarazioni senza queste? (No: non viene stampato nulla)")},
+        {"una sola, errata", {"ERRATA1"}, false,
+         nonCreato + QStringLiteral("Nella seguente dichiarazione") + incoerente
+             + QStringLiteral("nel file telematico"),
+         {}},
+    };
+    int numero = 20;
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        RichiestaFile r = richiesta(c.codici, ++numero);
+        r.stampa = c.stampa;
+        fvtest::ScriptedInteraction domande;
+        domande.answer(c.domanda.isEmpty() ? fv::vbOK : fv::vbNo);
+        CreaFileTelematico(r);
+        ASSERT_EQ(domande.asked().size(), 1);
+        const fvtest::Asked &d = domande.asked()[0];
+        EXPECT_TRUE(d.text.startsWith(c.testo)) << d.text.toStdString();
+        EXPECT_EQ(d.domanda, c.domanda);
+        EXPECT_TRUE(fileNellaCartella().isEmpty()) << fileNellaCartella().join(' ').toStdString();
     }
 }
 

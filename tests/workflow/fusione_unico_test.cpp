@@ -563,6 +563,11 @@ TEST_F(FusioneDalDatabase, UnaDichiarazioneNonCoerenteSiLasciaFuoriOFermaLaFusio
         EXPECT_TRUE(domande.asked()[0].text.contains(QStringLiteral("VERDI - ")));
         EXPECT_FALSE(domande.asked()[0].text.contains(QStringLiteral("ROSSI - ")));
         EXPECT_TRUE(domande.asked()[0].text.endsWith(QStringLiteral("(No: la copia non viene scritta)")));
+        // One return named: the message speaks of one.
+        EXPECT_TRUE(domande.asked()[0].text.startsWith(
+            QStringLiteral("Nella seguente dichiarazione alcuni valori calcolati non concordano")));
+        EXPECT_EQ(domande.asked()[0].domanda,
+                  QStringLiteral("Eseguire la fusione senza questa dichiarazione? (No: la copia non viene scritta)"));
     }
     nessunaCopia();
     {
