@@ -76,8 +76,12 @@ bool ControllaPartitaIva(const QString &testo)
 {
     bool valida = false;
     const QStringView prefisso2 = QStringView(testo).left(2);
+    // Every prefix is two capitals: an Italian number, digits from the
+    // first, needs no look at them.
+    const auto capitale = [](QChar c) { return c >= u'A' && c <= u'Z'; };
+    const bool conPrefisso = testo.size() >= 2 && capitale(testo[0]) && capitale(testo[1]);
     for (const char *prefisso : prefissiUE) {
-        if (testo.size() >= 2 && prefisso2 == QLatin1String(prefisso)) {
+        if (conPrefisso && prefisso2 == QLatin1String(prefisso)) {
             valida = soloCifre(QStringView(testo).mid(2));
             break;
         }

@@ -6,6 +6,7 @@
 #include "pages/LiquidazioneVL.h"
 #include "pages/RipartizioneVT.h"
 #include "pages/SaldoComunicazione.h"
+#include "platform/ParoleDiByte.h"
 #include "platform/FvError.h"
 #include "platform/ItalianText.h"
 
@@ -466,10 +467,11 @@ private:
     std::vector<std::pair<CodiceCampo, int>> ordine_;
 };
 
-// The code's bytes, upper case, in a whole number; nullopt for a code of
-// more than 8 characters or of a character beyond ASCII.
+// The code's bytes, upper case, in a whole number; 0 for a code of more
+// than 8 characters or of a character beyond ASCII (a plain word: the row
+// of every stored value asks for one).
 template <typename Car>
-std::optional<uint64_t> chiaveCodice(const Car *dati, qsizetype n)
+uint64_t chiaveCodice(const Car *dati, qsizetype n)
 {
     if constexpr (sizeof(Car) == 1) {
         // Eight bytes in ASCII, upper case, with no blank at either end (a
@@ -491,12 +493,12 @@ std::optional<uint64_t> chiaveCodice(const Car *dati, qsizetype n)
     while (n > 0 && dati[n - 1] == Car(' '))
         --n;
     if (n == 0 || n > 8)
-        return std::nullopt;
+        return 0;
     uint64_t k = 0;
     for (qsizetype i = 0; i < n; ++i) {
         auto ch = static_cast<uint32_t>(dati[i]);
         if (ch >= 0x80)
-            return std::nullopt;
+            return 0;
         if (ch >= 'a' && ch <= 'z')
             ch -= 'a' - 'A';
         k = (k << 8) | ch;
@@ -833,12 +835,14 @@ void TabellaImporti::Svuota()
 
 std::optional<uint64_t> ChiaveCodice(QStringView codice)
 {
-    return chiaveCodice(reinterpret_cast<const char16_t *>(codice.utf16()), codice.size());
+    const uint64_t k = chiaveCodice(reinterpret_cast<const char16_t *>(codice.utf16()), codice.size());
+    return k != 0 ? std::optional<uint64_t>(k) : std::nullopt;
 }
 
 std::optional<uint64_t> ChiaveCodice(QByteArrayView codice)
 {
-    return chiaveCodice(codice.data(), codice.size());
+    const uint64_t k = chiaveCodice(codice.data(), codice.size());
+    return k != 0 ? std::optional<uint64_t>(k) : std::nullopt;
 }
 
 // ------------------------------------------------------------ ValoriInMemoria
@@ -943,9 +947,8 @@ bool valorePieno(QByteArrayView testo, bool pieno)
 {
     if (!pieno)
         return false;
-    for (const char ch : testo)
-        if (static_cast<unsigned char>(ch) >= 0x80)
-            return valorePieno(QString::fromUtf8(testo), pieno);
+    if (!fv::parole::TuttiAscii(testo.data(), testo.size()))
+        return valorePieno(QString::fromUtf8(testo), pieno);
     return true;
 }
 
@@ -997,19 +1000,19 @@ void ValoriInMemoria::illeggibile(uint64_t codice, int modulo, const QString &te
 }
 
 template <typename Testo>
-void ValoriInMemoria::impostaTesto(std::optional<uint64_t> codice, int modulo, Testo testo)
+void ValoriInMemoria::impostaTesto(uint64_t codice, int modulo, Testo testo)
 {
-    if (!codice)
+    if (codice == 0)
         return;
     const ValoreLetto v = valoreDelTesto(testo);
     if (v.illeggibile)
-        illeggibile(*codice, modulo, testoIntero(testo));
-    metti(*codice, modulo, v.importo, v.pieno);
+        illeggibile(codice, modulo, testoIntero(testo));
+    metti(codice, modulo, v.importo, v.pieno);
 }
 
 void ValoriInMemoria::ImpostaTesto(QStringView codice, int modulo, QStringView testo)
 {
-    impostaTesto(ChiaveCodice(codice), modulo, testo);
+    impostaTesto(chiaveCodice(reinterpret_cast<const char16_t *>(codice.utf16()), codice.size()), modulo, testo);
 }
 
 void ValoriInMemoria::ImpostaTesto(QByteArrayView codice, int modulo, QByteArrayView testo)

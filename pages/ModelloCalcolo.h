@@ -275,8 +275,8 @@ private:
     size_t quante_ = 0;
 };
 
-// The code packed as TabellaImporti takes it; nullopt for a code longer than
-// 8 characters or not in ASCII.
+// The code packed as TabellaImporti takes it, never 0; nullopt for a code
+// longer than 8 characters or not in ASCII.
 std::optional<uint64_t> ChiaveCodice(QStringView codice);
 std::optional<uint64_t> ChiaveCodice(QByteArrayView codice);
 
@@ -306,7 +306,7 @@ private:
     void metti(uint64_t codice, int modulo, fv::Currency importo, bool pieno);
     // A stored value as text, in either form, under its packed code.
     template <typename Testo>
-    void impostaTesto(std::optional<uint64_t> codice, int modulo, Testo testo);
+    void impostaTesto(uint64_t codice, int modulo, Testo testo);
     // A text that no reading of an amount takes: in a box that holds an
     // amount (CaselleModulo.h), a number too large for one is kept as a
     // finding.

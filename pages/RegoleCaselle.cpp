@@ -3,6 +3,7 @@
 #include "platform/Cp1252.h"
 #include "platform/Currency.h"
 #include "platform/ItalianText.h"
+#include "platform/ParoleDiByte.h"
 
 #include <algorithm>
 #include <cstring>
@@ -54,6 +55,7 @@ public:
     bool startsWith(char16_t c) const { return n_ > 0 && front() == c; }
     Caratteri sliced(qsizetype da) const { return {dati_ + da, n_ - da}; }
     Caratteri chopped(qsizetype n) const { return {dati_, n_ - n}; }
+    const Car *dati() const { return dati_; }
     // Whether the characters are those of an ASCII text.
     bool operator==(const char *ascii) const
     {
@@ -92,12 +94,23 @@ using Ascii = Caratteri<char>;
 Testo caratteri(QStringView t) { return {reinterpret_cast<const char16_t *>(t.utf16()), t.size()}; }
 Ascii caratteri(QByteArrayView t) { return {t.data(), t.size()}; }
 
+// Whether every character is a digit; bytes eight at a time.
+bool tutteCifre(Testo t)
+{
+    for (qsizetype i = 0; i < t.size(); ++i)
+        if (!cifra(t[i]))
+            return false;
+    return true;
+}
+
+bool tutteCifre(Ascii t)
+{
+    return fv::parole::TutteCifre(t.dati(), t.size());
+}
+
 bool soloAscii(QByteArrayView t)
 {
-    unsigned char o = 0;
-    for (const char c : t)
-        o |= static_cast<unsigned char>(c);
-    return o < 0x80;
+    return fv::parole::TuttiAscii(t.data(), t.size());
 }
 
 template <typename Car>
@@ -207,9 +220,7 @@ QString difettoImporto(const RegolaCasella &r, Caratteri<Car> t)
     const bool negativo = t.startsWith(u'-');
     if (negativo)
         cifre = cifre.sliced(1);
-    bool soloCifre = !cifre.isEmpty();
-    for (qsizetype i = 0; i < cifre.size(); ++i)
-        soloCifre = soloCifre && cifra(cifre[i]);
+    bool soloCifre = !cifre.isEmpty() && tutteCifre(cifre);
     if (!soloCifre) {
         if (!t.contains(u','))
             return QStringLiteral("non è un importo");
@@ -304,23 +315,11 @@ QString difettoDeiCaratteri(Caratteri<Car> valore)
     return {};
 }
 
-// Whether every byte is printable ASCII (0x20 to 0x7E), eight at a time:
-// characters that any record holds.
+// Whether every byte is printable ASCII (0x20 to 0x7E): characters that
+// any record holds.
 bool stampabiliAscii(QByteArrayView t)
 {
-    constexpr uint64_t uno = 0x0101010101010101ULL;
-    constexpr uint64_t alto = 0x8080808080808080ULL;
-    const char *p = t.data();
-    qsizetype n = t.size();
-    uint64_t fuori = 0;
-    for (; n >= 8; p += 8, n -= 8) {
-        uint64_t x;
-        std::memcpy(&x, p, 8);
-        fuori |= ((x - uno * 0x20) & ~x) | ((x + uno) | x); // below 0x20, above 0x7E
-    }
-    for (; n > 0; ++p, --n)
-        fuori |= uchar(*p) < 0x20 || uchar(*p) > 0x7E ? alto : 0;
-    return (fuori & alto) == 0;
+    return fv::parole::TuttiStampabili(t.data(), t.size());
 }
 
 // The rule of every box over the characters of its value, once they are

@@ -58,7 +58,9 @@ private:
     static size_t posto(const std::vector<Voce> &tabella, uint64_t k)
     {
         const size_t maschera = tabella.size() - 1;
-        size_t i = size_t((k * 0x9E3779B97F4A7C15ULL) >> 32) & maschera;
+        // Codes differ mostly in their last bytes, the high half of the key:
+        // both halves are folded into the bits that pick the slot.
+        size_t i = size_t(((k ^ (k >> 32)) * 0x9E3779B97F4A7C15ULL) >> 32) & maschera;
         while (tabella[i].usata && tabella[i].chiave != k)
             i = (i + 1) & maschera;
         return i;

@@ -8,6 +8,7 @@
 #include "platform/Cp1252.h"
 #include "platform/FvError.h"
 #include "platform/ItalianText.h"
+#include "platform/ParoleDiByte.h"
 
 #include <QtEndian>
 
@@ -36,29 +37,7 @@ bool carattereAmmesso(uchar c)
 // case, tested at once.
 bool otto(const char *p)
 {
-    uint64_t x;
-    std::memcpy(&x, p, 8);
-    constexpr uint64_t uno = 0x0101010101010101ULL;
-    constexpr uint64_t alto = 0x8080808080808080ULL;
-    const uint64_t sotto = (x - uno * 0x20) & ~x & alto; // a byte below 0x20
-    const uint64_t sopra = ((x + uno) | x) & alto;       // a byte above 0x7E
-    return (sotto | sopra) == 0;
-}
-
-// Whether `n` bytes are all printable ASCII, eight at a time.
-bool ascii(const char *p, qsizetype n)
-{
-    constexpr uint64_t uno = 0x0101010101010101ULL;
-    constexpr uint64_t alto = 0x8080808080808080ULL;
-    uint64_t fuori = 0;
-    for (; n >= 8; p += 8, n -= 8) {
-        uint64_t x;
-        std::memcpy(&x, p, 8);
-        fuori |= ((x - uno * 0x20) & ~x) | ((x + uno) | x);
-    }
-    for (; n > 0; ++p, --n)
-        fuori |= uchar(*p) < 0x20 || uchar(*p) > 0x7E ? alto : 0;
-    return (fuori & alto) == 0;
+    return fv::parole::TuttiStampabili(p, 8);
 }
 
 // Eight bytes as one word, in the order of their bytes: words compare as
@@ -69,8 +48,6 @@ uint64_t parola(const char *p)
     std::memcpy(&x, p, 8);
     return qFromBigEndian(x);
 }
-
-constexpr uint64_t ottoSpazi = 0x2020202020202020ULL;
 
 QString colonne(int da, int larghezza)
 {
@@ -95,15 +72,20 @@ QString mostra(QByteArrayView testo)
 
 bool soloAscii(QByteArrayView t)
 {
-    unsigned char o = 0;
-    for (const char c : t)
-        o |= static_cast<unsigned char>(c);
-    return o < 0x80;
+    return fv::parole::TuttiAscii(t.data(), t.size());
 }
 
+// Values are short: up to sixteen bytes by two words, without a call.
 bool uguali(QByteArrayView a, QByteArrayView b)
 {
-    return a.size() == b.size() && (a.isEmpty() || std::memcmp(a.data(), b.data(), size_t(a.size())) == 0);
+    const qsizetype n = a.size();
+    if (n != b.size())
+        return false;
+    if (n >= 8 && n <= 16) {
+        using fv::parole::parola;
+        return ((parola(a.data()) ^ parola(b.data())) | (parola(a.data() + n - 8) ^ parola(b.data() + n - 8))) == 0;
+    }
+    return n == 0 || std::memcmp(a.data(), b.data(), size_t(n)) == 0;
 }
 
 // Where two texts first differ; the shorter one's length when one begins
@@ -215,10 +197,22 @@ void PagineConDati::aggiungi(QByteArrayView codice)
 
 QByteArray PagineConDati::lista() const
 {
+    // The pages of the menu by their index, worked out once.
+    struct Pagina {
+        size_t indice;
+        char lettere[2];
+    };
+    static const std::vector<Pagina> pagine = [] {
+        std::vector<Pagina> v;
+        for (const QString &p : ordinePagine())
+            if (const int i = p.size() == 2 ? indicePagina(p[0].unicode(), p[1].unicode()) : -1; i >= 0)
+                v.push_back({size_t(i), {char(p[0].unicode()), char(p[1].unicode())}});
+        return v;
+    }();
     QByteArray l;
-    for (const QString &p : ordinePagine())
-        if (const int i = p.size() == 2 ? indicePagina(p[0].unicode(), p[1].unicode()) : -1; i >= 0 && pagine_.test(size_t(i)))
-            l += p.toLatin1();
+    for (const Pagina &p : pagine)
+        if (pagine_.test(p.indice))
+            l.append(p.lettere, 2);
     return l;
 }
 
@@ -294,7 +288,7 @@ void RecordScrivibili::difettoDi(int64_t record, QString testo, bool contenuto)
 bool RecordScrivibili::bytes(QByteArrayView r, int da, int a)
 {
     // Printable ASCII throughout, nearly every record, at once.
-    if (ascii(r.data() + da, a - da))
+    if (fv::parole::TuttiStampabili(r.data() + da, a - da))
         return true;
     for (int i = da; i < a; ++i) {
         if (i + 8 <= a && otto(r.data() + i)) {
@@ -387,6 +381,16 @@ bool RecordScrivibili::recordD(QByteArrayView r)
     soloRiscrivendo_ = soloRiscrivendo_ || !ammessi;
     testoD_.append(r.data(), r.size());
     moduliRecord_.push_back(modulo);
+    // Room for the slots of the record at the end of the texts, filled by
+    // copies of a fixed size; what is left over goes when the record does.
+    const size_t finora = testi_.size();
+    testi_.resize(finora + size_t(caselle) * larghezzaCasella);
+    char *fine = testi_.data() + finora;
+    struct Accorcia {
+        std::string &testi;
+        char *&fine;
+        ~Accorcia() { testi.resize(size_t(fine - testi.data())); }
+    } accorcia{testi_, fine};
     for (int k = 0; k < caselle; ++k) {
         const int inizio = primaCasella + k * larghezzaCasella;
         const QByteArrayView casella = r.sliced(inizio, larghezzaCasella);
@@ -425,34 +429,35 @@ bool RecordScrivibili::recordD(QByteArrayView r)
         if (rigaAperta_ && valore.startsWith('+')) {
             Riga &ultima = righe_.back();
             if (ultima.modulo == modulo && this->codice(ultima) == codice) {
-                accoda(valore.sliced(1));
+                std::memcpy(fine, valore.data() + 1, larghezzaCasella - larghezzaCodice - 1);
+                fine += larghezzaCasella - larghezzaCodice - 1;
                 ultima.lunghezza += valore.size() - 1;
                 ++ultima.caselle;
                 ultima.ultimoRecord = numero_;
-                ultima.ultimaCasella = k;
+                ultima.ultimaCasella = int16_t(k);
                 continue;
             }
         }
         chiudiRiga();
-        Riga riga;
-        riga.codice = qsizetype(testi_.size());
-        accoda(casella.first(larghezzaCasella));
-        riga.valore = riga.codice + larghezzaCodice;
-        riga.lunghezza = valore.size();
+        const int32_t inizioRiga = int32_t(fine - testi_.data());
+        std::memcpy(fine, casella.data(), larghezzaCasella);
+        fine += larghezzaCasella;
+        Riga &riga = righe_.emplace_back();
+        riga.codice = inizioRiga;
+        riga.valore = inizioRiga + larghezzaCodice;
+        riga.lunghezza = int32_t(valore.size());
         riga.modulo = modulo;
         riga.record = numero_;
-        riga.casella = k;
-        riga.tipo = voce.tipo;
-        riga.voce = c;
-        riga.aDestra = voce.aDestra;
-        riga.formato = voce.formato;
         riga.ultimoRecord = numero_;
-        riga.ultimaCasella = k;
+        riga.voce = c;
+        riga.formato = voce.formato;
+        riga.casella = int16_t(k);
+        riga.ultimaCasella = int16_t(k);
+        riga.aDestra = voce.aDestra;
         if (!voce.formatoNoto)
             soloRiscrivendo_ = true; // the rewriting names the type
-        if (!riga.tipo && tracciati_.conTipiD() && codiceSenzaTipo_.isEmpty())
+        if (!voce.tipo && tracciati_.conTipiD() && codiceSenzaTipo_.isEmpty())
             codiceSenzaTipo_ = codice.trimmed().toByteArray();
-        righe_.push_back(riga);
         rigaAperta_ = true;
     }
     return ammessi;
@@ -478,12 +483,6 @@ const RecordScrivibili::VoceCodice &RecordScrivibili::voceCodice(QByteArrayView 
     });
 }
 
-// Bytes at the end of the texts of the rows.
-void RecordScrivibili::accoda(QByteArrayView testo)
-{
-    testi_.append(testo.data(), size_t(testo.size()));
-}
-
 // The value read last is whole: the blanks of its alignment go.
 void RecordScrivibili::chiudiRiga()
 {
@@ -492,21 +491,12 @@ void RecordScrivibili::chiudiRiga()
     rigaAperta_ = false;
     Riga &r = righe_.back();
     const char *testi = testi_.data();
-    // Eight blanks at a time, then one.
-    while (r.lunghezza >= 8 && parola(testi + r.valore + r.lunghezza - 8) == ottoSpazi)
-        r.lunghezza -= 8;
-    while (r.lunghezza > 0 && testi[r.valore + r.lunghezza - 1] == ' ')
-        --r.lunghezza;
+    r.lunghezza -= fv::parole::SpaziInCoda(testi + r.valore, r.lunghezza);
     // The alignment is the writer's own for the type of the box.
     if (r.aDestra) {
-        while (r.lunghezza >= 8 && parola(testi + r.valore) == ottoSpazi) {
-            r.valore += 8;
-            r.lunghezza -= 8;
-        }
-        while (r.lunghezza > 0 && testi[r.valore] == ' ') {
-            ++r.valore;
-            --r.lunghezza;
-        }
+        const qsizetype davanti = fv::parole::SpaziInTesta(testi + r.valore, r.lunghezza);
+        r.valore += davanti;
+        r.lunghezza -= davanti;
     }
 }
 

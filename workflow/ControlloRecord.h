@@ -155,7 +155,6 @@ private:
     bool recordA(QByteArrayView r);
     bool recordD(QByteArrayView r);
     void chiudiRiga();
-    void accoda(QByteArrayView testo);
     void difettoDi(int64_t record, QString testo, bool contenuto = false);
     void rileggiRecordB(QByteArray &riscritto);
     bool recordBComeScritto(const dicor::CampiIntestazione &campi, bool ricorda);
@@ -169,19 +168,18 @@ private:
     // One value of the D records read back: code, module, value and where its
     // first slot stands.
     struct Riga {
-        qsizetype codice = 0;    // in testi_, 8 bytes
-        qsizetype valore = 0;    // in testi_
-        qsizetype lunghezza = 0;
-        int modulo = 0;
+        int32_t codice = 0; // in testi_, 8 bytes
+        int32_t valore = 0; // in testi_
+        int32_t lunghezza = 0;
+        int32_t modulo = 0;
         int64_t record = 0;
-        int casella = 0; // from 0
-        const Tracciati::TipoD *tipo = nullptr;
+        int64_t ultimoRecord = 0; // where its last slot stands
         const dicor::CasellaModulo *voce = nullptr; // the box of its code
+        dicor::TipoValoreD formato;                 // how the writer lays it out
+        int32_t caselle = 1;                        // the slots it takes
+        int16_t casella = 0;                        // from 0
+        int16_t ultimaCasella = 0;
         bool aDestra = false; // the writer aligns its value to the right
-        dicor::TipoValoreD formato; // how the writer lays it out
-        int caselle = 1;            // the slots it takes
-        int64_t ultimoRecord = 0;   // where its last slot stands
-        int ultimaCasella = 0;
     };
 
     // What the slots' codes name, by the eight bytes of the code as the
