@@ -506,6 +506,38 @@ uint64_t chiaveCodice(const Car *dati, qsizetype n)
     return k;
 }
 
+// The number written by 1 to 8 digits, read as one word (the first digit
+// in its lowest byte): the digits move to the top, the '0's above them are
+// no figure, and pairs, quartets and the two halves are summed at once.
+Q_ALWAYS_INLINE uint64_t valoreDiOttoCifre(const char *p, qsizetype n)
+{
+    uint64_t x = 0;
+    if (n >= 4) {
+        x = uint64_t(qFromLittleEndian<quint32>(p)) | uint64_t(qFromLittleEndian<quint32>(p + n - 4)) << ((n - 4) * 8);
+    } else {
+        for (qsizetype k = 0; k < n; ++k)
+            x |= uint64_t(uchar(p[k])) << (8 * k);
+    }
+    if (n < 8) {
+        const int spostamento = int(8 - n) * 8;
+        x = (x << spostamento) | (fv::parole::Uno * '0' >> (64 - spostamento));
+    }
+    x -= fv::parole::Uno * '0';
+    x = (x * 10) + (x >> 8);
+    x = (((x & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32)))
+         + (((x >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32))))
+        >> 32;
+    return x;
+}
+
+// The number written by 1 to 14 digits.
+uint64_t valoreDelleCifre(const char *p, qsizetype n)
+{
+    if (n <= 8)
+        return valoreDiOttoCifre(p, n);
+    return valoreDiOttoCifre(p, n - 8) * 100000000ULL + valoreDiOttoCifre(p + n - 8, 8);
+}
+
 // A stored value as an amount, where its characters decide it at once: a
 // whole number from its digits, no amount for a text holding a letter (a
 // name, a tax code). False for anything else, which the Italian reading
@@ -527,6 +559,13 @@ bool leggiImporto(const Car *dati, qsizetype n, std::optional<Currency> &importo
     if (negativo)
         ++i;
     // At most 14 digits: well within the range of an amount.
+    if constexpr (sizeof(Car) == 1) {
+        if (n - i >= 1 && n - i <= 14 && fv::parole::TutteCifre(dati + i, n - i)) {
+            const int64_t u = int64_t(valoreDelleCifre(dati + i, n - i));
+            importo = Currency::fromRaw((negativo ? -u : u) * Currency::Scale);
+            return true;
+        }
+    }
     int64_t u = 0;
     qsizetype j = i;
     for (; j < n && j - i < 15; ++j) {

@@ -406,6 +406,25 @@ bool soloOltreLaValuta(const RegolaCasella &r, Caratteri<Car> valore)
     return !fv::italiano::parseAmount(valore.testo());
 }
 
+// The two commonest values of a record, taken at once in printable ASCII:
+// a text within its length, and a whole amount of digits that no bound
+// limits. Whatever else difettoDellaForma reads in full; anything taken
+// here it takes too.
+bool comuneEGiusto(const RegolaCasella &r, QByteArrayView valore)
+{
+    const qsizetype n = valore.size();
+    if (r.genere == Genere::Testo)
+        return r.lunghezza <= 0 || n <= r.lunghezza;
+    if (r.genere != Genere::Importo || r.conLimiti() || (r.lunghezza > 0 && n > r.lunghezza))
+        return false;
+    const char *p = valore.data();
+    const bool segno = n > 0 && p[0] == '-';
+    const qsizetype cifre = n - (segno ? 1 : 0);
+    // No sign where none is taken, no leading zero, no "-0", up to 14 digits.
+    return cifre >= 1 && cifre <= 14 && (!segno || r.conSegno) && (cifre == 1 || p[n - cifre] != '0')
+        && !(segno && p[n - cifre] == '0') && fv::parole::TutteCifre(p + n - cifre, cifre);
+}
+
 } // namespace
 
 QString DifettoDeiCaratteri(QStringView valore)
@@ -423,8 +442,11 @@ QString DifettoDeiByte(const RegolaCasella &r, QByteArrayView valore)
     // Printable ASCII, nearly every value, holds no character the records
     // refuse; a byte beyond ASCII stands for the character Windows-1252
     // gives it.
-    if (stampabiliAscii(valore))
+    if (stampabiliAscii(valore)) {
+        if (comuneEGiusto(r, valore))
+            return {};
         return difettoDellaForma(r, caratteri(valore));
+    }
     return soloAscii(valore) ? difettoDelValore(r, caratteri(valore))
                              : difettoDelValore(r, caratteri(QStringView(fv::cp1252::decode(valore.toByteArray()))));
 }

@@ -10,6 +10,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace fv::parole {
 
@@ -68,6 +71,17 @@ Q_ALWAYS_INLINE uint64_t sopra(uint64_t x, unsigned soglia)
 // Whether every byte is ASCII (below 0x80).
 inline bool TuttiAscii(const char *p, qsizetype n)
 {
+#if defined(__SSE2__)
+    // A long run (a whole record) sixteen bytes at a time.
+    if (n >= 32) {
+        __m128i o = _mm_setzero_si128();
+        qsizetype i = 0;
+        for (; i + 16 <= n; i += 16)
+            o = _mm_or_si128(o, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i)));
+        o = _mm_or_si128(o, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + n - 16)));
+        return _mm_movemask_epi8(o) == 0;
+    }
+#endif
     uint64_t o = 0;
     perParole(p, n, 0, [&](uint64_t x) { o |= x; });
     return (o & Alti) == 0;
@@ -76,6 +90,24 @@ inline bool TuttiAscii(const char *p, qsizetype n)
 // Whether every byte is printable ASCII (0x20 to 0x7E).
 inline bool TuttiStampabili(const char *p, qsizetype n)
 {
+#if defined(__SSE2__)
+    // A long run sixteen bytes at a time: moved by 0x60, the printable bytes
+    // are the signed ones from -128 to -34, and no other byte is.
+    if (n >= 32) {
+        const __m128i sposta = _mm_set1_epi8(0x60);
+        const __m128i ultimo = _mm_set1_epi8(-34);
+        __m128i fuori = _mm_setzero_si128();
+        const auto prova = [&](const char *q) {
+            const __m128i v = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(q)), sposta);
+            fuori = _mm_or_si128(fuori, _mm_cmpgt_epi8(v, ultimo));
+        };
+        qsizetype i = 0;
+        for (; i + 16 <= n; i += 16)
+            prova(p + i);
+        prova(p + n - 16);
+        return _mm_movemask_epi8(fuori) == 0;
+    }
+#endif
     uint64_t fuori = 0;
     perParole(p, n, ' ', [&](uint64_t x) { fuori |= sotto(x, 0x20) | sopra(x, 0x7E); });
     return fuori == 0;

@@ -456,7 +456,7 @@ bool RecordScrivibili::recordD(QByteArrayView r)
         riga.aDestra = voce.aDestra;
         if (!voce.formatoNoto)
             soloRiscrivendo_ = true; // the rewriting names the type
-        if (!voce.tipo && tracciati_.conTipiD() && codiceSenzaTipo_.isEmpty())
+        if (!voce.conTipo && tracciati_.conTipiD() && codiceSenzaTipo_.isEmpty())
             codiceSenzaTipo_ = codice.trimmed().toByteArray();
         rigaAperta_ = true;
     }
@@ -467,10 +467,10 @@ const RecordScrivibili::VoceCodice &RecordScrivibili::voceCodice(QByteArrayView 
 {
     return codici_.valore(codici_.chiave(codice.data()), [&] {
         VoceCodice v;
-        v.chiave = dicor::ChiaveCodice(codice);
-        v.casella = v.chiave ? dicor::CasellaDelModulo(*v.chiave) : nullptr;
-        v.tipo = v.chiave ? tracciati_.tipoD(*v.chiave) : nullptr;
-        if (v.tipo) {
+        const std::optional<uint64_t> chiave = dicor::ChiaveCodice(codice);
+        v.casella = chiave ? dicor::CasellaDelModulo(*chiave) : nullptr;
+        v.conTipo = chiave && tracciati_.tipoD(*chiave);
+        if (v.conTipo) {
             try {
                 v.formato = tipiD_.tipo(codice);
                 v.formatoNoto = true;
@@ -483,8 +483,9 @@ const RecordScrivibili::VoceCodice &RecordScrivibili::voceCodice(QByteArrayView 
     });
 }
 
-// The value read last is whole: the blanks of its alignment go.
-void RecordScrivibili::chiudiRiga()
+// The value read last is whole: the blanks of its alignment go. Once for
+// every value of a record: made in place.
+Q_ALWAYS_INLINE void RecordScrivibili::chiudiRiga()
 {
     if (!rigaAperta_)
         return;

@@ -187,12 +187,11 @@ private:
     // record-type file and the writer's alignment of it. Each is looked up
     // once for every code met, then kept.
     struct VoceCodice {
-        std::optional<uint64_t> chiave;
         const dicor::CasellaModulo *casella = nullptr;
-        const Tracciati::TipoD *tipo = nullptr;
-        bool aDestra = false;
-        bool formatoNoto = false; // the writer could read its type
         dicor::TipoValoreD formato;
+        bool conTipo = false;     // the record-type file gives it a type
+        bool formatoNoto = false; // the writer could read its type
+        bool aDestra = false;
     };
     const VoceCodice &voceCodice(QByteArrayView codice);
     fv::TabellaOttoByte<VoceCodice> codici_{4096};

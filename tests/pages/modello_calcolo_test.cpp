@@ -344,6 +344,13 @@ TEST(ModelloCalcolo, ValoriMemorizzatiComeTesto)
         {"RSSMRA80A01H501U", true, 0}, {"", false, 0}, {"   ", false, 0},
         {"\t5\r", true, 50000}, {"-", true, 0}, {"12a", true, 0}, {"1 000", true, 0},
         {"12345678901234", true, 123456789012340000}, {"123456789012345", true, 1234567890123450000}, {"1.234.567,8901", true, 12345678901},
+        // Whole numbers of every length the quick reading takes, with zeros
+        // in every place.
+        {"7", true, 70000}, {"10", true, 100000}, {"305", true, 3050000}, {"0042", true, 420000},
+        {"90817", true, 908170000}, {"-123450", true, -1234500000}, {"9876543", true, 98765430000},
+        {"10000000", true, 100000000000}, {"100000001", true, 1000000010000}, {"0000000000", true, 0},
+        {"-20406080900", true, -204060809000000}, {"00000000000001", true, 10000}, {"-99999999999999", true, -999999999999990000},
+        {"80000000000007", true, 800000000000070000}, {"4006 ", true, 40060000},
         // A no-break space is blank in either form of the text (UTF-8).
         {"\xC2\xA0", false, 0}, {" \xC2\xA0\t", false, 0}, {"\xC2\xA0x", true, 0},
     };
