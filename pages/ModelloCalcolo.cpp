@@ -479,9 +479,7 @@ uint64_t chiaveCodice(const Car *dati, qsizetype n)
         if (n == 8 && dati[0] != Car(' ') && dati[7] != Car(' ')) {
             uint64_t x;
             std::memcpy(&x, dati, 8);
-            constexpr uint64_t alti = 0x8080808080808080ULL;
-            const uint64_t minuscole = (x + 0x1F1F1F1F1F1F1F1FULL) & ~(x + 0x0505050505050505ULL) & alti;
-            if ((x & alti) == 0 && minuscole == 0)
+            if ((x & fv::parole::Alti) == 0 && fv::parole::Minuscole(x) == 0)
                 return qFromBigEndian(x);
         }
     }

@@ -68,6 +68,12 @@ Q_ALWAYS_INLINE uint64_t sopra(uint64_t x, unsigned soglia)
     return ((x + Uno * (0x7F - soglia)) | x) & Alti;
 }
 
+// The high bit of each small letter (a to z) of a word of ASCII bytes.
+Q_ALWAYS_INLINE uint64_t Minuscole(uint64_t x)
+{
+    return (x + Uno * 0x1F) & ~(x + Uno * 0x05) & Alti;
+}
+
 // Whether every byte is ASCII (below 0x80).
 inline bool TuttiAscii(const char *p, qsizetype n)
 {

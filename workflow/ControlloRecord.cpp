@@ -890,8 +890,7 @@ void RecordScrivibili::giudicaRighe()
         const dicor::RegolaCasella *regola = nullptr;
         // A code of a box is in ASCII: its small letters, eight at a time.
         const uint64_t questo = parola(codice.data());
-        const bool minuscole =
-            ((questo + 0x1F1F1F1F1F1F1F1FULL) & ~(questo + 0x0505050505050505ULL) & 0x8080808080808080ULL) != 0;
+        const bool minuscole = fv::parole::Minuscole(questo) != 0;
         if (codice.startsWith('V'))
             regola = r.voce ? (!minuscole && !r.voce->comunicazione ? r.voce->regola : nullptr)
                             : dicor::RegolaDellaCasella(testoCodice());

@@ -88,3 +88,18 @@ TEST(ParoleDiByte, SpaziAiDueCapi)
         EXPECT_EQ(SpaziInCoda(c.testo, n), c.coda);
     }
 }
+
+// Every ASCII byte in every place of a word of capitals and digits: only a
+// small letter is told.
+TEST(ParoleDiByte, MinuscoleInOgniPosto)
+{
+    for (int posto = 0; posto < 8; ++posto) {
+        for (int b = 0; b < 0x80; ++b) {
+            char parola[8];
+            std::memcpy(parola, "VA0Z1A9@", 8);
+            parola[posto] = char(b);
+            SCOPED_TRACE(::testing::Message() << "byte " << b << " al posto " << posto);
+            ASSERT_EQ(Minuscole(fv::parole::parola(parola)) != 0, b >= 'a' && b <= 'z');
+        }
+    }
+}
