@@ -152,8 +152,25 @@ EsitoMisurato eseguiMisurando(const QStringList &argomenti)
     posix_spawn_file_actions_init(&azioni);
     posix_spawn_file_actions_addopen(&azioni, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&azioni, 2, "/dev/null", O_WRONLY, 0);
+    // Built with the address checker, the companion would keep the memory it
+    // frees aside (up to 256 MB) and the peak would measure the checker:
+    // measured, it runs without that quarantine, the rest of the checks on.
+    char **ambiente = environ;
+#if defined(__SANITIZE_ADDRESS__)
+    std::vector<QByteArray> variabili;
+    for (char **e = environ; *e; ++e)
+        if (!QByteArray(*e).startsWith("ASAN_OPTIONS="))
+            variabili.emplace_back(*e);
+    const QByteArray opzioni = qgetenv("ASAN_OPTIONS");
+    variabili.push_back("ASAN_OPTIONS=" + opzioni + (opzioni.isEmpty() ? "" : ":") + "quarantine_size_mb=0");
+    std::vector<char *> envp;
+    for (QByteArray &v : variabili)
+        envp.push_back(v.data());
+    envp.push_back(nullptr);
+    ambiente = envp.data();
+#endif
     pid_t pid = 0;
-    const int avvio = posix_spawn(&pid, argv[0], &azioni, nullptr, argv.data(), environ);
+    const int avvio = posix_spawn(&pid, argv[0], &azioni, nullptr, argv.data(), ambiente);
     posix_spawn_file_actions_destroy(&azioni);
     if (avvio != 0)
         return {};
