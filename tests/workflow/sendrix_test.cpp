@@ -133,7 +133,7 @@ dicor::CampiIntestazione testataCompleta()
     return campi;
 }
 
-// Runs the companion and measures the peak of its resident memory.
+// Runs the companion and measures the peak of its own resident memory.
 struct EsitoMisurato {
     int uscita = -1;
     long piccoKb = 0;
@@ -174,11 +174,27 @@ EsitoMisurato eseguiMisurando(const QStringList &argomenti)
     posix_spawn_file_actions_destroy(&azioni);
     if (avvio != 0)
         return {};
-    int stato = 0;
-    rusage uso{};
-    if (wait4(pid, &stato, 0, &uso) != pid)
-        return {};
-    return {WIFEXITED(stato) ? WEXITSTATUS(stato) : -1, uso.ru_maxrss};
+    // The peak of the companion's own image (VmHWM), read while it runs:
+    // the resource usage that waiting for a spawned child gives also counts
+    // the memory of the test that spawned it.
+    const QString stato = QStringLiteral("/proc/%1/status").arg(pid);
+    long picco = 0;
+    int uscita = 0;
+    for (;;) {
+        QFile f(stato);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QByteArray testo = f.readAll();
+            if (const qsizetype i = testo.indexOf("VmHWM:"); i >= 0)
+                picco = std::max(picco, testo.mid(i + 6, testo.indexOf('\n', i) - i - 6).trimmed().split(' ').value(0).toLong());
+        }
+        const pid_t finito = waitpid(pid, &uscita, WNOHANG);
+        if (finito == pid)
+            break;
+        if (finito < 0)
+            return {};
+        usleep(1000);
+    }
+    return {WIFEXITED(uscita) ? WEXITSTATUS(uscita) : -1, picco};
 }
 
 // The text of every page of a PDF, as laid out (pdftotext).
