@@ -30,45 +30,48 @@ public:
     template <typename Calcola>
     const T &valore(uint64_t k, Calcola &&calcola)
     {
-        if (voci_.empty())
-            voci_.resize(iniziale_);
-        size_t i = posto(voci_, k);
-        if (voci_[i].usata)
-            return voci_[i].valore;
+        if (posti_.empty())
+            posti_.resize(iniziale_);
+        size_t i = posto(posti_, k);
+        if (posti_[i].usato)
+            return valori_[posti_[i].indice];
         T v = calcola();
-        if (2 * (usate_ + 1) > voci_.size()) {
-            std::vector<Voce> piuGrande(2 * voci_.size());
-            for (Voce &w : voci_)
-                if (w.usata)
-                    piuGrande[posto(piuGrande, w.chiave)] = std::move(w);
-            voci_.swap(piuGrande);
-            i = posto(voci_, k);
+        if (2 * (valori_.size() + 1) > posti_.size()) {
+            std::vector<Posto> piuGrandi(2 * posti_.size());
+            for (const Posto &p : posti_)
+                if (p.usato)
+                    piuGrandi[posto(piuGrandi, p.chiave)] = p;
+            posti_.swap(piuGrandi);
+            i = posto(posti_, k);
         }
-        voci_[i] = Voce{k, true, std::move(v)};
-        ++usate_;
-        return voci_[i].valore;
+        posti_[i] = Posto{k, uint32_t(valori_.size()), true};
+        valori_.push_back(std::move(v));
+        return valori_.back();
     }
 
 private:
-    struct Voce {
+    // The keys alone, small, where the look-ups go; the values apart, in
+    // the order they were kept.
+    struct Posto {
         uint64_t chiave = 0;
-        bool usata = false;
-        T valore{};
+        uint32_t indice = 0;
+        bool usato = false;
     };
-    static size_t posto(const std::vector<Voce> &tabella, uint64_t k)
+    // Where `k` is, or the free place where it goes. Codes differ mostly in
+    // their last bytes, the high half of the key: both halves are folded
+    // into the bits that pick the place.
+    static size_t posto(const std::vector<Posto> &posti, uint64_t k)
     {
-        const size_t maschera = tabella.size() - 1;
-        // Codes differ mostly in their last bytes, the high half of the key:
-        // both halves are folded into the bits that pick the slot.
+        const size_t maschera = posti.size() - 1;
         size_t i = size_t(((k ^ (k >> 32)) * 0x9E3779B97F4A7C15ULL) >> 32) & maschera;
-        while (tabella[i].usata && tabella[i].chiave != k)
+        while (posti[i].usato && posti[i].chiave != k)
             i = (i + 1) & maschera;
         return i;
     }
 
     size_t iniziale_;
-    std::vector<Voce> voci_;
-    size_t usate_ = 0;
+    std::vector<Posto> posti_;
+    std::vector<T> valori_;
 };
 
 } // namespace fv

@@ -337,6 +337,8 @@ bool RecordScrivibili::record(QByteArrayView r)
         recordB_ = numero_;
         testoB_ = r.toByteArray();
         testoD_.resize(0);
+        inizioD_ = nullptr;
+        lunghezzaD_ = 0;
         testi_.clear();
         righe_.clear();
         moduliRecord_.clear();
@@ -379,7 +381,20 @@ bool RecordScrivibili::recordD(QByteArrayView r)
     const int modulo = int(std::min<int64_t>(dicor::NumeroModuliRecordB(r.sliced(colonnaModulo, 8)).value_or(0),
                                              dicor::ModuliMassimi + 1));
     soloRiscrivendo_ = soloRiscrivendo_ || !ammessi;
-    testoD_.append(r.data(), r.size());
+    if (inizioD_ && r.data() == inizioD_ + lunghezzaD_) {
+        lunghezzaD_ += r.size();
+    } else if (stabili_ && !inizioD_ && testoD_.isEmpty()) {
+        inizioD_ = r.data();
+        lunghezzaD_ = r.size();
+    } else {
+        // Not in one block after all: copied, those before it too.
+        if (inizioD_) {
+            testoD_.append(inizioD_, lunghezzaD_);
+            inizioD_ = nullptr;
+            lunghezzaD_ = 0;
+        }
+        testoD_.append(r.data(), r.size());
+    }
     moduliRecord_.push_back(modulo);
     // Room for the slots of the record at the end of the texts, filled by
     // copies of a fixed size; what is left over goes when the record does.
@@ -585,10 +600,10 @@ bool RecordScrivibili::chiudi()
         if (!comeScritti) {
             preparaViste();
             QByteArray riscritto;
-            riscritto.reserve(testoD_.size() + LunghezzaRecord);
+            riscritto.reserve(recordDLetti().size() + LunghezzaRecord);
             try {
                 dicor::AccodaRecordD(riscritto, viste, codiceFiscale, false, tipiD_);
-                confronta(testoD_, riscritto, recordB_ + 1, false);
+                confronta(recordDLetti(), riscritto, recordB_ + 1, false);
             } catch (const fv::FvError &e) {
                 difettoDi(recordB_ + 1, QStringLiteral("i record D non possono essere scritti: ") + e.description());
             }
@@ -677,7 +692,7 @@ void RecordScrivibili::rileggiRecordB(QByteArray &riscritto)
 // again and compared.
 bool RecordScrivibili::recordDComeScritti(QByteArrayView codiceFiscale) const
 {
-    if (soloRiscrivendo_ || codiceFiscale.size() != 16 || testoD_.size() != qsizetype(moduliRecord_.size()) * LunghezzaRecord)
+    if (soloRiscrivendo_ || codiceFiscale.size() != 16 || recordDLetti().size() != qsizetype(moduliRecord_.size()) * LunghezzaRecord)
         return false;
     const qsizetype record = qsizetype(moduliRecord_.size());
     if (record == 0)
@@ -712,7 +727,7 @@ bool RecordScrivibili::recordDComeScritti(QByteArrayView codiceFiscale) const
             usate[size_t(i - recordB_ - 1)] = i < r.ultimoRecord ? caselle : r.ultimaCasella + 1;
         // The value as the writer lays out what is read back from it.
         const QByteArrayView primo =
-            QByteArrayView(testoD_).sliced(indice * LunghezzaRecord + primaCasella + r.casella * larghezzaCasella + larghezzaCodice,
+            recordDLetti().sliced(indice * LunghezzaRecord + primaCasella + r.casella * larghezzaCasella + larghezzaCodice,
                                           larghezzaCasella - larghezzaCodice);
         if (r.formato.trasformazione != dicor::TipoValoreD::Nessuna)
             return false;
@@ -746,7 +761,7 @@ bool RecordScrivibili::recordDComeScritti(QByteArrayView codiceFiscale) const
     if (!precedente ? record != 1 || moduliRecord_[0] != 1 : precedente->ultimoRecord != recordB_ + record)
         return false;
     for (qsizetype i = 0; i < record; ++i) {
-        const QByteArrayView d = QByteArrayView(testoD_).sliced(i * LunghezzaRecord, LunghezzaRecord);
+        const QByteArrayView d = recordDLetti().sliced(i * LunghezzaRecord, LunghezzaRecord);
         const int modulo = moduliRecord_[size_t(i)];
         // A record of the same module as the next one is full.
         if (i + 1 < record && moduliRecord_[size_t(i + 1)] == modulo && usate[size_t(i)] != caselle)

@@ -122,6 +122,11 @@ public:
     // then.
     void impostaRigheScritte(std::span<const dicor::RigaPaginaUtf8> righe, const QString &codiceFiscale,
                              const dicor::TipiRecordD &tipi);
+    // The caller keeps the records it gives, one after the other in one
+    // block, until the return they belong to is closed (the writer checking
+    // the records it has just built): they are read where they stand, not
+    // copied. Records given elsewhere are copied all the same.
+    void impostaRecordStabili(bool stabili) { stabili_ = stabili; }
 
     // Checks the next record; the module of a D record (columns 18-25) is
     // the caller's to check first against the return's count. False once the
@@ -217,6 +222,15 @@ private:
     int64_t recordB_ = 0; // the number of its record B
     QByteArray testoB_;
     QByteArray testoD_;
+    // The D records where the caller keeps them (impostaRecordStabili), as
+    // long as they come in one block; else in testoD_.
+    bool stabili_ = false;
+    const char *inizioD_ = nullptr;
+    qsizetype lunghezzaD_ = 0;
+    QByteArrayView recordDLetti() const
+    {
+        return inizioD_ ? QByteArrayView(inizioD_, lunghezzaD_) : QByteArrayView(testoD_);
+    }
     std::string testi_; // grown once, kept from one return to the next
     std::vector<Riga> righe_;
     std::vector<int> moduliRecord_; // the module of each D record

@@ -464,6 +464,8 @@ ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &v
     const sendrix::Tracciati tracciati(fv::places::programDir());
     sendrix::RecordScrivibili controlloRecord(tracciati);
     controlloRecord.impostaComunicazioni(comunicazione);
+    // Each return's records stay in its block until its check is over.
+    controlloRecord.impostaRecordStabili(true);
 
     ConteggioRecord conteggio;
     scrivi(uscita, codifica(CreaRecordA(comunicazione ? QStringLiteral("IVC10") : QStringLiteral("IVA16"))));
