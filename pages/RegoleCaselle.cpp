@@ -406,15 +406,17 @@ bool soloOltreLaValuta(const RegolaCasella &r, Caratteri<Car> valore)
     return !fv::italiano::parseAmount(valore.testo());
 }
 
-// The two commonest values of a record, taken at once in printable ASCII:
-// a text within its length, and a whole amount of digits that no bound
-// limits. Whatever else difettoDellaForma reads in full; anything taken
-// here it takes too.
+// The commonest values of a record, taken at once in printable ASCII: a
+// text within its length, a ticked box, and a whole amount of digits that no
+// bound limits. Whatever else difettoDellaForma reads in full; anything
+// taken here it takes too.
 bool comuneEGiusto(const RegolaCasella &r, QByteArrayView valore)
 {
     const qsizetype n = valore.size();
     if (r.genere == Genere::Testo)
         return r.lunghezza <= 0 || n <= r.lunghezza;
+    if (r.genere == Genere::Spunta)
+        return n == 1 && valore[0] == '1';
     if (r.genere != Genere::Importo || r.conLimiti() || (r.lunghezza > 0 && n > r.lunghezza))
         return false;
     const char *p = valore.data();

@@ -307,6 +307,9 @@ TEST(RegoleCaselle, IByteDelRecordComeIlLoroTesto)
         "DE123456789", "NL12345678B01", "VAVEVFVL", "VAveVF", "ABC123", "DESCRIZIONE DI UNA RIGA DI PROVA",
         "ROSSI\tMARIO", "A\r\nB", QByteArray("A\0B", 3), "\x7f", "D'\xc0ngelo", "\x80 100", "\xe0", "\x81",
         "BANCA \x93NUOVA\x94", "\xa0RM",
+        // Beside the values the quick readings take: zeros, signs, lengths.
+        "00", "-05", "-", "11", "-12", "12345678901234", "123456789012345", "1234567890123456",
+        "12345678901234567", "ABCDEF", "ABCDEFG", "abcdef", "1 1", " ",
     };
     for (const QByteArray &v : std::as_const(valori)) {
         for (const VoceRegola &regola : TutteLeRegole()) {
