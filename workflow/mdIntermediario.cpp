@@ -359,10 +359,11 @@ MessaggioFine MessaggioFineAssegnazione(const EsitoAssegnazione &esito)
     if (esito.nonAggiornate.isEmpty())
         return {testa, fv::vbInformation};
     const QString incompleta = esito.interrotta ? testa : QStringLiteral("Assegnazione dati intermediario non completata!");
-    return {incompleta + QStringLiteral("\r\n\r\nLe seguenti dichiarazioni non sono state aggiornate e sono rimaste "
-                                        "come erano:\r\n") +
-                esito.nonAggiornate.join(QStringLiteral(", ")),
-            fv::vbCritical};
+    // One return is spoken of as one.
+    const QString quali = esito.nonAggiornate.size() == 1
+        ? QStringLiteral("\r\n\r\nLa seguente dichiarazione non è stata aggiornata ed è rimasta com'era:\r\n")
+        : QStringLiteral("\r\n\r\nLe seguenti dichiarazioni non sono state aggiornate e sono rimaste come erano:\r\n");
+    return {incompleta + quali + esito.nonAggiornate.join(QStringLiteral(", ")), fv::vbCritical};
 }
 
 } // namespace dicor

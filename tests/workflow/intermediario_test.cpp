@@ -432,4 +432,24 @@ TEST(MessaggioFineIntermediario, InterruzioneConErroriNominaLeDichiarazioni)
     EXPECT_TRUE(m.testo.endsWith("ALFA, BETA"));
 }
 
+// The returns left as they were are spoken of in the number they are.
+TEST(MessaggioFineIntermediario, LeDichiarazioniNonAggiornateNelLoroNumero)
+{
+    struct Caso {
+        QStringList nonAggiornate;
+        const char *frase;
+    } const casi[] = {
+        {{"ALFA"}, "La seguente dichiarazione non è stata aggiornata ed è rimasta com'era:\r\nALFA"},
+        {{"ALFA", "BETA"}, "Le seguenti dichiarazioni non sono state aggiornate e sono rimaste come erano:\r\nALFA, BETA"},
+    };
+    for (const Caso &c : casi) {
+        EsitoAssegnazione esito;
+        esito.nonAggiornate = c.nonAggiornate;
+        const MessaggioFine m = MessaggioFineAssegnazione(esito);
+        EXPECT_TRUE(m.testo.startsWith("Assegnazione dati intermediario non completata!")) << m.testo.toStdString();
+        EXPECT_TRUE(m.testo.endsWith(QString::fromUtf8(c.frase))) << m.testo.toStdString();
+        EXPECT_EQ(m.stile, fv::vbCritical);
+    }
+}
+
 } // namespace
