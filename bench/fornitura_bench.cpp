@@ -19,6 +19,7 @@
 //
 //   build-rel/bin/fornitura_bench --benchmark_counters_tabular=true
 #include "bench/ArchivioBench.h"
+#include "tests/common/PiccoMemoria.h"
 #include "platform/Cp1252.h"
 #include "workflow/ElencoSelezione.h"
 #include "workflow/TracciatiRecord.h"
@@ -162,30 +163,15 @@ Esecuzione esegui(std::vector<std::string> argomenti)
     pid_t pid = 0;
     if (posix_spawn(&pid, argv[0], &azioni, nullptr, argv.data(), environ) != 0)
         std::abort();
-    // The peak resident memory of the program's own image (VmHWM), read
-    // while it runs: the resource usage of a spawned child also counts the
-    // memory of the process it was spawned from.
-    const QByteArray stato = "/proc/" + QByteArray::number(pid) + "/status";
-    double picco = 0;
-    int uscita = 0;
-    for (;;) {
-        QFile f(QString::fromLatin1(stato));
-        if (f.open(QIODevice::ReadOnly)) {
-            const QByteArray testo = f.readAll();
-            const qsizetype i = testo.indexOf("VmHWM:");
-            if (i >= 0)
-                picco = std::max(picco, testo.mid(i + 6, testo.indexOf('\n', i) - i - 6).trimmed().split(' ').value(0).toDouble()
-                                            / 1024);
-        }
-        if (waitpid(pid, &uscita, WNOHANG) == pid)
-            break;
-        usleep(2000);
-    }
+    // The peak of the program's own image, read while it runs.
+    const memoria::FineMisurata fine = memoria::AttendiMisurando(pid, 2000);
+    if (!fine.attesa)
+        std::abort();
     Esecuzione e;
     e.ms = double(t.nsecsElapsed()) / 1e6;
     posix_spawn_file_actions_destroy(&azioni);
-    e.mb = picco;
-    e.uscita = WIFEXITED(uscita) ? WEXITSTATUS(uscita) : -1;
+    e.mb = double(fine.piccoKb) / 1024;
+    e.uscita = WIFEXITED(fine.stato) ? WEXITSTATUS(fine.stato) : -1;
     return e;
 }
 

@@ -33,13 +33,6 @@ bool carattereAmmesso(uchar c)
     return c >= 0x20 && c != 0x7F && c != 0x81 && c != 0x8D && c != 0x8F && c != 0x90 && c != 0x9D;
 }
 
-// Whether eight bytes are all printable ASCII (0x20 to 0x7E), the common
-// case, tested at once.
-bool otto(const char *p)
-{
-    return fv::parole::TuttiStampabili(p, 8);
-}
-
 // Eight bytes as one word, in the order of their bytes: words compare as
 // the bytes do.
 uint64_t parola(const char *p)
@@ -291,7 +284,8 @@ bool RecordScrivibili::bytes(QByteArrayView r, int da, int a)
     if (fv::parole::TuttiStampabili(r.data() + da, a - da))
         return true;
     for (int i = da; i < a; ++i) {
-        if (i + 8 <= a && otto(r.data() + i)) {
+        // Printable ASCII, the common case, eight bytes at once.
+        if (i + 8 <= a && fv::parole::TuttiStampabili(r.data() + i, 8)) {
             i += 7;
             continue;
         }
@@ -468,7 +462,6 @@ bool RecordScrivibili::recordD(QByteArrayView r)
         riga.formato = voce.formato;
         riga.casella = int16_t(k);
         riga.ultimaCasella = int16_t(k);
-        riga.aDestra = voce.aDestra;
         if (!voce.formatoNoto)
             soloRiscrivendo_ = true; // the rewriting names the type
         if (!voce.conTipo && tracciati_.conTipiD() && codiceSenzaTipo_.isEmpty())
@@ -489,7 +482,6 @@ const RecordScrivibili::VoceCodice &RecordScrivibili::voceCodice(QByteArrayView 
             try {
                 v.formato = tipiD_.tipo(codice);
                 v.formatoNoto = true;
-                v.aDestra = v.formato.allineamento == dicor::TipoValoreD::ADestra;
             } catch (const fv::FvError &) {
                 // A type the writer cannot read: the rewriting names it.
             }
@@ -509,7 +501,7 @@ Q_ALWAYS_INLINE void RecordScrivibili::chiudiRiga()
     const char *testi = testi_.data();
     r.lunghezza -= fv::parole::SpaziInCoda(testi + r.valore, r.lunghezza);
     // The alignment is the writer's own for the type of the box.
-    if (r.aDestra) {
+    if (r.aDestra()) {
         const qsizetype davanti = fv::parole::SpaziInTesta(testi + r.valore, r.lunghezza);
         r.valore += davanti;
         r.lunghezza -= davanti;
@@ -941,7 +933,7 @@ void RecordScrivibili::giudicaRighe()
             continue;
         }
         // Every value is stored trimmed: a text never begins with a blank.
-        if (!r.aDestra && scritto.startsWith(' '))
+        if (!r.aDestra() && scritto.startsWith(' '))
             difettoDi(r.record, dove() + QStringLiteral(": %1 dove il programma scrive il testo senza spazi iniziali, %2")
                                          .arg(mostra(scritto), mostra(scritto.trimmed())));
         // Rows come by code: a page is told once, where its rows begin.

@@ -184,7 +184,8 @@ private:
         int32_t caselle = 1;                        // the slots it takes
         int16_t casella = 0;                        // from 0
         int16_t ultimaCasella = 0;
-        bool aDestra = false; // the writer aligns its value to the right
+        // Whether the writer aligns its value to the right.
+        bool aDestra() const { return formato.allineamento == dicor::TipoValoreD::ADestra; }
     };
 
     // What the slots' codes name, by the eight bytes of the code as the
@@ -196,7 +197,6 @@ private:
         dicor::TipoValoreD formato;
         bool conTipo = false;     // the record-type file gives it a type
         bool formatoNoto = false; // the writer could read its type
-        bool aDestra = false;
     };
     const VoceCodice &voceCodice(QByteArrayView codice);
     fv::TabellaOttoByte<VoceCodice> codici_{4096};

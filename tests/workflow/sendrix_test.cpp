@@ -3,6 +3,7 @@
 // and its print of a print file, read back from its PDF page by page.
 #include "ProgrammaSendrix.h"
 #include "common/LimiteDimensioneFile.h"
+#include "common/PiccoMemoria.h"
 #include "classlib/cInifile.h"
 #include "platform/Cp1252.h"
 #include "workflow/sendrix/StampaFornitura.h"
@@ -174,27 +175,10 @@ EsitoMisurato eseguiMisurando(const QStringList &argomenti)
     posix_spawn_file_actions_destroy(&azioni);
     if (avvio != 0)
         return {};
-    // The peak of the companion's own image (VmHWM), read while it runs:
-    // the resource usage that waiting for a spawned child gives also counts
-    // the memory of the test that spawned it.
-    const QString stato = QStringLiteral("/proc/%1/status").arg(pid);
-    long picco = 0;
-    int uscita = 0;
-    for (;;) {
-        QFile f(stato);
-        if (f.open(QIODevice::ReadOnly)) {
-            const QByteArray testo = f.readAll();
-            if (const qsizetype i = testo.indexOf("VmHWM:"); i >= 0)
-                picco = std::max(picco, testo.mid(i + 6, testo.indexOf('\n', i) - i - 6).trimmed().split(' ').value(0).toLong());
-        }
-        const pid_t finito = waitpid(pid, &uscita, WNOHANG);
-        if (finito == pid)
-            break;
-        if (finito < 0)
-            return {};
-        usleep(1000);
-    }
-    return {WIFEXITED(uscita) ? WEXITSTATUS(uscita) : -1, picco};
+    const memoria::FineMisurata fine = memoria::AttendiMisurando(pid);
+    if (!fine.attesa)
+        return {};
+    return {WIFEXITED(fine.stato) ? WEXITSTATUS(fine.stato) : -1, fine.piccoKb};
 }
 
 // The text of every page of a PDF, as laid out (pdftotext).
