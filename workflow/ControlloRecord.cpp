@@ -125,8 +125,9 @@ QString testoDi(QByteArrayView valore)
 // value meets where it enters the program.
 Giudizio giudicaValore(const dicor::RegolaCasella &regola, const QString &valore)
 {
-    // A whole number too large for an amount is for the content check,
-    // which names it beside the totals it upsets.
+    // A whole number too large for an amount in euros is for the content
+    // check, which names it beside the totals it upsets; in any other box
+    // the box's rule judges it, whatever its length.
     if (dicor::SoloOltreLaValuta(regola, valore))
         return {};
     if (const QString d = dicor::DifettoDelValore(regola, valore); !d.isEmpty())

@@ -401,6 +401,94 @@ TEST_F(ContenutoArchiviato, UnCodiceEsteroDiDiciottoCifreSiSalvaSiScriveSiFondeE
     controllaFile(esito.percorso, {});
 }
 
+// A number of 15 digits and more in a box of each kind of rule, stored as
+// no page would store it: only in an amount in euros is a number beyond the
+// currency the content check's (named beside the totals, as a finding); in
+// any other box the box's rule judges it whatever its length, in the check
+// of the records that the writer runs (which leaves the return out) and
+// the companion runs (which refuses the file naming record and box). What
+// the rule takes is written and correct.
+TEST_F(ContenutoArchiviato, UnNumeroLungoEGiudicatoDallaRegolaDellaSuaCasella)
+{
+    const struct {
+        const char *codice;
+        const char *valore;
+        int uscita;          // of the companion: 0 correct, 1 form, 3 content
+        const char *motivo;  // nullptr: written and correct
+    } casi[] = {
+        // The percentage of VF34.9, at most 100: beyond the currency too.
+        {"VF034009", "999999999999999", 1, "modulo 1, VF034009: \"999999999999999\" è troppo grande"},
+        {"VF034009", "9999999999999999", 1, "modulo 1, VF034009: \"9999999999999999\" è troppo grande"},
+        {"VF034009", "922337203685478", 1, "modulo 1, VF034009: \"922337203685478\" è troppo grande"},
+        // An amount in euros: the content check names it.
+        {"VE020001", "999999999999999", 3, "modulo 1, VE020001: 999999999999999 supera il massimo di un importo"},
+        // A number of digits: as long as its box, or longer.
+        {"VA004002", "9999999999999999", 0, nullptr},
+        {"VA012001", "999999999999999", 1, "modulo 1, VA012001: \"999999999999999\" è più lungo di 4 caratteri"},
+        // A choice of a list, a tick box, a code.
+        {"VA010001", "999999999999999", 1, "modulo 1, VA010001: \"999999999999999\" è più lungo di un carattere"},
+        {"VA001002", "999999999999999", 1, "modulo 1, VA001002: \"999999999999999\" una casella da barrare vale 1"},
+        {"VA002001", "999999999999999", 1, "modulo 1, VA002001: \"999999999999999\" è più lungo di 6 caratteri"},
+        // Identifiers: their own check names them, as findings.
+        {"VB001001", "999999999999999", 3, "modulo 1, VB001001: \"999999999999999\" non è un codice fiscale valido"},
+        {"VA001001", "999999999999999", 3, "modulo 1, VA001001: \"999999999999999\" non è una partita IVA valida"},
+        // A text holds any digits.
+        {"VA004001", "999999999999999", 0, nullptr},
+    };
+    QList<VoceCatalogo> voci;
+    for (qsizetype i = 0; i < qsizetype(std::size(casi)); ++i) {
+        const QString codice = QStringLiteral("LUNGO%1").arg(i);
+        archiviata(codice, coerente + Righe{{QString::fromLatin1(casi[i].codice), QString::fromLatin1(casi[i].valore), 1}});
+        voci.append(voce(codice));
+    }
+    // The writer with its check: what the rule refuses is left out, named.
+    QByteArray byte;
+    QBuffer uscita(&byte);
+    ASSERT_TRUE(uscita.open(QIODevice::WriteOnly));
+    const ConteggioRecord scritto = ScriviRecordFile(uscita, voci, false);
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    const QString percorso = cartella.filePath(QStringLiteral("IVA16001.FV"));
+    for (qsizetype i = 0; i < qsizetype(std::size(casi)); ++i) {
+        const auto &k = casi[i];
+        SCOPED_TRACE(std::string(k.codice) + " " + k.valore);
+        const QString nome = voci[i].codice.trimmed() + QStringLiteral(" - ");
+        QString fuori;
+        for (const QString &t : scritto.incoerenti)
+            if (t.startsWith(nome))
+                fuori = t;
+        const bool scritta = std::any_of(scritto.scritte.begin(), scritto.scritte.end(),
+                                         [&](const VoceCatalogo &v) { return v.codice == voci[i].codice; });
+        if (!k.motivo) {
+            EXPECT_TRUE(scritta) << fuori.toStdString();
+        } else {
+            EXPECT_FALSE(scritta);
+            EXPECT_TRUE(fuori.contains(QString::fromUtf8(k.motivo))) << fuori.toStdString();
+            // A defect of form names its record.
+            if (k.uscita == 1) {
+                EXPECT_TRUE(fuori.contains(QStringLiteral("record D 1, ") + QString::fromUtf8(k.motivo)))
+                    << fuori.toStdString();
+            }
+        }
+        // The companion, given the return as the writer without its check
+        // writes it.
+        QByteArray file;
+        QBuffer senzaControllo(&file);
+        ASSERT_TRUE(senzaControllo.open(QIODevice::WriteOnly));
+        ASSERT_EQ(ScriviRecordFile(senzaControllo, {voci[i]}, false, false, {}, false).recordB, 1);
+        ASSERT_TRUE(scrivi(percorso, file));
+        const prova_sendrix::Esito e = prova_sendrix::esegui({QStringLiteral("--batch"), percorso});
+        EXPECT_EQ(e.uscita, k.uscita) << e.uscitaStandard.toStdString();
+        if (k.motivo) {
+            EXPECT_TRUE(e.uscitaStandard.contains((k.uscita == 1 ? QStringLiteral("Record 3: ") : QString())
+                                                  + QString::fromUtf8(k.motivo)))
+                << e.uscitaStandard.toStdString();
+        }
+        EXPECT_TRUE(e.uscitaStandard.endsWith(k.motivo ? QStringLiteral("RIFIUTATO\n") : QStringLiteral("CORRETTO\n")))
+            << e.uscitaStandard.toStdString();
+    }
+}
+
 // A communication that cannot be written (a negative VAT on sales, which
 // its record has no sign for) is named with its box and left out; the
 // others are written, and the companion calls their file correct.
