@@ -268,14 +268,31 @@ bool RecordScrivibili::rifiuta(QString motivo)
     return false;
 }
 
+QString AltriDifetti(int64_t n)
+{
+    return n == 1 ? QStringLiteral("… e altro 1 difetto") : QStringLiteral("… e altri %1 difetti").arg(n);
+}
+
+// The defects of form come first, each in the order found, then the
+// findings on the content: the defect that refuses a return is named
+// whatever came before it.
 void RecordScrivibili::difettoDi(int64_t record, QString testo, bool contenuto)
 {
     if (difetti_.size() >= DifettiMostrati) {
         ++altriDifetti_;
-        altriDiForma_ = altriDiForma_ || !contenuto;
+        if (contenuto || difettiDiForma_ >= DifettiMostrati) {
+            altriDiForma_ = altriDiForma_ || !contenuto;
+            return;
+        }
+        // It takes the place of the last finding named, which is counted.
+        difetti_.pop_back();
+    }
+    if (contenuto) {
+        difetti_.push_back({record, std::move(testo), contenuto});
         return;
     }
-    difetti_.push_back({record, std::move(testo), contenuto});
+    difetti_.insert(difetti_.begin() + qsizetype(difettiDiForma_), DifettoRecord{record, std::move(testo), contenuto});
+    ++difettiDiForma_;
 }
 
 // Every byte of columns da..a (from 0, a excluded) a character of the records.
@@ -512,6 +529,7 @@ Q_ALWAYS_INLINE void RecordScrivibili::chiudiRiga()
 bool RecordScrivibili::chiudi()
 {
     difetti_.clear();
+    difettiDiForma_ = 0;
     altriDifetti_ = 0;
     altriDiForma_ = false;
     nonControllabile_.clear();

@@ -97,6 +97,9 @@ struct DifettoRecord {
     bool contenuto = false; // a fiscal code or VAT number that fails its check
 };
 
+// The defects past those named: "… e altro 1 difetto", "… e altri 5 difetti".
+QString AltriDifetti(int64_t n);
+
 class RecordScrivibili {
 public:
     // Receives every value of the D records once its return is read back:
@@ -144,8 +147,9 @@ public:
     int64_t numero() const { return numero_; }
     // Why the last record was refused at once; empty when it was not.
     const QString &difetto() const { return difetto_; }
-    // The defects of the last return closed, in the order found: the first
-    // DifettiMostrati of them; altriDifetti() counts the rest.
+    // The defects of the last return closed: up to DifettiMostrati of them,
+    // those of form first and then the findings on the content, each in the
+    // order found; altriDifetti() counts the rest (AltriDifetti names them).
     const std::vector<DifettoRecord> &difetti() const { return difetti_; }
     int64_t altriDifetti() const { return altriDifetti_; }
     static constexpr size_t DifettiMostrati = 20;
@@ -212,6 +216,7 @@ private:
     QString difetto_;
     QString nonControllabile_;
     std::vector<DifettoRecord> difetti_;
+    size_t difettiDiForma_ = 0; // those of form, at the start of difetti_
     int64_t altriDifetti_ = 0;
     bool altriDiForma_ = false; // one of the rest refuses the return
     int64_t numero_ = 0;

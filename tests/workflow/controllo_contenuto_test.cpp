@@ -489,6 +489,92 @@ TEST_F(ContenutoArchiviato, UnNumeroLungoEGiudicatoDallaRegolaDellaSuaCasella)
     }
 }
 
+// A return with more defects than are named: fiscal codes whose check
+// letter fails (findings on the content) and, after them in the records, a
+// tick box the program never writes (a defect of form, which refuses the
+// file). The defect of form is named first, whatever came before it, and
+// the rest are counted in words that agree with their number; the same in
+// the writer's message and in the companion's.
+TEST_F(ContenutoArchiviato, IlDifettoCheRifiutaENominatoPrimaDeiRilieviEGliAltriSonoContati)
+{
+    const QString sbagliato = QStringLiteral("RSSMRA80A01H501X");
+    const QStringList caselleCf = [] {
+        QStringList c;
+        for (int rigo = 2; rigo <= 21; ++rigo)
+            c << QStringLiteral("VD") + QString::number(rigo).rightJustified(3, u'0') + QStringLiteral("001");
+        return c + QStringList{QStringLiteral("VD031001"), QStringLiteral("VD032001")};
+    }();
+    const QString forma = QStringLiteral("modulo 1, VO011001: \"X\" una casella da barrare vale 1");
+    const QString rilievo = QStringLiteral("non è un codice fiscale valido");
+    const struct {
+        int codici;       // fiscal codes that fail their check
+        bool conForma;    // and a defect of form after them
+        int nominati;     // of the fiscal codes
+        const char *altri;
+    } casi[] = {
+        {20, true, 19, "… e altro 1 difetto"},
+        {21, true, 19, "… e altri 2 difetti"},
+        {21, false, 20, "… e altro 1 difetto"},
+        {22, false, 20, "… e altri 2 difetti"},
+    };
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    const QString percorso = cartella.filePath(QStringLiteral("IVA16001.FV"));
+    for (qsizetype i = 0; i < qsizetype(std::size(casi)); ++i) {
+        const auto &k = casi[i];
+        SCOPED_TRACE(std::to_string(k.codici) + (k.conForma ? " con un difetto di forma" : ""));
+        Righe righe = coerente;
+        for (int c = 0; c < k.codici; ++c)
+            righe.append({caselleCf[c], sbagliato, 1});
+        if (k.conForma)
+            righe.append({QStringLiteral("VO011001"), QStringLiteral("X"), 1});
+        const QString codice = QStringLiteral("DIFETTI%1").arg(i);
+        archiviata(codice, righe);
+        const VoceCatalogo v = voce(codice);
+
+        // What each message must say: the defect of form before any finding
+        // when there is one, the findings named up to the cap, the rest
+        // counted, never "1 difetti".
+        const auto controlla = [&](const QString &testo) {
+            EXPECT_EQ(testo.count(rilievo), k.nominati) << testo.toStdString();
+            EXPECT_TRUE(testo.contains(QString::fromUtf8(k.altri))) << testo.toStdString();
+            EXPECT_FALSE(testo.contains(QStringLiteral(" 1 difetti"))) << testo.toStdString();
+            if (k.conForma) {
+                EXPECT_TRUE(testo.contains(forma)) << testo.toStdString();
+                EXPECT_LT(testo.indexOf(forma), testo.indexOf(rilievo)) << testo.toStdString();
+            }
+        };
+        // The writer leaves it out.
+        QByteArray byte;
+        QBuffer uscita(&byte);
+        ASSERT_TRUE(uscita.open(QIODevice::WriteOnly));
+        const ConteggioRecord scritto = ScriviRecordFile(uscita, {v}, false);
+        EXPECT_EQ(scritto.recordB, 0);
+        ASSERT_EQ(scritto.incoerenti.size(), 1);
+        controlla(scritto.incoerenti[0]);
+        if (k.conForma) {
+            EXPECT_TRUE(scritto.incoerenti[0].contains(QStringLiteral("record D 1, ") + forma))
+                << scritto.incoerenti[0].toStdString();
+        }
+
+        // The companion refuses the file as the writer without its check
+        // writes it: for its form when there is a defect of form, else for
+        // its content.
+        QByteArray file;
+        QBuffer senzaControllo(&file);
+        ASSERT_TRUE(senzaControllo.open(QIODevice::WriteOnly));
+        ASSERT_EQ(ScriviRecordFile(senzaControllo, {v}, false, false, {}, false).recordB, 1);
+        ASSERT_TRUE(scrivi(percorso, file));
+        const prova_sendrix::Esito e = prova_sendrix::esegui({QStringLiteral("--batch"), percorso});
+        EXPECT_EQ(e.uscita, k.conForma ? 1 : 3) << e.uscitaStandard.toStdString();
+        controlla(e.uscitaStandard);
+        if (k.conForma) {
+            EXPECT_TRUE(e.uscitaStandard.contains(QStringLiteral("Record 3: ") + forma)) << e.uscitaStandard.toStdString();
+        }
+        EXPECT_TRUE(e.uscitaStandard.endsWith(QStringLiteral("RIFIUTATO\n"))) << e.uscitaStandard.toStdString();
+    }
+}
+
 // A communication that cannot be written (a negative VAT on sales, which
 // its record has no sign for) is named with its box and left out; the
 // others are written, and the companion calls their file correct.
