@@ -356,6 +356,8 @@ bool RecordScrivibili::record(QByteArrayView r)
         moduliRecord_.clear();
         soloRiscrivendo_ = !ammessi;
         caselleUsate_.fill(0);
+        moduliConRecord_.reset();
+        recordPieni_ = 0;
         rigaAperta_ = false;
         codiceSenzaTipo_.clear();
         ++dichiarazioni_;
@@ -392,6 +394,17 @@ bool RecordScrivibili::recordD(QByteArrayView r)
         return ammessi;
     const int modulo = int(std::min<int64_t>(dicor::NumeroModuliRecordB(r.sliced(colonnaModulo, 8)).value_or(0),
                                              dicor::ModuliMassimi + 1));
+    // No more D records than the writer writes for the modules met: one
+    // each, and one more of the same module only after a full one. A record
+    // beyond that, empty or not, is none it writes, and it is not kept: the
+    // memory stays within what one return takes.
+    const bool nuovoModulo = !moduliConRecord_.test(size_t(modulo));
+    if (!nuovoModulo && int64_t(moduliRecord_.size()) >= int64_t(moduliConRecord_.count()) + recordPieni_)
+        return ammessi
+            && rifiuta(QStringLiteral("il programma non scrive questo record: scrive un record D per modulo, e un "
+                                      "altro dello stesso modulo solo dopo uno pieno (%1 caselle)")
+                           .arg(caselle));
+    moduliConRecord_.set(size_t(modulo));
     soloRiscrivendo_ = soloRiscrivendo_ || !ammessi;
     if (inizioD_ && r.data() == inizioD_ + lunghezzaD_) {
         lunghezzaD_ += r.size();
@@ -427,6 +440,8 @@ bool RecordScrivibili::recordD(QByteArrayView r)
         // one is compared with what it writes.
         if (codice[0] == ' ' && codice.trimmed().isEmpty())
             break;
+        if (k == caselle - 1)
+            ++recordPieni_;
         const auto dove = [&] { return QStringLiteral("casella %1 (%2)").arg(k + 1).arg(colonne(inizio, larghezzaCasella)); };
         const VoceCodice &voce = voceCodice(codice);
         const dicor::CasellaModulo *c = voce.casella;

@@ -46,8 +46,10 @@
 // The records of one return are kept until it is over, never more: the
 // memory does not grow with the file. Nor does it grow with a return: a
 // module with more slots than the writer fills in one (each box of its pages
-// once, over as many slots as its longest value takes) is refused at once,
-// and the defects of a return are named up to DifettiMostrati, then counted.
+// once, over as many slots as its longest value takes) is refused at once, so
+// is a D record beyond those the writer writes for the modules met (one each,
+// another of the same module only after a full one), whatever it holds, and
+// the defects of a return are named up to DifettiMostrati, then counted.
 #include "pages/ModelloCalcolo.h"
 #include "workflow/mdTelematico.h"
 #include "platform/TabellaOttoByte.h"
@@ -251,6 +253,9 @@ private:
     std::optional<bool> layoutConforme_;
     // The slots of each module (beyond the form's largest at its end).
     std::array<int64_t, dicor::ModuliMassimi + 2> caselleUsate_{};
+    // The modules its D records name, and how many of them are full.
+    std::bitset<dicor::ModuliMassimi + 2> moduliConRecord_;
+    int64_t recordPieni_ = 0;
     // The rows as the writer's builder takes them, values in UTF-8.
     QByteArray utf8_;
     std::vector<std::pair<qsizetype, qsizetype>> posti_;
