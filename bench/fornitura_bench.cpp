@@ -14,8 +14,9 @@
 // (MB_picco) beside that of the companion doing nothing (MB_base): the check
 // reads the file once, one return at a time, so its memory does not grow
 // with the file. BM_ControlloOltreMisura: the companion given one return far
-// larger than the writer writes, refused early in flat memory. The counters
-// give the medians and ratios.
+// larger than the writer writes, refused early in flat memory;
+// BM_ControlloRecordDVuoti the same for a return of D records that hold no
+// slot. The counters give the medians and ratios.
 //
 //   build-rel/bin/fornitura_bench --benchmark_counters_tabular=true
 #include "bench/ArchivioBench.h"
@@ -238,6 +239,25 @@ void BM_ControlloSendrix(benchmark::State &state)
 }
 BENCHMARK(BM_ControlloSendrix)->Arg(2000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A supply of one return of module 1 whose record B is followed by
+// `recordD` copies of the D record `d`.
+void scriviDichiarazioneOltreMisura(const QString &percorso, const QByteArray &d, int recordD)
+{
+    QFile file(percorso);
+    if (!file.open(QIODevice::WriteOnly) || d.size() != LunghezzaRecord)
+        std::abort();
+    file.write(fv::cp1252::encode(
+        CreaRecordA(QStringLiteral("IVA16"))
+        + CreaRecordB({{QStringLiteral("B2"), QString::fromLatin1(d.mid(1, 16))}, {QStringLiteral("B29"), QStringLiteral("1")}},
+                      false, PercorsoFileTracciati(NomeFileTracciatiB))));
+    for (int i = 0; i < recordD; ++i)
+        file.write(d);
+    file.write(fv::cp1252::encode(CreaRecordZ(1, recordD)));
+}
+
+const QByteArray testataRecordD = "DRSSMRA80A01H501U00000001" + QByteArray(64, ' ');
+const QByteArray codaRecordD = QByteArray(8, ' ') + "A\r\n";
+
 // One return of 30,000 D records (57 MB), far beyond what the writer
 // writes for a return: the companion refuses it once its module passes
 // what the pages hold. Its peak memory (MB_picco) stays beside that of the
@@ -248,29 +268,33 @@ void BM_ControlloOltreMisura(benchmark::State &state)
     const int recordD = int(state.range(0));
     QTemporaryDir cartella;
     const QString percorso = cartella.filePath(QStringLiteral("IVA16001.FV"));
-    {
-        QFile file(percorso);
-        if (!file.open(QIODevice::WriteOnly))
-            std::abort();
-        const QString cf = QStringLiteral("RSSMRA80A01H501U");
-        file.write(fv::cp1252::encode(
-            CreaRecordA(QStringLiteral("IVA16"))
-            + CreaRecordB({{QStringLiteral("B2"), cf}, {QStringLiteral("B29"), QStringLiteral("1")}}, false,
-                          PercorsoFileTracciati(NomeFileTracciatiB))));
-        QByteArray d = "D" + cf.toLatin1() + "00000001" + QByteArray(64, ' ');
-        for (int k = 0; k < 75; ++k)
-            d += "VE001001" + QByteArray("1000").rightJustified(16, ' ');
-        d += QByteArray(8, ' ') + "A\r\n";
-        for (int i = 0; i < recordD; ++i)
-            file.write(d);
-        file.write(fv::cp1252::encode(CreaRecordZ(1, recordD)));
-    }
+    QByteArray d = testataRecordD;
+    for (int k = 0; k < 75; ++k)
+        d += "VE001001" + QByteArray("1000").rightJustified(16, ' ');
+    scriviDichiarazioneOltreMisura(percorso, d + codaRecordD, recordD);
     if (!misuraSendrix(state, percorso, 1, "sendrix non rifiuta la dichiarazione oltre misura"))
         return;
     state.counters["recordD"] = double(recordD);
     state.counters["file_MB"] = double(QFileInfo(percorso).size()) / 1e6;
 }
 BENCHMARK(BM_ControlloOltreMisura)->Arg(30000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One return of 100,000 D records of module 1 (190 MB) that hold no slot:
+// the writer writes one record for a module unless the one before is full,
+// so the companion refuses the second, and its peak memory (MB_picco) stays
+// beside that of the companion doing nothing (MB_base) however many follow.
+void BM_ControlloRecordDVuoti(benchmark::State &state)
+{
+    const int recordD = int(state.range(0));
+    QTemporaryDir cartella;
+    const QString percorso = cartella.filePath(QStringLiteral("IVA16001.FV"));
+    scriviDichiarazioneOltreMisura(percorso, testataRecordD + QByteArray(1800, ' ') + codaRecordD, recordD);
+    if (!misuraSendrix(state, percorso, 1, "sendrix non rifiuta i record D vuoti"))
+        return;
+    state.counters["recordD"] = double(recordD);
+    state.counters["file_MB"] = double(QFileInfo(percorso).size()) / 1e6;
+}
+BENCHMARK(BM_ControlloRecordDVuoti)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_FileFornitura(benchmark::State &state)
 {

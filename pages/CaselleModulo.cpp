@@ -52,6 +52,7 @@ const Tabella &tabella()
             RegolaCasella r;
             r.genere = c.genere;
             r.conSegno = c.conSegno;
+            r.inEuro = c.genere == G::Importo && c.importo;
             r.lunghezza = c.lunghezza;
             r.modello = c.modello;
             r.minimo = c.minimo;

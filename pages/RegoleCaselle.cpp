@@ -386,10 +386,10 @@ QString difettoDellaForma(const RegolaCasella &r, Caratteri<Car> valore)
 }
 
 // Whether the rule could call the value a whole number too large for an
-// amount, by its kind and length alone.
+// amount in euros, by its kind and length alone.
 bool forseOltreLaValuta(const RegolaCasella &r, qsizetype lunghezza)
 {
-    return r.genere == Genere::Importo && lunghezza >= 15;
+    return r.genere == Genere::Importo && r.inEuro && lunghezza >= 15;
 }
 
 template <typename Car>

@@ -87,6 +87,9 @@ struct RegolaCasella {
 
     Genere genere = Genere::Testo;
     bool conSegno = false; // an amount that may be below zero
+    // An amount in euros, as the page shows an amount; the percentage of
+    // page VF is an Importo too, but none in euros.
+    bool inEuro = false;
     int lunghezza = 0;     // at most so many characters; 0: none beyond the record field
     Modello modello = Modello::Quadro;
     // The type of the box in the record-type file ("NU", "CB", "AN", "CF" ...).
@@ -128,10 +131,11 @@ QString DifettoDeiByte(const RegolaCasella &regola, QByteArrayView valore);
 bool ImportoAmmesso(const RegolaCasella &regola, fv::Currency importo);
 
 // Whether the one fault of the value is that it is a whole number too large
-// for an amount (digits, a sign where the box takes one, no leading zeros,
-// beyond the range of the program's currency): the check of a supply's
-// values leaves it to the check of its content, which names it beside the
-// totals it upsets.
+// for an amount in euros (digits, a sign where the box takes one, no leading
+// zeros, beyond the range of the program's currency): the check of a
+// supply's values leaves it to the check of its content, which names it
+// beside the totals it upsets. Never for a box whose rule is no amount in
+// euros (inEuro): its rule judges a number of any length.
 bool SoloOltreLaValuta(const RegolaCasella &regola, QStringView valore);
 // The same for a value in Windows-1252 bytes, as DifettoDeiByte reads it.
 bool SoloOltreLaValuta(const RegolaCasella &regola, QByteArrayView valore);

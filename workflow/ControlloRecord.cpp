@@ -125,8 +125,9 @@ QString testoDi(QByteArrayView valore)
 // value meets where it enters the program.
 Giudizio giudicaValore(const dicor::RegolaCasella &regola, const QString &valore)
 {
-    // A whole number too large for an amount is for the content check,
-    // which names it beside the totals it upsets.
+    // A whole number too large for an amount in euros is for the content
+    // check, which names it beside the totals it upsets; in any other box
+    // the box's rule judges it, whatever its length.
     if (dicor::SoloOltreLaValuta(regola, valore))
         return {};
     if (const QString d = dicor::DifettoDelValore(regola, valore); !d.isEmpty())
@@ -267,14 +268,31 @@ bool RecordScrivibili::rifiuta(QString motivo)
     return false;
 }
 
+QString AltriDifetti(int64_t n)
+{
+    return n == 1 ? QStringLiteral("… e altro 1 difetto") : QStringLiteral("… e altri %1 difetti").arg(n);
+}
+
+// The defects of form come first, each in the order found, then the
+// findings on the content: the defect that refuses a return is named
+// whatever came before it.
 void RecordScrivibili::difettoDi(int64_t record, QString testo, bool contenuto)
 {
     if (difetti_.size() >= DifettiMostrati) {
         ++altriDifetti_;
-        altriDiForma_ = altriDiForma_ || !contenuto;
+        if (contenuto || difettiDiForma_ >= DifettiMostrati) {
+            altriDiForma_ = altriDiForma_ || !contenuto;
+            return;
+        }
+        // It takes the place of the last finding named, which is counted.
+        difetti_.pop_back();
+    }
+    if (contenuto) {
+        difetti_.push_back({record, std::move(testo), contenuto});
         return;
     }
-    difetti_.push_back({record, std::move(testo), contenuto});
+    difetti_.insert(difetti_.begin() + qsizetype(difettiDiForma_), DifettoRecord{record, std::move(testo), contenuto});
+    ++difettiDiForma_;
 }
 
 // Every byte of columns da..a (from 0, a excluded) a character of the records.
@@ -338,6 +356,8 @@ bool RecordScrivibili::record(QByteArrayView r)
         moduliRecord_.clear();
         soloRiscrivendo_ = !ammessi;
         caselleUsate_.fill(0);
+        moduliConRecord_.reset();
+        recordPieni_ = 0;
         rigaAperta_ = false;
         codiceSenzaTipo_.clear();
         ++dichiarazioni_;
@@ -374,6 +394,17 @@ bool RecordScrivibili::recordD(QByteArrayView r)
         return ammessi;
     const int modulo = int(std::min<int64_t>(dicor::NumeroModuliRecordB(r.sliced(colonnaModulo, 8)).value_or(0),
                                              dicor::ModuliMassimi + 1));
+    // No more D records than the writer writes for the modules met: one
+    // each, and one more of the same module only after a full one. A record
+    // beyond that, empty or not, is none it writes, and it is not kept: the
+    // memory stays within what one return takes.
+    const bool nuovoModulo = !moduliConRecord_.test(size_t(modulo));
+    if (!nuovoModulo && int64_t(moduliRecord_.size()) >= int64_t(moduliConRecord_.count()) + recordPieni_)
+        return ammessi
+            && rifiuta(QStringLiteral("il programma non scrive questo record: scrive un record D per modulo, e un "
+                                      "altro dello stesso modulo solo dopo uno pieno (%1 caselle)")
+                           .arg(caselle));
+    moduliConRecord_.set(size_t(modulo));
     soloRiscrivendo_ = soloRiscrivendo_ || !ammessi;
     if (inizioD_ && r.data() == inizioD_ + lunghezzaD_) {
         lunghezzaD_ += r.size();
@@ -409,6 +440,8 @@ bool RecordScrivibili::recordD(QByteArrayView r)
         // one is compared with what it writes.
         if (codice[0] == ' ' && codice.trimmed().isEmpty())
             break;
+        if (k == caselle - 1)
+            ++recordPieni_;
         const auto dove = [&] { return QStringLiteral("casella %1 (%2)").arg(k + 1).arg(colonne(inizio, larghezzaCasella)); };
         const VoceCodice &voce = voceCodice(codice);
         const dicor::CasellaModulo *c = voce.casella;
@@ -511,6 +544,7 @@ Q_ALWAYS_INLINE void RecordScrivibili::chiudiRiga()
 bool RecordScrivibili::chiudi()
 {
     difetti_.clear();
+    difettiDiForma_ = 0;
     altriDifetti_ = 0;
     altriDiForma_ = false;
     nonControllabile_.clear();

@@ -46,8 +46,10 @@
 // The records of one return are kept until it is over, never more: the
 // memory does not grow with the file. Nor does it grow with a return: a
 // module with more slots than the writer fills in one (each box of its pages
-// once, over as many slots as its longest value takes) is refused at once,
-// and the defects of a return are named up to DifettiMostrati, then counted.
+// once, over as many slots as its longest value takes) is refused at once, so
+// is a D record beyond those the writer writes for the modules met (one each,
+// another of the same module only after a full one), whatever it holds, and
+// the defects of a return are named up to DifettiMostrati, then counted.
 #include "pages/ModelloCalcolo.h"
 #include "workflow/mdTelematico.h"
 #include "platform/TabellaOttoByte.h"
@@ -97,6 +99,9 @@ struct DifettoRecord {
     bool contenuto = false; // a fiscal code or VAT number that fails its check
 };
 
+// The defects past those named: "… e altro 1 difetto", "… e altri 5 difetti".
+QString AltriDifetti(int64_t n);
+
 class RecordScrivibili {
 public:
     // Receives every value of the D records once its return is read back:
@@ -144,8 +149,9 @@ public:
     int64_t numero() const { return numero_; }
     // Why the last record was refused at once; empty when it was not.
     const QString &difetto() const { return difetto_; }
-    // The defects of the last return closed, in the order found: the first
-    // DifettiMostrati of them; altriDifetti() counts the rest.
+    // The defects of the last return closed: up to DifettiMostrati of them,
+    // those of form first and then the findings on the content, each in the
+    // order found; altriDifetti() counts the rest (AltriDifetti names them).
     const std::vector<DifettoRecord> &difetti() const { return difetti_; }
     int64_t altriDifetti() const { return altriDifetti_; }
     static constexpr size_t DifettiMostrati = 20;
@@ -212,6 +218,7 @@ private:
     QString difetto_;
     QString nonControllabile_;
     std::vector<DifettoRecord> difetti_;
+    size_t difettiDiForma_ = 0; // those of form, at the start of difetti_
     int64_t altriDifetti_ = 0;
     bool altriDiForma_ = false; // one of the rest refuses the return
     int64_t numero_ = 0;
@@ -246,6 +253,9 @@ private:
     std::optional<bool> layoutConforme_;
     // The slots of each module (beyond the form's largest at its end).
     std::array<int64_t, dicor::ModuliMassimi + 2> caselleUsate_{};
+    // The modules its D records name, and how many of them are full.
+    std::bitset<dicor::ModuliMassimi + 2> moduliConRecord_;
+    int64_t recordPieni_ = 0;
     // The rows as the writer's builder takes them, values in UTF-8.
     QByteArray utf8_;
     std::vector<std::pair<qsizetype, qsizetype>> posti_;

@@ -325,7 +325,7 @@ std::optional<QString> difettiRecord(const QByteArray &byte, sendrix::RecordScri
     for (const sendrix::DifettoRecord &d : controllo.difetti())
         difetti << quale(d.record) + QStringLiteral(", ") + d.testo;
     if (controllo.altriDifetti() > 0)
-        difetti << QStringLiteral("… e altri %1 difetti").arg(controllo.altriDifetti());
+        difetti << sendrix::AltriDifetti(controllo.altriDifetti());
     if (difetti.isEmpty())
         return std::nullopt;
     for (QString &d : difetti)

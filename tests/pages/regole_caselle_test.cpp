@@ -208,12 +208,14 @@ TEST(RegoleCaselle, LImportoAmmessoComeIlSuoTesto)
     EXPECT_FALSE(ImportoAmmesso(*RegolaDellaCasella(u"B2"), fv::Currency::fromUnits(1)));
 }
 
-// A whole number too large for an amount is the one fault the check of a
-// supply's values leaves to the check of its content.
+// A whole number too large for an amount in euros is the one fault the
+// check of a supply's values leaves to the check of its content; in a box
+// of any other rule (the percentage of VF34.9 included) the rule judges it.
 TEST(RegoleCaselle, SoloOltreLaValuta)
 {
     const RegolaCasella &conSegno = *RegolaDellaCasella(u"VE020001");
     const RegolaCasella &senzaSegno = *RegolaDellaCasella(u"B35", ModuloDiCasella::Comunicazione);
+    const RegolaCasella &percentuale = *RegolaDellaCasella(u"VF034009");
     const struct {
         const RegolaCasella *regola;
         const char16_t *valore;
@@ -223,6 +225,9 @@ TEST(RegoleCaselle, SoloOltreLaValuta)
         {&conSegno, u"99999999999", false},      {&conSegno, u"922337203685477", false},
         {&conSegno, u"0999999999999999", false}, {&conSegno, u"99999999999999X9", false},
         {&senzaSegno, u"-9999999999999999", false}, {RegolaDellaCasella(u"B12"), u"9999999999999999", false},
+        {&percentuale, u"999999999999999", false},  {&percentuale, u"9999999999999999", false},
+        {RegolaDellaCasella(u"VA004002"), u"9999999999999999", false},
+        {RegolaDellaCasella(u"VA012001"), u"9999999999999999", false},
     };
     for (const auto &c : casi) {
         SCOPED_TRACE(QString::fromUtf16(c.valore).toStdString());
@@ -231,6 +236,12 @@ TEST(RegoleCaselle, SoloOltreLaValuta)
         if (c.oltre)
             EXPECT_NE(DifettoDelValore(*c.regola, QStringView(c.valore)), QString());
     }
+    EXPECT_TRUE(conSegno.inEuro);
+    EXPECT_TRUE(senzaSegno.inEuro);
+    EXPECT_FALSE(percentuale.inEuro);
+    // The percentage's own rule refuses a number of any length beyond it.
+    for (const char16_t *v : {u"101", u"100000000000000", u"999999999999999", u"9999999999999999"})
+        EXPECT_NE(DifettoDelValore(percentuale, QStringView(v)), QString()) << QString::fromUtf16(v).toStdString();
 }
 
 TEST(RegoleCaselle, CodiciCheNonSonoCaselle)

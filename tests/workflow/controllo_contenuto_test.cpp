@@ -401,6 +401,180 @@ TEST_F(ContenutoArchiviato, UnCodiceEsteroDiDiciottoCifreSiSalvaSiScriveSiFondeE
     controllaFile(esito.percorso, {});
 }
 
+// A number of 15 digits and more in a box of each kind of rule, stored as
+// no page would store it: only in an amount in euros is a number beyond the
+// currency the content check's (named beside the totals, as a finding); in
+// any other box the box's rule judges it whatever its length, in the check
+// of the records that the writer runs (which leaves the return out) and
+// the companion runs (which refuses the file naming record and box). What
+// the rule takes is written and correct.
+TEST_F(ContenutoArchiviato, UnNumeroLungoEGiudicatoDallaRegolaDellaSuaCasella)
+{
+    const struct {
+        const char *codice;
+        const char *valore;
+        int uscita;          // of the companion: 0 correct, 1 form, 3 content
+        const char *motivo;  // nullptr: written and correct
+    } casi[] = {
+        // The percentage of VF34.9, at most 100: beyond the currency too.
+        {"VF034009", "999999999999999", 1, "modulo 1, VF034009: \"999999999999999\" è troppo grande"},
+        {"VF034009", "9999999999999999", 1, "modulo 1, VF034009: \"9999999999999999\" è troppo grande"},
+        {"VF034009", "922337203685478", 1, "modulo 1, VF034009: \"922337203685478\" è troppo grande"},
+        // An amount in euros: the content check names it.
+        {"VE020001", "999999999999999", 3, "modulo 1, VE020001: 999999999999999 supera il massimo di un importo"},
+        // A number of digits: as long as its box, or longer.
+        {"VA004002", "9999999999999999", 0, nullptr},
+        {"VA012001", "999999999999999", 1, "modulo 1, VA012001: \"999999999999999\" è più lungo di 4 caratteri"},
+        // A choice of a list, a tick box, a code.
+        {"VA010001", "999999999999999", 1, "modulo 1, VA010001: \"999999999999999\" è più lungo di un carattere"},
+        {"VA001002", "999999999999999", 1, "modulo 1, VA001002: \"999999999999999\" una casella da barrare vale 1"},
+        {"VA002001", "999999999999999", 1, "modulo 1, VA002001: \"999999999999999\" è più lungo di 6 caratteri"},
+        // Identifiers: their own check names them, as findings.
+        {"VB001001", "999999999999999", 3, "modulo 1, VB001001: \"999999999999999\" non è un codice fiscale valido"},
+        {"VA001001", "999999999999999", 3, "modulo 1, VA001001: \"999999999999999\" non è una partita IVA valida"},
+        // A text holds any digits.
+        {"VA004001", "999999999999999", 0, nullptr},
+    };
+    QList<VoceCatalogo> voci;
+    for (qsizetype i = 0; i < qsizetype(std::size(casi)); ++i) {
+        const QString codice = QStringLiteral("LUNGO%1").arg(i);
+        archiviata(codice, coerente + Righe{{QString::fromLatin1(casi[i].codice), QString::fromLatin1(casi[i].valore), 1}});
+        voci.append(voce(codice));
+    }
+    // The writer with its check: what the rule refuses is left out, named.
+    QByteArray byte;
+    QBuffer uscita(&byte);
+    ASSERT_TRUE(uscita.open(QIODevice::WriteOnly));
+    const ConteggioRecord scritto = ScriviRecordFile(uscita, voci, false);
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    const QString percorso = cartella.filePath(QStringLiteral("IVA16001.FV"));
+    for (qsizetype i = 0; i < qsizetype(std::size(casi)); ++i) {
+        const auto &k = casi[i];
+        SCOPED_TRACE(std::string(k.codice) + " " + k.valore);
+        const QString nome = voci[i].codice.trimmed() + QStringLiteral(" - ");
+        QString fuori;
+        for (const QString &t : scritto.incoerenti)
+            if (t.startsWith(nome))
+                fuori = t;
+        const bool scritta = std::any_of(scritto.scritte.begin(), scritto.scritte.end(),
+                                         [&](const VoceCatalogo &v) { return v.codice == voci[i].codice; });
+        if (!k.motivo) {
+            EXPECT_TRUE(scritta) << fuori.toStdString();
+        } else {
+            EXPECT_FALSE(scritta);
+            EXPECT_TRUE(fuori.contains(QString::fromUtf8(k.motivo))) << fuori.toStdString();
+            // A defect of form names its record.
+            if (k.uscita == 1) {
+                EXPECT_TRUE(fuori.contains(QStringLiteral("record D 1, ") + QString::fromUtf8(k.motivo)))
+                    << fuori.toStdString();
+            }
+        }
+        // The companion, given the return as the writer without its check
+        // writes it.
+        QByteArray file;
+        QBuffer senzaControllo(&file);
+        ASSERT_TRUE(senzaControllo.open(QIODevice::WriteOnly));
+        ASSERT_EQ(ScriviRecordFile(senzaControllo, {voci[i]}, false, false, {}, false).recordB, 1);
+        ASSERT_TRUE(scrivi(percorso, file));
+        const prova_sendrix::Esito e = prova_sendrix::esegui({QStringLiteral("--batch"), percorso});
+        EXPECT_EQ(e.uscita, k.uscita) << e.uscitaStandard.toStdString();
+        if (k.motivo) {
+            EXPECT_TRUE(e.uscitaStandard.contains((k.uscita == 1 ? QStringLiteral("Record 3: ") : QString())
+                                                  + QString::fromUtf8(k.motivo)))
+                << e.uscitaStandard.toStdString();
+        }
+        EXPECT_TRUE(e.uscitaStandard.endsWith(k.motivo ? QStringLiteral("RIFIUTATO\n") : QStringLiteral("CORRETTO\n")))
+            << e.uscitaStandard.toStdString();
+    }
+}
+
+// A return with more defects than are named: fiscal codes whose check
+// letter fails (findings on the content) and, after them in the records, a
+// tick box the program never writes (a defect of form, which refuses the
+// file). The defect of form is named first, whatever came before it, and
+// the rest are counted in words that agree with their number; the same in
+// the writer's message and in the companion's.
+TEST_F(ContenutoArchiviato, IlDifettoCheRifiutaENominatoPrimaDeiRilieviEGliAltriSonoContati)
+{
+    const QString sbagliato = QStringLiteral("RSSMRA80A01H501X");
+    const QStringList caselleCf = [] {
+        QStringList c;
+        for (int rigo = 2; rigo <= 21; ++rigo)
+            c << QStringLiteral("VD") + QString::number(rigo).rightJustified(3, u'0') + QStringLiteral("001");
+        return c + QStringList{QStringLiteral("VD031001"), QStringLiteral("VD032001")};
+    }();
+    const QString forma = QStringLiteral("modulo 1, VO011001: \"X\" una casella da barrare vale 1");
+    const QString rilievo = QStringLiteral("non è un codice fiscale valido");
+    const struct {
+        int codici;       // fiscal codes that fail their check
+        bool conForma;    // and a defect of form after them
+        int nominati;     // of the fiscal codes
+        const char *altri;
+    } casi[] = {
+        {20, true, 19, "… e altro 1 difetto"},
+        {21, true, 19, "… e altri 2 difetti"},
+        {21, false, 20, "… e altro 1 difetto"},
+        {22, false, 20, "… e altri 2 difetti"},
+    };
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    const QString percorso = cartella.filePath(QStringLiteral("IVA16001.FV"));
+    for (qsizetype i = 0; i < qsizetype(std::size(casi)); ++i) {
+        const auto &k = casi[i];
+        SCOPED_TRACE(std::to_string(k.codici) + (k.conForma ? " con un difetto di forma" : ""));
+        Righe righe = coerente;
+        for (int c = 0; c < k.codici; ++c)
+            righe.append({caselleCf[c], sbagliato, 1});
+        if (k.conForma)
+            righe.append({QStringLiteral("VO011001"), QStringLiteral("X"), 1});
+        const QString codice = QStringLiteral("DIFETTI%1").arg(i);
+        archiviata(codice, righe);
+        const VoceCatalogo v = voce(codice);
+
+        // What each message must say: the defect of form before any finding
+        // when there is one, the findings named up to the cap, the rest
+        // counted, never "1 difetti".
+        const auto controlla = [&](const QString &testo) {
+            EXPECT_EQ(testo.count(rilievo), k.nominati) << testo.toStdString();
+            EXPECT_TRUE(testo.contains(QString::fromUtf8(k.altri))) << testo.toStdString();
+            EXPECT_FALSE(testo.contains(QStringLiteral(" 1 difetti"))) << testo.toStdString();
+            if (k.conForma) {
+                EXPECT_TRUE(testo.contains(forma)) << testo.toStdString();
+                EXPECT_LT(testo.indexOf(forma), testo.indexOf(rilievo)) << testo.toStdString();
+            }
+        };
+        // The writer leaves it out.
+        QByteArray byte;
+        QBuffer uscita(&byte);
+        ASSERT_TRUE(uscita.open(QIODevice::WriteOnly));
+        const ConteggioRecord scritto = ScriviRecordFile(uscita, {v}, false);
+        EXPECT_EQ(scritto.recordB, 0);
+        ASSERT_EQ(scritto.incoerenti.size(), 1);
+        controlla(scritto.incoerenti[0]);
+        if (k.conForma) {
+            EXPECT_TRUE(scritto.incoerenti[0].contains(QStringLiteral("record D 1, ") + forma))
+                << scritto.incoerenti[0].toStdString();
+        }
+
+        // The companion refuses the file as the writer without its check
+        // writes it: for its form when there is a defect of form, else for
+        // its content.
+        QByteArray file;
+        QBuffer senzaControllo(&file);
+        ASSERT_TRUE(senzaControllo.open(QIODevice::WriteOnly));
+        ASSERT_EQ(ScriviRecordFile(senzaControllo, {v}, false, false, {}, false).recordB, 1);
+        ASSERT_TRUE(scrivi(percorso, file));
+        const prova_sendrix::Esito e = prova_sendrix::esegui({QStringLiteral("--batch"), percorso});
+        EXPECT_EQ(e.uscita, k.conForma ? 1 : 3) << e.uscitaStandard.toStdString();
+        controlla(e.uscitaStandard);
+        if (k.conForma) {
+            EXPECT_TRUE(e.uscitaStandard.contains(QStringLiteral("Record 3: ") + forma)) << e.uscitaStandard.toStdString();
+        }
+        EXPECT_TRUE(e.uscitaStandard.endsWith(QStringLiteral("RIFIUTATO\n"))) << e.uscitaStandard.toStdString();
+    }
+}
+
 // A communication that cannot be written (a negative VAT on sales, which
 // its record has no sign for) is named with its box and left out; the
 // others are written, and the companion calls their file correct.

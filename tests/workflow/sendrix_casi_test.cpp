@@ -420,9 +420,10 @@ TEST(SendrixCasiAMano, OgniFileCheIlProgrammaNonScriveERifiutatoEAccettatoUnaVol
          conTesto(conTesto(buona, 2, 114, buona.mid(2 * 1900 + 89 + 48, 24)), 2, 138, buona.mid(2 * 1900 + 89 + 24, 24)),
          "Record 3: modulo 1, VE001001: segue VE001002 del modulo 1", buona},
         {"moduli fuori ordine", moduliInvertiti, "Record 4: modulo 1, V1000001: segue VL026001 del modulo 2", dueModuli},
+        // Refused at the record that the writer would not open.
         {"un modulo diviso prima che il record sia pieno", diviso,
-         "Record 3: colonna 450, casella 16 (colonne 450-473): \"                        \" dove il programma scrive "
-         "\"VX001001",
+         "Record 4: il programma non scrive questo record: scrive un record D per modulo, e un altro dello stesso "
+         "modulo solo dopo uno pieno (75 caselle)",
          buona},
         {"numero del modulo con spazi", conTesto(buona, 2, 18, "       1"),
          "Record 3: colonna 18, modulo (colonne 18-25): \"       1\" dove il programma scrive \"00000001\"", buona},

@@ -665,6 +665,70 @@ TEST(Sendrix, UnaDichiarazioneOltreQuantoIlProgrammaScriveRifiutataSubitoInMemor
     EXPECT_LE(m.piccoKb, 200 * 1024) << m.piccoKb << " kB";
 }
 
+// One return of 60,000 D records of module 1 (114 MB) that hold no slot,
+// or whose first slot is blank with the others filled: the writer writes
+// one record for a module unless the one before is full, so the second is
+// refused at once, naming why, and the companion's memory stays where it is
+// for a file of two such records, however long the file goes on.
+TEST(Sendrix, RecordDSenzaCaselleRifiutatiSubitoInMemoriaPiatta)
+{
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    const QString percorso = cartella.filePath(QStringLiteral("IVA16001.FV"));
+    const QString cf = QStringLiteral("RSSMRA80A01H501U");
+    const QByteArray testata = "D" + cf.toLatin1() + "00000001" + QByteArray(64, ' ');
+    QByteArray primaVuota = testata + QByteArray(24, ' ');
+    for (int k = 1; k < 75; ++k)
+        primaVuota += "VE001001" + QByteArray("1000").rightJustified(16, ' ');
+    const struct {
+        const char *caso;
+        QByteArray d;
+    } casi[] = {
+        {"senza caselle", testata + QByteArray(1800, ' ') + QByteArray(8, ' ') + "A\r\n"},
+        {"con la prima casella vuota", primaVuota + QByteArray(8, ' ') + "A\r\n"},
+    };
+    const QByteArray ab = fv::cp1252::encode(
+        dicor::CreaRecordA(QStringLiteral("IVA16"))
+        + dicor::CreaRecordB({{QStringLiteral("B2"), cf}, {QStringLiteral("B29"), QStringLiteral("1")}}, false,
+                             dicor::PercorsoFileTracciati(dicor::NomeFileTracciatiB)));
+    // Written a record at a time: the test keeps no copy of the file.
+    const auto scriviFile = [&](const QByteArray &d, int recordD) {
+        QFile f(percorso);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(ab) != ab.size())
+            return false;
+        for (int i = 0; i < recordD; ++i)
+            if (f.write(d) != d.size())
+                return false;
+        const QByteArray z = fv::cp1252::encode(dicor::CreaRecordZ(1, recordD));
+        return f.write(z) == z.size();
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        ASSERT_EQ(c.d.size(), 1900);
+        ASSERT_TRUE(scriviFile(c.d, 2));
+        const EsitoMisurato piccolo = eseguiMisurando({QStringLiteral("--batch"), percorso});
+        EXPECT_EQ(piccolo.uscita, 1);
+        ASSERT_TRUE(scriviFile(c.d, 60000));
+        const Esito e = esegui({QStringLiteral("--batch"), percorso});
+        EXPECT_EQ(e.uscita, 1) << e.uscitaStandard.left(2000).toStdString();
+        EXPECT_TRUE(e.uscitaStandard.contains(
+            QStringLiteral("Record 4: il programma non scrive questo record: scrive un record D per modulo, e un altro "
+                           "dello stesso modulo solo dopo uno pieno (75 caselle) (dichiarazione 1, %1).")
+                .arg(cf)))
+            << e.uscitaStandard.left(2000).toStdString();
+        EXPECT_LE(e.uscitaStandard.count(u'\n'), 30) << e.uscitaStandard.left(2000).toStdString();
+        const EsitoMisurato grande = eseguiMisurando({QStringLiteral("--batch"), percorso});
+        EXPECT_EQ(grande.uscita, 1);
+        EXPECT_LE(grande.piccoKb, 200 * 1024) << grande.piccoKb << " kB";
+#if !defined(__SANITIZE_ADDRESS__)
+        // The address checker keeps freed memory aside for a while, so the
+        // growth says nothing there: only the ceiling holds.
+        EXPECT_LE(grande.piccoKb - piccolo.piccoKb, 40 * 1024)
+            << piccolo.piccoKb << " kB for 2 records, " << grande.piccoKb << " kB for 60,000";
+#endif
+    }
+}
+
 // A return of one D record whose 75 slots all hold the same box: its
 // defects are named up to a few, then counted.
 TEST(Sendrix, IDifettiDiUnaDichiarazioneSonoNominatiFinoAUnLimiteEPoiContati)

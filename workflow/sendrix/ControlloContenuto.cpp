@@ -157,7 +157,7 @@ private:
         }
         // Past the first defects, how many more there are.
         if (const int64_t altri = scrivibili_.altriDifetti(); altri > 0) {
-            const QString piu = QStringLiteral("… e altri %1 difetti").arg(altri);
+            const QString piu = AltriDifetti(altri);
             rilieviRecord_ << piu;
             struttura << piu + diChi() + u'.';
         }
