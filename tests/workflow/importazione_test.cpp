@@ -24,6 +24,7 @@
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <random>
 
@@ -1530,8 +1531,7 @@ TEST_F(Importazione, FinestraDalleImpostazioni)
 
     ASSERT_TRUE(finestra.cmdButton->fvokvisible());
     EXPECT_FALSE(finestra.cmdButton->fvannullavisible());
-    EXPECT_EQ(finestra.etcLabel->text(),
-              QStringLiteral("Attendere prego, importazione dati dichiarazione da ORBITA XP"));
+    EXPECT_EQ(finestra.etcLabel->text(), QStringLiteral("Importazione dati terminata: 1 dichiarazione importata"));
     EXPECT_TRUE(finestra.txtInfo->toPlainText().startsWith(QStringLiteral("IMPORTAZIONE DITTA CON CODICE: AAA")));
     EXPECT_TRUE(finestra.txtInfo->toPlainText().endsWith(QStringLiteral("IMPORTAZIONE TERMINATA CON SUCCESSO!!")));
     EXPECT_EQ(finestra.Esito().importati, 1);
@@ -1539,6 +1539,50 @@ TEST_F(Importazione, FinestraDalleImpostazioni)
     EXPECT_EQ(CodiceDichiarazione(), QStringLiteral("AAA"));
     finestra.cmdButton->PulsanteDi(FVButton::OK)->click();
     EXPECT_FALSE(finestra.isVisible());
+}
+
+// At the end of a run the heading says that the import ended and how; the
+// close button is the default one and has the focus, so Enter closes the
+// window.
+TEST_F(Importazione, FinestraAllaFineDiceComeEAndataEInvioLaChiude)
+{
+    const QStringList buona = {QStringLiteral("DA00002  =") + cfRossi, riga("VT001001", '=', "9")};
+    const struct {
+        const char *caso;
+        QList<QPair<const char *, QStringList>> file;
+        const char *intestazione;
+    } casi[] = {
+        {"tutto importato", {{"DM110AAA.DAT", buona}, {"DM110BBB.DAT", buona}},
+         "Importazione dati terminata: 2 dichiarazioni importate"},
+        {"una riga rifiutata",
+         {{"DM110AAA.DAT", buona}, {"DM110BBB.DAT", buona + QStringList{riga("VT001001", '=', "tanto")}}},
+         "Importazione dati terminata: 2 dichiarazioni importate, 1 con errori"},
+        {"un file non importato", {{"DM110AAA.DAT", buona}, {"DM110BBB.DAT", {QStringLiteral("nulla")}}},
+         "Importazione dati terminata: 1 dichiarazione importata, 1 file non importato"},
+        {"nessun file", {}, "Importazione dati terminata: 0 dichiarazioni importate"},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        QDir(cartella).removeRecursively();
+        QDir().mkpath(cartella);
+        for (const auto &[nome, righe] : c.file)
+            fileDitta(QString::fromLatin1(nome), righe);
+        frmImportazione finestra;
+        finestra.cPath = home.file(QStringLiteral("EXPORT"));
+        finestra.show();
+        for (int i = 0; i < 500 && !finestra.cmdButton->fvokvisible(); ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(finestra.cmdButton->fvokvisible());
+
+        EXPECT_EQ(finestra.etcLabel->text(), QString::fromUtf8(c.intestazione));
+        QPushButton *chiudi = finestra.cmdButton->PulsanteDi(FVButton::OK);
+        EXPECT_TRUE(chiudi->isDefault());
+        EXPECT_EQ(finestra.focusWidget(), chiudi);
+        QTest::keyClick(finestra.focusWidget(), Qt::Key_Return);
+        EXPECT_FALSE(finestra.isVisible());
+        EXPECT_EQ(finestra.result(), QDialog::Accepted);
+        ChiudiDichiarazione(true);
+    }
 }
 
 TEST_F(Importazione, FinestraChiusaDuranteLImportazioneLaFermaDopoIlFileInCorso)
