@@ -4,6 +4,7 @@
 #include "ArchivioForniture.h"
 #include "app/ServiziComandi.h"
 #include "app/mdApriDichiarazione.h"
+#include "app/mdDatiDichiarazione.h"
 #include "classlib/ui/FVButton.h"
 #include "common/ScriptedInteraction.h"
 #include "workflow/mdStampa.h"
@@ -215,6 +216,7 @@ TEST_F(Stampa, IRilieviNominanoLaPaginaELaCasellaDaAprire)
 {
     const ServiziEsterni prima = servizi();
     RegistraStampaPrincipale();
+    dichiarazioniAttese();
     const struct {
         const char *caso;
         QString recordB;
@@ -251,6 +253,22 @@ TEST_F(Stampa, IRilieviNominanoLaPaginaELaCasellaDaAprire)
         EXPECT_FALSE(d.elenco[0].contains(QStringLiteral("record "))) << d.elenco[0].toStdString();
         EXPECT_TRUE(argomentiRicevuti().isEmpty());
     }
+    // So also in the print of the returns chosen from the list, which asks
+    // whether to print the others without them (Yes).
+    ChiudiDichiarazione(true);
+    selezione(FVButton::OK);
+    fvtest::ScriptedInteraction domande;
+    domande.answer(fv::vbYes, QStringLiteral("ERR2 - DITTA ERR2"));
+    StampaDichiarazioni(false, registraAttesa());
+    ASSERT_EQ(domande.asked().size(), 1);
+    const fvtest::Asked &d = domande.asked()[0];
+    ASSERT_EQ(d.elenco.size(), 3) << d.elenco.join(u'\n').toStdString();
+    const QString elenco = d.elenco.join(u'\n');
+    for (const auto &c : casi)
+        EXPECT_TRUE(elenco.contains(QStringLiteral("\r\n") + QString::fromUtf8(c.inizio))) << c.caso;
+    EXPECT_FALSE(elenco.contains(QStringLiteral("record "))) << elenco.toStdString();
+    // The others are printed.
+    EXPECT_EQ(argomentiRicevuti(), QStringList{"/PRINT:" + fileStampa});
     servizi() = prima;
 }
 
