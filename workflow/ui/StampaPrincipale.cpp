@@ -38,8 +38,8 @@ std::optional<CasellaDiPagina> CasellaDaAprire(const QString &codice)
         if (!c)
             continue;
         const QString etichetta = c->etichetta.trimmed().isEmpty() ? c->didascalia.trimmed() : c->etichetta.trimmed();
-        trovata = CasellaDiPagina{QString(p.testoMenu).remove(u'&'),
-                                  etichetta.isEmpty() ? c->codice : c->codice + QStringLiteral(" (") + etichetta + u')'};
+        const QString casella = etichetta.isEmpty() ? c->codice : c->codice + QStringLiteral(" (") + etichetta + u')';
+        trovata = CasellaDiPagina{QString(p.testoMenu).remove(u'&'), casella};
         // The Informativa repeats the names that Dati anagrafici edits.
         if (p.paginaId.compare(QLatin1String("Informativa"), Qt::CaseInsensitive) != 0)
             break;
