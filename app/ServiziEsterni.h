@@ -4,8 +4,17 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace dicor {
+
+// Where the user finds a box of the annual return: the page as its menu
+// names it ("Quadro VE", "Dati anagrafici") and the box on it, code and
+// label ("VE001001 (VE1 Percentuale di compensazione 2% - Imponibile)").
+struct CasellaDiPagina {
+    QString pagina;
+    QString casella;
+};
 
 struct ServiziEsterni {
     // The 1900-character telematic record B built from the header fields of
@@ -25,6 +34,10 @@ struct ServiziEsterni {
     std::function<void()> MostraComunicazione;
     // Shows the dialog that lists the stored declarations, modally.
     std::function<void()> MostraElenco;
+    // The page and box that show the box of a code of the annual return
+    // ("VE001001", "B12"; the element of record B behind two boxes, "B24",
+    // gives the first of them); nullopt for a code that no page shows.
+    std::function<std::optional<CasellaDiPagina>(const QString &codice)> CasellaDellaPagina;
 };
 
 ServiziEsterni &servizi();

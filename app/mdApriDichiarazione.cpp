@@ -212,9 +212,23 @@ bool NuovaDichiarazione(bool perComunicazione)
         ChiudiDichiarazione(false);
         return false;
     }
-    if (!perComunicazione)
+    if (!perComunicazione) {
+        // The previous year's name wins over the one typed: the user is told
+        // of both.
+        const QString digitato = DescrizioneDichiarazione(false, false);
         importaAnnoPrecedente(false, kTitoloNuova);
-    if (!SalvaDichiarazione()) {
+        const QString ripreso = DescrizioneDichiarazione(false, false);
+        if (!digitato.isEmpty() && !ripreso.isEmpty() && ripreso != digitato)
+            fv::MsgBox(QStringLiteral("Il nome indicato nell'Informativa, \"") + digitato
+                           + QStringLiteral("\", è stato sostituito da quello della dichiarazione dell'anno "
+                                            "precedente, \"")
+                           + ripreso + QStringLiteral("\"."),
+                       fv::vbExclamation, kTitoloNuova);
+    }
+    const bool salvata = SalvaDichiarazione();
+    // The status bar names the return as it now stands.
+    finestraPrincipale().AggiornaStatusBar();
+    if (!salvata) {
         // The user has been told why; the declaration stays open with
         // everything typed, so that it can be saved again (or under another
         // code when this one was taken meanwhile).
@@ -300,9 +314,16 @@ bool ApriDichiarazione(const QString &codiceRichiesto, bool silenzioso)
                    fv::vbExclamation, kTitoloApri);
     CodiceCorrente = AllineaSinistra(codice, 10, QStringLiteral(" "));
 
-    if (collIVA.Count() == 1)
+    const bool preparata = collIVA.Count() == 1;
+    if (preparata)
         preparaDichiarazioneAnnuale(silenzioso);
     allineaNumeroModuli(codice, silenzioso);
+    // The header taken over is stored at once, so that the next opening
+    // finds it and neither takes it again nor tells its notes again (the
+    // silent callers save what they open themselves). A save that fails has
+    // told the user why; the return stays open as prepared.
+    if (preparata && !silenzioso)
+        SalvaDichiarazione();
 
     if (silenzioso)
         return true;

@@ -33,7 +33,8 @@ bool NuovaDichiarazione(bool perComunicazione);
 // the user is warned of them unless silent. An annual return never filled
 // takes over the previous year's header; unless silent the user is told of
 // each value of it left out or changed on the way in (silent, the notes are
-// left to the caller: PrendiNoteAnnoPrecedente). True when loaded.
+// left to the caller: PrendiNoteAnnoPrecedente) and the return is saved
+// with it, so that it is taken and told once. True when loaded.
 bool ApriDichiarazione(const QString &codice, bool silenzioso);
 
 // Shows the list of stored declarations; tells the user when there is none.

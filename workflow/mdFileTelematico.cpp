@@ -727,7 +727,8 @@ EsitoFile CreaFileTelematico(const RichiestaFile &richiesta, const std::function
     }
 
     if (!conteggio.incoerenti.isEmpty()
-        && !ProseguireSenzaIncoerenti(conteggio.incoerenti, !conteggio.scritte.isEmpty(), parole.titolo,
+        && !ProseguireSenzaIncoerenti(parole.stampa ? RilieviDaAprire(conteggio.incoerenti) : conteggio.incoerenti,
+                                      !conteggio.scritte.isEmpty(), parole.titolo,
                                       parole.nonScritto,
                                       parole.senzaQueste(conteggio.incoerenti.size(), conteggio.scritte.size()),
                                       parole.doveScritti)) {

@@ -93,11 +93,12 @@ protected:
 
 private:
     // The type fits the height of the printed box, so that no digit is cut
-    // at the top or the bottom. A value wider than the box is shown whole in
-    // a smaller type rather than cut: in a box that only shows it (a total
-    // that the typed amounts add up to) down to the smallest type, in a box
-    // that takes input down to a type that still reads well. A value wider
-    // still scrolls within the box, its start in view.
+    // at the top or the bottom: its digits stand between the lines round the
+    // box with a pixel free above and below. A value wider than the box is
+    // shown whole in a smaller type rather than cut: in a box that only shows
+    // it (a total that the typed amounts add up to) down to the smallest
+    // type, in a box that takes input down to a type that still reads well.
+    // A value wider still scrolls within the box, its start in view.
     void adattaFont()
     {
         if (puntiFont_ <= 0)
@@ -106,7 +107,12 @@ private:
         const int spazio = width() - MarginiCasella;
         QFont f = font();
         f.setPointSizeF(puntiFont_);
-        while (!tipoDellaPagina_ && f.pointSizeF() > 5 && QFontMetrics(f).height() > height() + 1)
+        const auto troppoAlta = [this](const QFont &tipo) {
+            const QFontMetrics m(tipo);
+            return m.height() > height() + 1
+                || m.tightBoundingRect(QStringLiteral("0123456789")).height() > height() - 4;
+        };
+        while (!tipoDellaPagina_ && f.pointSizeF() > 5 && troppoAlta(f))
             f.setPointSizeF(f.pointSizeF() - 0.5);
         while (f.pointSizeF() > minimo && QFontMetrics(f).horizontalAdvance(text()) > spazio)
             f.setPointSizeF(f.pointSizeF() - 0.5);

@@ -2,21 +2,14 @@
 
 #include "pages/SaldoComunicazione.h"
 #include "pageimages/LayoutPagina.h"
-#include "platform/Twips.h"
 
-#include <QAbstractItemView>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 
 namespace dicor {
 
 namespace {
-
-// The codice carica list while it has the focus: 3000 twips wide, its right
-// edge where the printed box ends.
-constexpr int LarghezzaCaricaAperta = fv::px(3000);
 
 // The fields in their binding order, which is the order of loading and of
 // the checks at confirmation (the fiscal code first). Their styles and
@@ -45,8 +38,6 @@ frmComunicazione::frmComunicazione() : FormQuadro(QStringLiteral("QuadroComunica
 
 void frmComunicazione::InizializzaControlli()
 {
-    if (auto *carica = qobject_cast<QComboBox *>(Controllo(QStringLiteral("B19"))))
-        carica->installEventFilter(this);
     for (const QString &codice : CodiciInOrdine())
         Collega(codice);
     auto f = [this](const char *codice) { return Campo(QString::fromLatin1(codice)); };
@@ -113,27 +104,6 @@ void frmComunicazione::MostraSaldo(const QString &codice)
 {
     if (FVControls *campo = Campo(codice))
         campo->FVOggetto()->setVisible(campo->Importo() > fv::Currency());
-}
-
-bool frmComunicazione::eventFilter(QObject *o, QEvent *e)
-{
-    auto *carica = qobject_cast<QComboBox *>(o);
-    if (carica && carica->objectName() == QLatin1String("B19")
-        && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
-        // Opening its own list takes the focus for a moment: the box stays wide.
-        const bool entra = e->type() == QEvent::FocusIn;
-        const bool lista = static_cast<QFocusEvent *>(e)->reason() == Qt::PopupFocusReason
-            || (carica->view() && carica->view()->isVisible());
-        const CampoPagina *box = Layout() ? Layout()->campo(QStringLiteral("B19")) : nullptr;
-        if (box && (entra || !lista)) {
-            QRect r = box->rect;
-            if (entra)
-                r.setLeft(r.right() + 1 - LarghezzaCaricaAperta);
-            carica->setGeometry(r);
-            carica->raise();
-        }
-    }
-    return FormQuadro::eventFilter(o, e);
 }
 
 } // namespace dicor

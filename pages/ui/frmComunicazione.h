@@ -9,8 +9,8 @@
 // and the VAT credit B38 always show what VAT on sales B35 and VAT deducted
 // B36 give (CalcolaSaldoComunicazione): recomputed at every change of
 // either, whatever was stored, and each shown only while above zero. The
-// codice carica list B19 widens to the left while it has the focus, so that
-// its descriptions can be read.
+// codice carica list B19 stays in its printed box; its drop-down list is
+// wide enough to read its descriptions.
 #include "pages/ui/FormQuadro.h"
 
 namespace dicor {
@@ -29,7 +29,6 @@ protected:
     void DopoCaricamento() override;
     // The balance B37 / B38 from B35 and B36.
     void Ricalcola() override;
-    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void MostraSaldo(const QString &codice);

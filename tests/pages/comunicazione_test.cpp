@@ -273,18 +273,18 @@ TEST_F(Comunicazione, CodiceCarica)
     const QRect chiusa = pagina.Layout()->campo(QStringLiteral("B19"))->rect;
     EXPECT_EQ(carica->geometry(), chiusa);
 
-    // With the focus it widens to the left, its right edge where it was.
+    // With the focus it stays in its printed box, clear of the label beside
+    // it; its list, open, is wide enough to read the descriptions.
     carica->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return carica->hasFocus(); }, 2000));
-    EXPECT_EQ(carica->width(), 200);
-    EXPECT_EQ(carica->geometry().right(), chiusa.right());
-    // Its list open, it stays wide.
+    EXPECT_EQ(carica->geometry(), chiusa);
     carica->showPopup();
     ASSERT_TRUE(QTest::qWaitFor([&] { return carica->view()->isVisible(); }, 2000));
-    EXPECT_EQ(carica->width(), 200);
+    EXPECT_EQ(carica->geometry(), chiusa);
+    EXPECT_GE(carica->view()->width(), 225);
     carica->hidePopup();
     ASSERT_TRUE(QTest::qWaitFor([&] { return carica->hasFocus(); }, 2000));
-    EXPECT_EQ(carica->width(), 200);
+    EXPECT_EQ(carica->geometry(), chiusa);
     // A continuation line leaves its code and a blank.
     carica->setCurrentIndex(int(righe.indexOf(QStringLiteral("2   eredità giacente, amministratore di"))));
     EXPECT_EQ(pagina.Campo("B19")->Valore().toString(), QStringLiteral("2 "));

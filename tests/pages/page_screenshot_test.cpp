@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSet>
 
 using namespace dicor;
@@ -49,6 +50,41 @@ protected:
         EXPECT_GT(colori.size(), 8);
         EXPECT_TRUE(pagina.rect().contains(pagina.cmdButton()->geometry()));
         EXPECT_GT(pagina.cmdButton()->y(), vista.bottom());
+        CaselleNeiRiquadri(pagina);
+    }
+    // Every text box and list of the page lies in its printed box, also the
+    // one with the focus; the digits of a value stand inside the lines round
+    // the box, a row free above and below, never over them.
+    static void CaselleNeiRiquadri(FormQuadro &pagina)
+    {
+        for (const CampoPagina &c : pagina.Layout()->campi) {
+            if (c.tipo != TipoControllo::TextBox && c.tipo != TipoControllo::ComboBox)
+                continue;
+            QWidget *w = pagina.Controllo(c.codice);
+            if (!w || !w->isVisible())
+                continue;
+            SCOPED_TRACE(c.codice.toStdString());
+            EXPECT_TRUE(c.rect.contains(w->geometry())) << "printed box " << c.rect.x() << ',' << c.rect.y() << ' '
+                                                        << c.rect.width() << 'x' << c.rect.height();
+            auto *testo = qobject_cast<QLineEdit *>(w);
+            // The box being typed in shows its selection, not its digits.
+            if (!testo || testo->text().trimmed().isEmpty() || w->hasFocus())
+                continue;
+            const QImage immagine = w->grab().toImage();
+            int prima = -1, ultima = -1;
+            for (int y = 0; y < immagine.height(); ++y)
+                for (int x = 1; x + 1 < immagine.width(); ++x)
+                    if (qGray(immagine.pixel(x, y)) < 100) {
+                        if (prima < 0)
+                            prima = y;
+                        ultima = y;
+                        break;
+                    }
+            ASSERT_GE(prima, 0) << "no digits shown";
+            EXPECT_GE(prima, 2) << "digits over the top line of a box " << immagine.height() << " pixels high";
+            EXPECT_LE(ultima, immagine.height() - 3)
+                << "digits over the bottom line of a box " << immagine.height() << " pixels high";
+        }
     }
     // Opens the page of editor P over the declaration and saves its picture.
     template <class P>
@@ -193,8 +229,10 @@ TEST_F(SchermataPagina, LaComunicazioneConLaListaDelleCaricheAperta)
     AggiungiDato(collIVC, "B36", 41000);
     frmComunicazione pagina;
     Mostra(pagina);
-    // The codice carica box widened while it has the focus.
-    pagina.Controllo(QStringLiteral("B19"))->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pagina.Controllo(QStringLiteral("B19"))->width() > 100; }, 2000));
+    // The codice carica box with the focus, in its printed box.
+    QWidget *carica = pagina.Controllo(QStringLiteral("B19"));
+    carica->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return carica->hasFocus(); }, 2000));
+    EXPECT_EQ(carica->geometry(), pagina.Layout()->campo(QStringLiteral("B19"))->rect);
     Salva(pagina);
 }

@@ -24,6 +24,7 @@
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <random>
 
@@ -945,6 +946,118 @@ TEST_F(Importazione, NuovaOApertaNelProgrammaDiceCioCheLAnnoPrecedenteLasciaFuor
     serviziAvvio() = avvio;
 }
 
+// A return made by the communication's import has no annual header: the
+// first opening in the program takes the previous year's, tells its notes
+// and stores it, so that every later opening finds it stored and tells
+// nothing again.
+TEST_F(Importazione, IntestazioneDellAnnoPrecedenteRipresaEDettaUnaVoltaSola)
+{
+    const ServiziAvvio avvio = serviziAvvio();
+    RegistraImportazioni();
+    const QString precedente = Percorsi(PercorsoAnnoPrecedente);
+    QDir().mkpath(precedente);
+    creaAnnoPrecedente(precedente + QStringLiteral("ModelloDicor.mdb"), {{"VECCHIO", cfRossi}},
+                       {{"VECCHIO", {{"B12", "VECCHIO"}, {"B14", "ROSSI\tSRL"}}}});
+    scrivi(cartella + QStringLiteral("CAD2015.INI"),
+           "[ModelloCAD]\r\nCodiceDitta=COM03\r\nCodiceFiscale=RSSMRA80A01H501U\r\nDenominazione=ROSSI SRL\r\n");
+    const QString nota =
+        QStringLiteral("B14 dell'anno precedente (non importato: contiene un carattere non ammesso (TAB))");
+    {
+        fvtest::ScriptedInteraction silenzio;
+        ASSERT_TRUE(ImportaComunicazione(cartella));
+    }
+    for (int apertura = 1; apertura <= 3; ++apertura) {
+        SCOPED_TRACE(apertura);
+        ChiudiDichiarazione(true);
+        fvtest::ScriptedInteraction ui;
+        if (apertura == 1)
+            ui.answer(fv::vbOK, nota);
+        ASSERT_TRUE(serviziComandi().ApriDichiarazione(QStringLiteral("COM03"), false));
+        EXPECT_EQ(ui.messages().size(), apertura == 1 ? 1 : 0) << ui.messages().join(u'\n').toStdString();
+        EXPECT_EQ(TestoDato(collIVA.Valore(QStringLiteral("B12"))), QStringLiteral("VECCHIO"));
+        const QMap<QString, QString> r = righe(QStringLiteral("Dichiarazione0"), QStringLiteral("COM03"));
+        EXPECT_EQ(r.value("B12/1"), QStringLiteral("VECCHIO"));
+        EXPECT_EQ(r.value("B14/1"), QStringLiteral("ROSSI SRL")) << "copied from the communication";
+        EXPECT_EQ(r.value("B29/1"), QStringLiteral("1"));
+    }
+    serviziAvvio() = avvio;
+}
+
+// A new annual return takes the previous year's header over what the
+// Informativa was given: when that replaces the name typed, the user is
+// told both names, and the status bar names the return as it is stored.
+TEST_F(Importazione, NomeDigitatoSostituitoDaQuelloDellAnnoPrecedenteDettoEMostrato)
+{
+    const ServiziAvvio avvio = serviziAvvio();
+    RegistraImportazioni();
+    const QString precedente = Percorsi(PercorsoAnnoPrecedente);
+    QDir().mkpath(precedente);
+    class Finestra : public fvtest::FakeMainWindow {
+    public:
+        void AggiornaStatusBar() override { stato << TestoContribuente(DescrizioneDichiarazione(false, true)); }
+        QStringList stato;
+    } finestra;
+
+    const struct {
+        const char *caso;
+        const char *codice;
+        QList<QPair<QString, QString>> digitati; // in the Informativa
+        QList<QPair<QString, QString>> precedenti; // none: no previous year for the code
+        const char *messaggio;                    // empty: none
+        const char *nomeFinale;
+    } casi[] = {
+        {"cognome e nome sostituiti", "NOME1", {{"B12", "ROSSI"}, {"B13", "MARIO"}},
+         {{"B12", "VERDI"}, {"B13", "LUIGI"}},
+         "Il nome indicato nell'Informativa, \"ROSSI MARIO\", è stato sostituito da quello della dichiarazione "
+         "dell'anno precedente, \"VERDI LUIGI\".",
+         "VERDI LUIGI"},
+        {"denominazione sostituita", "NOME2", {{"B14", "ROSSI SRL"}}, {{"B14", "ROSSI E FIGLI SRL"}},
+         "Il nome indicato nell'Informativa, \"ROSSI SRL\", è stato sostituito da quello della dichiarazione "
+         "dell'anno precedente, \"ROSSI E FIGLI SRL\".",
+         "ROSSI E FIGLI SRL"},
+        {"lo stesso nome", "NOME3", {{"B14", "ROSSI SRL"}}, {{"B14", "ROSSI SRL"}, {"B18", "A@B.IT"}}, "",
+         "ROSSI SRL"},
+        {"nessun nome l'anno precedente", "NOME4", {{"B14", "ROSSI SRL"}}, {{"B18", "A@B.IT"}}, "", "ROSSI SRL"},
+        {"nessun anno precedente", "NOME5", {{"B14", "ROSSI SRL"}}, {}, "", "ROSSI SRL"},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        QFile::remove(precedente + QStringLiteral("ModelloDicor.mdb"));
+        if (!c.precedenti.isEmpty())
+            creaAnnoPrecedente(precedente + QStringLiteral("ModelloDicor.mdb"), {{"VECCHIO", cfRossi}},
+                               {{"VECCHIO", c.precedenti}});
+        const auto digitati = c.digitati;
+        servizi().MostraInformativa = [digitati] {
+            AggiungiDato(collIVA, QStringLiteral("B2"), cfRossi);
+            for (const auto &[campo, valore] : digitati)
+                AggiungiDato(collIVA, campo, valore);
+        };
+        ChiudiDichiarazione(true);
+        finestra.stato.clear();
+        fvtest::ScriptedInteraction ui;
+        ui.input(QString::fromLatin1(c.codice), QStringLiteral("Inserire un codice"));
+        const QString messaggio = QString::fromUtf8(c.messaggio);
+        if (!messaggio.isEmpty())
+            ui.answer(fv::vbOK, messaggio);
+
+        ASSERT_TRUE(serviziComandi().NuovaDichiarazione(false));
+
+        ASSERT_EQ(ui.messages().size(), messaggio.isEmpty() ? 0 : 1) << ui.messages().join(u'\n').toStdString();
+        if (!messaggio.isEmpty()) {
+            EXPECT_EQ(ui.asked().last().text, messaggio);
+            EXPECT_EQ(ui.asked().last().title, QStringLiteral("Nuova dichiarazione"));
+        }
+        const QString nome = QString::fromUtf8(c.nomeFinale);
+        ASSERT_FALSE(finestra.stato.isEmpty());
+        EXPECT_EQ(finestra.stato.last(), QStringLiteral("CONTRIBUENTE: ") + nome + QStringLiteral(" (") + cfRossi
+                                             + u')');
+        EXPECT_EQ(finestra.recenti.last(),
+                  QString::fromLatin1(c.codice) + QStringLiteral(": ") + nome + QStringLiteral(" (") + cfRossi + u')');
+        EXPECT_EQ(DescrizioneDichiarazione(false, false), nome);
+    }
+    serviziAvvio() = avvio;
+}
+
 TEST_F(Importazione, AnnullataFinisceIlFileInCorsoELasciaGliAltri)
 {
     for (const char *nome : {"DM110AAA.DAT", "DM110BBB.DAT", "DM110CCC.DAT"})
@@ -1418,8 +1531,7 @@ TEST_F(Importazione, FinestraDalleImpostazioni)
 
     ASSERT_TRUE(finestra.cmdButton->fvokvisible());
     EXPECT_FALSE(finestra.cmdButton->fvannullavisible());
-    EXPECT_EQ(finestra.etcLabel->text(),
-              QStringLiteral("Attendere prego, importazione dati dichiarazione da ORBITA XP"));
+    EXPECT_EQ(finestra.etcLabel->text(), QStringLiteral("Importazione dati terminata: 1 dichiarazione importata"));
     EXPECT_TRUE(finestra.txtInfo->toPlainText().startsWith(QStringLiteral("IMPORTAZIONE DITTA CON CODICE: AAA")));
     EXPECT_TRUE(finestra.txtInfo->toPlainText().endsWith(QStringLiteral("IMPORTAZIONE TERMINATA CON SUCCESSO!!")));
     EXPECT_EQ(finestra.Esito().importati, 1);
@@ -1427,6 +1539,50 @@ TEST_F(Importazione, FinestraDalleImpostazioni)
     EXPECT_EQ(CodiceDichiarazione(), QStringLiteral("AAA"));
     finestra.cmdButton->PulsanteDi(FVButton::OK)->click();
     EXPECT_FALSE(finestra.isVisible());
+}
+
+// At the end of a run the heading says that the import ended and how; the
+// close button is the default one and has the focus, so Enter closes the
+// window.
+TEST_F(Importazione, FinestraAllaFineDiceComeEAndataEInvioLaChiude)
+{
+    const QStringList buona = {QStringLiteral("DA00002  =") + cfRossi, riga("VT001001", '=', "9")};
+    const struct {
+        const char *caso;
+        QList<QPair<const char *, QStringList>> file;
+        const char *intestazione;
+    } casi[] = {
+        {"tutto importato", {{"DM110AAA.DAT", buona}, {"DM110BBB.DAT", buona}},
+         "Importazione dati terminata: 2 dichiarazioni importate"},
+        {"una riga rifiutata",
+         {{"DM110AAA.DAT", buona}, {"DM110BBB.DAT", buona + QStringList{riga("VT001001", '=', "tanto")}}},
+         "Importazione dati terminata: 2 dichiarazioni importate, 1 con errori"},
+        {"un file non importato", {{"DM110AAA.DAT", buona}, {"DM110BBB.DAT", {QStringLiteral("nulla")}}},
+         "Importazione dati terminata: 1 dichiarazione importata, 1 file non importato"},
+        {"nessun file", {}, "Importazione dati terminata: 0 dichiarazioni importate"},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        QDir(cartella).removeRecursively();
+        QDir().mkpath(cartella);
+        for (const auto &[nome, righe] : c.file)
+            fileDitta(QString::fromLatin1(nome), righe);
+        frmImportazione finestra;
+        finestra.cPath = home.file(QStringLiteral("EXPORT"));
+        finestra.show();
+        for (int i = 0; i < 500 && !finestra.cmdButton->fvokvisible(); ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(finestra.cmdButton->fvokvisible());
+
+        EXPECT_EQ(finestra.etcLabel->text(), QString::fromUtf8(c.intestazione));
+        QPushButton *chiudi = finestra.cmdButton->PulsanteDi(FVButton::OK);
+        EXPECT_TRUE(chiudi->isDefault());
+        EXPECT_EQ(finestra.focusWidget(), chiudi);
+        QTest::keyClick(finestra.focusWidget(), Qt::Key_Return);
+        EXPECT_FALSE(finestra.isVisible());
+        EXPECT_EQ(finestra.result(), QDialog::Accepted);
+        ChiudiDichiarazione(true);
+    }
 }
 
 TEST_F(Importazione, FinestraChiusaDuranteLImportazioneLaFermaDopoIlFileInCorso)

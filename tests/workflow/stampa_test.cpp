@@ -4,9 +4,12 @@
 #include "ArchivioForniture.h"
 #include "app/ServiziComandi.h"
 #include "app/mdApriDichiarazione.h"
+#include "app/mdDatiDichiarazione.h"
 #include "classlib/ui/FVButton.h"
 #include "common/ScriptedInteraction.h"
 #include "workflow/mdStampa.h"
+#include "app/ServiziEsterni.h"
+#include "workflow/ui/StampaPrincipale.h"
 #include "workflow/ui/frmSeleziona.h"
 #include <QApplication>
 #include <QTimer>
@@ -203,6 +206,98 @@ TEST_F(Stampa, DichiarazioneConPiuDifettiContataUnaVolta)
     EXPECT_EQ(d.title, TitoloStampa);
     EXPECT_TRUE(fileNellaCartella().isEmpty());
     EXPECT_TRUE(argomentiRicevuti().isEmpty());
+}
+
+// The findings that stop a print name what the user opens and confirms:
+// the page as its menu names it, the module, the box with its label, then
+// what was found; whether the content check found it, or the check of the
+// records in record B or in a D record.
+TEST_F(Stampa, IRilieviNominanoLaPaginaELaCasellaDaAprire)
+{
+    const ServiziEsterni prima = servizi();
+    RegistraStampaPrincipale();
+    dichiarazioniAttese();
+    const struct {
+        const char *caso;
+        QString recordB;
+        fvtest::RigheArchiviate righe;
+        const char *inizio; // of the finding's line
+        const char *trovato; // what follows the box
+    } casi[] = {
+        {"valore calcolato", recordB(cfVerdi, cfIntermediario),
+         {{"B2", cfVerdi, 1}, {"VE001001", "1000", 1}, {"VE001002", "999", 1}},
+         "   Quadro VE, modulo 1, casella VE001002 (VE1 Percentuale di compensazione 2% - Imposta): ",
+         "999 invece di 20"},
+        {"elemento del record B", recordB(cfVerdi, QStringLiteral("NTRMDR70C03L219X")), {{"B2", cfVerdi, 1}},
+         "   Attestazioni, casella B89 (", ""},
+        {"casella di un record D", recordB(cfVerdi, cfIntermediario),
+         {{"B2", cfVerdi, 1}, {"VA001002", "2", 1}},
+         "   Quadro VA, modulo 1, casella VA001002 (", ""},
+    };
+    int n = 0;
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        const QString codice = QStringLiteral("ERR%1").arg(++n);
+        dichiarazione(codice, cfVerdi, c.recordB, c.righe);
+        ASSERT_TRUE(ApriDichiarazione(codice, true));
+        fvtest::ScriptedInteraction domande;
+        domande.answer(fv::vbOK, codice + QStringLiteral(" - DITTA ") + codice);
+        StampaDichiarazioneCorrente(registraAttesa());
+        ASSERT_EQ(domande.asked().size(), 1);
+        const fvtest::Asked &d = domande.asked()[0];
+        ASSERT_EQ(d.elenco.size(), 1) << d.text.toStdString();
+        const QStringList righe = d.elenco[0].split(QStringLiteral("\r\n"));
+        ASSERT_GE(righe.size(), 2);
+        EXPECT_TRUE(righe[1].startsWith(QString::fromUtf8(c.inizio))) << righe[1].toStdString();
+        EXPECT_TRUE(righe[1].contains(QStringLiteral("): ") + QString::fromUtf8(c.trovato))) << righe[1].toStdString();
+        EXPECT_FALSE(d.elenco[0].contains(QStringLiteral("record "))) << d.elenco[0].toStdString();
+        EXPECT_TRUE(argomentiRicevuti().isEmpty());
+    }
+    // So also in the print of the returns chosen from the list, which asks
+    // whether to print the others without them (Yes).
+    ChiudiDichiarazione(true);
+    selezione(FVButton::OK);
+    fvtest::ScriptedInteraction domande;
+    domande.answer(fv::vbYes, QStringLiteral("ERR2 - DITTA ERR2"));
+    StampaDichiarazioni(false, registraAttesa());
+    ASSERT_EQ(domande.asked().size(), 1);
+    const fvtest::Asked &d = domande.asked()[0];
+    ASSERT_EQ(d.elenco.size(), 3) << d.elenco.join(u'\n').toStdString();
+    const QString elenco = d.elenco.join(u'\n');
+    for (const auto &c : casi)
+        EXPECT_TRUE(elenco.contains(QStringLiteral("\r\n") + QString::fromUtf8(c.inizio))) << c.caso;
+    EXPECT_FALSE(elenco.contains(QStringLiteral("record "))) << elenco.toStdString();
+    // The others are printed.
+    EXPECT_EQ(argomentiRicevuti(), QStringList{"/PRINT:" + fileStampa});
+    servizi() = prima;
+}
+
+// The page and box of a code, as the menu and the page show them.
+TEST(CasellaDaAprire, PaginaDelMenuECasellaConLaSuaEtichetta)
+{
+    const struct {
+        const char *codice;
+        const char *pagina; // none: no page shows it
+        const char *casella;
+    } casi[] = {
+        {"VE001002", "Quadro VE", "VE001002 (VE1 Percentuale di compensazione 2% - Imposta)"},
+        {"VH001001", "Quadro VH", "VH001001 ("},
+        {"B12", "Dati anagrafici", "B12 ("},
+        {"B2", "Informativa", "B2 ("},
+        {"B24", "Dati anagrafici", "B24m ("},
+        {"B89", "Attestazioni", "B89 ("},
+        {"B1", nullptr, nullptr},
+        {"VZ001001", nullptr, nullptr},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.codice);
+        const std::optional<CasellaDiPagina> dove = CasellaDaAprire(QString::fromLatin1(c.codice));
+        ASSERT_EQ(dove.has_value(), c.pagina != nullptr);
+        if (!dove)
+            continue;
+        EXPECT_EQ(dove->pagina, QString::fromLatin1(c.pagina));
+        EXPECT_TRUE(dove->casella.startsWith(QString::fromLatin1(c.casella))) << dove->casella.toStdString();
+    }
 }
 
 TEST_F(Stampa, ErroreDelProgrammaSegnalato)

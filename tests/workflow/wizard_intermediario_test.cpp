@@ -177,7 +177,8 @@ TEST_F(WizardIntermediario, PassiControlliETasti)
 
     // Step 4: the first two boxes exclusive, Enter moves on.
     ASSERT_EQ(w.PassoCorrente(), PassoImpegnoFirma);
-    EXPECT_FALSE(w.cmdNav[3]->isDefault());
+    EXPECT_TRUE(w.cmdNav[3]->isDefault());
+    EXPECT_FALSE(w.cmdNav[4]->isDefault());
     EXPECT_EQ(w.focusWidget(), w.chkInput[0]);
     controllaTesti(w);
     EXPECT_FALSE(w.chkInput[0]->isChecked());
@@ -191,9 +192,6 @@ TEST_F(WizardIntermediario, PassiControlliETasti)
     EXPECT_TRUE(w.chkInput[0]->isChecked());
     EXPECT_FALSE(w.chkInput[2]->isChecked());
     QTest::keyClick(w.chkInput[0], Qt::Key_Return);
-    EXPECT_EQ(w.PassoCorrente(), PassoImpegnoFirma);
-    EXPECT_EQ(w.focusWidget(), w.chkInput[1]);
-    w.cmdNav[3]->click();
 
     // Step 5: the summary; Fine is the way on.
     ASSERT_EQ(w.PassoCorrente(), PassoRiepilogo);
@@ -206,9 +204,13 @@ TEST_F(WizardIntermediario, PassiControlliETasti)
     for (int i = 0; i < attesi.size(); ++i)
         EXPECT_EQ(w.lblRiepilogo[i]->text(), attesi[i]) << i;
 
-    // Back to the start with no checks, the communication dropped.
-    for (int i = 0; i < 5; ++i)
+    // Back to the start with no checks, the communication dropped; Avanti
+    // is the default button again on every step that has it.
+    for (int i = 0; i < 5; ++i) {
         w.cmdNav[2]->click();
+        EXPECT_TRUE(w.cmdNav[3]->isDefault()) << w.PassoCorrente();
+        EXPECT_FALSE(w.cmdNav[4]->isDefault()) << w.PassoCorrente();
+    }
     EXPECT_EQ(w.PassoCorrente(), PassoIntroduzione);
     EXPECT_FALSE(w.cmdNav[4]->isEnabled());
     w.chkComunicazione->click();
@@ -238,6 +240,44 @@ TEST_F(WizardIntermediario, AnnullaEscEChiusuraNonScrivonoNulla)
     }
     EXPECT_TRUE(ui.asked().isEmpty());
     EXPECT_TRUE(valore("Dichiarazione0", "ROSSI", "B89").isEmpty());
+}
+
+// Enter, pressed in whatever has the focus, goes on from every step,
+// "Altri dati" included, and on the last step finishes.
+TEST_F(WizardIntermediario, InvioProsegueAOgniPassoEFinisceAllUltimo)
+{
+    frmWizardIntermediario w;
+    w.show();
+    const auto invio = [&w] {
+        QWidget *fuoco = w.focusWidget() ? w.focusWidget() : &w;
+        QTest::keyClick(fuoco, Qt::Key_Return);
+    };
+    invio();
+    ASSERT_EQ(w.PassoCorrente(), PassoCodiceFiscale);
+    QTest::keyClicks(w.txtCodiceFiscale, cfIntermediario);
+    invio();
+    ASSERT_EQ(w.PassoCorrente(), PassoNumeroCAF);
+    QTest::keyClicks(w.txtNumeroCAF, "00123");
+    invio();
+    ASSERT_EQ(w.PassoCorrente(), PassoDataImpegno);
+    QTest::keyClicks(w.txtDataPresentazione, "01032016");
+    invio();
+    ASSERT_EQ(w.PassoCorrente(), PassoImpegnoFirma);
+    EXPECT_EQ(w.focusWidget(), w.chkInput[0]);
+    for (QCheckBox *c : w.chkInput) {
+        // From any of its boxes.
+        c->setFocus();
+        invio();
+        ASSERT_EQ(w.PassoCorrente(), PassoRiepilogo) << c->objectName().toStdString();
+        w.cmdNav[2]->click();
+        ASSERT_EQ(w.PassoCorrente(), PassoImpegnoFirma);
+    }
+    invio();
+    ASSERT_EQ(w.PassoCorrente(), PassoRiepilogo);
+    ui.answer(fv::vbOK, "Assegnazione dati intermediario effettuata con successo!");
+    invio();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(valore("Dichiarazione0", "ROSSI", "B89"), cfIntermediario);
 }
 
 TEST_F(WizardIntermediario, FineAssegnaEChiude)

@@ -1,11 +1,51 @@
 #include "workflow/ui/StampaPrincipale.h"
+#include "app/CatalogoPagine.h"
 #include "app/ui/FinestraPrincipaleQt.h"
+#include "pageimages/LayoutPagina.h"
 #include "workflow/mdStampa.h"
 #include "workflow/ui/AttesaFinestra.h"
 #include <memory>
 #include <optional>
 
 namespace dicor {
+
+namespace {
+
+// The box of `codice` on a page: the box of that code, else the first box
+// of the element behind two ("B24" for "B24m").
+const CampoPagina *casellaDelCodice(const PageLayout &layout, const QString &codice)
+{
+    if (const CampoPagina *c = layout.campo(codice))
+        return c;
+    for (const CampoPagina &c : layout.campi)
+        if (c.codice.size() == codice.size() + 1 && c.codice.startsWith(codice, Qt::CaseInsensitive)
+            && c.codice.back().isLower())
+            return &c;
+    return nullptr;
+}
+
+} // namespace
+
+std::optional<CasellaDiPagina> CasellaDaAprire(const QString &codice)
+{
+    std::optional<CasellaDiPagina> trovata;
+    for (const DescrizionePagina &p : CatalogoPagine()) {
+        // The annual return's pages that the user opens from the menu.
+        if (p.sezione != SezionePagina::Frontespizio && p.sezione != SezionePagina::Quadri)
+            continue;
+        const PageLayout *layout = LayoutPagina(p.paginaId);
+        const CampoPagina *c = layout ? casellaDelCodice(*layout, codice) : nullptr;
+        if (!c)
+            continue;
+        const QString etichetta = c->etichetta.trimmed().isEmpty() ? c->didascalia.trimmed() : c->etichetta.trimmed();
+        const QString casella = etichetta.isEmpty() ? c->codice : c->codice + QStringLiteral(" (") + etichetta + u')';
+        trovata = CasellaDiPagina{QString(p.testoMenu).remove(u'&'), casella};
+        // The Informativa repeats the names that Dati anagrafici edits.
+        if (p.paginaId.compare(QLatin1String("Informativa"), Qt::CaseInsensitive) != 0)
+            break;
+    }
+    return trovata;
+}
 
 void RegistraStampaPrincipale()
 {
@@ -16,6 +56,7 @@ void RegistraStampaPrincipale()
         else if (QWidget *principale = FinestraPrincipaleQt())
             attesa->emplace(principale);
     });
+    servizi().CasellaDellaPagina = &CasellaDaAprire;
 }
 
 } // namespace dicor

@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -22,6 +23,23 @@ namespace {
 
 const QString kIntestazione = QStringLiteral("Attendere prego, importazione dati dichiarazione da ORBITA 2");
 const QString kIntestazioneImpostazioni = QStringLiteral("Attendere prego, importazione dati dichiarazione da ORBITA XP");
+
+// The heading once the run is over: that it ended, and how.
+QString intestazioneFinale(const EsitoImportazione &esito)
+{
+    const auto quanti = [](qsizetype n, const char *uno, const char *piu) {
+        return QString::number(n) + u' ' + QString::fromUtf8(n == 1 ? uno : piu);
+    };
+    QStringList parti;
+    parti << quanti(esito.importati, "dichiarazione importata", "dichiarazioni importate");
+    if (!esito.importatiConErrori.isEmpty())
+        parti << quanti(esito.importatiConErrori.size(), "con errori", "con errori");
+    if (!esito.nonImportati.isEmpty())
+        parti << quanti(esito.nonImportati.size(), "file non importato", "file non importati");
+    return (esito.annullata ? QStringLiteral("Importazione dati annullata dall'utente: ")
+                            : QStringLiteral("Importazione dati terminata: "))
+        + parti.join(QStringLiteral(", "));
+}
 
 } // namespace
 
@@ -107,6 +125,11 @@ void frmImportazione::ImportaOrbita2()
 
     cmdButton->fvannullavisible(false);
     cmdButton->fvokvisible(true);
+    etcLabel->setText(intestazioneFinale(esito_));
+    // Enter closes the window.
+    QPushButton *chiudi = cmdButton->PulsanteDi(FVButton::OK);
+    chiudi->setDefault(true);
+    chiudi->setFocus();
     annulla_ = true;
     // From the settings: the main window shows the last declaration imported.
     if (origine == OrigineImportazione::Impostazioni && !esito_.ultimoCodice.isEmpty())

@@ -226,7 +226,6 @@ void frmWizardIntermediario::creaPassi()
         for (int i = 0; i < 3; ++i) {
             chkInput[i] = new QCheckBox(testi[i], fraPasso[PassoImpegnoFirma]);
             chkInput[i]->setObjectName(QStringLiteral("chkInput%1").arg(i));
-            chkInput[i]->installEventFilter(this);
             c->addWidget(chkInput[i]);
         }
         c->addStretch(1);
@@ -322,18 +321,15 @@ void frmWizardIntermediario::ImpostaPasso(int passo, int direzione)
     Q_UNUSED(direzione);
     if (passo < PassoIntroduzione || passo > PassoRiepilogo)
         return;
-    if (passo == PassoDataImpegno) {
-        cmdNav[4]->setDefault(false);
-        cmdNav[3]->setDefault(true);
-    } else if (passo == PassoImpegnoFirma) {
+    if (passo == PassoImpegnoFirma) {
         fineAbilitato_ = false;
-        cmdNav[3]->setDefault(false);
     } else if (passo == PassoRiepilogo) {
         PreparaRiepilogo();
         fineAbilitato_ = true;
-        cmdNav[3]->setDefault(false);
-        cmdNav[4]->setDefault(true);
     }
+    // Enter goes on: Avanti on every step that has it, Fine on the last.
+    cmdNav[3]->setDefault(passo != PassoRiepilogo);
+    cmdNav[4]->setDefault(passo == PassoRiepilogo);
     fraPasso[passo_]->setEnabled(false);
     if (passo != passo_)
         fraPasso[passo_]->setVisible(false);
@@ -521,12 +517,6 @@ bool frmWizardIntermediario::eventFilter(QObject *oggetto, QEvent *evento)
     if (evento->type() != QEvent::KeyPress)
         return false;
     auto *tasto = static_cast<QKeyEvent *>(evento);
-
-    for (QCheckBox *c : chkInput)
-        if (oggetto == c && (tasto->key() == Qt::Key_Return || tasto->key() == Qt::Key_Enter)) {
-            focusNextChild();
-            return true;
-        }
 
     if (oggetto == txtDataPresentazione && !tasto->text().isEmpty() &&
         !(tasto->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
