@@ -175,7 +175,7 @@ protected:
         EXPECT_EQ(comandi.join(u',').toStdString(), "ApriElenco");
     }
 
-    static constexpr qint64 kVita = 600;
+    static constexpr qint64 kVita = 1000;
     std::unique_ptr<frmMain> finestra;
     std::unique_ptr<AttesaPrincipale> attese;
     QTimer orologio;
