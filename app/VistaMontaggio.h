@@ -52,9 +52,9 @@ bool AttendiVitaCache(const QString &file, const std::atomic<bool> *interrompi =
 QString MessaggioAttesaVista(const QString &file);
 
 // How the wait is made: `millisecondi` in slices, ended early when
-// `interrompi` is set (usually an AttesaConMessaggio). Tests put in their own (which may change the file
-// meanwhile, as another computer would). Returns the one in place before;
-// empty: the usual one.
+// `interrompi` is set (the usual one: an AttesaConMessaggio). Tests put in
+// their own (which may change the file meanwhile, as another computer
+// would). Returns the one in place before; empty: the usual one.
 using AttesaVista = std::function<void(qint64 millisecondi, const std::atomic<bool> *interrompi)>;
 AttesaVista ImpostaAttesaVista(AttesaVista attesa);
 

@@ -315,14 +315,16 @@ TEST_F(AtteseFinestra, IlMessaggioSiLeggeSulDesktop)
     QTest::qWait(300);
     const QString file = archivi + "ModelloDicor.mdb";
     int larghezza = 0, voluta = 0;
-    alPrimoBattito = [&] {
-        QTest::qWait(100);
+    // Halfway through the wait, the bar half gone.
+    QTimer::singleShot(kVita / 2, [&] {
         fvtest::FotografaDesktop(QStringLiteral("desktop_attesa_montaggio"));
         larghezza = finestra->pannello("MSG")->contentsRect().width();
         voluta = finestra->pannello("MSG")->fontMetrics().horizontalAdvance(MessaggioAttesaVista(file));
-    };
+        EXPECT_GT(finestra->barProgress()->value(), 0);
+    });
     AttendiVitaCache(file);
     ASSERT_FALSE(battiti.isEmpty());
     EXPECT_EQ(battiti.first().messaggio.toStdString(), MessaggioAttesaVista(file).toStdString());
+    EXPECT_GT(voluta, 0);
     EXPECT_GE(larghezza, voluta);
 }
