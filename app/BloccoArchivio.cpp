@@ -1,4 +1,5 @@
 #include "app/BloccoArchivio.h"
+#include "app/Attese.h"
 #include "app/fvDatabase.h"
 #include "platform/Interaction.h"
 #include "platform/ItalianText.h"
@@ -111,12 +112,15 @@ QByteArray segnoDi(const QString &nome)
 
 // Watches `file` (and `inMezzo`, what stood in the way, when given) for up
 // to `ms` by the steady clock: back as soon as either is gone or changed.
-void attendiCambio(const QString &file, const LetturaBlocco &letto, int ms, const QString &inMezzo = QString())
+// The window says `messaggio` meanwhile.
+void attendiCambio(const QString &messaggio, const QString &file, const LetturaBlocco &letto, int ms,
+                   const QString &inMezzo = QString())
 {
     const QByteArray prima = segnoDi(inMezzo);
     QDeadlineTimer fine(ms);
+    AttesaConMessaggio attesa(messaggio, ms);
     while (!fine.hasExpired()) {
-        QThread::msleep(100);
+        attesa.pausa(100);
         if (LeggiBlocco(file).firma != letto.firma || segnoDi(inMezzo) != prima)
             return;
     }
@@ -166,9 +170,15 @@ public:
         // A file still being written (by an exclusive create) is given a
         // moment by this workstation's own clock, whatever date it bears.
         if (l.stato == LetturaBlocco::Stato::Letto && !l.titolare && MsInvariato(file, l) < attesaScritturaMs) {
-            QThread::msleep(50);
+            if (!scrittura_)
+                scrittura_.emplace(QStringLiteral("Attesa che un'altra postazione finisca di scrivere il blocco "
+                                                  "dell'archivio nella cartella '%1'...")
+                                       .arg(CartellaPerMessaggio(cartella_)),
+                                   attesaScritturaMs);
+            scrittura_->pausa(50);
             return;
         }
+        scrittura_.reset();
         chiedi(file, l);
     }
 
@@ -239,7 +249,9 @@ public:
         const Ostacolo o = descrivi(QString(), LetturaBlocco(), intralcio_);
         if (fv::MsgBox(domandaInUso(o.stato, intralcio_.rimedio), fv::vbRetryCancel | fv::vbExclamation, kTitolo)
             == fv::vbRetry) {
-            attendiCambio(QString(), LetturaBlocco(), attesaRiprovaMs, intralcio_.nome);
+            attendiCambio(QStringLiteral("Attesa che la cartella '%1' dell'utente %2 sia liberata...")
+                              .arg(CartellaPerMessaggio(intralcio_.nome), intralcio_.proprietario),
+                          QString(), LetturaBlocco(), attesaRiprovaMs, intralcio_.nome);
             return;
         }
         throw fv::FvError(ErrDbBloccato, kSorgente,
@@ -290,7 +302,10 @@ private:
                                             "rimasto dopo uno spegnimento improvviso), premere 'Annulla': sarà chiesto "
                                             "se liberare l'archivio.");
         if (fv::MsgBox(domanda, fv::vbRetryCancel | fv::vbExclamation, kTitolo) == fv::vbRetry) {
-            attendiCambio(file, l, attesaRiprovaMs, inMezzo.nome);
+            attendiCambio(QStringLiteral("Attesa che l'archivio delle dichiarazioni nella cartella '%1' sia "
+                                         "liberato...")
+                              .arg(CartellaPerMessaggio(cartella_)),
+                          file, l, attesaRiprovaMs, inMezzo.nome);
             return;
         }
         if (liberabile) {
@@ -318,6 +333,7 @@ private:
     Intralcio inMezzo_;       // what stood at the turn's name when taking over
     Intralcio intralcio_;     // the staging folder that kept a creation from being made
     QByteArray firmaInMezzo_; // the lock it kept from being taken over
+    std::optional<AttesaConMessaggio> scrittura_; // the wait for a lock being written
 };
 
 } // namespace

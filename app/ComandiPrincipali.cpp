@@ -1,5 +1,6 @@
 #include "app/ComandiPrincipali.h"
 
+#include "app/Attese.h"
 #include "app/CatalogoPagine.h"
 #include "app/ServiziComandi.h"
 #include "app/fvGestioneTabelle.h"
@@ -250,6 +251,8 @@ bool ComandoDisponibile(const QString &chiave, bool dichiarazioneAperta)
 
 void EseguiComando(const QString &chiave, bool dichiarazioneAperta, ContestoComandi &contesto)
 {
+    if (AttesaInCorso())
+        return;
     const Comando *c = TrovaComando(chiave);
     if (c && ComandoDisponibile(chiave, dichiarazioneAperta) && c->esegui)
         c->esegui(contesto);

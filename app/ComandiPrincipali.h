@@ -77,9 +77,9 @@ bool RichiedeDichiarazioneAperta(const QString &chiave);
 // command is never refused (it does nothing).
 bool ComandoDisponibile(const QString &chiave, bool dichiarazioneAperta);
 
-// Carries out the command of `chiave` when it may run in the state; a
-// command whose part of the program is not installed tells the user that
-// the option is not available yet.
+// Carries out the command of `chiave` when it may run in the state (never
+// during a wait, AttesaInCorso); a command whose part of the program is not
+// installed tells the user that the option is not available yet.
 void EseguiComando(const QString &chiave, bool dichiarazioneAperta, ContestoComandi &contesto);
 
 // One element of the menu bar, in the order shown. `livello` 0 is a menu of

@@ -1,4 +1,6 @@
 #include "app/FileBlocco.h"
+#include "app/Attese.h"
+#include "app/VistaMontaggio.h"
 #include "platform/OutsideFile.h"
 #include "platform/Places.h"
 #include <QCryptographicHash>
@@ -205,6 +207,14 @@ QString cartellaDi(const QString &file)
 {
     const qsizetype barra = file.lastIndexOf(u'/');
     return barra < 0 ? QString() : file.left(barra + 1);
+}
+
+// What a wait for another installation's turn beside the lock `file` says.
+QString messaggioTurno(const QString &file)
+{
+    return QStringLiteral("Attesa che un'altra postazione finisca di riservare o liberare l'archivio nella cartella "
+                          "'%1'...")
+        .arg(CartellaPerMessaggio(cartellaDi(file)));
 }
 
 // Whether a listing of `cartella` is the disk's own. The client of a
@@ -442,6 +452,7 @@ Appoggio liberaAppoggio(const QString &file, Intralcio *ostacolo)
     const QString appoggio = cartella + kAppoggio;
     const QDeadlineTimer scadenza(attesaTurnoMs());
     QByteArray primo;
+    std::optional<AttesaConMessaggio> attesa;
     for (;;) {
         struct stat st {};
         LetturaBlocco visto;
@@ -489,7 +500,12 @@ Appoggio liberaAppoggio(const QString &file, Intralcio *ostacolo)
                 *ostacolo = i;
             return Appoggio::Intralcio;
         }
-        QThread::msleep(10);
+        if (!attesa)
+            attesa.emplace(QStringLiteral("Attesa che la cartella di appoggio '%1' dell'utente %2 non sia più in "
+                                          "uso...")
+                               .arg(CartellaPerMessaggio(appoggio), i.proprietario),
+                           attesaTurnoMs());
+        attesa->pausa(10);
     }
 }
 
@@ -634,6 +650,10 @@ private:
                 smonta(pronto);
             pronto.clear();
         };
+        // Whether the wait, once it is one, is for what a mount shows from
+        // memory.
+        std::optional<AttesaConMessaggio> attesa;
+        bool attesaVista = false;
         for (;;) {
             int messo = 1;
             if (titolare(turno_)) {
@@ -701,7 +721,14 @@ private:
                     return Esito::NonPreso;
                 }
             }
-            QThread::msleep(10);
+            const bool vista = vita > etaTurnoAbbandonatoMs;
+            if (!attesa || vista != attesaVista) {
+                attesa.reset();
+                attesa.emplace(vista ? MessaggioAttesaVista(turno_) : messaggioTurno(file_),
+                               vista ? limite.remainingTime() : scadenza.remainingTime());
+                attesaVista = vista;
+            }
+            attesa->pausa(10);
         }
     }
 
@@ -906,6 +933,7 @@ private:
         // moving it away: it is given that long).
         const QString revocati[] = {proprio("revocato"), accanto(valore_, "revocato")};
         QDeadlineTimer scadenza(etaTurnoAbbandonatoMs.load());
+        std::optional<AttesaConMessaggio> attesa;
         for (;;) {
             for (const QString &revocato : revocati) {
                 if (titolare(revocato) == testo_) {
@@ -915,7 +943,9 @@ private:
             }
             if (scadenza.hasExpired())
                 return;
-            QThread::msleep(10);
+            if (!attesa)
+                attesa.emplace(messaggioTurno(file_), scadenza.remainingTime());
+            attesa->pausa(10);
         }
     }
 

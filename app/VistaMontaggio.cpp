@@ -1,9 +1,10 @@
 #include "app/VistaMontaggio.h"
+#include "app/Attese.h"
 #include "app/BloccoArchivio.h"
 #include "app/FileBlocco.h"
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
-#include <QThread>
 #include <QtEndian>
 #include <algorithm>
 #include <utility>
@@ -27,17 +28,6 @@ AttesaVista &attesaInUso()
 {
     static AttesaVista a;
     return a;
-}
-
-// The usual wait: in short slices, so that a closing is not held up.
-void attesaDiSistema(qint64 millisecondi, const std::atomic<bool> *interrompi)
-{
-    constexpr qint64 kFetta = 100;
-    for (qint64 passato = 0; passato < millisecondi; passato += kFetta) {
-        if (interrompi && interrompi->load())
-            return;
-        QThread::msleep(static_cast<unsigned long>(std::min(kFetta, millisecondi - passato)));
-    }
 }
 
 // The folder of a file's name, with its separator ("./" for a bare name).
@@ -168,7 +158,13 @@ AttesaVista ImpostaAttesaVista(AttesaVista attesa)
     return std::exchange(attesaInUso(), std::move(attesa));
 }
 
-bool AttendiVitaCache(const std::atomic<bool> *interrompi)
+QString MessaggioAttesaVista(const QString &file)
+{
+    return QStringLiteral("Attesa che la cartella di rete '%1' mostri aggiornato il file %2...")
+        .arg(CartellaPerMessaggio(cartellaDi(file)), QFileInfo(file).fileName());
+}
+
+bool AttendiVitaCache(const QString &file, const std::atomic<bool> *interrompi)
 {
     AttesaVista attesa;
     {
@@ -176,10 +172,12 @@ bool AttendiVitaCache(const std::atomic<bool> *interrompi)
         attesa = attesaInUso();
     }
     const qint64 vita = VitaCacheAttributi();
-    if (attesa)
+    if (attesa) {
         attesa(vita, interrompi);
-    else
-        attesaDiSistema(vita, interrompi);
+    } else {
+        AttesaConMessaggio inAttesa(MessaggioAttesaVista(file), vita);
+        inAttesa.pausa(vita, interrompi);
+    }
     return !(interrompi && interrompi->load());
 }
 
@@ -188,7 +186,7 @@ int GuardaConPazienza(const QString &file)
     Esito prima = guarda(file);
     int attese = 0;
     while (prima.sguardo != Sguardo::Sano) {
-        AttendiVitaCache();
+        AttendiVitaCache(file);
         ++attese;
         RinfrescaVista(file);
         RinfrescaVista(file + QStringLiteral("-journal"));

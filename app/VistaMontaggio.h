@@ -44,14 +44,17 @@ enum class Sguardo {
 // journal beside it. Nothing in the file or its journal changes.
 Sguardo GuardaDatabase(const QString &file);
 
-// Waits out what the mount keeps in memory (VitaCacheAttributi). False
-// when `interrompi` was set meanwhile (the wait then ends early).
-bool AttendiVitaCache(const std::atomic<bool> *interrompi = nullptr);
+// Waits out what the mount keeps in memory of `file` (VitaCacheAttributi);
+// in the main window the wait names the file and its folder (Attese.h).
+// False when `interrompi` was set meanwhile (the wait then ends early).
+bool AttendiVitaCache(const QString &file, const std::atomic<bool> *interrompi = nullptr);
+// What that wait says.
+QString MessaggioAttesaVista(const QString &file);
 
 // How the wait is made: `millisecondi` in slices, ended early when
-// `interrompi` is set. Tests put in their own (which may change the file
-// meanwhile, as another computer would). Returns the one in place before;
-// empty: the usual one.
+// `interrompi` is set (the usual one: an AttesaConMessaggio). Tests put in
+// their own (which may change the file meanwhile, as another computer
+// would). Returns the one in place before; empty: the usual one.
 using AttesaVista = std::function<void(qint64 millisecondi, const std::atomic<bool> *interrompi)>;
 AttesaVista ImpostaAttesaVista(AttesaVista attesa);
 

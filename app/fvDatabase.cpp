@@ -1,4 +1,6 @@
 #include "app/fvDatabase.h"
+#include "app/Attese.h"
+#include "app/FileBlocco.h"
 #include "app/VistaMontaggio.h"
 #include "platform/Currency.h"
 #include "platform/ItalianText.h"
@@ -14,6 +16,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 #include <atomic>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -355,6 +358,11 @@ struct Connessione::Preparazione {
     QString errore;
     // Set by the reader as its last act.
     std::atomic<bool> finita{false};
+    // The file read, and whether the reader waits for the mount's memory of
+    // it; the reading this one waits for first (if any).
+    QString file;
+    std::atomic<bool> inAttesaVista{false};
+    std::shared_ptr<Preparazione> prima;
     // Whoever lets the reading go last waits for its end.
     ~Preparazione()
     {
@@ -385,11 +393,58 @@ std::thread avviaLettura(std::function<void()> corpo)
     }
 }
 
+// Counts every reading that ends or starts to wait for a mount, so that
+// the one who waits for a reading wakes up at either.
+std::atomic<unsigned> &cambiLetture()
+{
+    static std::atomic<unsigned> cambi{0};
+    return cambi;
+}
+
+void segnalaCambio()
+{
+    cambiLetture().fetch_add(1, std::memory_order_release);
+    cambiLetture().notify_all();
+}
+
 // Marks the reading over when the reader's body ends, by any of its returns.
 struct FineLettura {
     std::atomic<bool> &finita;
-    ~FineLettura() { finita.store(true, std::memory_order_release); }
+    ~FineLettura()
+    {
+        finita.store(true, std::memory_order_release);
+        segnalaCambio();
+    }
 };
+
+// The reading of the file's schema (or the one before it) waiting for the
+// mount's memory of the file to pass; null when none waits.
+const Connessione::Preparazione *inAttesaDelMontaggio(const Connessione::Preparazione &p)
+{
+    for (const Connessione::Preparazione *q = &p; q; q = q->prima.get())
+        if (!q->finita.load(std::memory_order_acquire) && q->inAttesaVista.load(std::memory_order_acquire))
+            return q;
+    return nullptr;
+}
+
+// Waits for the end of the reading `p`: while it waits for a mount's memory,
+// the wait is the window's (it says so, and the window's events run).
+void attendiFineLettura(const Connessione::Preparazione &p)
+{
+    std::optional<AttesaConMessaggio> attesa;
+    for (;;) {
+        const unsigned cambi = cambiLetture().load(std::memory_order_acquire);
+        if (p.finita.load(std::memory_order_acquire))
+            return;
+        if (const Connessione::Preparazione *q = inAttesaDelMontaggio(p)) {
+            if (!attesa)
+                attesa.emplace(MessaggioAttesaVista(q->file), VitaCacheAttributi());
+            attesa->pausa(20);
+            continue;
+        }
+        cambiLetture().wait(cambi, std::memory_order_acquire);
+    }
+}
 
 } // namespace
 
@@ -404,6 +459,7 @@ void Connessione::attendiPreparazione(bool sollevaErrore) const
         return;
     // Taken before the wait: the error is told once.
     const std::shared_ptr<Preparazione> p = std::move(preparazione);
+    attendiFineLettura(*p);
     if (p->lettore.joinable())
         p->lettore.join();
     if (sollevaErrore && p->rc != SQLITE_OK)
@@ -547,12 +603,13 @@ std::unique_ptr<Database> Database::LeggiSchemaInAnticipo(const QString &file, c
     const QByteArray lettura =
         tabella.isEmpty() ? QByteArray() : ("SELECT count(*) FROM " + IdentificatoreSql(tabellaDaLeggere)).toUtf8();
     Connessione::Preparazione *esito = p.get();
+    p->file = file;
     // Where the file system may show an old size of the file (another
     // computer has just grown it), what looks damaged is read again once
     // that has surely gone; the engine keeps none of the pages it read.
     const bool inRitardo = VistaInRitardo(file);
     const std::atomic<bool> *chiusura = &conn->inChiusura;
-    p->lettore = avviaLettura([db, tabella, lettura, esito, inRitardo, chiusura] {
+    p->lettore = avviaLettura([db, tabella, lettura, esito, inRitardo, chiusura, file] {
         const FineLettura fine{esito->finita};
         const auto leggi = [&] {
             if (!eseguiSulMotore(db, "SELECT count(*) FROM sqlite_master", *esito))
@@ -562,7 +619,11 @@ std::unique_ptr<Database> Database::LeggiSchemaInAnticipo(const QString &file, c
                                                     nullptr, nullptr, nullptr) != SQLITE_OK
                    || eseguiSulMotore(db, lettura, *esito);
         };
-        if (leggi() || !inRitardo || !ErroreDaVistaVecchia(esito->rc) || !AttendiVitaCache(chiusura))
+        if (leggi() || !inRitardo || !ErroreDaVistaVecchia(esito->rc))
+            return;
+        esito->inAttesaVista.store(true, std::memory_order_release);
+        segnalaCambio();
+        if (!AttendiVitaCache(file, chiusura))
             return;
         sqlite3_db_release_memory(db);
         esito->rc = SQLITE_OK;
@@ -583,6 +644,7 @@ void Database::CompletaAperturaInSottofondo()
     // and only when that reading went well; its error stays the one told.
     std::shared_ptr<Connessione::Preparazione> prima = std::move(conn_->preparazione);
     auto p = std::make_shared<Connessione::Preparazione>();
+    p->prima = prima;
     sqlite3 *db = conn_->db;
     Connessione::Preparazione *esito = p.get();
     p->lettore = avviaLettura([db, prima, esito] {

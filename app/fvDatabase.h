@@ -112,8 +112,8 @@ public:
     // the call returns at once, and the first use of the database waits for
     // that reading and raises its error, if any. On a network or FUSE mount
     // (VistaInRitardo), a reading that finds the file damaged reads it again
-    // once the mount's memory of the file has gone (AttendiVitaCache, on
-    // the reading's thread), and only then fails.
+    // once the mount's memory has gone (AttendiVitaCache, on its thread; a
+    // use meanwhile waits as the window's wait, Attese.h), and then fails.
     static std::unique_ptr<Database> ApriSchemaInSottofondo(const QString &file, const QString &tabellaDaLeggere);
     // Its first half, which writes nothing to the file: opened the same way,
     // with the schema and the table read in the background, so that the

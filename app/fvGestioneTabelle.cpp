@@ -1,4 +1,5 @@
 #include "app/fvGestioneTabelle.h"
+#include "app/Attese.h"
 #include "app/BloccoArchivio.h"
 #include "app/VistaMontaggio.h"
 #include "platform/Interaction.h"
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -325,9 +325,15 @@ constexpr int kAttesaCreazioneMs = 5000;
 // asked what to do with it. A file that stays empty is left to the question.
 void attendiCreazioneAltrui(const QString &file)
 {
-    QDeadlineTimer scadenza(std::min(kAttesaCreazioneMs, Database::AttesaPredefinita()));
+    const int durata = std::min(kAttesaCreazioneMs, Database::AttesaPredefinita());
+    QDeadlineTimer scadenza(durata);
+    const QFileInfo info(file);
+    AttesaConMessaggio attesa(QStringLiteral("Attesa che un'altra postazione finisca di creare il file %1 nella "
+                                             "cartella '%2'...")
+                                  .arg(info.fileName(), CartellaPerMessaggio(info.path())),
+                              durata);
     while (!scadenza.hasExpired()) {
-        QThread::msleep(50);
+        attesa.pausa(50);
         try {
             if (identitaFile(file) != Identita::Vuoto)
                 return;
@@ -536,7 +542,7 @@ bool ApriDatabase(int indice, const QString &nome, const QString &chiave, const 
                 bool inizializza = false;
                 Identita identita = esisteva ? identitaFile(file) : Identita::Programma;
                 if (identita == Identita::Vuoto && inRitardo && attese == 0) {
-                    AttendiVitaCache();
+                    AttendiVitaCache(file);
                     ++attese;
                     if (!apertoInQuestoProcesso(file))
                         RinfrescaVista(file);
@@ -594,7 +600,7 @@ bool ApriDatabase(int indice, const QString &nome, const QString &chiave, const 
                     anticipata->Close();
                     anticipata.reset();
                 }
-                AttendiVitaCache();
+                AttendiVitaCache(file);
                 ++attese;
                 if (!apertoInQuestoProcesso(file)) {
                     RinfrescaVista(file);
@@ -709,7 +715,7 @@ std::unique_ptr<Recordset> apriRecordset(const QString &chiaveDatabase, const QS
         if (e.number() != ErrDbDanneggiato || !VistaInRitardo(db.Name()))
             throw;
     }
-    AttendiVitaCache();
+    AttendiVitaCache(db.Name());
     db.DimenticaPagine();
     return db.OpenRecordset(origine, tipo, parametri);
 }

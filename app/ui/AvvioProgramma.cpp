@@ -4,6 +4,7 @@
 #include "app/fvGestioneTabelle.h"
 #include "app/fvVersioni.h"
 #include "app/mdPercorsi.h"
+#include "app/ui/AttesaPrincipale.h"
 #include "app/ui/AttivazioneFinestra.h"
 #include "app/ui/frmAbout.h"
 #include "app/ui/StileProgramma.h"
@@ -193,6 +194,9 @@ int EseguiProgramma(QApplication &app)
     {
         FinestreQt finestre;
         ImpostaFinestreProgramma(&finestre);
+        // The waits for a network mount or another installation, in the
+        // main window.
+        AttesaPrincipale attese;
 
         // A termination request of the system closes the main window.
         QSocketNotifier *notifica = nullptr;
