@@ -9,6 +9,7 @@
 #include "app/ui/frmMain.h"
 #include "classlib/ui/HelpViewerWindow.h"
 #include "pages/ui/ApriPagina.h"
+#include "platform/ui/TraduzioniQt.h"
 #include "support/ui/frmConfigurazioneRete.h"
 #include "support/ui/frmServizioAssistenza.h"
 #include "support/ui/frmTeleAssistenza.h"
@@ -21,9 +22,6 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <QUrl>
 #include <csignal>
 #include <fontconfig/fontconfig.h>
@@ -76,11 +74,7 @@ int main(int argc, char *argv[])
     // start, loading the system's whole OpenGL stack under a window system.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dicor2016"));
-    // Qt's own texts (standard dialogs, the edit menu of every field) in Italian.
-    QTranslator traduzioneQt;
-    if (traduzioneQt.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&traduzioneQt);
+    fv::InstallaTraduzioniQt();
     componiProgramma();
     return dicor::EseguiProgramma(app);
 }

@@ -36,6 +36,7 @@
 // is followed by a line holding CORRETTO, RIFIUTATO or ERRORE.
 #include "platform/Places.h"
 #include "platform/ui/QtInteraction.h"
+#include "platform/ui/TraduzioniQt.h"
 #include "workflow/sendrix/ControlloContenuto.h"
 #include "workflow/sendrix/ControlloFornitura.h"
 #include "workflow/sendrix/StampaFornitura.h"
@@ -330,9 +331,10 @@ int main(int argc, char *argv[])
     if (batch && perStampa)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QGuiApplication> app;
-    if (!batch)
+    if (!batch) {
         app = std::make_unique<QApplication>(argc, argv);
-    else if (perStampa)
+        fv::InstallaTraduzioniQt();
+    } else if (perStampa)
         app = std::make_unique<QGuiApplication>(argc, argv);
     if (app)
         QGuiApplication::setApplicationName(QStringLiteral("Sendrix"));
