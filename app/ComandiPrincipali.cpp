@@ -1,4 +1,5 @@
 #include "app/ComandiPrincipali.h"
+#include "app/fvSistema.h"
 
 #include "app/CatalogoPagine.h"
 #include "app/ServiziComandi.h"
@@ -124,6 +125,8 @@ void servizioAssistenza(ContestoComandi &)
 
 void esci(ContestoComandi &contesto)
 {
+    if (ChiusuraRifiutataDuranteAttesa())
+        return;
     // The open pages first, each through its own question while the
     // database is still open: Annulla there keeps the program running.
     if (serviziComandi().ChiudiPagine && !serviziComandi().ChiudiPagine())
@@ -470,6 +473,18 @@ QString CodiceVoceRecente(const QString &voce)
     if (due < 0)
         return QString();
     return voce.left(due).trimmed();
+}
+
+bool ChiusuraRifiutataDuranteAttesa()
+{
+    const QString attesa = AttesaInCorso();
+    if (attesa.isEmpty())
+        return false;
+    fv::MsgBox(QStringLiteral("Impossibile chiudere il programma durante ") + attesa
+                   + QStringLiteral(".\r\n\r\nChiudere prima la finestra del programma Sendrix, quindi chiudere di "
+                                    "nuovo questo programma."),
+               fv::vbExclamation, QString());
+    return true;
 }
 
 } // namespace dicor

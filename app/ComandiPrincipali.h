@@ -77,6 +77,13 @@ bool RichiedeDichiarazioneAperta(const QString &chiave);
 // command is never refused (it does nothing).
 bool ComandoDisponibile(const QString &chiave, bool dichiarazioneAperta);
 
+// While the program waits for a program it started (AttesaInCorso: the
+// companion's check of a supply or its print) it cannot end: the user is
+// told why and the answer is true. False, saying nothing, otherwise. The
+// close box, "Esci", a termination request and the session's end ask it
+// first.
+bool ChiusuraRifiutataDuranteAttesa();
+
 // Carries out the command of `chiave` when it may run in the state; a
 // command whose part of the program is not installed tells the user that
 // the option is not available yet.

@@ -4,6 +4,7 @@
 // windows) is installed here, once, before start-up runs.
 #include "app/ServiziComandi.h"
 #include "app/ServiziEsterni.h"
+#include "app/ui/AvvioAnnunciato.h"
 #include "app/ui/AvvioProgramma.h"
 #include "app/ui/frmApriDichiarazione.h"
 #include "app/ui/frmMain.h"
@@ -37,6 +38,8 @@ void componiProgramma()
     dicor::RegistraWizardIntermediario();
     dicor::RegistraSelezione();
     dicor::RegistraStampaPrincipale();
+    // The companion comes up in front of the main window, as the user asked.
+    dicor::AttivaAnnuncioAvvio();
     dicor::RegistraImportazioni();
     dicor::RegistraPagine();
     dicor::RegistraConfigurazioneRete();
