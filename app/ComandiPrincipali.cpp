@@ -1,4 +1,5 @@
 #include "app/ComandiPrincipali.h"
+#include "app/fvSistema.h"
 
 #include "app/Attese.h"
 #include "app/CatalogoPagine.h"
@@ -125,6 +126,8 @@ void servizioAssistenza(ContestoComandi &)
 
 void esci(ContestoComandi &contesto)
 {
+    if (ChiusuraRifiutataDuranteAttesa())
+        return;
     // The open pages first, each through its own question while the
     // database is still open: Annulla there keeps the program running.
     if (serviziComandi().ChiudiPagine && !serviziComandi().ChiudiPagine())
@@ -473,6 +476,18 @@ QString CodiceVoceRecente(const QString &voce)
     if (due < 0)
         return QString();
     return voce.left(due).trimmed();
+}
+
+bool ChiusuraRifiutataDuranteAttesa()
+{
+    const QString attesa = ProgrammaAtteso();
+    if (attesa.isEmpty())
+        return false;
+    fv::MsgBox(QStringLiteral("Impossibile chiudere il programma durante ") + attesa
+                   + QStringLiteral(".\r\n\r\nChiudere prima la finestra del programma Sendrix, quindi chiudere di "
+                                    "nuovo questo programma."),
+               fv::vbExclamation, QString());
+    return true;
 }
 
 } // namespace dicor

@@ -77,9 +77,17 @@ bool RichiedeDichiarazioneAperta(const QString &chiave);
 // command is never refused (it does nothing).
 bool ComandoDisponibile(const QString &chiave, bool dichiarazioneAperta);
 
+// While the program waits for a program it started (ProgrammaAtteso: the
+// companion's check of a supply or its print) it cannot end: the user is
+// told why and the answer is true. False, saying nothing, otherwise. The
+// close box, "Esci", a termination request and the session's end ask it
+// first.
+bool ChiusuraRifiutataDuranteAttesa();
+
 // Carries out the command of `chiave` when it may run in the state (never
-// during a wait, AttesaInCorso); a command whose part of the program is not
-// installed tells the user that the option is not available yet.
+// during a wait for a network folder, AttesaInCorso); a command whose part of
+// the program is not installed tells the user that the option is not
+// available yet.
 void EseguiComando(const QString &chiave, bool dichiarazioneAperta, ContestoComandi &contesto);
 
 // One element of the menu bar, in the order shown. `livello` 0 is a menu of

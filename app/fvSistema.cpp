@@ -7,6 +7,7 @@
 #include "platform/TextScrambler.h"
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QProcess>
 
 namespace dicor {
@@ -35,7 +36,43 @@ bool EseguiEAttendi(const QString &programma, const QStringList &argomenti)
     return EseguiEAttendi(programma, argomenti, codiceUscita);
 }
 
-bool EseguiEAttendi(const QString &programma, const QStringList &argomenti, int &codiceUscita)
+namespace {
+
+AnnuncioAvvio &annuncioAvvio()
+{
+    static AnnuncioAvvio annuncio;
+    return annuncio;
+}
+
+// The waits in progress, the latest last.
+QStringList &atteseInCorso()
+{
+    static QStringList attese;
+    return attese;
+}
+
+class AttesaRegistrata {
+public:
+    explicit AttesaRegistrata(const QString &attesa) { atteseInCorso().append(attesa); }
+    ~AttesaRegistrata() { atteseInCorso().removeLast(); }
+    AttesaRegistrata(const AttesaRegistrata &) = delete;
+    AttesaRegistrata &operator=(const AttesaRegistrata &) = delete;
+};
+
+} // namespace
+
+void ImpostaAnnuncioAvvio(AnnuncioAvvio annuncio)
+{
+    annuncioAvvio() = std::move(annuncio);
+}
+
+QString ProgrammaAtteso()
+{
+    return atteseInCorso().isEmpty() ? QString() : atteseInCorso().last();
+}
+
+bool EseguiEAttendi(const QString &programma, const QStringList &argomenti, int &codiceUscita,
+                    const QString &cosaAttende)
 {
     const auto esito = [&](const QProcess &p) {
         codiceUscita = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -45,6 +82,21 @@ bool EseguiEAttendi(const QString &programma, const QStringList &argomenti, int 
     QProcess processo;
     processo.setProcessChannelMode(QProcess::ForwardedChannels);
     processo.setInputChannelMode(QProcess::ForwardedInputChannel);
+    std::function<void()> fineAnnuncio;
+    if (annuncioAvvio()) {
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        fineAnnuncio = annuncioAvvio()(programma, ambiente);
+        processo.setProcessEnvironment(ambiente);
+    }
+    struct Fine {
+        std::function<void()> &f;
+        ~Fine()
+        {
+            if (f)
+                f();
+        }
+    } concludiAnnuncio{fineAnnuncio};
+    const AttesaRegistrata registrata(cosaAttende.isEmpty() ? QFileInfo(programma).fileName() : cosaAttende);
 
     if (!QCoreApplication::instance()) {
         processo.start(programma, argomenti);

@@ -3,6 +3,7 @@
 // it, the temporary and system folders, the single-instance guard with its
 // lock file, the program's settings in the registry store, the reading of
 // the command line, and the text scrambler.
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -30,7 +31,25 @@ bool EseguiEAttendi(const QString &rigaComando);
 bool EseguiEAttendi(const QString &programma, const QStringList &argomenti);
 // The same, telling how the program ended: its exit code, or -1 when it
 // crashed or was killed (left alone when it could not be started).
-bool EseguiEAttendi(const QString &programma, const QStringList &argomenti, int &codiceUscita);
+// `attesa` says what the user waits for meanwhile (ProgrammaAtteso).
+bool EseguiEAttendi(const QString &programma, const QStringList &argomenti, int &codiceUscita,
+                    const QString &attesa = {});
+
+// What the program waits for while a program started by EseguiEAttendi
+// runs: the caller's words, else the program's name; the latest wait when
+// one runs inside another; empty when it waits for none. Whoever would end
+// the program meanwhile tells the user this instead: the wait cannot be
+// left while the program runs.
+QString ProgrammaAtteso();
+
+// How the desktop learns that a program is started at the user's request,
+// so that its first window comes up in front and active: given the program
+// and its environment, it adds to the environment what the desktop needs and
+// answers what to do once the program has ended (or could not start). The
+// windows side installs it; without it programs start as they are.
+using AnnuncioAvvio =
+    std::function<std::function<void()>(const QString &programma, QProcessEnvironment &ambiente)>;
+void ImpostaAnnuncioAvvio(AnnuncioAvvio annuncio);
 
 // ---- Folders ------------------------------------------------------------
 

@@ -40,11 +40,11 @@ bool VerificaProgrammaStampa()
     return false;
 }
 
-bool EseguiProgrammaTelematico(const QStringList &argomenti, const QString &titolo)
+bool EseguiProgrammaTelematico(const QStringList &argomenti, const QString &titolo, const QString &attesa)
 {
     const QString programma = PercorsoProgrammaTelematico();
     int codice = 0;
-    if (!EseguiEAttendi(programma, argomenti, codice)) {
+    if (!EseguiEAttendi(programma, argomenti, codice, attesa)) {
         fv::MsgBox(QStringLiteral("Impossibile avviare il programma ") + programma + u'.', fv::vbCritical, titolo);
         return false;
     }

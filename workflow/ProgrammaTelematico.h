@@ -34,6 +34,8 @@ inline constexpr int EsitoErroreProgrammaTelematico = 2;
 // program that cannot be started, that breaks off or that ends with a code
 // of its own other than those above is reported to the user (title
 // `titolo`); the answer is true only when it ran and ended with 0.
-bool EseguiProgrammaTelematico(const QStringList &argomenti, const QString &titolo);
+// `attesa` says what the user waits for meanwhile ("il controllo della
+// fornitura ..."), for whoever would end the program during the wait.
+bool EseguiProgrammaTelematico(const QStringList &argomenti, const QString &titolo, const QString &attesa);
 
 } // namespace dicor

@@ -275,7 +275,7 @@ bool EseguiProgrammaStampa(const QString &fileStampa)
 {
     // One argument, so a path with blanks arrives whole.
     return EseguiProgrammaTelematico({QStringLiteral("/PRINT:") + QDir::toNativeSeparators(fileStampa)},
-                                     TitoloStampa);
+                                     TitoloStampa, QStringLiteral("la stampa nel programma Sendrix"));
 }
 
 void RegistraStampa(const AttesaStampa &attesa)

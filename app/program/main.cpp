@@ -4,11 +4,13 @@
 // windows) is installed here, once, before start-up runs.
 #include "app/ServiziComandi.h"
 #include "app/ServiziEsterni.h"
+#include "app/ui/AvvioAnnunciato.h"
 #include "app/ui/AvvioProgramma.h"
 #include "app/ui/frmApriDichiarazione.h"
 #include "app/ui/frmMain.h"
 #include "classlib/ui/HelpViewerWindow.h"
 #include "pages/ui/ApriPagina.h"
+#include "platform/ui/TraduzioniQt.h"
 #include "support/ui/frmConfigurazioneRete.h"
 #include "support/ui/frmServizioAssistenza.h"
 #include "support/ui/frmTeleAssistenza.h"
@@ -21,9 +23,6 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <QUrl>
 #include <csignal>
 #include <fontconfig/fontconfig.h>
@@ -39,6 +38,8 @@ void componiProgramma()
     dicor::RegistraWizardIntermediario();
     dicor::RegistraSelezione();
     dicor::RegistraStampaPrincipale();
+    // The companion comes up in front of the main window, as the user asked.
+    dicor::AttivaAnnuncioAvvio();
     dicor::RegistraImportazioni();
     dicor::RegistraPagine();
     dicor::RegistraConfigurazioneRete();
@@ -76,11 +77,7 @@ int main(int argc, char *argv[])
     // start, loading the system's whole OpenGL stack under a window system.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dicor2016"));
-    // Qt's own texts (standard dialogs, the edit menu of every field) in Italian.
-    QTranslator traduzioneQt;
-    if (traduzioneQt.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&traduzioneQt);
+    fv::InstallaTraduzioniQt();
     componiProgramma();
     return dicor::EseguiProgramma(app);
 }

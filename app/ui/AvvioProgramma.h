@@ -30,7 +30,9 @@ public:
 
 protected:
     // Closing the main window, by its close box or otherwise, runs the
-    // program's shut-down first.
+    // program's shut-down first; while the program waits for a program it
+    // started (ProgrammaAtteso), the close is refused with a message saying
+    // why.
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
 
 private:

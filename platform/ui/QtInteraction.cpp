@@ -1,6 +1,7 @@
 #include "platform/ui/QtInteraction.h"
 #include "platform/ui/FinestraFissa.h"
 #include <QApplication>
+#include <QClipboard>
 #include <algorithm>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -53,6 +54,50 @@ QList<ButtonDef> buttonsFor(int style)
 }
 
 } // namespace
+
+QString TestoACapo(const QString &testo)
+{
+    QString risultato;
+    risultato.reserve(testo.size());
+    qsizetype i = 0;
+    while (i < testo.size()) {
+        if (testo.at(i).isSpace()) {
+            risultato += testo.at(i++);
+            continue;
+        }
+        qsizetype fine = i;
+        while (fine < testo.size() && !testo.at(fine).isSpace())
+            ++fine;
+        if (fine - i <= ParolaSpezzabile) {
+            risultato += QStringView(testo).mid(i, fine - i);
+            i = fine;
+            continue;
+        }
+        // A long word: it may break after each separator of a path and,
+        // in a piece between them still too long, after every character,
+        // so that it fills each line to its end.
+        qsizetype pezzo = 0;
+        for (; i < fine; ++i) {
+            const QChar c = testo.at(i);
+            const bool separatore = c == u'/' || c == u'\\';
+            risultato += c;
+            pezzo = separatore ? 0 : pezzo + 1;
+            if (i + 1 < fine && (separatore || pezzo >= ParolaSpezzabile))
+                risultato += SpezzaturaInvisibile;
+        }
+    }
+    return risultato;
+}
+
+AppuntiFedeli::AppuntiFedeli(QObject *parent) : QObject(parent)
+{
+    if (QClipboard *appunti = QGuiApplication::clipboard())
+        connect(appunti, &QClipboard::changed, this, [appunti](QClipboard::Mode modo) {
+            const QString testo = appunti->text(modo);
+            if (testo.contains(SpezzaturaInvisibile))
+                appunti->setText(QString(testo).remove(SpezzaturaInvisibile), modo);
+        });
+}
 
 int LarghezzaPerTitolo(const QString &titolo)
 {
@@ -190,7 +235,8 @@ public:
         icona_->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
         griglia->addWidget(icona_, 0, 0, 4, 1);
 
-        lblTesto_ = new QLabel(righeSemplici(testo), this);
+        new AppuntiFedeli(this);
+        lblTesto_ = new QLabel(TestoACapo(righeSemplici(testo)), this);
         lblTesto_->setObjectName(QLatin1String(NomeTestoElenco));
         lblTesto_->setTextFormat(Qt::PlainText);
         lblTesto_->setWordWrap(true);
@@ -217,7 +263,7 @@ public:
         lblConteggio_->setWordWrap(true);
         griglia->addWidget(lblConteggio_, 2, 1);
 
-        lblDomanda_ = new QLabel(righeSemplici(domanda), this);
+        lblDomanda_ = new QLabel(TestoACapo(righeSemplici(domanda)), this);
         lblDomanda_->setObjectName(QLatin1String(NomeDomandaElenco));
         lblDomanda_->setTextFormat(Qt::PlainText);
         lblDomanda_->setWordWrap(true);
@@ -509,7 +555,7 @@ MsgAnswer QtInteraction::messageBoxElenco(const QString &text, const QStringList
 
 MsgAnswer QtInteraction::messageBox(const QString &text, int style, const QString &title)
 {
-    if (troppoAlta(righeSemplici(text), QApplication::activeWindow())) {
+    if (troppoAlta(TestoACapo(righeSemplici(text)), QApplication::activeWindow())) {
         const PartiMessaggio p = partiMessaggio(text, style);
         FinestraElenco finestra(QApplication::activeWindow(), title.isEmpty() ? applicationTitle() : title,
                                 p.apertura, {p.corpo}, p.domanda, style, Contenuto::Testo, text);
@@ -522,7 +568,9 @@ MsgAnswer QtInteraction::messageBox(const QString &text, int style, const QStrin
     // Texts use CR LF line breaks (as the records and files do): show plain breaks.
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    box.setText(shown);
+    // Long names wrap; a copy of the message gives its text as it is.
+    box.setText(TestoACapo(shown));
+    new AppuntiFedeli(&box);
     switch (msgIcon(style)) {
     case vbCritical: box.setIcon(QMessageBox::Critical); break;
     case vbQuestion: box.setIcon(QMessageBox::Question); break;

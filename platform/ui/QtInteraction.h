@@ -1,5 +1,7 @@
 #pragma once
 #include "platform/Interaction.h"
+#include <QObject>
+#include <QString>
 
 class QWidget;
 
@@ -7,6 +9,28 @@ namespace fv {
 
 // The width that a dialog needs for its title bar to show `titolo` whole.
 int LarghezzaPerTitolo(const QString &titolo);
+
+// A word of more characters than this (a folder's path, a file name)
+// gets places to break in a message.
+inline constexpr qsizetype ParolaSpezzabile = 24;
+// Where a message's line may break without a visible sign (zero width).
+inline constexpr QChar SpezzaturaInvisibile = QChar(0x200B);
+
+// The text as a message shows it: a word longer than ParolaSpezzabile
+// characters (a path without blanks longer than the message's line) may
+// break after each "/" or "\\" and, in a piece between them longer than
+// that, after each character past its first ParolaSpezzabile: it wraps, and
+// every character is shown. The places are
+// SpezzaturaInvisibile characters, which AppuntiFedeli keeps out of a copy.
+QString TestoACapo(const QString &testo);
+
+// While it lives, whatever the program copies (the clipboard and the
+// selection) holds no SpezzaturaInvisibile: a message's text copied by the
+// user is its text as it is.
+class AppuntiFedeli : public QObject {
+public:
+    explicit AppuntiFedeli(QObject *parent);
+};
 
 // Message and input boxes as Qt dialogs, in Italian, each at least as wide
 // as its whole title. A message with a list (messageBoxElenco), and any

@@ -157,4 +157,46 @@ TEST_F(RunAndWait, ArgumentsAreSplitWithoutAShell)
     EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("a")));
 }
 
+// The desktop's announcement of a start reaches the started program in its
+// environment and is closed once, when the program ends or could not start.
+TEST_F(RunAndWait, TheStartIsAnnouncedAndClosedAndTheWaitIsNamed)
+{
+    int annunci = 0, chiusi = 0;
+    ImpostaAnnuncioAvvio([&](const QString &, QProcessEnvironment &ambiente) -> std::function<void()> {
+        ++annunci;
+        ambiente.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QStringLiteral("prova-%1_TIME42").arg(annunci));
+        return [&] { ++chiusi; };
+    });
+    const QString segno = home.path() + QStringLiteral("id.txt");
+    int uscita = -1;
+    EXPECT_TRUE(EseguiEAttendi(QStringLiteral("sh"),
+                               {QStringLiteral("-c"), QStringLiteral("printf %s \"$DESKTOP_STARTUP_ID\" > '%1'").arg(segno)},
+                               uscita, QStringLiteral("il controllo della fornitura")));
+    QFile f(segno);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "prova-1_TIME42");
+    EXPECT_EQ(chiusi, 1);
+
+    // A program that cannot start: the announcement is closed all the same.
+    EXPECT_FALSE(EseguiEAttendi(home.path() + QStringLiteral("manca"), {}, uscita));
+    EXPECT_EQ(annunci, 2);
+    EXPECT_EQ(chiusi, 2);
+    ImpostaAnnuncioAvvio(nullptr);
+}
+
+TEST_F(RunAndWait, TheWaitIsNamedWhileTheProgramRuns)
+{
+    QString vista;
+    QTimer::singleShot(100, [&] { vista = ProgrammaAtteso(); });
+    int uscita = -1;
+    EXPECT_TRUE(EseguiEAttendi(QStringLiteral("sleep"), {QStringLiteral("0.5")}, uscita,
+                               QStringLiteral("la stampa nel programma Sendrix")));
+    EXPECT_EQ(vista, QStringLiteral("la stampa nel programma Sendrix"));
+    EXPECT_TRUE(ProgrammaAtteso().isEmpty());
+    // Without words of the caller, the program's name.
+    QTimer::singleShot(100, [&] { vista = ProgrammaAtteso(); });
+    EXPECT_TRUE(EseguiEAttendi(QStringLiteral("sleep"), {QStringLiteral("0.5")}, uscita));
+    EXPECT_EQ(vista, QStringLiteral("sleep"));
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "app/ServiziEsterni.h"
 #include "app/fvDatabase.h"
 #include "app/fvGestioneTabelle.h"
+#include "app/fvSistema.h"
 #include "app/mdDatiDichiarazione.h"
 #include "app/mdGenerale.h"
 #include "app/mdPercorsi.h"
@@ -17,10 +18,14 @@
 #include "common/TempHome.h"
 #include "pages/ui/ApriPagina.h"
 #include "pages/ui/FormQuadro.h"
+#include "workflow/ProgrammaTelematico.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
+#include <QTimer>
 #include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -117,6 +122,63 @@ TEST_F(ChiusuraProgramma, LaPaginaApertaRispondePrimaCheIlDatabaseSiChiuda)
         EXPECT_TRUE(QTest::qWaitFor([&] { return pagina.isNull(); }));
         ChiudiDichiarazione(true);
     }
+}
+
+// While the companion checks a supply the program waits for it: the close
+// box, "Esci" (a termination request closes the window as the close box
+// does) and the session's end (a quit request to the whole application)
+// are each refused with a message that says why,
+// the program goes on waiting and then runs on; nothing hangs.
+TEST_F(ChiusuraProgramma, DuranteIlControlloDellaFornituraLaChiusuraERifiutataDicendoPerche)
+{
+    FinestreQt qt;
+    ASSERT_TRUE(Main(qt, {}));
+    ASSERT_TRUE(qt.principale()->isVisible());
+    // A companion that takes its time over the check.
+    const QString programma = home.file(QStringLiteral("sendrix"));
+    {
+        QFile f(programma);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nsleep 2\nexit 0\n");
+    }
+    QFile::setPermissions(programma, QFile::permissions(programma) | QFileDevice::ExeOwner);
+    fvsettings::writeString(QString::fromLatin1(ImpostazioneProgrammaTelematico), programma);
+    const bool archivioAperto = DatabaseAperto(QStringLiteral("dbIVA"));
+
+    const QString perche = QStringLiteral("Impossibile chiudere il programma durante il controllo della fornitura "
+                                          "IVA16001.FV nel programma Sendrix.");
+    fvtest::ScriptedInteraction domande;
+    for (int i = 0; i < 3; ++i)
+        domande.answer(fv::vbOK, perche);
+    bool provato = false;
+    QTimer::singleShot(300, [&] {
+        EXPECT_EQ(ProgrammaAtteso(), QStringLiteral("il controllo della fornitura IVA16001.FV nel programma Sendrix"));
+        qt.principale()->close();
+        qt.principale()->EsegueOpzione(QStringLiteral("Esci"));
+        QEvent fine(QEvent::Quit);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &fine);
+        provato = true;
+    });
+    QElapsedTimer orologio;
+    orologio.start();
+    EXPECT_TRUE(EseguiProgrammaTelematico({home.file(QStringLiteral("IVA16001.FV"))}, QStringLiteral("Crea file telematico"),
+                                          QStringLiteral("il controllo della fornitura IVA16001.FV nel programma "
+                                                         "Sendrix")));
+    EXPECT_LT(orologio.elapsed(), 20000);
+    EXPECT_TRUE(provato);
+    EXPECT_EQ(domande.pending(), 0);
+    EXPECT_EQ(domande.asked().size(), 3);
+    for (const fvtest::Asked &a : domande.asked())
+        EXPECT_TRUE(a.text.contains(QStringLiteral("Chiudere prima la finestra del programma Sendrix")))
+            << a.text.toStdString();
+    EXPECT_TRUE(ProgrammaAtteso().isEmpty());
+    // The program is still running, its data as they were; once the wait
+    // is over it closes as ever.
+    EXPECT_TRUE(qt.principale()->isVisible());
+    EXPECT_EQ(DatabaseAperto(QStringLiteral("dbIVA")), archivioAperto);
+    qt.principale()->EsegueOpzione(QStringLiteral("Esci"));
+    EXPECT_FALSE(qt.principale()->isVisible());
+    EXPECT_FALSE(DatabaseAperto(QStringLiteral("dbIVA")));
 }
 
 } // namespace

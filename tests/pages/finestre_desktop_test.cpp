@@ -13,6 +13,7 @@
 #include "pages/ui/frmQuadroVL.h"
 
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QTimer>
@@ -171,6 +172,40 @@ TEST_F(Desktop, TheNewCodePromptIsCleanAndShowsItsTitle)
     // The last rows of the window: its background only, across its width.
     EXPECT_EQ(UltimeRigheDiSfondo(schermo, dove, sfondo), QString())
         << "finestra " << dove.x() << "," << dove.y() << " " << dove.width() << "x" << dove.height();
+}
+
+} // namespace
+
+namespace {
+
+// A message that names a folder longer than its line, as the desktop draws
+// it: the path wraps within the window, which stays on the screen, and
+// every character of it shows.
+TEST_F(Desktop, UnaCartellaPiuLungaDellaRigaVaACapoNelMessaggio)
+{
+    DICOR_SUL_DESKTOP();
+    fv::QtInteraction qt;
+    const QString percorso = QStringLiteral("/home/studio.commercialista/ARCHIVI.FV/Dicor2016/")
+        + QStringLiteral("CartellaDelleFornitureTelematicheDelloStudio").repeated(5)
+        + QStringLiteral("/Forniture_Telematiche_Inviate/IVA16001.FV");
+    const QString testo = QStringLiteral("Impossibile creare la cartella ") + percorso + u'.';
+    QRect finestra, etichetta, necessario;
+    QString mostrato;
+    fvtest::EsaminaFinestraModale([&](QWidget *messaggio) {
+        auto *l = messaggio->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(l, nullptr);
+        finestra = messaggio->frameGeometry();
+        etichetta = l->contentsRect();
+        necessario = QFontMetrics(l->font()).boundingRect(QRect(0, 0, etichetta.width(), 1 << 20),
+                                                          Qt::TextWordWrap | Qt::AlignLeft, l->text());
+        mostrato = l->text();
+        fvtest::FotografaDesktop(QStringLiteral("desktop_messaggio_percorso_lungo"));
+    });
+    qt.messageBox(testo, fv::vbOKOnly | fv::vbCritical, QStringLiteral("Crea file telematico"));
+    EXPECT_TRUE(QRect(0, 0, fvtest::LarghezzaDesktop, fvtest::AltezzaDesktop).contains(finestra));
+    EXPECT_LE(necessario.width(), etichetta.width());
+    EXPECT_LE(necessario.height(), etichetta.height());
+    EXPECT_EQ(mostrato.remove(fv::SpezzaturaInvisibile), testo);
 }
 
 } // namespace

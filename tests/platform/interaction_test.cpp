@@ -2,6 +2,7 @@
 #include "common/ScriptedInteraction.h"
 #include "platform/ui/QtInteraction.h"
 #include <QApplication>
+#include <QClipboard>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -281,4 +282,113 @@ TEST(Interaction, ScriptedDoubleRecordsTheList)
     EXPECT_EQ(ui.asked()[0].elenco, QStringList({"A - UNO", "B - DUE"}));
     EXPECT_EQ(ui.asked()[0].domanda, "Proseguire?");
     EXPECT_EQ(TestoConElenco("X:", {"uno\r\n  a", "due"}, QString()), "X:\r\n\r\nuno\r\n  a\r\n\r\ndue");
+}
+
+namespace {
+
+// A folder's path without blanks, far longer than a message's line, with a
+// folder name that alone is longer than a line.
+QString PercorsoLungo()
+{
+    return QStringLiteral("/home/studio.commercialista/ARCHIVI.FV/Dicor2016/")
+        + QStringLiteral("CartellaDelleFornitureTelematicheDelloStudio").repeated(6)
+        + QStringLiteral("/Anno2016/Forniture_Telematiche_Inviate/IVA16001.FV");
+}
+
+// The label's text laid out at its own width: the lines as the label
+// breaks them, none wider than the label and all within its height.
+void ControllaTestoIntero(const QLabel *etichetta, const QString &atteso)
+{
+    ASSERT_NE(etichetta, nullptr);
+    const QRect spazio = etichetta->contentsRect();
+    const QFontMetrics fm(etichetta->font());
+    const QRect necessario =
+        fm.boundingRect(QRect(0, 0, spazio.width(), 1 << 20), Qt::TextWordWrap | Qt::AlignLeft, etichetta->text());
+    EXPECT_LE(necessario.width(), spazio.width()) << etichetta->text().toStdString();
+    EXPECT_LE(necessario.height(), spazio.height()) << etichetta->text().toStdString();
+    const QRect schermo = etichetta->screen()->availableGeometry();
+    EXPECT_LE(etichetta->sizeHint().width(), schermo.width());
+    EXPECT_LE(etichetta->window()->width(), schermo.width());
+    // What shows is the text itself, with only invisible places to break.
+    EXPECT_EQ(QString(etichetta->text()).remove(SpezzaturaInvisibile), atteso);
+}
+
+} // namespace
+
+// A plain message that names a folder longer than its line wraps it: the
+// message stays within the screen and shows every character; the text
+// selected and copied is the text as it is, without the places to break.
+TEST(Interaction, UnNomeDiCartellaPiuLungoDellaRigaVaACapoIntero)
+{
+    QtInteraction qt;
+    const QString testo = QStringLiteral("Impossibile creare la cartella ") + PercorsoLungo() + u'.';
+    bool esaminato = false;
+    QString copiato;
+    QTimer::singleShot(0, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        ASSERT_NE(w, nullptr);
+        auto *etichetta = w->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        ControllaTestoIntero(etichetta, testo);
+        QApplication::clipboard()->clear();
+        etichetta->setSelection(0, int(etichetta->text().size()));
+        QTest::keySequence(etichetta, QKeySequence::Copy);
+        copiato = QApplication::clipboard()->text();
+        esaminato = true;
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    EXPECT_EQ(qt.messageBox(testo, vbOKOnly | vbCritical, QStringLiteral("Prova")), vbOK);
+    EXPECT_TRUE(esaminato);
+    EXPECT_TRUE(copiato.contains(testo)) << copiato.toStdString() << "\n" << testo.toStdString();
+    EXPECT_FALSE(copiato.contains(SpezzaturaInvisibile));
+
+    // A message with a list (the companion's verdict, its file's path as the
+    // closing line): the path wraps the same, and what is copied from it
+    // comes as it is.
+    esaminato = false;
+    QTimer::singleShot(0, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        ASSERT_NE(w, nullptr);
+        ControllaTestoIntero(w->findChild<QLabel *>(QLatin1String(NomeDomandaElenco)), PercorsoLungo());
+        ControllaTestoIntero(w->findChild<QLabel *>(QLatin1String(NomeTestoElenco)), testo);
+        // The opening, selected whole with the mouse and copied.
+        auto *apertura = w->findChild<QLabel *>(QLatin1String(NomeTestoElenco));
+        apertura->setSelection(0, int(apertura->text().size()));
+        QApplication::clipboard()->setText(apertura->selectedText());
+        copiato = QApplication::clipboard()->text();
+        esaminato = true;
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    EXPECT_EQ(qt.messageBoxElenco(testo, {QStringLiteral("Dichiarazione 1: un rilievo")}, PercorsoLungo(),
+                                  vbOKOnly | vbCritical, QStringLiteral("Prova")),
+              vbOK);
+    EXPECT_TRUE(esaminato);
+    EXPECT_EQ(copiato, testo);
+}
+
+// Where a long word may break: after each separator of a path, and inside a
+// piece longer than a short name after each of its characters past the
+// first ParolaSpezzabile; short words and blanks stay as they are.
+TEST(Interaction, DoveUnaParolaLungaPuoAndareACapo)
+{
+    const QChar z = SpezzaturaInvisibile;
+    const QString lunga(ParolaSpezzabile + 3, u'A');
+    struct Caso {
+        QString testo;
+        QString atteso;
+    } const casi[] = {
+        {QStringLiteral("Il file /tmp/x.FV non esiste."), QStringLiteral("Il file /tmp/x.FV non esiste.")},
+        {QStringLiteral("/home/utente/ARCHIVI.FV/Dicor2016/"),
+         QStringLiteral("/") + z + QStringLiteral("home/") + z + QStringLiteral("utente/") + z
+             + QStringLiteral("ARCHIVI.FV/") + z + QStringLiteral("Dicor2016/")},
+        {QStringLiteral("C:\\SENDRIX\\Forniture\\IVA16001.FV"),
+         QStringLiteral("C:\\") + z + QStringLiteral("SENDRIX\\") + z + QStringLiteral("Forniture\\") + z
+             + QStringLiteral("IVA16001.FV")},
+        {QStringLiteral("x ") + lunga + QStringLiteral(" y"),
+         QStringLiteral("x ") + lunga.left(ParolaSpezzabile) + z + u'A' + z + u'A' + z + u'A' + QStringLiteral(" y")},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.testo.toStdString());
+        EXPECT_EQ(TestoACapo(c.testo), c.atteso);
+        EXPECT_EQ(TestoACapo(c.testo).remove(z), c.testo);
+    }
 }

@@ -6,6 +6,7 @@
 #include "platform/Interaction.h"
 #include "platform/Places.h"
 #include "platform/ui/QtInteraction.h"
+#include "platform/ui/TraduzioniQt.h"
 #include "update/InstallazioneAggiornamento.h"
 #include <QApplication>
 #include <QDateTime>
@@ -35,6 +36,7 @@ void Avvisa(const QString &testo)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    fv::InstallaTraduzioniQt();
     fv::QtInteraction interazione;
     fv::setInteraction(&interazione);
     using namespace installazioneaggiornamento;

@@ -26,6 +26,9 @@
 // a file for its content: it prints what it is given, and never writes into
 // a file that exists (its PDF goes in under a new name).
 //
+// Started by the program, it finds the program's window in WINDOWID and
+// keeps its own windows above it.
+//
 // Exit status: 0 the file is sound (and printed, also when the print stays
 // in its PDF), 1 the file is refused for its structure or holds nothing to
 // print, 2 the file cannot be read, the print cannot be written or the
@@ -36,6 +39,7 @@
 // is followed by a line holding CORRETTO, RIFIUTATO or ERRORE.
 #include "platform/Places.h"
 #include "platform/ui/QtInteraction.h"
+#include "platform/ui/TraduzioniQt.h"
 #include "workflow/sendrix/ControlloContenuto.h"
 #include "workflow/sendrix/ControlloFornitura.h"
 #include "workflow/sendrix/StampaFornitura.h"
@@ -52,6 +56,7 @@
 #include <QPrinterInfo>
 #include <QProgressDialog>
 #include <QUrl>
+#include <QWindow>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -280,6 +285,44 @@ Esito stampaFile(const QString &percorso, bool suCarta)
     return esito;
 }
 
+// The windows of the companion started by the program stand above the
+// program's window named in WINDOWID (its X id, as terminals give it): the
+// window manager keeps a transient window above the one it belongs to and
+// gives it the focus when that one has it.
+class SopraFinestraChiamante : public QObject {
+public:
+    explicit SopraFinestraChiamante(QWindow *chiamante) : chiamante_(chiamante) {}
+
+protected:
+    bool eventFilter(QObject *oggetto, QEvent *evento) override
+    {
+        // A window's show event comes before the window manager is asked
+        // to map it: the hint goes with the map.
+        if (evento->type() == QEvent::Show && oggetto->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(oggetto);
+            if (w->isWindow() && w->windowHandle() && !w->windowHandle()->transientParent())
+                w->windowHandle()->setTransientParent(chiamante_);
+        }
+        return QObject::eventFilter(oggetto, evento);
+    }
+
+private:
+    QWindow *chiamante_;
+};
+
+void SopraChiamante(QApplication &app)
+{
+    bool numero = false;
+    const WId id = qEnvironmentVariable("WINDOWID").toULongLong(&numero);
+    if (!numero || id == 0 || QGuiApplication::platformName() != u"xcb")
+        return;
+    QWindow *chiamante = QWindow::fromWinId(id);
+    if (!chiamante)
+        return;
+    static_cast<QObject *>(chiamante)->setParent(&app);
+    app.installEventFilter(new SopraFinestraChiamante(chiamante));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -330,9 +373,12 @@ int main(int argc, char *argv[])
     if (batch && perStampa)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QGuiApplication> app;
-    if (!batch)
-        app = std::make_unique<QApplication>(argc, argv);
-    else if (perStampa)
+    if (!batch) {
+        auto applicazione = std::make_unique<QApplication>(argc, argv);
+        fv::InstallaTraduzioniQt();
+        SopraChiamante(*applicazione);
+        app = std::move(applicazione);
+    } else if (perStampa)
         app = std::make_unique<QGuiApplication>(argc, argv);
     if (app)
         QGuiApplication::setApplicationName(QStringLiteral("Sendrix"));

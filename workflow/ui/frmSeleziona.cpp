@@ -1,5 +1,6 @@
 #include "workflow/ui/frmSeleziona.h"
 #include "app/ServiziComandi.h"
+#include "app/ui/FinestraPrincipaleQt.h"
 #include "classlib/ui/FVControls.h"
 #include "classlib/ui/FVButton.h"
 #include "pages/ui/FormQuadro.h"
@@ -9,6 +10,7 @@
 #include "workflow/mdFileTelematico.h"
 #include "workflow/ui/AttesaFinestra.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -326,7 +328,14 @@ bool frmSeleziona::CreaFileTelematico()
         fileScritto_ = esito.percorso;
         if (!IsStampa) {
             hide();
-            EseguiProgrammaTelematico({esito.percorso}, TitoloFileTelematico);
+            // While the companion checks the supply the main window takes no
+            // command, as while it prints.
+            std::optional<AttesaFinestra> principale;
+            if (QWidget *finestra = FinestraPrincipaleQt())
+                principale.emplace(finestra);
+            EseguiProgrammaTelematico({esito.percorso}, TitoloFileTelematico,
+                                      QStringLiteral("il controllo della fornitura %1 nel programma Sendrix")
+                                          .arg(QFileInfo(esito.percorso).fileName()));
         }
         return true;
     case EsitoFile::Occupato: {
