@@ -320,3 +320,115 @@ TEST_F(FrontespizioMemorizzato, LAssegnazioneDellIntermediarioMemorizzaComeLaPag
     EXPECT_EQ(m.elenco, esito.riscritti);
     EXPECT_EQ(m.stile, fv::vbInformation);
 }
+
+// A record B stored otherwise than the values give it (written by an
+// earlier edition, or by hand): the writer's check leaves the return out and
+// the companion refuses it, each naming the record, the element and what
+// the program writes there; the next save writes it again from the values.
+TEST_F(FrontespizioMemorizzato, UnRecordBArchiviatoDiversoDaiValoriRifiutatoERiscrittoAlSalvataggio)
+{
+    const struct {
+        const char *caso;
+        const char *campo;
+        const char *scritto; // in the element of the stored record B
+        const char *motivo;  // the refusal
+    } casi[] = {
+        {"cognome dopo uno spazio", "B12", " ROSSI",
+         "elemento 12 (Cognome, colonne 94-117): \" ROSSI\" dove il programma scrive il testo senza spazi iniziali, "
+         "\"ROSSI\""},
+        {"nome in minuscolo", "B13", "mario",
+         "elemento 13 (Nome, colonne 118-137): \"mario\" dove il programma scrive il testo in maiuscolo, \"MARIO\""},
+        {"posta elettronica in minuscolo dopo uno spazio", "B18", " mario@esempio.it",
+         "elemento 18 (IndirizzoEmail, colonne 211-310): \" mario@esempio.it\" dove il programma scrive il testo "
+         "senza spazi iniziali e in maiuscolo, \"MARIO@ESEMPIO.IT\""},
+        {"provincia in minuscolo", "B22", "rm",
+         "elemento 22 (ProvinciaNascita, colonne 375-376): \"rm\" dove il programma scrive il testo in maiuscolo, "
+         "\"RM\""},
+        {"cognome del dichiarante in minuscolo", "B70", "Bianchi",
+         "elemento 70 (CognomeDichiarante, colonne 1468-1491): \"Bianchi\" dove il programma scrive il testo in "
+         "maiuscolo, \"BIANCHI\""},
+    };
+    QTemporaryDir cartella;
+    int n = 0;
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        const QString codice = QStringLiteral("MANO%1").arg(++n);
+        const QString campo = QString::fromLatin1(c.campo);
+        const QString buono = ValoreDellaCasella(*RegolaDellaCasella(campo), testo(c.scritto));
+        {
+            fvtest::ScriptedInteraction silenzio;
+            salvaNuova(codice, campo, buono);
+        }
+        // The writer's check.
+        const QString giusto = recordBDelCatalogo(codice);
+        const auto [inizio, larghezza] = ColonneElementoRecordB(elemento(c.campo));
+        QString guasto = giusto;
+        guasto.replace(inizio, larghezza, testo(c.scritto).leftJustified(larghezza, u' '));
+        db().Execute(QStringLiteral("UPDATE Catalogo SET RecordB = ? WHERE Codice = ?"), {guasto, codice});
+        ChiudiDichiarazione(true);
+        QString escluso;
+        EXPECT_TRUE(recordBScritto(codice, false, &escluso).startsWith("<non scritta"));
+        EXPECT_TRUE(escluso.contains(QStringLiteral("record B, ") + testo(c.motivo))) << escluso.toStdString();
+
+        // The companion, given that record B in a supply file.
+        CampiIntestazione testata{{QStringLiteral("B2"), cfRossi}, {QStringLiteral("B29"), QStringLiteral("1")}};
+        QByteArray fornitura = prova_sendrix::fileDichiarazione({}, testata, false);
+        fornitura.replace(LunghezzaRecord + inizio, larghezza,
+                          fv::cp1252::encode(testo(c.scritto).leftJustified(larghezza, u' ')));
+        const QString percorso = cartella.filePath(QStringLiteral("IVA16%1.FV").arg(n, 3, 10, QChar(u'0')));
+        ASSERT_TRUE(prova_sendrix::scrivi(percorso, fornitura));
+        const prova_sendrix::Esito e = prova_sendrix::esegui({QStringLiteral("--batch"), percorso});
+        EXPECT_EQ(e.uscita, 1) << e.uscitaStandard.toStdString();
+        EXPECT_TRUE(e.uscitaStandard.contains(QStringLiteral("Record 2: ") + testo(c.motivo)))
+            << e.uscitaStandard.toStdString();
+        EXPECT_TRUE(e.uscitaStandard.endsWith(QStringLiteral("RIFIUTATO\n"))) << e.uscitaStandard.toStdString();
+
+        // The next save writes the stored record B again from the values,
+        // and the writer writes it.
+        {
+            fvtest::ScriptedInteraction silenzio;
+            ASSERT_TRUE(ApriDichiarazione(codice, true));
+            ASSERT_TRUE(SalvaDichiarazione());
+        }
+        EXPECT_EQ(recordBDelCatalogo(codice), giusto);
+        EXPECT_EQ(recordBDelCatalogo(codice), recordBDaiValori(codice));
+        ChiudiDichiarazione(true);
+        EXPECT_EQ(recordBScritto(codice, false), fv::cp1252::encode(giusto));
+    }
+}
+
+// The communication's record B with a name in small letters or after a
+// blank: the companion refuses it, naming the element and what the program
+// writes there.
+TEST_F(FrontespizioMemorizzato, LaComunicazioneConUnNomeInMinuscoloRifiutataDalCompagno)
+{
+    const struct {
+        const char *campo;
+        const char *scritto;
+        const char *motivo;
+    } casi[] = {
+        {"B10", "rossi",
+         "elemento 10 (Cognome, colonne 151-174): \"rossi\" dove il programma scrive il testo in maiuscolo, \"ROSSI\""},
+        {"B9", " ROSSI SRL",
+         "elemento 9 (Denominazione, colonne 91-150): \" ROSSI SRL\" dove il programma scrive il testo senza spazi "
+         "iniziali, \"ROSSI SRL\""},
+    };
+    QTemporaryDir cartella;
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.campo);
+        const CampiIntestazione campi{{QStringLiteral("B2"), cfRossi},
+                                      {QStringLiteral("B13"), QStringLiteral("01234567897")},
+                                      {QStringLiteral("B14"), QStringLiteral("461000")},
+                                      {QString::fromLatin1(c.campo), testo(c.scritto)}};
+        const QByteArray fornitura =
+            fv::cp1252::encode(CreaRecordA(QStringLiteral("IVC10"))
+                               + CreaRecordB(campi, true, PercorsoFileTracciati(NomeFileTracciatiB))
+                               + CreaRecordZ(1, 0));
+        const QString percorso = cartella.filePath(QStringLiteral("IVC16001.FV"));
+        ASSERT_TRUE(prova_sendrix::scrivi(percorso, fornitura));
+        const prova_sendrix::Esito e = prova_sendrix::esegui({QStringLiteral("--batch"), percorso});
+        EXPECT_EQ(e.uscita, 1) << e.uscitaStandard.toStdString();
+        EXPECT_TRUE(e.uscitaStandard.contains(QStringLiteral("Record 2: ") + testo(c.motivo)))
+            << e.uscitaStandard.toStdString();
+    }
+}
