@@ -432,3 +432,26 @@ TEST_F(FrontespizioMemorizzato, LaComunicazioneConUnNomeInMinuscoloRifiutataDalC
             << e.uscitaStandard.toStdString();
     }
 }
+
+// The writer writes the stored record B as it stands but for what the
+// program always writes there whatever a field holds: its fillers blank,
+// its kind letter, "A" and CR LF at its end. Such a record passes its check.
+TEST_F(FrontespizioMemorizzato, LoScrittoreScriveIlRecordBArchiviatoConIRiempitiviVuoti)
+{
+    {
+        fvtest::ScriptedInteraction silenzio;
+        salvaNuova(QStringLiteral("RIEMPI"), QStringLiteral("B12"), QStringLiteral("ROSSI"));
+    }
+    ChiudiDichiarazione(true);
+    const QString giusto = recordBDelCatalogo(QStringLiteral("RIEMPI"));
+    ASSERT_EQ(giusto, recordBDaiValori(QStringLiteral("RIEMPI")));
+    const qsizetype inizio = ColonneElementoRecordB(100).first; // a filler ("Spazio100")
+    QString guasto = giusto;
+    guasto.replace(inizio, 5, QStringLiteral("TESTO"));
+    guasto.replace(0, 1, QStringLiteral("X"));
+    guasto.replace(1897, 3, QStringLiteral("XYZ"));
+    db().Execute(QStringLiteral("UPDATE Catalogo SET RecordB = ? WHERE Codice = 'RIEMPI'"), {guasto});
+    QString escluso;
+    EXPECT_EQ(recordBScritto(QStringLiteral("RIEMPI"), false, &escluso), fv::cp1252::encode(giusto))
+        << escluso.toStdString();
+}
