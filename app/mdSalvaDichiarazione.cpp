@@ -219,9 +219,11 @@ QStringView senzaSpaziAiLati(QStringView t)
 // One collection of the open declaration judged by the rules of its boxes,
 // its items from `da` on. A value is read where it lies: only one that must
 // be corrected or refused is copied. `dove` names the form (" della
-// dichiarazione"), or `modulo` the module of a page with modules.
+// dichiarazione"), or `modulo` the module of a page with modules. A header
+// (`intestazione`) keeps each value as it is stored, without the blanks at
+// its ends: its record B is built from it.
 bool valoriAmmessi(DatiQuadro &quadro, DatiQuadro::const_iterator da, ModuloDiCasella modello, QStringView dove,
-                   int modulo, QString *errore)
+                   int modulo, QString *errore, bool intestazione = false)
 {
     struct Correzione {
         QString codice;
@@ -261,16 +263,22 @@ bool valoriAmmessi(DatiQuadro &quadro, DatiQuadro::const_iterator da, ModuloDiCa
         // without its blanks where it lies.
         QString altro;
         QStringView testo;
+        bool conSpazi = false;
         if (d.Valore.metaType().id() == QMetaType::QString) {
-            testo = senzaSpaziAiLati(*static_cast<const QString *>(d.Valore.constData()));
+            const QString &scritto = *static_cast<const QString *>(d.Valore.constData());
+            testo = senzaSpaziAiLati(scritto);
+            conSpazi = intestazione && testo.size() != scritto.size();
         } else {
             altro = TestoDato(d.Valore);
             testo = altro;
         }
         if (!regola) {
             // An element no page edits: only its characters are the rule's.
-            if (DifettoDeiCaratteri(testo).isEmpty())
+            if (DifettoDeiCaratteri(testo).isEmpty()) {
+                if (conSpazi)
+                    correzioni.push_back({d.NomeCampo, testo.toString()});
                 continue;
+            }
             QString pulito = testo.toString();
             for (QChar &c : pulito)
                 if (c.unicode() < 0x20 || c.unicode() == 0x7F)
@@ -280,8 +288,11 @@ bool valoriAmmessi(DatiQuadro &quadro, DatiQuadro::const_iterator da, ModuloDiCa
             correzioni.push_back({d.NomeCampo, pulito});
             continue;
         }
-        if (DifettoDelValore(*regola, testo).isEmpty())
+        if (DifettoDelValore(*regola, testo).isEmpty()) {
+            if (conSpazi)
+                correzioni.push_back({d.NomeCampo, testo.toString()});
             continue;
+        }
         const QString corretto = ValoreDellaCasella(*regola, testo);
         if (const QString difetto = DifettoDelValore(*regola, corretto); !difetto.isEmpty())
             return rifiuta(codice, corretto, difetto);
@@ -333,9 +344,10 @@ bool giudicaValori(QString *errore, const ValoriGiudicati *giudicati, ValoriGiud
                 collIVC.ImpostaValore(codice, QVariant::fromValue(importo));
         }
     }
-    if (!valoriAmmessi(collIVA, collIVA.begin(), ModuloDiCasella::Dichiarazione, u" della dichiarazione", 0, errore)
+    if (!valoriAmmessi(collIVA, collIVA.begin(), ModuloDiCasella::Dichiarazione, u" della dichiarazione", 0, errore,
+                       true)
         || !valoriAmmessi(collIVC, collIVC.begin(), ModuloDiCasella::Comunicazione, u" della comunicazione", 0,
-                          errore))
+                          errore, true))
         return false;
     const int n = collVA.UBound();
     // Modules added or taken away since: every page is judged whole.

@@ -19,7 +19,10 @@ bool SalvaDichiarazione();
 // by the rule of its box (pages/RegoleCaselle.h) before it is stored. A value
 // the page would have kept otherwise is corrected where it stands, as the
 // page would: a fiscal code in small letters in capitals, an amount "1.000" as
-// 1000, a TAB or line end in a text as a blank. The first value that no
+// 1000, a TAB or line end in a text as a blank, a name in small letters in
+// capitals on the pages that keep their boxes so; a header value loses the
+// blanks at its ends, as it is stored, so that record B is built from the
+// values as stored. The first value that no
 // correction makes right (a sign in an amount of the communication, letters
 // in an amount, a tick box holding "X") is named in `errore`, box, module and
 // reason, and the answer is false: nothing that no supply may hold is stored.

@@ -8,6 +8,8 @@
 #include "pages/RegoleCaselle.h"
 #include "app/fvGestioneTabelle.h"
 #include "bench/DichiarazioneCompletaBench.h"
+#include "workflow/TracciatiRecord.h"
+#include "workflow/mdTelematico.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -197,8 +199,15 @@ inline void creaArchivio(const QString &file, int n)
     }
     esegui(db, "DETACH modello");
     esegui(db, "BEGIN");
-    const QString recordB = QStringLiteral("BRSSMRA80A01H501U").leftJustified(1723, u' ')
-        + QStringLiteral("NTRMDR70C03L219U").leftJustified(1900 - 1723, u' ');
+    // Record B as the save stores it, from the header rows, with the
+    // intermediary's fiscal code (element 89) that lets every return join
+    // one supply.
+    dicor::CampiIntestazione campiB;
+    for (const dicor::RigaPagina &r : intestazioneCompleta())
+        campiB.append({r.nomeCampo, r.valore});
+    campiB.append({QStringLiteral("B89"), QStringLiteral("NTRMDR70C03L219U")});
+    const QString recordB =
+        dicor::CreaRecordB(campiB, false, dicor::PercorsoFileTracciati(dicor::NomeFileTracciatiB));
     sqlite3_stmt *cat = prepara(db, QStringLiteral("INSERT INTO Catalogo (Codice, CodiceFiscale, Denominazione, "
                                                    "ChiaveAnagrafica, CampiCompilati, RecordB) VALUES (?,?,?,?,?,?)"));
     for (int i = 0; i < n; ++i) {
@@ -224,11 +233,12 @@ inline void creaArchivio(const QString &file, int n)
 
 // The data folder of `n` full returns (made on first use), with the
 // declaration database in it as "ModelloDicor.mdb". The name changes with
-// what the returns hold (3: every value one its box may hold), so that an
-// archive made before is never taken for this one.
+// what the returns hold (3: every value one its box may hold; 4: record B
+// as the save stores it), so that an archive made before is never taken for
+// this one.
 inline QString cartellaArchivio(int n)
 {
-    const QString cartella = cartellaProgramma() + QStringLiteral("archivi-bench/3-%1/").arg(n);
+    const QString cartella = cartellaProgramma() + QStringLiteral("archivi-bench/4-%1/").arg(n);
     const QString file = cartella + QStringLiteral("ModelloDicor.mdb");
     if (!QFileInfo::exists(file)) {
         QDir().mkpath(cartella);

@@ -163,6 +163,7 @@ std::unique_ptr<PageLayout> CaricaLayout(const QString &nome)
     layout->descrizione = radice.value(QLatin1String("descrizione")).toString();
     layout->intestazione = LeggiRect(nome, radice.value(QLatin1String("intestazione")),
                                      QStringLiteral("intestazione"));
+    layout->maiuscolo = radice.value(QLatin1String("maiuscolo")).toBool();
 
     for (const auto &v : radice.value(QLatin1String("elementi")).toArray()) {
         const QJsonObject o = v.toObject();

@@ -11,6 +11,10 @@
 //   "pagina"        the page id; "ordine" its place in the form (1 first);
 //                   "dimensione" [width, height] of the picture
 //   "titolo", "descrizione", "intestazione" (the title band's rectangle)
+//   "maiuscolo"     true for a page whose every box is kept in capitals: its
+//                   fields turn what is typed or loaded to capitals, and the
+//                   value is stored and written so (the rule of each box says
+//                   it, pages/RegoleCaselle.h)
 //   "elementi"      print only: {"tipo": "sezione" | "testo" | "paragrafo" |
 //                   "cornice" | "segno", "rect", "testo", "stile", "allinea"}
 //   "righi"         the printed lines in reading order: {"codice", "etichetta",
@@ -122,6 +126,7 @@ struct PageLayout {
     QString titolo;          // printed title ("QUADRO VC")
     QString descrizione;     // printed subtitle
     QRect intestazione;      // band of the title
+    bool maiuscolo = false;  // every box of the page is kept in capitals
     QList<CampoPagina> campi;    // in the page's reading order
     QList<RigoPagina> righi;
     QList<ElementoPagina> elementi;

@@ -23,6 +23,7 @@ struct CasellaGenerata {
     const char *tipo;
     int minimo;
     int massimo;
+    bool maiuscolo;
 };
 
 constexpr int SenzaMinimo = RegolaCasella::SenzaMinimo;
@@ -57,6 +58,7 @@ const Tabella &tabella()
             r.modello = c.modello;
             r.minimo = c.minimo;
             r.massimo = c.massimo;
+            r.maiuscolo = c.maiuscolo;
             r.tipoRecord[0] = c.tipo[0];
             r.tipoRecord[1] = c.tipo[0] ? c.tipo[1] : '\0';
             t.regole.push_back(r);

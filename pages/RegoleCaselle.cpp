@@ -301,6 +301,16 @@ QString difettoCifre(const RegolaCasella &r, Caratteri<Car> t)
     return {};
 }
 
+// Whether a small letter stands among the characters.
+template <typename Car>
+bool conMinuscole(Caratteri<Car> t)
+{
+    for (qsizetype i = 0; i < t.size(); ++i)
+        if (QChar::isLower(char32_t(t[i])))
+            return true;
+    return false;
+}
+
 template <typename Car>
 QString difettoDeiCaratteri(Caratteri<Car> valore)
 {
@@ -369,13 +379,15 @@ QString difettoDellaForma(const RegolaCasella &r, Caratteri<Car> valore)
             return d;
         break;
     case Genere::Codice:
-        for (qsizetype i = 0; i < t.size(); ++i)
-            if (QChar::isLower(char32_t(t[i])))
-                return QStringLiteral("contiene lettere minuscole");
+        if (conMinuscole(t))
+            return QStringLiteral("contiene lettere minuscole");
         break;
     case Genere::Sesso:
         return t == "M" || t == "F" ? QString() : QStringLiteral("il sesso vale \"M\" o \"F\"");
     case Genere::Testo:
+        // A page that keeps its text in capitals stores no small letter.
+        if (r.maiuscolo && conMinuscole(t))
+            return QStringLiteral("contiene lettere minuscole");
         break;
     }
     if (r.lunghezza > 0 && t.size() > r.lunghezza)
@@ -414,7 +426,7 @@ bool comuneEGiusto(const RegolaCasella &r, QByteArrayView valore)
 {
     const qsizetype n = valore.size();
     if (r.genere == Genere::Testo)
-        return r.lunghezza <= 0 || n <= r.lunghezza;
+        return (r.lunghezza <= 0 || n <= r.lunghezza) && !(r.maiuscolo && conMinuscole(caratteri(valore)));
     if (r.genere == Genere::Spunta)
         return n == 1 && valore[0] == '1';
     if (r.genere != Genere::Importo || r.conLimiti() || (r.lunghezza > 0 && n > r.lunghezza))
@@ -535,9 +547,13 @@ QString ValoreDellaCasella(const RegolaCasella &r, QStringView valore)
     case Genere::Sesso:
         return senzaSpazi(v).toUpper();
     case Genere::Testo:
+        // As the field shows it (in capitals where the page keeps them),
+        // cut to the box, then stored without the blanks at its ends.
+        if (r.maiuscolo)
+            v = v.toUpper();
         if (r.lunghezza > 0 && v.size() > r.lunghezza)
             v.truncate(r.lunghezza);
-        return v;
+        return senzaSpazi(std::move(v));
     }
     return v;
 }

@@ -44,7 +44,10 @@
 //                  activity code, the list of pages): no small letters.
 //   Scelta         a choice from a drop-down list of numbered entries: the
 //                  entry's digits, possibly followed by a blank.
-//   Testo          free text (names, addresses, foreign codes).
+//   Testo          free text (names, addresses, foreign codes); in
+//                  capitals, no small letter, where the page keeps the
+//                  box so (maiuscolo: every box of the Informativa, of the
+//                  Dati anagrafici and of the communication).
 //   Sesso          the sex of record B ("B24", "B72"), which the page ticks
 //                  in two boxes ("B24m", "B24f"): "M" or "F".
 // Any kind but Testo: no blank before the value. And none is longer than
@@ -98,6 +101,10 @@ struct RegolaCasella {
     // included; SenzaMinimo and SenzaMassimo where it keeps none.
     int minimo = SenzaMinimo;
     int massimo = SenzaMassimo;
+    // The page keeps the box in capitals: its field turns what is typed or
+    // loaded to capitals (a code, a fiscal code, a VAT number, and every box
+    // of a page whose layout says so).
+    bool maiuscolo = false;
 
     bool conLimiti() const { return minimo != SenzaMinimo || massimo != SenzaMassimo; }
 };
@@ -149,7 +156,8 @@ QString DifettoDeiCaratteri(QStringView valore);
 // capitals without blanks, an amount in its stored form in whole euros
 // ("1.000" -> "1000", "12,5" -> "12": ties to even, as the page rounds),
 // a date as "dd/mm/yyyy", control characters turned to blanks, text cut to
-// the box's length. A value the page would refuse
+// the box's length without the blanks at its ends (as it is stored), in
+// capitals where the page keeps the box so. A value the page would refuse
 // (letters in an amount) comes back as it is, so DifettoDelValore still
 // names its fault.
 QString ValoreDellaCasella(const RegolaCasella &regola, QStringView valore);

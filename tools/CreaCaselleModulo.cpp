@@ -9,7 +9,10 @@
 // drop-down list the codes of its lines, from the lowest to the highest (or
 // to the page's highest value beyond them). The element of record B behind
 // the two tick boxes of a sex ("B24m", "B24f") is a box of its own ("B24"),
-// holding "M" or "F". The checks run without the page pictures' library.
+// holding "M" or "F". A box is kept in capitals when its page keeps every box
+// so (the layout's "maiuscolo") or its kind holds capitals only (a code, a
+// fiscal code, a VAT number). The checks run without the page pictures'
+// library.
 //
 //   CreaCaselleModulo <file.inc> <Dicor2016.INF> <Dicor2016.INI>
 //
@@ -44,6 +47,7 @@ struct Casella {
     // The bounds, as RegolaCasella keeps them: none is the extreme int.
     int minimo = std::numeric_limits<int>::min();
     int massimo = std::numeric_limits<int>::max();
+    bool maiuscolo = false;
 };
 
 [[noreturn]] void ferma(const QString &testo)
@@ -241,6 +245,12 @@ int main(int argc, char **argv)
             }
             Casella c = regola(pagina->nome, campo, tipo, larghezza, quadro);
             limiti(pagina->nome, campo, c);
+            c.maiuscolo = pagina->maiuscolo || c.genere == Codice || c.genere == CodiceFiscale || c.genere == PartitaIva;
+            // A box on two pages (the name on the Informativa and on the Dati
+            // anagrafici) is kept alike on both.
+            if (const auto gia = caselle.find({modello, codice}); gia != caselle.end() && gia->second.maiuscolo != c.maiuscolo)
+                ferma(QStringLiteral("la casella %1 della pagina %2 è in maiuscolo su una pagina sola")
+                          .arg(campo.codice, pagina->nome));
             caselle[{modello, codice}] = c;
             // The sex of record B, which the page ticks in two boxes.
             if (!quadro && campo.tipo == dicor::TipoControllo::CheckBox && codice.size() > 1
@@ -251,6 +261,7 @@ int main(int argc, char **argv)
                     sesso.genere = Sesso;
                     sesso.lunghezza = 1;
                     sesso.tipo = tipo;
+                    sesso.maiuscolo = true;
                     caselle[{modello, codice.chopped(1)}] = sesso;
                 }
             }
@@ -261,6 +272,7 @@ int main(int argc, char **argv)
     {
         Casella elenco;
         elenco.genere = Codice;
+        elenco.maiuscolo = true;
         elenco.tipo = voce(fileTipiD, QStringLiteral("RecordD"), QStringLiteral("V1000001")).section(u';', 1, 1).toLatin1();
         if (elenco.tipo.isEmpty())
             ferma(QStringLiteral("V1000001 non ha tipo in %1").arg(fileTipiD));
@@ -272,12 +284,12 @@ int main(int argc, char **argv)
                                                       : QByteArray::number(n);
     };
     QByteArray testo = "// Generated when the program is built by tools/CreaCaselleModulo.cpp: do not edit.\n"
-                       "// {code, form, amount style, kind, sign, length, record type, lowest, highest}\n";
+                       "// {code, form, amount style, kind, sign, length, record type, lowest, highest, capitals}\n";
     for (const auto &[chiave, c] : caselle)
         testo += "{\"" + chiave.second + "\", M::" + nomiModello[chiave.first] + ", " + (c.importo ? "true" : "false")
                  + ", G::" + nomiGenere[c.genere] + ", " + (c.conSegno ? "true" : "false") + ", "
                  + QByteArray::number(c.lunghezza) + ", \"" + c.tipo + "\", " + bound(c.minimo) + ", "
-                 + bound(c.massimo) + "},\n";
+                 + bound(c.massimo) + ", " + (c.maiuscolo ? "true" : "false") + "},\n";
     QSaveFile file(QString::fromLocal8Bit(argv[1]));
     if (!file.open(QIODevice::WriteOnly) || file.write(testo) != testo.size() || !file.commit()) {
         std::fprintf(stderr, "impossibile scrivere %s\n", argv[1]);

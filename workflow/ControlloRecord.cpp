@@ -153,6 +153,35 @@ Giudizio giudicaValore(const dicor::RegolaCasella &regola, QByteArrayView valore
     return {};
 }
 
+// A text element of record B (`tipo` "AN", "CF" ...) whose value, as read
+// back, is no text the save stores: the text the program writes there,
+// without the blanks before it and in capitals where the page keeps the box
+// so (the page's own form of the value, by the rule of its box `regola`;
+// nullptr for an element no page edits). A null text when the value is one
+// the save stores, or when the page's form is none the box holds either
+// (the rule of the box names that).
+QString testoMemorizzato(const dicor::RegolaCasella *regola, QStringView tipo, const QString &valore)
+{
+    using G = dicor::RegolaCasella::Genere;
+    if (tipo != u"AN" && tipo != u"CF" && tipo != u"PR" && tipo != u"CN" && tipo != u"PI")
+        return {};
+    // Only a text or a code: a fiscal code, a VAT number or a number
+    // before a blank or in small letters is named by its rule.
+    if (regola && regola->genere != G::Testo && regola->genere != G::Codice)
+        return {};
+    const bool minuscole = regola && regola->maiuscolo
+        && std::any_of(valore.begin(), valore.end(), [](QChar c) { return c.isLower(); });
+    if (!minuscole && !valore.startsWith(u' '))
+        return {};
+    QString atteso = regola ? dicor::ValoreDellaCasella(*regola, valore) : valore.trimmed();
+    // Only blanks and small letters apart: anything else is the rule's.
+    const QString senzaSpazi = valore.trimmed();
+    if (atteso.isEmpty() || atteso == valore || atteso != (minuscole ? senzaSpazi.toUpper() : senzaSpazi)
+        || (regola && !dicor::DifettoDelValore(*regola, atteso).isEmpty()))
+        return {};
+    return atteso;
+}
+
 // The pages of the annual return in the order of the list of the pages that
 // hold data ("V1000001"), the order of the program's menu.
 const QList<QString> &ordinePagine()
@@ -673,11 +702,26 @@ void RecordScrivibili::rileggiRecordB(QByteArray &riscritto)
         const QString valore = c.valore.toString();
         const QStringView tipo = QStringView(e->tipo).left(2);
         conCodiceFiscale = conCodiceFiscale || n == 2;
+        const dicor::RegolaCasella *regola = dicor::RegolaDellaCasella(c.nomeCampo, modello);
+        // A text as the save stores it: no blank before it, in capitals
+        // where its page keeps them.
+        if (const QString atteso = testoMemorizzato(regola, tipo, valore); !atteso.isNull()) {
+            const bool spazi = valore.startsWith(u' ');
+            const bool minuscole = QStringView(valore).trimmed() != atteso;
+            difettoDi(recordB_, dove(n)
+                                    + QStringLiteral(": \"%1\" dove il programma scrive il testo %2, \"%3\"")
+                                          .arg(valore,
+                                               spazi && minuscole ? QStringLiteral("senza spazi iniziali e in maiuscolo")
+                                                   : spazi        ? QStringLiteral("senza spazi iniziali")
+                                                                  : QStringLiteral("in maiuscolo"),
+                                               atteso));
+            continue;
+        }
         Giudizio g;
         // An element with a box (the sex behind its two ticks included) by
         // the box's rule; one that no page edits holds any character of the
         // records.
-        if (const dicor::RegolaCasella *regola = dicor::RegolaDellaCasella(c.nomeCampo, modello))
+        if (regola)
             g = giudicaValore(*regola, valore);
         else if (tipo == u"CF" || tipo == u"PI")
             g = giudicaIdentificativo(tipo == u"CF", valore);

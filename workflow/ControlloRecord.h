@@ -16,7 +16,9 @@
 //     the rows must come as the writer takes them (by module, then by code,
 //     each box once), every module with values must have the list of the
 //     pages that hold data ("V1000001") as a save stores it, a text must not
-//     begin with a blank (values are stored trimmed), a module count of
+//     begin with a blank (values are stored trimmed) nor, in record B, hold
+//     small letters where its page keeps the box in capitals (the text the
+//     program writes there is named), a module count of
 //     zeros over D records is none the writer writes, and the taxpayer's
 //     fiscal code must be there;
 //  3. what does not read back as written is written again with the writer's

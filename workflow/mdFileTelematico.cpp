@@ -543,9 +543,12 @@ ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &v
                 byte = codifica(CreaRecordB(campi, true, fileTracciati));
                 AvanzaProgresso();
             } else {
-                // Record B as the writer writes the values it holds: its
-                // fillers blank, whatever the stored text holds there.
-                byte = codifica(CreaRecordB(LeggiRecordB(recordB, false, fileTracciati), false, fileTracciati));
+                // The stored record B, built from the values at their save:
+                // its fillers blank, whatever the stored text holds there.
+                // It is not built again here: the check of the records
+                // builds it from the values it reads back.
+                RiempitiviDelRecordB(recordB, fileTracciati);
+                byte = codifica(recordB);
                 AvanzaProgresso();
                 const std::span<const RigaPaginaUtf8> righePagina = pagine.righe();
                 byte.reserve(byte.size() + (qsizetype(righePagina.size()) / 50 + 2) * LunghezzaRecord);

@@ -106,19 +106,23 @@ struct ValoreImportato {
     QString valore;
     QString difetto;
     QString modifica;
+    QString motivo; // how the page's form differs, without the values
 };
 
 // Why the page's form of a value differs from the value given ("arrotondato
-// all'euro", "tagliato a 40 caratteri", "scritto in maiuscolo" ...); empty
-// when the box keeps what was given: the same text but for the blanks at
-// its ends, the same amount written otherwise ("1.500", "1500,00"), the same
-// tick ("-1", "true").
+// all'euro", "tagliato a 40 caratteri", "scritto in maiuscolo", "scritto
+// senza spazi iniziali" ...); empty when the box keeps what was given: the
+// same text but for the blanks after it (or around a code or an amount),
+// the same amount written otherwise ("1.500", "1500,00"), the same tick
+// ("-1", "true"). A text that loses the blanks before it is named: the
+// record moves it to the left.
 QString motivoModifica(const RegolaCasella &r, const QString &prima, const QString &dopo)
 {
     using G = RegolaCasella::Genere;
     const QString a = TrimSpazi(prima);
     const QString b = TrimSpazi(dopo);
-    if (a == b)
+    const bool spaziIniziali = r.genere == G::Testo && prima.startsWith(u' ') && !b.isEmpty();
+    if (a == b && !spaziIniziali)
         return {};
     switch (r.genere) {
     case G::Importo: {
@@ -144,6 +148,8 @@ QString motivoModifica(const RegolaCasella &r, const QString &prima, const QStri
         come << QStringLiteral("in maiuscolo");
     if (a.contains(u' ') && !b.contains(u' '))
         come << QStringLiteral("senza spazi");
+    else if (spaziIniziali)
+        come << QStringLiteral("senza spazi iniziali");
     if (come.isEmpty())
         return QStringLiteral("scritto come la casella lo tiene");
     return QStringLiteral("scritto ") + come.join(QStringLiteral(" e "));
@@ -172,9 +178,9 @@ ValoreImportato secondoLaRegola(const RegolaCasella &r, const QString &valore)
     if (QString d = DifettoDelValore(r, v); !d.isEmpty())
         // The value itself where it helps to find it.
         return {v, QStringLiteral("\"") + v + QStringLiteral("\" ") + d, {}};
-    const QString motivo = motivoModifica(r, valore, v);
+    QString motivo = motivoModifica(r, valore, v);
     QString nota = motivo.isEmpty() ? QString() : notaModifica(r, valore, v, motivo);
-    return {std::move(v), {}, std::move(nota)};
+    return {std::move(v), {}, std::move(nota), std::move(motivo)};
 }
 
 ValoreImportato perLaCasella(const QString &codice, ModuloDiCasella modello, const QString &valore)
@@ -306,6 +312,12 @@ std::optional<QString> leggiTesto(const QString &file, qint64 limite, QString &e
 
 } // namespace
 
+ValoreComeLaPagina ComeLaPaginaLoTiene(const QString &codice, ModuloDiCasella modello, const QString &valore)
+{
+    ValoreImportato v = perLaCasella(codice, modello, valore);
+    return {std::move(v.valore), std::move(v.difetto), std::move(v.motivo)};
+}
+
 // ------------------------------------------------------------ previous year
 
 namespace {
@@ -366,8 +378,9 @@ void ImportaDichiarazionePrecedente()
                     continue;
                 // Taken as the page would keep it; a value its box cannot
                 // hold stays behind. Either is noted.
+                // Judged as stored: a blank before a text is the page's to drop.
                 const QVariant valore = rs.Campo(QStringLiteral("Valore"));
-                const QString testo = TestoDato(valore);
+                const QString testo = TestoDiValore(valore);
                 const ValoreImportato v = perLaCasella(campo, ModuloDiCasella::Dichiarazione, testo);
                 const QString nome = campo + QStringLiteral(" dell'anno precedente");
                 if (!v.difetto.isEmpty()) {

@@ -6,6 +6,7 @@
 // Nothing here shows a window: the import window (workflow/ui) hands in its
 // log and its interrupt request through AvanzamentoImportazione; the few
 // messages go through fv::interaction().
+#include "pages/RegoleCaselle.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,23 @@
 #include <optional>
 
 namespace dicor {
+
+// ------------------------------------------------------- the boxes
+
+// A value a box is given from elsewhere than its page (an import, the
+// previous year's header, a stored header written again), judged by the rule
+// of its box alone (pages/RegoleCaselle.h) as the imports judge it: the value
+// as the page would keep it, why the box cannot hold it, and how the page's
+// form differs from the value given ("scritto in maiuscolo", "scritto senza
+// spazi iniziali", "arrotondato all'euro" ...); the last two empty when there
+// is nothing to say. A box no page edits takes any value in the characters
+// of the records.
+struct ValoreComeLaPagina {
+    QString valore;
+    QString difetto;
+    QString motivo;
+};
+ValoreComeLaPagina ComeLaPaginaLoTiene(const QString &codice, ModuloDiCasella modello, const QString &valore);
 
 // ------------------------------------------------------- previous year
 

@@ -1,11 +1,13 @@
 #include "workflow/mdIntermediario.h"
 
+#include "app/fvGestioneStringhe.h"
 #include "app/fvGestioneTabelle.h"
 #include "app/mdDatiDichiarazione.h"
 #include "classlib/FVCodiceFiscale.h"
 #include "platform/Interaction.h"
 #include "platform/ItalianText.h"
 #include "workflow/TracciatiRecord.h"
+#include "workflow/mdImportazione.h"
 #include "workflow/mdTelematico.h"
 
 namespace dicor {
@@ -80,6 +82,28 @@ void scriviCampi(const QList<CampoIntermediario> &campi, const QString &chiave)
         ScriviCampo(c.nomeCampo, c.valore, chiave);
 }
 
+// The header rows under `chiave` as their page keeps them: a value stored
+// otherwise (in small letters, after blanks, by an earlier edition or an
+// import of then) is written again as the page and the save write it, and
+// named in `riscritti` with the declaration's code. A value the page could
+// not hold either stays as it is.
+void comeLaPagina(const QString &codice, const QString &chiave, ModuloDiCasella modello, QStringList &riscritti)
+{
+    QList<CampoIntermediario> campi;
+    Recordset &rs = Tabella(chiave);
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        const QString campo = rs.Campo(QStringLiteral("NomeCampo")).toString();
+        const QString valore = TestoDiValore(rs.Campo(QStringLiteral("Valore")));
+        const ValoreComeLaPagina v = ComeLaPaginaLoTiene(campo, modello, valore);
+        if (!v.difetto.isEmpty() || v.motivo.isEmpty() || v.valore.isEmpty())
+            continue;
+        campi.append({campo, v.valore});
+        riscritti << QStringLiteral("%1: %2 (memorizzato come \"%3\": \"%4\" %5)")
+                         .arg(codice.trimmed(), campo, v.valore, valore, v.motivo);
+    }
+    scriviCampi(campi, chiave);
+}
+
 // Sets one column of the catalogue row of `codice`.
 void impostaCatalogo(const QString &codice, const QString &colonna, const QVariant &valore)
 {
@@ -129,7 +153,10 @@ void chiudiTabelle()
 }
 
 // One declaration, in one transaction. True when something was written.
-bool aggiornaDichiarazione(const QString &codice, const DatiIntermediario &dati, const AvanzamentoAssegnazione &av)
+// The header values written again as their page keeps them go to
+// `riscritti`.
+bool aggiornaDichiarazione(const QString &codice, const DatiIntermediario &dati, const AvanzamentoAssegnazione &av,
+                           QStringList &riscritti)
 {
     bool scritta = false;
     IniziaTransazione(ChiaveDbIva);
@@ -137,6 +164,7 @@ bool aggiornaDichiarazione(const QString &codice, const DatiIntermediario &dati,
         // Only the fiscal code: a communication never filled in.
         if (Tabella(ChiaveComunicazione).RecordCount() > 1) {
             scriviCampi(CampiComunicazione(dati), ChiaveComunicazione);
+            comeLaPagina(codice, ChiaveComunicazione, ModuloDiCasella::Comunicazione, riscritti);
             impostaCatalogo(codice, QStringLiteral("InvioComunicazione"), true);
             scritta = true;
         }
@@ -146,8 +174,10 @@ bool aggiornaDichiarazione(const QString &codice, const DatiIntermediario &dati,
     }
     if (dati.dichiarazione && apriIntestazione(kFamigliaDichiarazione, codice, ChiaveDichiarazione, dbOpenDynaset)) {
         const bool compilata = Tabella(ChiaveDichiarazione).RecordCount() > 1;
-        if (compilata)
+        if (compilata) {
             scriviCampi(CampiDichiarazione(dati), ChiaveDichiarazione);
+            comeLaPagina(codice, ChiaveDichiarazione, ModuloDiCasella::Dichiarazione, riscritti);
+        }
         ChiudiTabella(ChiaveDichiarazione);
         if (compilata) {
             // The stored record B decides whether the return may join a
@@ -328,9 +358,11 @@ EsitoAssegnazione AssegnaDatiIntermediario(const DatiIntermediario &dati, const 
         if (av.cedi)
             av.cedi();
         const int livello = LivelloTransazione();
+        QStringList riscritti;
         try {
-            if (aggiornaDichiarazione(codice, dati, av))
+            if (aggiornaDichiarazione(codice, dati, av, riscritti))
                 ++esito.aggiornate;
+            esito.riscritti << riscritti;
         } catch (const std::exception &) {
             // fv::FvError included: the declaration stays as it was.
             chiudiTabelle();
@@ -356,14 +388,24 @@ MessaggioFine MessaggioFineAssegnazione(const EsitoAssegnazione &esito)
                 fv::vbCritical};
     const QString testa = esito.interrotta ? QStringLiteral("Assegnazione dati intermediario interrotta!")
                                            : QStringLiteral("Assegnazione dati intermediario effettuata con successo!");
-    if (esito.nonAggiornate.isEmpty())
-        return {testa, fv::vbInformation};
+    // The values written again as their page keeps them, one a line.
+    const QString riscritti = esito.riscritti.size() == 1
+        ? QStringLiteral("\r\n\r\nIl seguente valore è stato memorizzato come lo scrive la sua pagina:")
+        : QStringLiteral("\r\n\r\nI seguenti valori sono stati memorizzati come li scrivono le loro pagine:");
+    if (esito.nonAggiornate.isEmpty()) {
+        if (esito.riscritti.isEmpty())
+            return {testa, fv::vbInformation};
+        return {testa + riscritti, fv::vbInformation, esito.riscritti};
+    }
     const QString incompleta = esito.interrotta ? testa : QStringLiteral("Assegnazione dati intermediario non completata!");
     // One return is spoken of as one.
     const QString quali = esito.nonAggiornate.size() == 1
         ? QStringLiteral("\r\n\r\nLa seguente dichiarazione non è stata aggiornata ed è rimasta com'era:\r\n")
         : QStringLiteral("\r\n\r\nLe seguenti dichiarazioni non sono state aggiornate e sono rimaste come erano:\r\n");
-    return {incompleta + quali + esito.nonAggiornate.join(QStringLiteral(", ")), fv::vbCritical};
+    const QString testo = incompleta + quali + esito.nonAggiornate.join(QStringLiteral(", "));
+    if (esito.riscritti.isEmpty())
+        return {testo, fv::vbCritical};
+    return {testo + riscritti, fv::vbCritical, esito.riscritti};
 }
 
 } // namespace dicor

@@ -111,6 +111,11 @@ struct EsitoAssegnazione {
     bool interrotta = false;
     int aggiornate = 0;             // declarations written
     QStringList nonAggiornate;      // codes left as they were after a failure
+    // The header values of the declarations written that were stored
+    // otherwise than their page keeps them (small letters, blanks before
+    // them) and are now written as it does: "ROSSI: B13 (memorizzato come
+    // \"MARIO\": \"mario\" scritto in maiuscolo)".
+    QStringList riscritti;
 };
 
 // Writes the data into every declaration of the catalogue of "dbIVA". The
@@ -120,15 +125,20 @@ struct EsitoAssegnazione {
 // header holds no more than one row (the fiscal code), is left alone. The
 // catalogue row gets InvioComunicazione when the communication was written
 // and the annual return's record B, rebuilt from its stored header rows,
-// when the annual return was written. The interrupt request is looked at
-// after each declaration.
+// when the annual return was written. The header rows of every table
+// written are stored as their page keeps them (EsitoAssegnazione::riscritti),
+// so that record B is what the save would build. The interrupt request is
+// looked at after each declaration.
 EsitoAssegnazione AssegnaDatiIntermediario(const DatiIntermediario &dati, const AvanzamentoAssegnazione &avanzamento);
 
 // The message that closes the pass, with its style (for fv::MsgBox, title
-// TitoloDatiIntermediario).
+// TitoloDatiIntermediario), and the values written again as their page keeps
+// them (the text ends by introducing them; for fv::MsgBoxElenco when there
+// are any).
 struct MessaggioFine {
     QString testo;
     int stile = 0;
+    QStringList elenco;
 };
 MessaggioFine MessaggioFineAssegnazione(const EsitoAssegnazione &esito);
 

@@ -662,6 +662,26 @@ QString CreaRecordB(const CampiIntestazione &campi, bool comunicazione, const Le
     return creaRecordB(campi, comunicazione, file.percorso(), &file);
 }
 
+void RiempitiviDelRecordB(QString &record, const LettoreTracciati &file)
+{
+    if (!file.esiste())
+        fileMancante(file.percorso());
+    static const QStringList elementi = TracciatoRecordB();
+    const int numeroElementi = int(elementi.size()) - 1;
+    if (record.size() != LunghezzaRecord)
+        errore(QStringLiteral("Il record B risulta di %1 caratteri invece di %2").arg(record.size()).arg(LunghezzaRecord));
+    const std::vector<VoceElementoB> &voci = vociRecordB(file, false, numeroElementi);
+    qsizetype inizio = 0;
+    for (int n = 1; n <= numeroElementi; ++n) {
+        const QString &predefinito = elementi[n];
+        // The kind letter, the control character, the line end and the
+        // fillers: what CreaRecordB writes there whatever a field holds.
+        if (n == 1 || n >= numeroElementi - 1 || (voci[size_t(n)].completa && voci[size_t(n)].riempitivo))
+            record.replace(inizio, predefinito.size(), predefinito);
+        inizio += predefinito.size();
+    }
+}
+
 CampiIntestazione LeggiRecordB(const QString &record, bool comunicazione, const QString &fileTracciati)
 {
     return LeggiRecordB(record, comunicazione, LettoreTracciati(fileTracciati));

@@ -74,6 +74,16 @@ QString CreaRecordB(const CampiIntestazione &campi, bool comunicazione, const Le
 CampiIntestazione LeggiRecordB(const QString &record, bool comunicazione, const QString &fileTracciati);
 CampiIntestazione LeggiRecordB(const QString &record, bool comunicazione, const LettoreTracciati &file);
 
+// Makes a record B of the annual return (1900 characters), as stored, the
+// record CreaRecordB writes for the values it holds: its kind letter, its
+// control character, its line end and its fillers ("Spazio..." in the
+// record-type file) as CreaRecordB writes them, every other element left as
+// it stands. For a record that CreaRecordB wrote it changes nothing: the
+// writer writes the stored record B so, without building it again (its
+// check builds it from the values read back, and refuses one that differs).
+// A missing record-type file raises fv::ErrFileNotFound.
+void RiempitiviDelRecordB(QString &record, const LettoreTracciati &file);
+
 // Where the record's layout puts element `n` of a record B (of the annual
 // return, or with `comunicazione` of the communication): its first column
 // (from 0) and its width; 0 and 0 for an element the layout does not have.

@@ -589,8 +589,9 @@ FVControls *FormQuadro::Collega(const QString &codice, enumSTILE stile)
                 return d;
             return DifettoDelValore(*regola, ValoreDellaCasella(*regola, valore));
         });
-        // A code is kept in capitals: typed so, never refused for it.
-        if (regola->genere == RegolaCasella::Genere::Codice)
+        // A box the page keeps in capitals (a code, every box of some
+        // pages) is typed and loaded so, never refused for it.
+        if (regola->maiuscolo)
             f->TuttoMaiuscolo(true);
     }
     aControlli_.append(f);

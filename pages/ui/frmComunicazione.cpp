@@ -73,8 +73,6 @@ void frmComunicazione::DopoCaricamento()
     // Dependencies: enabled only while the field is filled.
     f("B18")->SeVuotoAzzera({f("B19"), f("B20")});
     f("B40")->SeVuotoAzzera({f("B41"), f("B42"), f("B43"), f("B44"), f("B45")});
-    for (FVControls *c : aControlli())
-        c->TuttoMaiuscolo(true);
 
     // Every change of B35 or B36 changes their difference, which the
     // recalculation field follows: its change recomputes the balance.

@@ -55,8 +55,6 @@ void frmDatiAnagrafici::InizializzaControlli()
     // The number of modules: a whole number from 1 to 255.
     f("B29")->Obbligatorio(true).Descrizione(QStringLiteral("Numero di moduli"));
     f("B67")->LarghezzaCombo(310).Descrizione(QStringLiteral("Codice carica"));
-    for (FVControls *c : aControlli())
-        c->TuttoMaiuscolo(true);
 
     if (auto *moduli = qobject_cast<QLineEdit *>(Controllo(QStringLiteral("B29"))))
         connect(moduli, &QLineEdit::editingFinished, this, &frmDatiAnagrafici::ControllaModuli);

@@ -18,8 +18,6 @@ void frmInformativa::InizializzaControlli()
     FVControls *nome = Collega(QStringLiteral("B13"));
     FVControls *codiceFiscale = Collega(QStringLiteral("B2"));
     codiceFiscale->Obbligatorio(true).Descrizione(QStringLiteral("Codice fiscale"));
-    for (FVControls *f : aControlli())
-        f->TuttoMaiuscolo(true);
     // Registered before loading, so they act while loading too.
     denominazione->SePienoAzzera({cognome, nome});
     cognome->SePienoAzzera({denominazione});

@@ -38,7 +38,7 @@ protected:
             if (primaDellaConferma)
                 primaDellaConferma();
             AggiungiDato(collIVA, "B2", kCf);
-            AggiungiDato(collIVA, "B14", QStringLiteral("Rossi Srl"));
+            AggiungiDato(collIVA, "B14", QStringLiteral("ROSSI SRL"));
             AggiungiDato(collVE(1), "VE024002", QStringLiteral("1500"));
             SalvaDichiarazione();
         };
@@ -145,7 +145,7 @@ TEST_F(ArchivioCondiviso, FailedSaveOfANewDeclarationKeepsWhatWasTyped)
     ui.answer(fv::vbOK, "in uso da un'altra postazione"); // the save of "new"
     EXPECT_FALSE(NuovaDichiarazione(false));
     EXPECT_EQ(CodiceDichiarazione(), "ROSSI");
-    EXPECT_EQ(TestoDato(collIVA.Valore("B14")), "Rossi Srl");
+    EXPECT_EQ(TestoDato(collIVA.Valore("B14")), "ROSSI SRL");
     EXPECT_EQ(TestoDato(collVE(1).Valore("VE025002")), "1500");
     EXPECT_GT(finestra.calls.lastIndexOf("AttivaOpzione(0,True)"), finestra.calls.lastIndexOf("AttivaOpzione(0,False)"));
 
@@ -178,7 +178,7 @@ TEST_F(ArchivioCondiviso, NewCodeStoredMeanwhileByAnotherInstallationIsRefused)
 
     // Still open; a plain save is refused again, save-as stores it.
     EXPECT_EQ(CodiceDichiarazione(), "ROSSI");
-    EXPECT_EQ(TestoDato(collIVA.Valore("B14")), "Rossi Srl");
+    EXPECT_EQ(TestoDato(collIVA.Valore("B14")), "ROSSI SRL");
     ui.answer(fv::vbOK, "nel frattempo");
     EXPECT_FALSE(SalvaDichiarazione());
     ui.input(QString("ROSSI2"));
@@ -255,7 +255,7 @@ TEST_F(ArchivioCondiviso, ThreeInstallationsSavingAtOnceLoseNothing)
     for (int i = 0; i < 3; ++i) {
         installazioni.push_back(
             std::make_unique<Installazione>(archivi, home.file(QStringLiteral("rapporto%1.txt").arg(i))));
-        installazioni.back()->avvia(QStringLiteral("P%1N").arg(i), kPerInstallazione, QStringLiteral("Ditta"));
+        installazioni.back()->avvia(QStringLiteral("P%1N").arg(i), kPerInstallazione, QStringLiteral("DITTA"));
     }
     QStringList salvate;
     for (int i = 0; i < 3; ++i) {
@@ -280,12 +280,12 @@ TEST_F(ArchivioCondiviso, ThreeInstallationsSavingAtOnceLoseNothing)
     EXPECT_EQ(valore("SELECT count(*) FROM Catalogo"), QString::number(salvate.size()));
     for (const QString &codice : salvate) {
         SCOPED_TRACE(codice.toStdString());
-        EXPECT_EQ(valore("SELECT Denominazione FROM Catalogo WHERE Codice = ?", {codice}), "Ditta " + codice);
+        EXPECT_EQ(valore("SELECT Denominazione FROM Catalogo WHERE Codice = ?", {codice}), "DITTA " + codice);
         EXPECT_EQ(valore("SELECT group_concat(NomeCampo || '=' || Valore, ',') FROM (SELECT * FROM " +
                          TabellaDelCodice("Dichiarazione0", codice) +
                          " WHERE NomeCampo IN ('B2', 'B14', 'VE025002', 'VT001002') ORDER BY NomeCampo)")
                       .toStdString(),
-                  ("B14=Ditta " + codice + ",B2=" + kCf + ",VE025002=1500,VT001002=1500").toStdString());
+                  ("B14=DITTA " + codice + ",B2=" + kCf + ",VE025002=1500,VT001002=1500").toStdString());
     }
 }
 
@@ -298,23 +298,23 @@ TEST_F(ArchivioCondiviso, TwoInstallationsCreatingTheSameCode)
     Installazione prima(archivi, home.file("prima.txt"));
     Installazione seconda(archivi, home.file("seconda.txt"));
     // The second one finds the code free and waits on its page...
-    seconda.avvia("DOPPIO", 1, "Seconda", via);
+    seconda.avvia("DOPPIO", 1, "SECONDA", via);
     ASSERT_TRUE(seconda.attendi("pagina DOPPIO"));
     // ...while the first one creates and saves it.
-    prima.avvia("DOPPIO", 1, "Prima");
+    prima.avvia("DOPPIO", 1, "PRIMA");
     ASSERT_EQ(prima.fine(), 0);
     ASSERT_TRUE(prima.righe().contains("salvata DOPPIO")) << prima.righe().join('\n').toStdString();
     QFile(via).open(QIODevice::WriteOnly);
     ASSERT_EQ(seconda.fine(), 0);
     const QStringList righe = seconda.righe();
-    EXPECT_TRUE(righe.contains("aperta DOPPIO Seconda DOPPIO")) << righe.join('\n').toStdString();
+    EXPECT_TRUE(righe.contains("aperta DOPPIO SECONDA DOPPIO")) << righe.join('\n').toStdString();
     EXPECT_TRUE(righe.filter("messaggio Un'altra postazione ha memorizzato nel frattempo").size() >= 1);
 
     apriIva();
     EXPECT_EQ(valore("SELECT count(*) FROM Catalogo"), "1");
-    EXPECT_EQ(valore("SELECT Denominazione FROM Catalogo WHERE Codice = 'DOPPIO'"), "Prima DOPPIO");
+    EXPECT_EQ(valore("SELECT Denominazione FROM Catalogo WHERE Codice = 'DOPPIO'"), "PRIMA DOPPIO");
     EXPECT_EQ(valore("SELECT Valore FROM " + TabellaDelCodice("Dichiarazione0", "DOPPIO") + " WHERE NomeCampo = 'B14'"),
-              "Prima DOPPIO");
+              "PRIMA DOPPIO");
 }
 
 // First start of several installations on one empty data folder, all at

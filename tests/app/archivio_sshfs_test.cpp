@@ -232,7 +232,7 @@ protected:
             p->setProcessChannelMode(QProcess::ForwardedChannels);
             p->start(QStringLiteral(DICOR_ARCHIVIO_HELPER),
                      {cartelle[i], home.file(QStringLiteral("rapporto%1.txt").arg(i)), sigle[i],
-                      QString::number(quante), "Ditta", "", opzioni});
+                      QString::number(quante), "DITTA", "", opzioni});
             ASSERT_TRUE(p->waitForStarted(10000));
             postazioni.push_back(std::move(p));
         }
@@ -281,13 +281,13 @@ protected:
             SCOPED_TRACE(codice.toStdString());
             const QString ve = e.valori.value(codice, e.risalvate.contains(codice) ? "2500" : "1500");
             EXPECT_EQ(db.Valore("SELECT Denominazione FROM Catalogo WHERE Codice = ?", {codice}).toString(),
-                      "Ditta " + codice);
+                      "DITTA " + codice);
             EXPECT_EQ(db.Valore("SELECT group_concat(NomeCampo || '=' || Valore, ',') FROM (SELECT * FROM " +
                                 TabellaDelCodice("Dichiarazione0", codice) +
                                 " WHERE NomeCampo IN ('B2', 'B14', 'VE025002') ORDER BY NomeCampo)")
                           .toString()
                           .toStdString(),
-                      ("B14=Ditta " + codice + ",B2=RSSMRA80A01H501U,VE025002=" + ve).toStdString());
+                      ("B14=DITTA " + codice + ",B2=RSSMRA80A01H501U,VE025002=" + ve).toStdString());
         }
         for (const QString &codice : e.fallite) {
             SCOPED_TRACE(codice.toStdString());

@@ -40,7 +40,7 @@ protected:
     void compila()
     {
         AggiungiDato(collIVA, "B2", QStringLiteral("RSSMRA80A01H501U"));
-        AggiungiDato(collIVA, "B14", QStringLiteral("Rossi Srl"));
+        AggiungiDato(collIVA, "B14", QStringLiteral("ROSSI SRL"));
         AggiungiDato(collIVA, "B29", 2);
         RidimensionaModuli();
         AggiungiDato(collIVC, "B40", QStringLiteral("01234567890"));
@@ -88,7 +88,7 @@ TEST_F(DeclarationSave, WritesEveryCollectionAsItalianTextRows)
     // Header, then module 1 in the order VX VT VA VB VC VD VE VF VJ VH VK VL V1 VO,
     // then the pages of module 2.
     EXPECT_EQ(righe("Dichiarazione0"), (QStringList{
-                                           "B2=RSSMRA80A01H501U@1", "B14=Rossi Srl@1", "B29=2@1",
+                                           "B2=RSSMRA80A01H501U@1", "B14=ROSSI SRL@1", "B29=2@1",
                                            "B23=31/01/1980@1",
                                            "VX001001=1480@1",
                                            "VT001002=1512@1", "VT001006=1512@1",
@@ -109,7 +109,7 @@ TEST_F(DeclarationSave, WritesEveryCollectionAsItalianTextRows)
 
     EXPECT_EQ(contaCatalogo(), 1);
     EXPECT_EQ(catalogo("CodiceFiscale").toString(), "RSSMRA80A01H501U");
-    EXPECT_EQ(catalogo("Denominazione").toString(), "Rossi Srl");
+    EXPECT_EQ(catalogo("Denominazione").toString(), "ROSSI SRL");
     EXPECT_EQ(catalogo("ChiaveAnagrafica").toString(), "ROSSISRL");
     EXPECT_EQ(catalogo("CampiCompilati").toInt(), 22);
     EXPECT_EQ(catalogo("InvioComunicazione").toInt(), 1);
@@ -164,8 +164,8 @@ TEST_F(DeclarationSave, ValuesTheirBoxesCannotHoldAreCorrectedOrRefused)
          "La casella VO001001 non può contenere \"X\": una casella da barrare vale 1."},
         {"a sex that is not a tick", [] { AggiungiDato(collIVA, "B24m", QStringLiteral("M")); },
          "La casella B24m della dichiarazione non può contenere \"M\": una casella da barrare vale 1."},
-        {"a character no supply can hold", [] { AggiungiDato(collIVA, "B18", QStringLiteral("mario@\u4e2d.it")); },
-         "La casella B18 della dichiarazione non può contenere \"mario@\u4e2d.it\": contiene un carattere non "
+        {"a character no supply can hold", [] { AggiungiDato(collIVA, "B18", QStringLiteral("MARIO@\u4e2d.IT")); },
+         "La casella B18 della dichiarazione non può contenere \"MARIO@\u4e2d.IT\": contiene un carattere non "
          "ammesso (\"\u4e2d\")."},
     };
     for (const auto &c : casi) {
@@ -290,9 +290,9 @@ TEST_F(DeclarationSave, CatalogueRowDescribesTheTaxpayer)
     } casi[] = {
         {"long name", {{"B14", QString(70, 'A')}, {"B29", "1"}}, {}, nullptr, nullptr, nullptr, false, 1},
         {"no name", {{"B29", "1"}}, {}, "", "", nullptr, false, 1},
-        {"person from the communication", {}, {{"B10", "Verdi"}, {"B11", "Anna"}, {"B2", "VRDNNA"}},
-         "Verdi Anna", "VERDIANNA", "VRDNNA", false, 0},
-        {"intermediary", {{"B14", "Alfa & C."}}, {{"B40", "X"}}, "Alfa & C.", "ALFAC", nullptr, true, 0},
+        {"person from the communication", {}, {{"B10", "VERDI"}, {"B11", "ANNA"}, {"B2", "VRDNNA"}},
+         "VERDI ANNA", "VERDIANNA", "VRDNNA", false, 0},
+        {"intermediary", {{"B14", "ALFA & C."}}, {{"B40", "X"}}, "ALFA & C.", "ALFAC", nullptr, true, 0},
     };
     for (const auto &c : casi) {
         InizializzaDati();
@@ -312,7 +312,7 @@ TEST_F(DeclarationSave, CatalogueRowDescribesTheTaxpayer)
         EXPECT_EQ(catalogo("CampiCompilati").toInt(), c.campi) << c.nome;
     }
     // Without a module count only the header is written.
-    EXPECT_EQ(righe("Dichiarazione0"), QStringList{"B14=Alfa & C.@1"});
+    EXPECT_EQ(righe("Dichiarazione0"), QStringList{"B14=ALFA & C.@1"});
 }
 
 TEST_F(DeclarationSave, AFailedSaveRollsBackAndKeepsTheStoredReturn)
@@ -342,7 +342,7 @@ TEST_F(DeclarationSave, AFailedSaveRollsBackAndKeepsTheStoredReturn)
     for (const auto &c : casi) {
         c.guasto();
         AggiungiDato(collVE(1), "VE025002", euro("999"));
-        AggiungiDato(collIVA, "B14", QStringLiteral("Nuovo nome"));
+        AggiungiDato(collIVA, "B14", QStringLiteral("NUOVO NOME"));
         ui.answer(fv::vbOK, c.messaggio);
         EXPECT_FALSE(SalvaDichiarazione()) << c.nome;
         altra.reset();
@@ -353,7 +353,7 @@ TEST_F(DeclarationSave, AFailedSaveRollsBackAndKeepsTheStoredReturn)
             EXPECT_FALSE(TabellaAperta(k)) << c.nome << " " << k;
         EXPECT_EQ(righe("Dichiarazione0"), dichiarazione) << c.nome;
         EXPECT_EQ(righe("Comunicazione0"), comunicazione) << c.nome;
-        EXPECT_EQ(catalogo("Denominazione").toString(), "Rossi Srl") << c.nome;
+        EXPECT_EQ(catalogo("Denominazione").toString(), "ROSSI SRL") << c.nome;
         EXPECT_EQ(catalogo("RecordB").toString(), recordB) << c.nome;
         SetUp(); // back to a sound template, record B and file
         compila();
@@ -375,7 +375,7 @@ TEST_F(DeclarationSave, ATableThatCannotBeMadeAgainFailsTheSave)
     EXPECT_EQ(ui.pending(), 0);
     EXPECT_EQ(LivelloTransazione(), 0);
     EXPECT_EQ(righe("Dichiarazione0"), dichiarazione);
-    EXPECT_EQ(catalogo("Denominazione").toString(), "Rossi Srl");
+    EXPECT_EQ(catalogo("Denominazione").toString(), "ROSSI SRL");
 }
 
 TEST_F(DeclarationSave, AFailedSaveInsideACallersTransactionUndoesOnlyItsOwnWork)
@@ -498,11 +498,11 @@ TEST_F(DeclarationSave, SaveAsNeverOverwritesACodeItCouldNotLookUp)
 {
     compila();
     CodiceCorrente = "BIANCHI   ";
-    AggiungiDato(collIVA, "B14", QStringLiteral("Bianchi Spa"));
+    AggiungiDato(collIVA, "B14", QStringLiteral("BIANCHI SPA"));
     ASSERT_TRUE(SalvaDichiarazione());
     const QStringList bianchi = righe("Dichiarazione0", "BIANCHI");
     CodiceCorrente = "ROSSI     ";
-    AggiungiDato(collIVA, "B14", QStringLiteral("Rossi Srl"));
+    AggiungiDato(collIVA, "B14", QStringLiteral("ROSSI SRL"));
 
     AnswersWhileLocked risposte;
     risposte.allInserimento = [this] {
@@ -517,7 +517,7 @@ TEST_F(DeclarationSave, SaveAsNeverOverwritesACodeItCouldNotLookUp)
     EXPECT_EQ(risposte.pending(), 0);
     EXPECT_EQ(CodiceCorrente, "ROSSI     ");
     EXPECT_EQ(righe("Dichiarazione0", "BIANCHI"), bianchi);
-    EXPECT_EQ(catalogo("Denominazione", "BIANCHI").toString(), "Bianchi Spa");
+    EXPECT_EQ(catalogo("Denominazione", "BIANCHI").toString(), "BIANCHI SPA");
     EXPECT_TRUE(finestra.recenti.isEmpty());
 }
 
@@ -534,7 +534,7 @@ TEST_F(DeclarationSave, SaveAsStoresASecondDeclarationUnderTheCodeAsTyped)
     EXPECT_EQ(righe("Dichiarazione0"), originale);
     EXPECT_TRUE(righe("Dichiarazione0", "AB-12").join(',').contains("VB001003=solo nella copia@1"));
     EXPECT_EQ(catalogo("Codice", "AB-12").toString(), "AB-12");
-    EXPECT_EQ(finestra.recenti, QStringList{"AB-12: Rossi Srl (RSSMRA80A01H501U)"});
+    EXPECT_EQ(finestra.recenti, QStringList{"AB-12: ROSSI SRL (RSSMRA80A01H501U)"});
     EXPECT_TRUE(finestra.calls.endsWith("DisplayMRUList"));
 }
 
@@ -545,7 +545,7 @@ TEST_F(DeclarationSave, DeleteAsksThenRemovesCatalogueRowAndTables)
     CodiceCorrente = "VERDI     ";
     ASSERT_TRUE(SalvaDichiarazione());
 
-    ui.answer(fv::vbNo, "Si è sicuri di voler eliminare il contribuente \r\nVERDI - VERDI: Rossi Srl "
+    ui.answer(fv::vbNo, "Si è sicuri di voler eliminare il contribuente \r\nVERDI - VERDI: ROSSI SRL "
                         "(RSSMRA80A01H501U)\r\ne le dichiarazioni compilate (Comunicazione Dati e Dichiarazione "
                         "annuale) ?");
     EXPECT_FALSE(EliminaDichiarazione());
@@ -554,8 +554,8 @@ TEST_F(DeclarationSave, DeleteAsksThenRemovesCatalogueRowAndTables)
     EXPECT_EQ(contaCatalogo(), 2);
 
     // Another code from the open dialog: the open declaration stays.
-    ui.answer(fv::vbYes, "ROSSI - Rossi Srl");
-    EXPECT_TRUE(EliminaDichiarazione("ROSSI", "Rossi Srl"));
+    ui.answer(fv::vbYes, "ROSSI - ROSSI SRL");
+    EXPECT_TRUE(EliminaDichiarazione("ROSSI", "ROSSI SRL"));
     EXPECT_EQ(contaCatalogo(), 1);
     EXPECT_FALSE(DatabaseRegistrato("dbIVA").EsisteTabella("Dichiarazione0ROSSI"));
     EXPECT_FALSE(DatabaseRegistrato("dbIVA").EsisteTabella("Comunicazione0ROSSI"));
@@ -571,20 +571,20 @@ TEST_F(DeclarationSave, DeleteAsksThenRemovesCatalogueRowAndTables)
 TEST_F(DeclarationSave, ClearingAPartLeavesOnlyTheFiscalCode)
 {
     compila();
-    AggiungiDato(collIVC, "B9", QStringLiteral("Rossi Srl"));
+    AggiungiDato(collIVC, "B9", QStringLiteral("ROSSI SRL"));
     ASSERT_TRUE(SalvaDichiarazione());
     const QVariant recordB = catalogo("RecordB");
 
     struct Caso { bool comunicazione; const char *domanda; const char *famiglia; } casi[] = {
-        {false, "Si è sicuri di voler eliminare il dati Dichiarazione Annuale \r\nROSSI - ROSSI: Rossi Srl "
+        {false, "Si è sicuri di voler eliminare il dati Dichiarazione Annuale \r\nROSSI - ROSSI: ROSSI SRL "
                 "(RSSMRA80A01H501U) ?", "Dichiarazione0"},
-        {true, "Si è sicuri di voler eliminare il dati Comunicazione Annuale Dati\r\nROSSI - ROSSI: Rossi Srl "
+        {true, "Si è sicuri di voler eliminare il dati Comunicazione Annuale Dati\r\nROSSI - ROSSI: ROSSI SRL "
                "(RSSMRA80A01H501U) ?", "Comunicazione0"},
     };
     for (const auto &c : casi) {
         CodiceCorrente = "ROSSI     ";
         compila();
-        AggiungiDato(collIVC, "B9", QStringLiteral("Rossi Srl"));
+        AggiungiDato(collIVC, "B9", QStringLiteral("ROSSI SRL"));
         ui.answer(fv::vbNo, c.domanda);
         EXPECT_FALSE(c.comunicazione ? EliminaDatiComunicazione() : EliminaDatiDichiarazione());
         EXPECT_GT(righe(c.famiglia).size(), 1);

@@ -31,7 +31,7 @@ protected:
             codiceDuranteLaPagina = CodiceCorrente;
             if (!cfDaPagina.isEmpty()) {
                 AggiungiDato(collIVA, "B2", cfDaPagina);
-                AggiungiDato(collIVA, "B14", QStringLiteral("Rossi Srl"));
+                AggiungiDato(collIVA, "B14", QStringLiteral("ROSSI SRL"));
                 salvataggiDellaPagina += SalvaDichiarazione();
             }
         };
@@ -40,8 +40,8 @@ protected:
             annoDuranteLaPagina = TestoDato(collIVC.Valore("B12"));
             if (!cfDaPagina.isEmpty()) {
                 AggiungiDato(collIVC, "B2", cfDaPagina);
-                AggiungiDato(collIVC, "B10", QStringLiteral("Bianchi"));
-                AggiungiDato(collIVC, "B11", QStringLiteral("Anna"));
+                AggiungiDato(collIVC, "B10", QStringLiteral("BIANCHI"));
+                AggiungiDato(collIVC, "B11", QStringLiteral("ANNA"));
                 AggiungiDato(collIVC, "B18", QStringLiteral("ROMA"));
                 salvataggiDellaPagina += SalvaDichiarazione();
             }
@@ -60,7 +60,7 @@ protected:
         InizializzaDati();
         CodiceCorrente = codice.leftJustified(10, u' ');
         AggiungiDato(collIVA, "B2", kCf);
-        AggiungiDato(collIVA, "B14", QStringLiteral("Rossi Srl"));
+        AggiungiDato(collIVA, "B14", QStringLiteral("ROSSI SRL"));
         AggiungiDato(collIVA, "B29", moduli);
         RidimensionaModuli();
         AggiungiDato(collVA(1), "VA002001", QStringLiteral("011100"));
@@ -147,7 +147,7 @@ TEST_F(NuovaApri, NewAnnualReturnIsSavedTwiceTakesOverLastYearAndJoinsTheRecentL
                   .Valore("SELECT Valore FROM " + TabellaDelCodice("Dichiarazione0", "ROSSI") + " WHERE NomeCampo = 'B50'")
                   .toString(),
               "dall'anno precedente");
-    EXPECT_EQ(finestra.recenti, QStringList{"ROSSI: Rossi Srl (" + kCf + ")"});
+    EXPECT_EQ(finestra.recenti, QStringList{"ROSSI: ROSSI SRL (" + kCf + ")"});
     EXPECT_TRUE(finestra.calls.contains("AttivaOpzione(0,True)"));
     EXPECT_EQ(finestra.calls.last(), "DisplayMRUList");
 }
@@ -160,7 +160,7 @@ TEST_F(NuovaApri, NewCommunicationPresetsTheYearAndCopiesTheFiscalCode)
     EXPECT_EQ(annoDuranteLaPagina, "2015");
     EXPECT_EQ(TestoDato(collIVA.Valore("B2")), kCf);
     EXPECT_EQ(importazioni, 0); // only an annual return takes over last year's data
-    EXPECT_EQ(finestra.recenti, QStringList{"BIANCHI: Bianchi Anna (" + kCf + ")"});
+    EXPECT_EQ(finestra.recenti, QStringList{"BIANCHI: BIANCHI ANNA (" + kCf + ")"});
 }
 
 TEST_F(NuovaApri, APageLeftWithoutAValidFiscalCodeEndsWithNoDeclarationOpen)
@@ -193,7 +193,7 @@ TEST_F(NuovaApri, AnExistingCodeOpensThatDeclarationWithoutItsPage)
     EXPECT_EQ(CodiceDichiarazione(), "ROSSI");
     EXPECT_EQ(TestoDato(collVA(1).Valore("VA002001")), "011100");
     EXPECT_EQ(TestoDato(collIVC.Valore("B40")), "01234567890");
-    EXPECT_EQ(finestra.recenti, QStringList{"ROSSI: Rossi Srl (" + kCf + ")"});
+    EXPECT_EQ(finestra.recenti, QStringList{"ROSSI: ROSSI SRL (" + kCf + ")"});
     EXPECT_TRUE(nessunaTabellaAperta());
 }
 
@@ -209,7 +209,7 @@ TEST_F(NuovaApri, OpenRoutesEveryRowToItsPageAndModule)
     EXPECT_TRUE(collVA(3).isEmpty());
     EXPECT_EQ(TestoDato(collVE(3).Valore("VE025002")), "1500");
     EXPECT_EQ(TestoDato(collVO.Valore("VO001001")), "1");
-    EXPECT_EQ(TestoDato(collIVA.Valore("B14")), "Rossi Srl");
+    EXPECT_EQ(TestoDato(collIVA.Valore("B14")), "ROSSI SRL");
     EXPECT_EQ(TestoDato(collIVC.Valore("B40")), "01234567890");
     EXPECT_EQ(finestra.calls, (QStringList{"TogliSegnoRecente", "AggiornaStatusBar", "AttivaOpzione(0,False)",
                                            "AggiungiRecente", "DisplayMRUList", "AttivaOpzione(0,True)",
@@ -307,8 +307,8 @@ TEST_F(NuovaApri, ACommunicationOnlyDeclarationOpensAsAFreshAnnualReturn)
     ASSERT_TRUE(ApriDichiarazione("BIANCHI", false));
     EXPECT_EQ(importazioni, 1);
     EXPECT_EQ(TestoDato(collIVA.Valore("B29")), "1");
-    EXPECT_EQ(TestoDato(collIVA.Valore("B12")), "Bianchi"); // surname
-    EXPECT_EQ(TestoDato(collIVA.Valore("B13")), "Anna");    // first name
+    EXPECT_EQ(TestoDato(collIVA.Valore("B12")), "BIANCHI"); // surname
+    EXPECT_EQ(TestoDato(collIVA.Valore("B13")), "ANNA");    // first name
     EXPECT_EQ(TestoDato(collIVA.Valore("B66")), "ROMA");
     EXPECT_FALSE(collIVA.Contiene("B14"));
     EXPECT_EQ(TestoDato(collIVA.Valore("B50")), "dall'anno precedente");

@@ -25,9 +25,9 @@ protected:
         fvtest::DatabaseFixture::SetUp();
         apriIva();
         servizi().CreaRecordB = [](bool) { return QString(1900, u' '); };
-        memorizza("ZETA", "B14", "Zeta Spa");
-        memorizza("ALFA1", "B14", "Alfa Srl");
-        memorizza("BIANCHI", "B12", "Bianchi");
+        memorizza("ZETA", "B14", "ZETA SPA");
+        memorizza("ALFA1", "B14", "ALFA SRL");
+        memorizza("BIANCHI", "B12", "BIANCHI");
         DatabaseRegistrato("dbIVA").Execute("UPDATE Catalogo SET ModelloInLire = 1 WHERE Codice = 'ZETA'");
     }
     void TearDown() override
@@ -85,7 +85,7 @@ TEST_F(DialogoApri, ListsTheCatalogueBySortKeyPaddedToFourteenRows)
     EXPECT_EQ(colonna(d, 1).mid(0, 4), (QStringList{"ALFA1", "BIANCHI", "ZETA", ""}));
     EXPECT_EQ(colonna(d, 0).mid(0, 4), (QStringList{"€", "€", "L.", ""}));
     EXPECT_EQ(colonna(d, 2).first(), "RSSMRA80A01H501U");
-    EXPECT_EQ(colonna(d, 3).first().trimmed(), "Alfa Srl");
+    EXPECT_EQ(colonna(d, 3).first().trimmed(), "ALFA SRL");
     EXPECT_EQ(d.elenco().headerData(1, Qt::Horizontal).toString(), "CODICE");
     EXPECT_EQ(d.elenco().headerData(3, Qt::Horizontal).toString(), "DENOMINAZIONE, RAGIONE SOCIALE, COGNOME, NOME");
     // Only OK, Annulla and Elimina show.
@@ -137,10 +137,10 @@ TEST_F(DialogoApri, TheColumnsLookAsTheHeadingsSay)
 // an earlier save is shown without it too.
 TEST_F(DialogoApri, NamesShowWithoutATrailingBlank)
 {
-    DatabaseRegistrato("dbIVA").Execute("UPDATE Catalogo SET Denominazione = 'Zeta Spa ' WHERE Codice = 'ZETA'");
+    DatabaseRegistrato("dbIVA").Execute("UPDATE Catalogo SET Denominazione = 'ZETA SPA ' WHERE Codice = 'ZETA'");
     frmApriDichiarazione d;
     mostra(d);
-    EXPECT_EQ(colonna(d, 3).mid(0, 3), (QStringList{"Alfa Srl", "Bianchi", "Zeta Spa"}));
+    EXPECT_EQ(colonna(d, 3).mid(0, 3), (QStringList{"ALFA SRL", "BIANCHI", "ZETA SPA"}));
 }
 
 TEST_F(DialogoApri, EnterOkAndDoubleClickOpenTheChosenReturnEscapeOpensNothing)
@@ -170,7 +170,7 @@ TEST_F(DialogoApri, EnterOkAndDoubleClickOpenTheChosenReturnEscapeOpensNothing)
         EXPECT_EQ(d.result(), modo == Esc ? QDialog::Rejected : QDialog::Accepted);
     }
     EXPECT_EQ(finestra.recenti.size(), 3);
-    EXPECT_EQ(finestra.recenti.first(), "BIANCHI: Bianchi (RSSMRA80A01H501U)");
+    EXPECT_EQ(finestra.recenti.first(), "BIANCHI: BIANCHI (RSSMRA80A01H501U)");
 }
 
 TEST_F(DialogoApri, DeletingHidesTheRowAndMovesDownOnlyWhenConfirmed)
@@ -178,13 +178,13 @@ TEST_F(DialogoApri, DeletingHidesTheRowAndMovesDownOnlyWhenConfirmed)
     frmApriDichiarazione d;
     mostra(d);
     vaiARiga(d, 1);
-    ui.answer(fv::vbNo, "BIANCHI - Bianchi\r\ne le dichiarazioni compilate");
+    ui.answer(fv::vbNo, "BIANCHI - BIANCHI\r\ne le dichiarazioni compilate");
     premi(d, FVButton::Elimina);
     EXPECT_FALSE(d.flxElenco()->isRowHidden(1));
     EXPECT_EQ(d.CodiceSelezionato(), "BIANCHI");
     EXPECT_EQ(contaCatalogo(), 3);
 
-    ui.answer(fv::vbYes, "BIANCHI - Bianchi");
+    ui.answer(fv::vbYes, "BIANCHI - BIANCHI");
     premi(d, FVButton::Elimina);
     EXPECT_TRUE(d.flxElenco()->isRowHidden(1));
     EXPECT_EQ(d.CodiceSelezionato(), "ZETA");
@@ -192,7 +192,7 @@ TEST_F(DialogoApri, DeletingHidesTheRowAndMovesDownOnlyWhenConfirmed)
     EXPECT_FALSE(DatabaseRegistrato("dbIVA").EsisteTabella("Dichiarazione0BIANCHI"));
 
     // The last data row deleted: the selection moves to an empty row.
-    ui.answer(fv::vbYes, "ZETA - Zeta Spa");
+    ui.answer(fv::vbYes, "ZETA - ZETA SPA");
     premi(d, FVButton::Elimina);
     EXPECT_TRUE(d.CodiceSelezionato().isEmpty());
     EXPECT_FALSE(d.cmdButton()->fveliminaenabled());

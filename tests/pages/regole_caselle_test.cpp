@@ -426,7 +426,13 @@ INSTANTIATE_TEST_SUITE_P(
         CasoValore{u"B22", R, u"ROM", "è più lungo di 2 caratteri"},
         CasoValore{u"V1000001", R, u"VAVEVFVL", ""},
         // Testo: the characters of the records.
-        CasoValore{u"B12", R, u"D'Àngelo Müller", ""}, CasoValore{u"VB001003", R, u"Banca “Nuova” €", ""},
+        CasoValore{u"B12", R, u"D'ÀNGELO MÜLLER", ""}, CasoValore{u"VB001003", R, u"Banca “Nuova” €", ""},
+        // A text of a page that keeps its boxes in capitals (the Informativa,
+        // the Dati anagrafici, the communication): no small letter.
+        CasoValore{u"B12", R, u"D'Àngelo Müller", "contiene lettere minuscole"},
+        CasoValore{u"B18", R, u"mario.rossi@esempio.it", "contiene lettere minuscole"},
+        CasoValore{u"B11", C, u"MARIo", "contiene lettere minuscole"},
+        CasoValore{u"B18", R, u"MARIO.ROSSI@ESEMPIO.IT", ""},
         CasoValore{u"B12", R, u"ROSSI\tMARIO", "contiene un carattere non ammesso (TAB)"},
         CasoValore{u"VB001003", R, u"\t", "contiene un carattere non ammesso (TAB)"},
         CasoValore{u"VB001003", R, u"RIGA\r\nDUE", "contiene un carattere non ammesso (a capo)"},
@@ -488,6 +494,12 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoCorrezione{u"B23", R, u"1/2/1970", u"01/02/1970"},
                       CasoCorrezione{u"B23", R, u"01021970", u"01/02/1970"},
                       CasoCorrezione{u"B12", R, u"ROSSI\tMARIO", u"ROSSI MARIO"},
+                      // A text as stored: without the blanks at its ends, in
+                      // capitals where the page keeps them.
+                      CasoCorrezione{u"B12", R, u" rossi ", u"ROSSI"},
+                      CasoCorrezione{u"B18", R, u"mario.rossi@esempio.it", u"MARIO.ROSSI@ESEMPIO.IT"},
+                      CasoCorrezione{u"B10", C, u"  bianchi", u"BIANCHI"},
+                      CasoCorrezione{u"VB001003", R, u" banca nuova ", u"banca nuova"},
                       CasoCorrezione{u"VB001003", R, u"banca\r\nnuova", u"banca  nuova"},
                       CasoCorrezione{u"B13", R, u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", u"ABCDEFGHIJKLMNOPQRST"},
                       CasoCorrezione{u"B29", R, u" 3 ", u"3"},

@@ -263,13 +263,31 @@ public:
             return t;
         }
         case Genere::Testo:
-            return testo(r.lunghezza);
+            return r.maiuscolo ? inMaiuscolo(testo(r.lunghezza)) : testo(r.lunghezza);
         }
         ADD_FAILURE() << codice.toStdString();
         return {};
     }
 
 private:
+    // A text as a page that keeps its boxes in capitals keeps it: each small
+    // letter in capitals, one whose capital no record holds left out, and
+    // no blank at either end.
+    static QString inMaiuscolo(const QString &testo)
+    {
+        QString t;
+        for (const QChar c : testo) {
+            const QChar m = c.toUpper();
+            if (!m.isLower() && fv::cp1252::code(m) >= 0)
+                t += m;
+        }
+        while (t.startsWith(u' '))
+            t.remove(0, 1);
+        while (t.endsWith(u' '))
+            t.chop(1);
+        return t.isEmpty() ? QStringLiteral("X") : t;
+    }
+
     std::mt19937_64 caso_;
 };
 

@@ -627,8 +627,12 @@ TEST(LeggiComunicazione, OgniValoreCambiatoHaLaSuaNota)
           "B14 (voce CodiceAttivita: importato come \"46A100\": \"46a100\" scritto in maiuscolo)"}},
         {"valori presi come sono",
          "Vendite=1.234\nCredito=1234,00\nAcquisti=+7\nDenominazione=" + lunga.left(60)
-             + "\nNome=mario\nCodiceAttivita=461000\nPartitaIva=01234567897\nCodiceFiscale=" + cfRossi,
+             + "\nNome=MARIO\nCodiceAttivita=461000\nPartitaIva=01234567897\nCodiceFiscale=" + cfRossi,
          {}},
+        // A name as its page keeps it: in capitals.
+        {"nome in maiuscolo", "Nome=mario\nCognome= rossi",
+         {"B10 (voce Cognome: importato come \"ROSSI\": \"rossi\" scritto in maiuscolo)",
+          "B11 (voce Nome: importato come \"MARIO\": \"mario\" scritto in maiuscolo)"}},
     };
     for (const auto &c : casi) {
         scrivi(file, "[ModelloCAD]\nCodiceDitta=ABC\n" + c.voci.toUtf8() + "\n");
@@ -822,16 +826,17 @@ TEST_F(Importazione, NuovaDittaPrendeIlFrontespizioDellAnnoPrecedente)
     QString log;
     const EsitoImportazione esito = importa(log);
     EXPECT_EQ(esito.importati, 1);
-    // The previous year's value its box refuses is named in the log, after
-    // the header field that brought the previous year in; the others get no
-    // note.
-    EXPECT_TRUE(log.contains(QStringLiteral("\nCampi anagrafici: B2 B14 dell'anno precedente (non importato: contiene "
-                                            "un carattere non ammesso (TAB)) B12 \n")))
+    // The previous year's value its box refuses, and the one its page keeps
+    // in capitals, are named in the log, after the header field that
+    // brought the previous year in; the others get no note.
+    EXPECT_TRUE(log.contains(QStringLiteral("\nCampi anagrafici: B2 B13 dell'anno precedente (importato come \"MARIO\": "
+                                            "\"mario\" scritto in maiuscolo) B14 dell'anno precedente (non importato: "
+                                            "contiene un carattere non ammesso (TAB)) B12 \n")))
         << log.toStdString();
-    EXPECT_EQ(log.count(QStringLiteral("anno precedente")), 1) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("anno precedente")), 2) << log.toStdString();
     const QMap<QString, QString> r = righe(QStringLiteral("Dichiarazione0"), QStringLiteral("NEW"));
     EXPECT_EQ(r.value("B12/1"), QStringLiteral("ROSSI"));
-    EXPECT_EQ(r.value("B13/1"), QStringLiteral("mario"));
+    EXPECT_EQ(r.value("B13/1"), QStringLiteral("MARIO"));
     EXPECT_FALSE(r.contains("B14/1"));
     EXPECT_EQ(r.value("B29/1"), QStringLiteral("3"));
     EXPECT_FALSE(r.contains("B90/1"));

@@ -459,7 +459,10 @@ void frmWizardIntermediario::AssegnaDati()
     fraPasso[PassoRiepilogo]->unsetCursor();
     inEsecuzione_ = false;
     const MessaggioFine messaggio = MessaggioFineAssegnazione(esito);
-    fv::MsgBox(messaggio.testo, messaggio.stile, TitoloDatiIntermediario);
+    if (messaggio.elenco.isEmpty())
+        fv::MsgBox(messaggio.testo, messaggio.stile, TitoloDatiIntermediario);
+    else
+        fv::MsgBoxElenco(messaggio.testo, messaggio.elenco, QString(), messaggio.stile, TitoloDatiIntermediario);
 }
 
 void frmWizardIntermediario::chiediInterruzione()
