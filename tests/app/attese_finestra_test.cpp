@@ -6,6 +6,7 @@
 // any other thread, the same waits are plain sleeps.
 #include "DatabaseFixture.h"
 #include "MontaggiDiProva.h"
+#include "common/FileInteri.h"
 #include "app/Attese.h"
 #include "app/BloccoArchivio.h"
 #include "app/FileBlocco.h"
@@ -36,17 +37,8 @@ using namespace dicor;
 
 namespace {
 
-QByteArray contenuto(const QString &file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool scrivi(const QString &file, const QByteArray &dati)
-{
-    QFile f(file);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(dati) == dati.size();
-}
+using fvtest::ContenutoFile;
+using fvtest::ScriviFile;
 
 // What a timer of the event loop saw at each of its ticks during a wait.
 struct Battito {
@@ -131,7 +123,7 @@ protected:
             AggiornaRecord("Catalogo");
         }
         ChiudiTutto();
-        return contenuto(fileIva());
+        return ContenutoFile(fileIva());
     }
     // The archive as a mount shows it while another computer's writing of
     // its catalogue is not yet seen: its size right, the pages of the
@@ -210,14 +202,14 @@ TEST_F(AtteseFinestra, LAttesaDelMontaggioLasciaVivaLaFinestra)
         suMontaggio();
         battiti.clear();
         comandi.clear();
-        ASSERT_TRUE(scrivi(fileIva(), intero));
+        ASSERT_TRUE(ScriviFile(fileIva(), intero));
         if (strada == Strada::Tabella)
             apriIva();
         // What the mount shows until its memory of the file has gone: a
         // file shorter than its header says, or one whose catalogue is
         // found damaged only when it is read.
-        ASSERT_TRUE(scrivi(fileIva(), strada == Strada::Apertura ? intero.left(intero.size() / 2) : nonVisto));
-        alPrimoBattito = [&] { ASSERT_TRUE(scrivi(fileIva(), intero)); };
+        ASSERT_TRUE(ScriviFile(fileIva(), strada == Strada::Apertura ? intero.left(intero.size() / 2) : nonVisto));
+        alPrimoBattito = [&] { ASSERT_TRUE(ScriviFile(fileIva(), intero)); };
         fvtest::ScriptedInteraction ui; // nothing is told or asked
         QElapsedTimer tempo;
         tempo.start();

@@ -6,6 +6,7 @@
 // show it.
 #include "DatabaseFixture.h"
 #include "common/ScriptedInteraction.h"
+#include "common/FileInteri.h"
 #include "app/FileBlocco.h"
 #include "app/VistaMontaggio.h"
 #include "app/fvGestioneTabelle.h"
@@ -19,17 +20,8 @@ using fvtest::ScriptedInteraction;
 
 namespace {
 
-QByteArray contenuto(const QString &file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool scrivi(const QString &file, const QByteArray &dati)
-{
-    QFile f(file);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(dati) == dati.size();
-}
+using fvtest::ContenutoFile;
+using fvtest::ScriviFile;
 
 class VistaMontaggioTest : public fvtest::DatabaseFixture {
 protected:
@@ -69,7 +61,7 @@ protected:
             AggiornaRecord("Catalogo");
         }
         ChiudiTutto();
-        const QByteArray intero = contenuto(fileIva());
+        const QByteArray intero = ContenutoFile(fileIva());
         EXPECT_GT(intero.size(), 64 * 1024);
         auto db = Database::Apri(fileIva(), false, true);
         EXPECT_EQ(db->Valore("PRAGMA page_size").toInt(), 4096);
@@ -128,9 +120,9 @@ TEST_F(VistaMontaggioTest, UnArchivioVistoVecchioSiApreDopoLAttesa)
         for (const bool inSottofondo : {false, true}) {
             SCOPED_TRACE(std::string(caso.nome) + (inSottofondo ? ", in the background" : ""));
             suMontaggio(true);
-            ASSERT_TRUE(scrivi(fileIva(), caso.vista(intero, radici)));
+            ASSERT_TRUE(ScriviFile(fileIva(), caso.vista(intero, radici)));
             attese.clear();
-            duranteLAttesa = [&] { ASSERT_TRUE(scrivi(fileIva(), intero)); };
+            duranteLAttesa = [&] { ASSERT_TRUE(ScriviFile(fileIva(), intero)); };
             ScriptedInteraction ui; // nothing is told or asked
             ASSERT_TRUE(ApriDatabase(PercorsoArchivi, "ModelloDicor", "dbIVA", {}, true, inSottofondo));
             EXPECT_EQ(catalogo(), 300);
@@ -149,8 +141,8 @@ TEST_F(VistaMontaggioTest, LaLetturaInSottofondoRileggeDopoLAttesa)
 {
     const QByteArray intero = archivioDiMoltePagine();
     suMontaggio(true);
-    ASSERT_TRUE(scrivi(fileIva(), intero.left(16 * 1024)));
-    duranteLAttesa = [&] { ASSERT_TRUE(scrivi(fileIva(), intero)); };
+    ASSERT_TRUE(ScriviFile(fileIva(), intero.left(16 * 1024)));
+    duranteLAttesa = [&] { ASSERT_TRUE(ScriviFile(fileIva(), intero)); };
     auto db = Database::ApriSchemaInSottofondo(fileIva(), ChiaveCatalogo);
     EXPECT_EQ(db->Valore("SELECT count(*) FROM Catalogo").toInt(), 300);
     EXPECT_EQ(attese.size(), 1u);
@@ -169,14 +161,14 @@ TEST_F(VistaMontaggioTest, UnArchivioDanneggiatoRestaDanneggiato)
             SCOPED_TRACE(std::string(caso.nome) + (montaggio ? ", on a mount" : ", on the local disk"));
             suMontaggio(montaggio);
             const QByteArray danneggiato = caso.vista(intero, radici);
-            ASSERT_TRUE(scrivi(fileIva(), danneggiato));
+            ASSERT_TRUE(ScriviFile(fileIva(), danneggiato));
             attese.clear();
             ScriptedInteraction ui;
             ui.answer(fv::vbOK, "Errore nell'apertura del database '" + archivi + "ModelloDicor'\r\nErrore 3049 ");
             EXPECT_FALSE(ApriDatabase(PercorsoArchivi, "ModelloDicor", "dbIVA", {}, true));
             EXPECT_TRUE(ui.messages().value(0).contains("danneggiato"));
             EXPECT_EQ(attese.size(), montaggio ? 1u : 0u);
-            EXPECT_TRUE(contenuto(fileIva()) == danneggiato);
+            EXPECT_TRUE(ContenutoFile(fileIva()) == danneggiato);
             EXPECT_FALSE(DatabaseAperto("dbIVA"));
         }
     }
@@ -187,7 +179,7 @@ TEST_F(VistaMontaggioTest, UnArchivioDanneggiatoRestaDanneggiato)
 TEST_F(VistaMontaggioTest, UnFileVuotoSiChiedeSoloDopoLAttesa)
 {
     suMontaggio(true);
-    ASSERT_TRUE(scrivi(fileIva(), QByteArray()));
+    ASSERT_TRUE(ScriviFile(fileIva(), QByteArray()));
     Database::ImpostaAttesaPredefinita(100); // the wait for another installation's making of it
     const auto ripristina = qScopeGuard([] { Database::ImpostaAttesaPredefinita(15000); });
     ScriptedInteraction ui;
@@ -220,23 +212,23 @@ TEST_F(VistaMontaggioTest, UnDiarioSiGiudicaDopoLAttesa)
         for (int i = 0; i < 200; ++i)
             db->Execute("INSERT INTO Catalogo (Codice, CodiceFiscale) VALUES (?, ?)",
                         {QStringLiteral("C%1").arg(i), QString(500, 'x')});
-        copiaDiario = contenuto(diario);
+        copiaDiario = ContenutoFile(diario);
         db->Execute("COMMIT");
         db->Close();
     }
     ASSERT_GT(copiaDiario.size(), 512);
     ASSERT_FALSE(QFile::exists(diario));
-    const QByteArray dopo = contenuto(fileIva());
+    const QByteArray dopo = ContenutoFile(fileIva());
 
     for (const bool ancoraLi : {false, true}) {
         SCOPED_TRACE(ancoraLi ? "still there after the wait" : "gone during the wait");
-        ASSERT_TRUE(scrivi(fileIva(), dopo));
+        ASSERT_TRUE(ScriviFile(fileIva(), dopo));
         suMontaggio(true);
-        ASSERT_TRUE(scrivi(diario, copiaDiario));
+        ASSERT_TRUE(ScriviFile(diario, copiaDiario));
         attese.clear();
         duranteLAttesa = [&] {
             // Nothing was rolled back before the wait.
-            EXPECT_TRUE(contenuto(fileIva()) == dopo);
+            EXPECT_TRUE(ContenutoFile(fileIva()) == dopo);
             EXPECT_TRUE(QFile::exists(diario));
             if (!ancoraLi)
                 QFile::remove(diario);
@@ -261,7 +253,7 @@ TEST_F(VistaMontaggioTest, SulDiscoLocaleNullaAttende)
     ASSERT_TRUE(ApriDatabase(PercorsoArchivi, "ModelloDicor", "dbIVA", {}, true));
     EXPECT_EQ(catalogo(), 300);
     EXPECT_TRUE(attese.empty());
-    EXPECT_TRUE(contenuto(fileIva()) == intero);
+    EXPECT_TRUE(ContenutoFile(fileIva()) == intero);
 }
 
 // A table opened after the database (the catalogue of the open dialog): one
@@ -276,12 +268,12 @@ TEST_F(VistaMontaggioTest, UnaTabellaVistaVecchiaSiRileggeDopoLAttesa)
     for (const bool montaggio : {true, false}) {
         SCOPED_TRACE(montaggio ? "on a mount" : "on the local disk");
         suMontaggio(montaggio);
-        ASSERT_TRUE(scrivi(fileIva(), intero));
+        ASSERT_TRUE(ScriviFile(fileIva(), intero));
         apriIva();
         // Another computer's writing, not yet seen whole.
-        ASSERT_TRUE(scrivi(fileIva(), pagine.vista(intero, radici)));
+        ASSERT_TRUE(ScriviFile(fileIva(), pagine.vista(intero, radici)));
         attese.clear();
-        duranteLAttesa = [&] { ASSERT_TRUE(scrivi(fileIva(), intero)); };
+        duranteLAttesa = [&] { ASSERT_TRUE(ScriviFile(fileIva(), intero)); };
         ScriptedInteraction ui;
         if (!montaggio)
             ui.answer(fv::vbOK, "Errore nella creazione della tabella 'Catalogo'\r\nErrore 3049 ");
