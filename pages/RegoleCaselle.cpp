@@ -397,17 +397,10 @@ QString difettoDellaForma(const RegolaCasella &r, Caratteri<Car> valore)
     return {};
 }
 
-// Whether the rule could call the value a whole number too large for an
-// amount in euros, by its kind and length alone.
-bool forseOltreLaValuta(const RegolaCasella &r, qsizetype lunghezza)
-{
-    return r.genere == Genere::Importo && r.inEuro && lunghezza >= 15;
-}
-
 template <typename Car>
 bool soloOltreLaValuta(const RegolaCasella &r, Caratteri<Car> valore)
 {
-    if (!forseOltreLaValuta(r, valore.size()))
+    if (!ForseOltreLaValuta(r, valore.size()))
         return false;
     const Caratteri<Car> cifre = valore.sliced(r.conSegno && valore.startsWith(u'-') ? 1 : 0);
     if (cifre.size() <= 1 || cifre.front() == u'0')
@@ -490,7 +483,7 @@ bool SoloOltreLaValuta(const RegolaCasella &r, QStringView valore)
 
 bool SoloOltreLaValuta(const RegolaCasella &r, QByteArrayView valore)
 {
-    if (!forseOltreLaValuta(r, valore.size()))
+    if (!ForseOltreLaValuta(r, valore.size()))
         return false;
     return soloAscii(valore) ? soloOltreLaValuta(r, caratteri(valore))
                              : soloOltreLaValuta(r, caratteri(QStringView(fv::cp1252::decode(valore.toByteArray()))));

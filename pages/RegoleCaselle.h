@@ -144,6 +144,13 @@ bool ImportoAmmesso(const RegolaCasella &regola, fv::Currency importo);
 // beside the totals it upsets. Never for a box whose rule is no amount in
 // euros (inEuro): its rule judges a number of any length.
 bool SoloOltreLaValuta(const RegolaCasella &regola, QStringView valore);
+// Whether the rule could call a value of `lunghezza` characters a whole
+// number too large for an amount in euros, by its kind and length alone: a
+// value for which this is false is never SoloOltreLaValuta.
+inline bool ForseOltreLaValuta(const RegolaCasella &regola, qsizetype lunghezza)
+{
+    return regola.genere == RegolaCasella::Genere::Importo && regola.inEuro && lunghezza >= 15;
+}
 // The same for a value in Windows-1252 bytes, as DifettoDeiByte reads it.
 bool SoloOltreLaValuta(const RegolaCasella &regola, QByteArrayView valore);
 

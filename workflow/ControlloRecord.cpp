@@ -142,7 +142,7 @@ Giudizio giudicaValore(const dicor::RegolaCasella &regola, const QString &valore
 // is made only for a defect to name or an identifier to check.
 Giudizio giudicaValore(const dicor::RegolaCasella &regola, QByteArrayView valore)
 {
-    if (dicor::SoloOltreLaValuta(regola, valore))
+    if (dicor::ForseOltreLaValuta(regola, valore.size()) && dicor::SoloOltreLaValuta(regola, valore))
         return {};
     if (const QString d = dicor::DifettoDeiByte(regola, valore); !d.isEmpty())
         return {QStringLiteral("\"%1\" %2 (%3)").arg(testoDi(valore), d, dicor::NomeDelGenere(regola.genere))};
@@ -460,7 +460,8 @@ bool RecordScrivibili::recordD(QByteArrayView r)
         char *&fine;
         ~Accorcia() { testi.resize(size_t(fine - testi.data())); }
     } accorcia{testi_, fine};
-    for (int k = 0; k < caselle; ++k) {
+    int k = 0;
+    for (; k < caselle; ++k) {
         const int inizio = primaCasella + k * larghezzaCasella;
         const QByteArrayView casella = r.sliced(inizio, larghezzaCasella);
         const QByteArrayView codice = casella.first(larghezzaCodice);
@@ -469,8 +470,6 @@ bool RecordScrivibili::recordD(QByteArrayView r)
         // one is compared with what it writes.
         if (codice[0] == ' ' && codice.trimmed().isEmpty())
             break;
-        if (k == caselle - 1)
-            ++recordPieni_;
         const auto dove = [&] { return QStringLiteral("casella %1 (%2)").arg(k + 1).arg(colonne(inizio, larghezzaCasella)); };
         const VoceCodice &voce = voceCodice(codice);
         const dicor::CasellaModulo *c = voce.casella;
@@ -530,6 +529,9 @@ bool RecordScrivibili::recordD(QByteArrayView r)
             codiceSenzaTipo_ = codice.trimmed().toByteArray();
         rigaAperta_ = true;
     }
+    // Every slot filled: the next record may go on with the same module.
+    if (k == caselle)
+        ++recordPieni_;
     return ammessi;
 }
 
