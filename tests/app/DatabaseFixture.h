@@ -33,6 +33,20 @@ protected:
     // Opens (creating) ModelloDicor.mdb of the data folder as "dbIVA".
     void apriIva() { ASSERT_TRUE(dicor::ApriDatabase(dicor::PercorsoArchivi, "ModelloDicor", "dbIVA", {}, true)); }
     QString fileIva() const { return archivi + QStringLiteral("ModelloDicor.mdb"); }
+    // Opens the archive, gives its catalogue enough rows to span many pages
+    // and closes everything: the archive's file is then whole on the disk.
+    void riempiCatalogoDiMoltePagine()
+    {
+        apriIva();
+        EXPECT_TRUE(dicor::ApriTabella("dbIVA", "Catalogo", dicor::dbOpenDynaset, 0, "Catalogo", true));
+        for (int i = 0; i < 300; ++i) {
+            dicor::NuovoRecord("Catalogo");
+            dicor::Tabella("Catalogo").ImpostaCampo("Codice", QStringLiteral("C%1").arg(i));
+            dicor::Tabella("Catalogo").ImpostaCampo("CodiceFiscale", QString(500, 'x'));
+            dicor::AggiornaRecord("Catalogo");
+        }
+        dicor::ChiudiTutto();
+    }
 
     TempHome home;
     QString archivi;

@@ -52,15 +52,7 @@ protected:
     // The archive with enough declarations to span many pages; its bytes.
     QByteArray archivioDiMoltePagine()
     {
-        apriIva();
-        EXPECT_TRUE(ApriTabella("dbIVA", "Catalogo", dbOpenDynaset, 0, "Catalogo", true));
-        for (int i = 0; i < 300; ++i) {
-            NuovoRecord("Catalogo");
-            Tabella("Catalogo").ImpostaCampo("Codice", QStringLiteral("C%1").arg(i));
-            Tabella("Catalogo").ImpostaCampo("CodiceFiscale", QString(500, 'x'));
-            AggiornaRecord("Catalogo");
-        }
-        ChiudiTutto();
+        riempiCatalogoDiMoltePagine();
         const QByteArray intero = ContenutoFile(fileIva());
         EXPECT_GT(intero.size(), 64 * 1024);
         auto db = Database::Apri(fileIva(), false, true);
