@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 
 namespace dicor {
 
@@ -88,14 +89,10 @@ bool EseguiEAttendi(const QString &programma, const QStringList &argomenti, int 
         fineAnnuncio = annuncioAvvio()(programma, ambiente);
         processo.setProcessEnvironment(ambiente);
     }
-    struct Fine {
-        std::function<void()> &f;
-        ~Fine()
-        {
-            if (f)
-                f();
-        }
-    } concludiAnnuncio{fineAnnuncio};
+    const auto concludiAnnuncio = qScopeGuard([&] {
+        if (fineAnnuncio)
+            fineAnnuncio();
+    });
     const AttesaRegistrata registrata(cosaAttende.isEmpty() ? QFileInfo(programma).fileName() : cosaAttende);
 
     if (!QCoreApplication::instance()) {

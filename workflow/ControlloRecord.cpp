@@ -154,13 +154,13 @@ Giudizio giudicaValore(const dicor::RegolaCasella &regola, QByteArrayView valore
 }
 
 // A text element of record B (`tipo` "AN", "CF" ...) whose value, as read
-// back, is no text the save stores: the text the program writes there,
-// without the blanks before it and in capitals where the page keeps the box
-// so (the page's own form of the value, by the rule of its box `regola`;
-// nullptr for an element no page edits). A null text when the value is one
-// the save stores, or when the page's form is none the box holds either
-// (the rule of the box names that).
-QString testoMemorizzato(const dicor::RegolaCasella *regola, QStringView tipo, const QString &valore)
+// back, is no text the save stores: the defect, naming the text the program
+// writes there, without the blanks before it and in capitals where the page
+// keeps the box so (the page's own form of the value, by the rule of its box
+// `regola`; nullptr for an element no page edits). A null text when the
+// value is one the save stores, or when the page's form is none the box
+// holds either (the rule of the box names that).
+QString difettoDelTestoMemorizzato(const dicor::RegolaCasella *regola, QStringView tipo, const QString &valore)
 {
     using G = dicor::RegolaCasella::Genere;
     if (tipo != u"AN" && tipo != u"CF" && tipo != u"PR" && tipo != u"CN" && tipo != u"PI")
@@ -179,7 +179,13 @@ QString testoMemorizzato(const dicor::RegolaCasella *regola, QStringView tipo, c
     if (atteso.isEmpty() || atteso == valore || atteso != (minuscole ? senzaSpazi.toUpper() : senzaSpazi)
         || (regola && !dicor::DifettoDelValore(*regola, atteso).isEmpty()))
         return {};
-    return atteso;
+    const bool spazi = valore.startsWith(u' ');
+    return QStringLiteral("\"%1\" dove il programma scrive il testo %2, \"%3\"")
+        .arg(valore,
+             spazi && minuscole ? QStringLiteral("senza spazi iniziali e in maiuscolo")
+                 : spazi        ? QStringLiteral("senza spazi iniziali")
+                                : QStringLiteral("in maiuscolo"),
+             atteso);
 }
 
 // The pages of the annual return in the order of the list of the pages that
@@ -707,16 +713,8 @@ void RecordScrivibili::rileggiRecordB(QByteArray &riscritto)
         const dicor::RegolaCasella *regola = dicor::RegolaDellaCasella(c.nomeCampo, modello);
         // A text as the save stores it: no blank before it, in capitals
         // where its page keeps them.
-        if (const QString atteso = testoMemorizzato(regola, tipo, valore); !atteso.isNull()) {
-            const bool spazi = valore.startsWith(u' ');
-            const bool minuscole = QStringView(valore).trimmed() != atteso;
-            difettoDi(recordB_, dove(n)
-                                    + QStringLiteral(": \"%1\" dove il programma scrive il testo %2, \"%3\"")
-                                          .arg(valore,
-                                               spazi && minuscole ? QStringLiteral("senza spazi iniziali e in maiuscolo")
-                                                   : spazi        ? QStringLiteral("senza spazi iniziali")
-                                                                  : QStringLiteral("in maiuscolo"),
-                                               atteso));
+        if (const QString d = difettoDelTestoMemorizzato(regola, tipo, valore); !d.isNull()) {
+            difettoDi(recordB_, dove(n) + QStringLiteral(": ") + d);
             continue;
         }
         Giudizio g;

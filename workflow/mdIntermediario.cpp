@@ -392,20 +392,19 @@ MessaggioFine MessaggioFineAssegnazione(const EsitoAssegnazione &esito)
     const QString riscritti = esito.riscritti.size() == 1
         ? QStringLiteral("\r\n\r\nIl seguente valore è stato memorizzato come lo scrive la sua pagina:")
         : QStringLiteral("\r\n\r\nI seguenti valori sono stati memorizzati come li scrivono le loro pagine:");
-    if (esito.nonAggiornate.isEmpty()) {
+    const auto conRiscritti = [&](const QString &testo, int stile) -> MessaggioFine {
         if (esito.riscritti.isEmpty())
-            return {testa, fv::vbInformation};
-        return {testa + riscritti, fv::vbInformation, esito.riscritti};
-    }
+            return {testo, stile, {}};
+        return {testo + riscritti, stile, esito.riscritti};
+    };
+    if (esito.nonAggiornate.isEmpty())
+        return conRiscritti(testa, fv::vbInformation);
     const QString incompleta = esito.interrotta ? testa : QStringLiteral("Assegnazione dati intermediario non completata!");
     // One return is spoken of as one.
     const QString quali = esito.nonAggiornate.size() == 1
         ? QStringLiteral("\r\n\r\nLa seguente dichiarazione non è stata aggiornata ed è rimasta com'era:\r\n")
         : QStringLiteral("\r\n\r\nLe seguenti dichiarazioni non sono state aggiornate e sono rimaste come erano:\r\n");
-    const QString testo = incompleta + quali + esito.nonAggiornate.join(QStringLiteral(", "));
-    if (esito.riscritti.isEmpty())
-        return {testo, fv::vbCritical};
-    return {testo + riscritti, fv::vbCritical, esito.riscritti};
+    return conRiscritti(incompleta + quali + esito.nonAggiornate.join(QStringLiteral(", ")), fv::vbCritical);
 }
 
 } // namespace dicor

@@ -566,6 +566,14 @@ std::pair<qsizetype, qsizetype> ColonneElementoRecordB(int n, bool comunicazione
 
 namespace {
 
+// The kind letter, the control character and the line end: element `n` of a
+// record B of `numeroElementi` belongs to the record, whatever a stored
+// field says.
+bool elementoDelRecord(int n, int numeroElementi)
+{
+    return n == 1 || n >= numeroElementi - 1;
+}
+
 // Record B with the entries of `dato` when given, else of a reading of the
 // file made when a value first needs it.
 QString creaRecordB(const CampiIntestazione &campiDati, bool comunicazione, const QString &fileTracciati,
@@ -591,9 +599,7 @@ QString creaRecordB(const CampiIntestazione &campiDati, bool comunicazione, cons
         const int n = numeroElemento(campo);
         if (n < 1 || n > numeroElementi)
             errore(QStringLiteral("Il campo %1 non corrisponde ad alcun elemento del record B").arg(campo));
-        // The kind letter, the control character and the line end belong to
-        // the record, whatever a stored field says.
-        if (n == 1 || n >= numeroElementi - 1)
+        if (elementoDelRecord(n, numeroElementi))
             continue;
         if (!file) {
             if (dato) {
@@ -676,7 +682,7 @@ void RiempitiviDelRecordB(QString &record, const LettoreTracciati &file)
         const QString &predefinito = elementi[n];
         // The kind letter, the control character, the line end and the
         // fillers: what CreaRecordB writes there whatever a field holds.
-        if (n == 1 || n >= numeroElementi - 1 || (voci[size_t(n)].completa && voci[size_t(n)].riempitivo))
+        if (elementoDelRecord(n, numeroElementi) || (voci[size_t(n)].completa && voci[size_t(n)].riempitivo))
             record.replace(inizio, predefinito.size(), predefinito);
         inizio += predefinito.size();
     }

@@ -143,13 +143,13 @@ void FinestreQt::EsegueOpzione(const QString &comando)
 
 bool FinestreQt::eventFilter(QObject *oggetto, QEvent *evento)
 {
-    if (oggetto == principale_ && evento->type() == QEvent::Close && ChiusuraRifiutataDuranteAttesa()) {
+    if (oggetto == principale_ && evento->type() == QEvent::Close) {
         // The program waits for a program it started: the wait cannot be
         // left while that one runs, so the program goes on waiting.
-        evento->ignore();
-        return true;
-    }
-    if (oggetto == principale_ && evento->type() == QEvent::Close) {
+        if (ChiusuraRifiutataDuranteAttesa()) {
+            evento->ignore();
+            return true;
+        }
         // The open pages close first, through their own question, while the
         // database is still open; one that stays open cancels the shut-down.
         if (serviziComandi().ChiudiPagine && !serviziComandi().ChiudiPagine()) {
