@@ -177,6 +177,14 @@ QList<FinestraX> FinestreImpilate()
     return finestre;
 }
 
+bool IncorniciataX(uint32_t id)
+{
+    Connessione x;
+    if (!x.valida() || !x.valori32(x.radice, "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW).contains(id))
+        return false;
+    return x.valori32(id, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL).size() == 4;
+}
+
 uint32_t FinestraAttivaX()
 {
     Connessione x;

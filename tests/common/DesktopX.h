@@ -28,6 +28,10 @@ bool ClicReale(const QPoint &globale);
 bool TastoReale(uint32_t keysym);
 // The managed windows from the bottom to the top (_NET_CLIENT_LIST_STACKING).
 QList<FinestraX> FinestreImpilate();
+// Whether the window manager manages `id` and has framed it: the window is
+// in its client list and carries the frame's extents (_NET_FRAME_EXTENTS).
+// The X server's word, where a toolkit may still hold what it read before.
+bool IncorniciataX(uint32_t id);
 // The window the window manager made active (_NET_ACTIVE_WINDOW); 0 when none.
 uint32_t FinestraAttivaX();
 // Asks the window manager to close `id`, as its close button does

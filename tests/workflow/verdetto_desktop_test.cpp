@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTableView>
@@ -75,11 +76,39 @@ bool ClicSu(QWidget *w)
 }
 
 // A modal window framed by the window manager, and active when it is to
-// take a key.
+// take a key. The frame is asked of the X server: what the toolkit read of
+// it may date from before the window manager took the window.
 bool Pronta(QWidget *w, bool attiva)
 {
-    return w && w->isVisible() && w->frameGeometry().height() > w->geometry().height()
-        && (!attiva || w->isActiveWindow());
+    return w && w->isVisible() && fvtest::IncorniciataX(uint32_t(w->winId())) && (!attiva || w->isActiveWindow());
+}
+
+// What stood on the screen when the user's actions stopped: the modal
+// window the program showed, as the program and the X server see it, and
+// the window manager's stacking.
+QString DescriviBlocco()
+{
+    QString testo;
+    if (QWidget *modale = QApplication::activeModalWidget()) {
+        const QRect g = modale->geometry(), c = modale->frameGeometry();
+        testo = QStringLiteral("finestra modale %1 \"%2\"%3, geometria %4x%5+%6+%7, cornice %8x%9, "
+                               "per il server X %10\n")
+                    .arg(QString::fromLatin1(modale->metaObject()->className()), modale->windowTitle(),
+                         modale->isVisible() ? QString() : QStringLiteral(" (nascosta)"))
+                    .arg(g.width())
+                    .arg(g.height())
+                    .arg(g.x())
+                    .arg(g.y())
+                    .arg(c.width())
+                    .arg(c.height())
+                    .arg(fvtest::IncorniciataX(uint32_t(modale->winId())) ? QStringLiteral("incorniciata")
+                                                                           : QStringLiteral("non incorniciata"));
+        if (auto *messaggio = qobject_cast<QMessageBox *>(modale))
+            testo += QStringLiteral("testo: ") + messaggio->text() + u'\n';
+    } else {
+        testo = QStringLiteral("nessuna finestra modale\n");
+    }
+    return testo + fvtest::DescriviDesktop();
 }
 
 // The user's actions, one after the other as each can be taken, from a
@@ -98,13 +127,20 @@ public:
     }
     bool finito() const { return passo_ >= passi_.size(); }
     qsizetype passo() const { return passo_; }
+    // What was on the screen when the actions stopped; empty when they did not.
+    const QString &blocco() const { return blocco_; }
 
 private:
     void avanza()
     {
         if (!finito() && orologio_.elapsed() > 30000) {
-            // Stuck: the windows still open are closed, so that the test
-            // ends and tells where it stopped.
+            // Stuck: what is on the screen is kept for the report, and the
+            // windows still open are closed, so that the test ends and
+            // tells where it stopped.
+            if (blocco_.isEmpty()) {
+                blocco_ = DescriviBlocco();
+                fvtest::FotografaDesktop(QStringLiteral("desktop_verdetto_fermo"));
+            }
             for (const fvtest::FinestraX &f : fvtest::FinestreImpilate())
                 if (f.titolo == TitoloVerdettoFornitura)
                     fvtest::ChiudiFinestraX(f.id);
@@ -125,6 +161,7 @@ private:
     QList<Passo> passi_;
     qsizetype passo_ = 0;
     bool occupato_ = false;
+    QString blocco_;
     QTimer timer_;
     QElapsedTimer orologio_;
 };
@@ -257,8 +294,8 @@ TEST_F(VerdettoDesktop, IlVerdettoDellaFornituraCompareDavantiAllaFinestraPrinci
         Copione copione(passi);
         principale.EsegueOpzione(QStringLiteral("CreaTelematico"));
 
-        EXPECT_TRUE(copione.finito()) << "fermo al passo " << copione.passo();
-        ASSERT_TRUE(visto.risposto) << "il server X non riceve il clic o il tasto (estensione XTEST)";
+        EXPECT_TRUE(copione.finito()) << "fermo al passo " << copione.passo() << "\n" << copione.blocco().toStdString();
+        ASSERT_TRUE(visto.risposto) << "nessun clic o tasto dato: le azioni si sono fermate prima, o il server X non ha l'estensione XTEST";
         ASSERT_TRUE(visto.comparso) << "nessun verdetto del programma telematico";
         EXPECT_TRUE(visto.sopra) << visto.desktop.toStdString();
         EXPECT_TRUE(visto.attivo) << visto.desktop.toStdString();
