@@ -227,7 +227,11 @@ QString difettoImporto(const RegolaCasella &r, Caratteri<Car> t)
         const std::optional<fv::Currency> importo = fv::italiano::parseAmount(t.testo());
         if (QString d = difettoDimensioneDecimali(r, t, importo); !d.isEmpty())
             return d;
-        return importo ? QStringLiteral("ha dei decimali") : QStringLiteral("non è un importo");
+        if (!importo)
+            return QStringLiteral("non è un importo");
+        // A figure below zero where the box takes none is wrong for its sign
+        // before its cents: without the cents it would still be refused.
+        return negativo && !r.conSegno ? QStringLiteral("il segno non è ammesso") : QStringLiteral("ha dei decimali");
     }
     if (negativo && !r.conSegno)
         return QStringLiteral("il segno non è ammesso");

@@ -320,7 +320,7 @@ TEST(RegoleCaselle, IByteDelRecordComeIlLoroTesto)
         "BANCA \x93NUOVA\x94", "\xa0RM",
         // Beside the values the quick readings take: zeros, signs, lengths.
         "00", "-05", "-", "11", "-12", "12345678901234", "123456789012345", "1234567890123456",
-        "12345678901234567", "ABCDEF", "ABCDEFG", "abcdef", "1 1", " ",
+        "12345678901234567", "ABCDEF", "ABCDEFG", "abcdef", "1 1", " ", "-12,50", "-5,5",
     };
     for (const QByteArray &v : std::as_const(valori)) {
         for (const VoceRegola &regola : TutteLeRegole()) {
@@ -369,6 +369,11 @@ INSTANTIATE_TEST_SUITE_P(
         CasoValore{u"B35", C, u"99999999999,5", "è troppo grande"},
         CasoValore{u"B35", C, u"123456789012,5", "è troppo grande"},
         CasoValore{u"VF034009", R, u"-5", "il segno non è ammesso"},
+        // Below zero and with decimals where no sign is taken: the sign
+        // first, the size before both.
+        CasoValore{u"B35", C, u"-12,50", "il segno non è ammesso"},
+        CasoValore{u"VF034009", R, u"-5,5", "il segno non è ammesso"},
+        CasoValore{u"B35", C, u"-123456789012,5", "è troppo grande"},
         // Spunta.
         CasoValore{u"VF030001", R, u"1", ""}, CasoValore{u"VF030001", R, u"X", "una casella da barrare vale 1"},
         CasoValore{u"VF030001", R, u"2", "una casella da barrare vale 1"},
