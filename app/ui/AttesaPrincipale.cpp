@@ -1,6 +1,7 @@
 #include "app/ui/AttesaPrincipale.h"
 #include "app/ui/frmMain.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
@@ -26,6 +28,8 @@ int comeIntero(qint64 valore)
 }
 
 } // namespace
+
+const QString PrefissoChiusuraRinviata = QStringLiteral("Chiusura al termine dell'attesa. ");
 
 AttesaPrincipale::AttesaPrincipale()
 {
@@ -66,6 +70,7 @@ bool AttesaPrincipale::inizia(const QString &messaggio, qint64 durata)
         }
         qApp->installEventFilter(this);
         QApplication::setOverrideCursor(Qt::WaitCursor);
+        livelloInizio_ = QThread::currentThread()->loopLevel();
     }
     Livello l;
     l.messaggio = messaggio;
@@ -101,6 +106,34 @@ void AttesaPrincipale::fine()
     ripristina();
     qApp->removeEventFilter(this);
     QApplication::restoreOverrideCursor();
+    // What the user asked to close meanwhile closes once the work the wait
+    // was part of is over: not now, with that work still under way.
+    if (!chiusure_.isEmpty() && !inOzio_)
+        if (QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance())
+            inOzio_ = connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] { chiudiRinviate(); });
+}
+
+void AttesaPrincipale::chiudiRinviate()
+{
+    // Idle with no wait under way, in the loop the wait began from or the
+    // program's own, not in one that a message or a dialog opened since;
+    // and a window closes only with no other modal window over it. Until
+    // then the work that led to the wait may still be running.
+    if (!livelli_.isEmpty() || QThread::currentThread()->loopLevel() > std::max(livelloInizio_, 1))
+        return;
+    QWidget *modale = QApplication::activeModalWidget();
+    for (qsizetype i = chiusure_.size() - 1; i >= 0; --i) {
+        QWidget *w = chiusure_[i];
+        if (w && w->isVisible() && modale && modale != w)
+            continue;
+        chiusure_.removeAt(i);
+        if (w && w->isVisible())
+            QMetaObject::invokeMethod(w, "close", Qt::QueuedConnection);
+    }
+    if (chiusure_.isEmpty()) {
+        disconnect(inOzio_);
+        inOzio_ = {};
+    }
 }
 
 void AttesaPrincipale::mostraUltima()
@@ -109,7 +142,7 @@ void AttesaPrincipale::mostraUltima()
         return;
     const Livello &l = livelli_.constLast();
     // A wait of unknown length: a bar that only says it is under way.
-    finestra_->mostra(0, l.durata, l.messaggio);
+    finestra_->mostra(0, l.durata, chiusure_.isEmpty() ? l.messaggio : PrefissoChiusuraRinviata + l.messaggio);
     aggiornaBarra();
 }
 
@@ -168,9 +201,15 @@ bool AttesaPrincipale::eventFilter(QObject *oggetto, QEvent *evento)
     case QEvent::InputMethod:
         return true;
     case QEvent::Close:
-        // A window closed now would take away what the wait is for.
+        // A window closed now would take away what the wait is for: it
+        // closes when the wait is over.
         if (oggetto->isWidgetType() && static_cast<QWidget *>(oggetto)->isWindow()) {
             evento->ignore();
+            auto *finestra = static_cast<QWidget *>(oggetto);
+            if (!chiusure_.contains(finestra)) {
+                chiusure_.append(finestra);
+                mostraUltima();
+            }
             return true;
         }
         break;

@@ -6,6 +6,9 @@
 // hourglass, and the window's events keep running: it repaints and can be
 // moved, timers tick; but no click or key reaches any window of the program
 // and no window closes, so that nothing can start again what is under way.
+// A window asked to close meanwhile (its close box, "Esci", the system's
+// termination request) is closed once the wait and the work it was part of
+// are over, and the status bar says so while the wait lasts.
 // Without a visible main window a wait is a plain sleep.
 #include "app/Attese.h"
 
@@ -20,6 +23,9 @@ class QWidget;
 namespace dicor {
 
 class frmMain;
+
+// Before the wait's message once a window was asked to close during it.
+extern const QString PrefissoChiusuraRinviata;
 
 // Installed while it exists (the display in place before comes back after).
 class AttesaPrincipale : public QObject, public VisualizzaAttesa {
@@ -45,6 +51,9 @@ private:
     void aggiornaBarra();
     // What the status bar showed before the first wait, back again.
     void ripristina();
+    // The windows asked to close during a wait, closed once the program is
+    // idle again where they may close.
+    void chiudiRinviate();
 
     VisualizzaAttesa *precedente_ = nullptr;
     QList<Livello> livelli_;
@@ -59,6 +68,12 @@ private:
     } prima_;
     // The menu bar and the toolbars, each with whether it was enabled.
     QList<QPair<QPointer<QWidget>, bool>> comandi_;
+    // The windows asked to close during the wait, to close after it, and
+    // the watch for the moment they may.
+    QList<QPointer<QWidget>> chiusure_;
+    QMetaObject::Connection inOzio_;
+    // The event loop's depth when the first wait began.
+    int livelloInizio_ = 0;
 };
 
 } // namespace dicor

@@ -18,7 +18,9 @@
 #include "common/ScriptedInteraction.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
@@ -100,14 +102,12 @@ protected:
             battiti << b;
             if (battiti.size() == 1 && alPrimoBattito)
                 alPrimoBattito();
-            // By key, by the toolbar's button and by its shortcut; and the
-            // window's closing.
+            // By key, by the toolbar's button and by its shortcut.
             finestra->EsegueOpzione("Apri");
             if (QAction *apri = finestra->pulsante(0, "Apri"))
                 if (QWidget *pulsante = finestra->barraStrumenti(0)->widgetForAction(apri))
                     QTest::mouseClick(pulsante, Qt::LeftButton);
             QTest::keyClick(finestra.get(), Qt::Key_F, Qt::AltModifier);
-            chiusa = chiusa || finestra->close();
         });
         orologio.start();
     }
@@ -144,7 +144,6 @@ protected:
             EXPECT_FALSE(b.comandi);
         }
         EXPECT_EQ(comandi.join(u',').toStdString(), "");
-        EXPECT_FALSE(chiusa);
         EXPECT_TRUE(finestra->isVisible());
         EXPECT_FALSE(AttesaInCorso());
         EXPECT_TRUE(finestra->menuBar()->isEnabled());
@@ -165,7 +164,6 @@ protected:
     QTimer orologio;
     QList<Battito> battiti;
     QStringList comandi;
-    bool chiusa = false;
     std::function<void()> alPrimoBattito;
 
 private:
@@ -262,6 +260,68 @@ TEST_F(AtteseFinestra, LAttesaDellaCartellaDiAppoggioLasciaVivaLaFinestra)
     EXPECT_EQ(aParte.size(), 1);
     for (const QString &voce : aParte)
         QDir(archivi + voce).removeRecursively();
+}
+
+// The window asked to close during a wait (its close box, "Esci", the
+// system's termination request all close it) stays, and the status bar says
+// that it will close. It closes once the program is idle again in its event
+// loop, not while a message opened by the work after the wait is up; a
+// dialog open at the same time does the same.
+TEST_F(AtteseFinestra, LaChiusuraChiestaDuranteLAttesaAvvieneAlSuoTermine)
+{
+    const QString file = archivi + "ModelloDicor.mdb";
+    QDialog finestraAperta(finestra.get());
+    finestraAperta.show();
+    bool aperteDurante = false;
+    alPrimoBattito = [&] {
+        EXPECT_FALSE(finestra->close());
+        EXPECT_FALSE(finestraAperta.close());
+        aperteDurante = finestra->isVisible() && finestraAperta.isVisible();
+    };
+    bool aperteSottoIlMessaggio = false;
+    // The program's event loop: the rest of the work shows a message after
+    // the wait, which the user closes a moment later.
+    QEventLoop programma;
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(AttendiVitaCache(file));
+        QDialog messaggio(finestra.get());
+        messaggio.setModal(true);
+        QTimer::singleShot(300, &messaggio, [&] {
+            aperteSottoIlMessaggio = finestra->isVisible() && finestraAperta.isVisible();
+            messaggio.reject();
+        });
+        messaggio.exec();
+    });
+    QTimer fine;
+    QObject::connect(&fine, &QTimer::timeout, [&] {
+        if (!finestra->isVisible() && !finestraAperta.isVisible())
+            programma.quit();
+    });
+    fine.start(20);
+    QTimer::singleShot(10000, &programma, &QEventLoop::quit);
+    programma.exec();
+
+    EXPECT_TRUE(aperteDurante);
+    EXPECT_TRUE(aperteSottoIlMessaggio);
+    EXPECT_FALSE(finestra->isVisible());
+    EXPECT_FALSE(finestraAperta.isVisible());
+    ASSERT_GE(battiti.size(), 3);
+    EXPECT_EQ(battiti.first().messaggio.toStdString(), MessaggioAttesaVista(file).toStdString());
+    EXPECT_EQ(battiti.last().messaggio.toStdString(),
+              (PrefissoChiusuraRinviata + MessaggioAttesaVista(file)).toStdString());
+
+    // A later wait starts afresh: nothing asked to close, nothing closes.
+    finestra->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(finestra.get()));
+    battiti.clear();
+    alPrimoBattito = nullptr;
+    EXPECT_TRUE(AttendiVitaCache(file));
+    ASSERT_GE(battiti.size(), 3);
+    EXPECT_EQ(battiti.last().messaggio.toStdString(), MessaggioAttesaVista(file).toStdString());
+    QEventLoop ancora;
+    QTimer::singleShot(200, &ancora, &QEventLoop::quit);
+    ancora.exec();
+    EXPECT_TRUE(finestra->isVisible());
 }
 
 // Without a window the wait is a plain sleep, as on any other thread while
