@@ -124,11 +124,13 @@ void AttesaPrincipale::chiudiRinviate()
     QWidget *modale = QApplication::activeModalWidget();
     for (qsizetype i = chiusure_.size() - 1; i >= 0; --i) {
         QWidget *w = chiusure_[i];
-        if (w && w->isVisible() && modale && modale != w)
-            continue;
+        // A window gone or hidden meanwhile has nothing left to close.
+        if (w && w->isVisible()) {
+            if (modale && modale != w)
+                continue;
+            QMetaObject::invokeMethod(w, &QWidget::close, Qt::QueuedConnection);
+        }
         chiusure_.removeAt(i);
-        if (w && w->isVisible())
-            QMetaObject::invokeMethod(w, "close", Qt::QueuedConnection);
     }
     if (chiusure_.isEmpty()) {
         disconnect(inOzio_);

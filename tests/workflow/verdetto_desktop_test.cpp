@@ -17,6 +17,7 @@
 #include "workflow/ui/frmSeleziona.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QFile>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -89,25 +90,20 @@ bool Pronta(QWidget *w, bool attiva)
 QString DescriviBlocco()
 {
     QString testo;
-    if (QWidget *modale = QApplication::activeModalWidget()) {
-        const QRect g = modale->geometry(), c = modale->frameGeometry();
-        testo = QStringLiteral("finestra modale %1 \"%2\"%3, geometria %4x%5+%6+%7, cornice %8x%9, "
-                               "per il server X %10\n")
-                    .arg(QString::fromLatin1(modale->metaObject()->className()), modale->windowTitle(),
-                         modale->isVisible() ? QString() : QStringLiteral(" (nascosta)"))
-                    .arg(g.width())
-                    .arg(g.height())
-                    .arg(g.x())
-                    .arg(g.y())
-                    .arg(c.width())
-                    .arg(c.height())
-                    .arg(fvtest::IncorniciataX(uint32_t(modale->winId())) ? QStringLiteral("incorniciata")
-                                                                           : QStringLiteral("non incorniciata"));
-        if (auto *messaggio = qobject_cast<QMessageBox *>(modale))
-            testo += QStringLiteral("testo: ") + messaggio->text() + u'\n';
-    } else {
-        testo = QStringLiteral("nessuna finestra modale\n");
-    }
+    {
+        QDebug d(&testo);
+        d.noquote().nospace();
+        if (QWidget *modale = QApplication::activeModalWidget()) {
+            d << "finestra modale " << modale->metaObject()->className() << " \"" << modale->windowTitle() << '"'
+              << (modale->isVisible() ? "" : " (nascosta)") << ", geometria " << modale->geometry() << ", cornice "
+              << modale->frameGeometry() << ", per il server X "
+              << (fvtest::IncorniciataX(uint32_t(modale->winId())) ? "incorniciata" : "non incorniciata") << '\n';
+            if (auto *messaggio = qobject_cast<QMessageBox *>(modale))
+                d << "testo: " << messaggio->text() << '\n';
+        } else {
+            d << "nessuna finestra modale\n";
+        }
+    } // the text is whole once the stream is gone
     return testo + fvtest::DescriviDesktop();
 }
 
