@@ -158,6 +158,11 @@ TEST_F(DeclarationSave, ValuesTheirBoxesCannotHoldAreCorrectedOrRefused)
     } casi[] = {
         {"negative amount of the communication", [] { AggiungiDato(collIVC, "B35", euro("-500")); },
          "La casella B35 della comunicazione non può contenere \"-500\": il segno non è ammesso."},
+        // With cents: judged on the whole euros the save keeps, for its sign.
+        {"negative amount with cents", [] { AggiungiDato(collIVC, "B35", euro("-12.50")); },
+         "La casella B35 della comunicazione non può contenere \"-12\": il segno non è ammesso."},
+        {"negative percentage with cents", [] { AggiungiDato(collVF(1), "VF034009", euro("-5.5")); },
+         "La casella VF034009 (modulo 1) non può contenere \"-6\": il segno non è ammesso."},
         {"text in an amount", [] { AggiungiDato(collVE(1), "VE024002", QStringLiteral("mille")); },
          "La casella VE024002 (modulo 1) non può contenere \"mille\": non è un importo."},
         {"an X in a tick box", [] { AggiungiDato(collVO, "VO001001", QStringLiteral("X")); },

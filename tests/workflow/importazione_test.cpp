@@ -556,6 +556,8 @@ TEST(LeggiComunicazione, ChiaviDelFileEControlli)
         // for one.
         {"importo negativo", "[ModelloCAD]\nCodiceDitta=ABC\nDebito=-500\n", "ABC", {},
          "non può stare nella casella B35: \"-500\" il segno non è ammesso"},
+        {"importo negativo con decimali", "[ModelloCAD]\nCodiceDitta=ABC\nDebito=-12,50\n", "ABC", {},
+         "non può stare nella casella B35: \"-12\" il segno non è ammesso"},
         {"TAB nella denominazione", "[ModelloCAD]\nCodiceDitta=ABC\nDenominazione=ROSSI\tSRL\n", "ABC", {},
          "non può stare nella casella B9: contiene un carattere non ammesso (TAB)"},
         {"codici in minuscolo presi in maiuscolo",
