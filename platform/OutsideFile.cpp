@@ -1,9 +1,11 @@
 #include "platform/OutsideFile.h"
 #include "platform/Cp1252.h"
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,15 +33,14 @@ struct Descriptor {
     }
 };
 
-} // namespace
-
-FileRead readFile(const QString &path, qint64 limit, Links links)
+// Opens `path` to read it as a regular file of at most `limit` bytes: `d`
+// open on it and `st` its state, with Ok, or why not.
+FileRead openRegular(const QString &path, qint64 limit, Links links, Descriptor &d, struct stat &st)
 {
     if (path.isEmpty())
         return fails(ReadResult::Missing);
     const QByteArray name = QFile::encodeName(path);
     // A look before opening: a device or a FIFO is never opened at all.
-    struct stat st {};
     const int rc = links == Links::Follow ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st);
     if (rc != 0)
         return errno == ENOENT || errno == ENOTDIR ? fails(ReadResult::Missing) : fails(ReadResult::Unreadable, errno);
@@ -50,7 +51,6 @@ FileRead readFile(const QString &path, qint64 limit, Links links)
 
     // Without waiting: should the name be swapped for a FIFO meanwhile, the
     // opening does not wait for a writer, and the check below refuses it.
-    Descriptor d;
     d.fd = ::open(name.constData(),
                   O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (links == Links::Refuse ? O_NOFOLLOW : 0));
     if (d.fd < 0) {
@@ -64,6 +64,46 @@ FileRead readFile(const QString &path, qint64 limit, Links links)
         return fails(ReadResult::NotRegular);
     if (st.st_size > limit)
         return fails(ReadResult::TooLarge);
+    FileRead f;
+    f.result = ReadResult::Ok;
+    return f;
+}
+
+} // namespace
+
+FileRead checkReadable(const QString &path)
+{
+    Descriptor d;
+    struct stat st {};
+    return openRegular(path, std::numeric_limits<qint64>::max(), Links::Follow, d, st);
+}
+
+QString readFailure(const QString &path, const FileRead &read, qint64 limit)
+{
+    switch (read.result) {
+    case ReadResult::Ok:
+        return QString();
+    case ReadResult::Missing:
+        return QStringLiteral("il file non esiste o è un collegamento che non porta a nessun file");
+    case ReadResult::NotRegular:
+        if (QFileInfo(path).isDir())
+            return FolderReason;
+        return QStringLiteral("il nome non indica un file ordinario ma una cartella, un dispositivo o una coda");
+    case ReadResult::TooLarge:
+        return QStringLiteral("il file è troppo grande (oltre ") + QString::number(limit / 1024)
+               + QStringLiteral(" KB)");
+    case ReadResult::Unreadable:
+        break;
+    }
+    return QStringLiteral("il sistema non ne consente la lettura (") + read.error + u')';
+}
+
+FileRead readFile(const QString &path, qint64 limit, Links links)
+{
+    Descriptor d;
+    struct stat st {};
+    if (FileRead aperto = openRegular(path, limit, links, d, st); aperto.result != ReadResult::Ok)
+        return aperto;
 
     // What the file holds may differ from its size (a file still growing, a
     // file system that tells no size): the reading stops one byte past the

@@ -31,6 +31,20 @@ enum class Links { Follow, Refuse };
 // Links::Refuse a link at the name is NotRegular, whatever it leads to.
 FileRead readFile(const QString &path, qint64 limit, Links links = Links::Follow);
 
+// Whether `path` can be opened now to be read, judged as readFile judges it
+// (links followed; a device or a FIFO is never opened) but whatever its size
+// and without reading it: Ok, or why not. For a reader that reads the file
+// its own way and names the reason when it cannot.
+FileRead checkReadable(const QString &path);
+
+// Why a file from outside cannot be read, as the program's messages and logs
+// word it after a colon: "il file non esiste ...", a folder, a device, too
+// large for `limit` (the limit readFile was given), or the system's reason.
+// Empty when `read` is Ok.
+QString readFailure(const QString &path, const FileRead &read, qint64 limit);
+// The reason of a name that is a folder (or a link to one), not a file.
+inline const QString FolderReason = QStringLiteral("il nome non indica un file ordinario: è una cartella, non un file");
+
 // Whether the names `a` and `b` reach one and the same file once links are
 // followed: the same device and node, judged by the files and not by their
 // names (so two spellings of one name on a file system that ignores letter

@@ -263,29 +263,7 @@ constexpr qint64 kDimensioneMassima = 16 * 1024 * 1024;
 // Largest CAD2015.INI read: one section of a few short keys.
 constexpr qint64 kDimensioneMassimaComunicazione = 64 * 1024;
 
-// Why an export file could not be read or is no text, as the log and the
-// messages say it; empty when it was read as text.
-QString motivoLettura(const QString &file, const fv::outside::FileRead &letto, qint64 limite)
-{
-    using fv::outside::ReadResult;
-    switch (letto.result) {
-    case ReadResult::Ok:
-        return QString();
-    case ReadResult::Missing:
-        return QStringLiteral("il file non esiste o è un collegamento che non porta a nessun file");
-    case ReadResult::NotRegular:
-        if (QFileInfo(file).isDir())
-            return MotivoCartella;
-        return QStringLiteral("il nome non indica un file ordinario ma una cartella, un dispositivo o una coda");
-    case ReadResult::TooLarge:
-        return QStringLiteral("il file è troppo grande (oltre ") + QString::number(limite / 1024)
-               + QStringLiteral(" KB)");
-    case ReadResult::Unreadable:
-        break;
-    }
-    return QStringLiteral("impossibile leggere il file (") + letto.error + u')';
-}
-
+// Why an export file read whole is no text; empty when it is.
 QString motivoTesto(fv::outside::TextKind tipo)
 {
     using fv::outside::TextKind;
@@ -300,7 +278,7 @@ QString motivoTesto(fv::outside::TextKind tipo)
 std::optional<QString> leggiTesto(const QString &file, qint64 limite, QString &errore)
 {
     const fv::outside::FileRead letto = fv::outside::readFile(file, limite);
-    errore = motivoLettura(file, letto, limite);
+    errore = fv::outside::readFailure(file, letto, limite);
     if (!errore.isEmpty())
         return std::nullopt;
     fv::outside::Text testo = fv::outside::decodeText(letto.bytes);

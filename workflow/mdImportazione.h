@@ -7,6 +7,7 @@
 // log and its interrupt request through AvanzamentoImportazione; the few
 // messages go through fv::interaction().
 #include "pages/RegoleCaselle.h"
+#include "platform/OutsideFile.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -164,7 +165,7 @@ LetturaComunicazione LeggiComunicazione(const QString &fileIni);
 inline const QString FileComunicazione = QStringLiteral("CAD2015.INI");
 inline const QString ModelloFileDichiarazioni = QStringLiteral("DM110*.DAT");
 // Why an export file that is a folder (or a link to one) is not imported.
-inline const QString MotivoCartella = QStringLiteral("il nome non indica un file ordinario: è una cartella, non un file");
+inline const QString MotivoCartella = fv::outside::FolderReason;
 inline const QString SottocartellaEsportazione = QStringLiteral("LUMORA/");
 
 // Where the run was started from: the folder named on the command line (the

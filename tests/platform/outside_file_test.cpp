@@ -39,6 +39,53 @@ TEST(OutsideFile, NomiCheNonSonoFileOrdinariNonSonoLetti)
     EXPECT_EQ(readFile(QString(), 1024).result, ReadResult::Missing);
 }
 
+// Whether a name can be read, told without reading it and whatever its
+// size, and why not in the words the program's messages use: a missing
+// file, a link that leads nowhere, a folder (or a link to one), a device or
+// a FIFO (never opened), a file beyond the limit of a reading.
+TEST(OutsideFile, PercheUnNomeNonSiPuoLeggere)
+{
+    fvtest::TempHome home;
+    const QString file = home.file("dati");
+    scrivi(file, QByteArray(100, 'x'));
+    ASSERT_TRUE(fvtest::collega(home.file("nessuno"), home.file("interrotto")));
+    ASSERT_TRUE(fvtest::collega(home.path(), home.file("alla cartella")));
+    ASSERT_TRUE(fvtest::creaCoda(home.file("coda")));
+    const QString manca = QStringLiteral("il file non esiste o è un collegamento che non porta a nessun file");
+    const QString dispositivo = QStringLiteral("il nome non indica un file ordinario ma una cartella, un dispositivo o una coda");
+    const struct {
+        const char *caso;
+        QString nome;
+        ReadResult esito;
+        QString motivo;
+    } casi[] = {
+        {"file", file, ReadResult::Ok, QString()},
+        {"file mancante", home.file("manca"), ReadResult::Missing, manca},
+        {"dentro un file", file + QStringLiteral("/dati"), ReadResult::Missing, manca},
+        {"collegamento interrotto", home.file("interrotto"), ReadResult::Missing, manca},
+        {"nome vuoto", QString(), ReadResult::Missing, manca},
+        {"cartella", home.path(), ReadResult::NotRegular, FolderReason},
+        {"collegamento a una cartella", home.file("alla cartella"), ReadResult::NotRegular, FolderReason},
+        {"coda", home.file("coda"), ReadResult::NotRegular, dispositivo},
+        {"dispositivo", QStringLiteral("/dev/null"), ReadResult::NotRegular, dispositivo},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        const FileRead r = checkReadable(c.nome);
+        EXPECT_EQ(r.result, c.esito);
+        EXPECT_TRUE(r.bytes.isEmpty());
+        EXPECT_EQ(readFailure(c.nome, r, 1024), c.motivo);
+        // A reading says the same.
+        EXPECT_EQ(readFailure(c.nome, readFile(c.nome, 1024), 1024), c.motivo);
+    }
+
+    // However large, a regular file can be read; a reading with a limit
+    // says how far it goes.
+    ASSERT_TRUE(fvtest::creaFileSparso(file, qint64(1) << 30));
+    EXPECT_EQ(checkReadable(file).result, ReadResult::Ok);
+    EXPECT_EQ(readFailure(file, readFile(file, 64 * 1024), 64 * 1024), QStringLiteral("il file è troppo grande (oltre 64 KB)"));
+}
+
 TEST(OutsideFile, FinoAlLimiteEUnByteOltreNonDiPiu)
 {
     fvtest::TempHome home;

@@ -292,6 +292,66 @@ TEST(Sendrix, VersioneEArgomentiErrati)
     EXPECT_EQ(esegui({QStringLiteral("--sconosciuta"), QStringLiteral("a")}).uscita, 2);
 }
 
+// A file that cannot be read is told with the reason, for a check and for a
+// print: missing, a folder, a FIFO (never opened, so never waited on), a
+// file the user may not read. When the tests run as root, whom no
+// permission stops, sendrix runs as the user nobody for the last.
+TEST(Sendrix, UnFileCheNonSiLeggeDiceIlPerche)
+{
+    QTemporaryDir radice;
+    ASSERT_TRUE(radice.isValid());
+    const QString cartella = radice.filePath(QStringLiteral("forniture"));
+    ASSERT_TRUE(QDir().mkpath(cartella + QStringLiteral("/IVA16002.FV")));
+    const QString coda = cartella + QStringLiteral("/IVA16003.FV");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(coda).constData(), 0600), 0);
+    const QString chiuso = cartella + QStringLiteral("/IVA16004.FV");
+    ASSERT_TRUE(scrivi(chiuso, atteso("IVA16007.FV")));
+    ASSERT_EQ(::chmod(QFile::encodeName(chiuso).constData(), 0), 0);
+
+    QStringList comeUtente;
+    bool rifiutoProvato = true;
+    if (::geteuid() == 0) {
+        comeUtente = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        QProcess accesso;
+        accesso.start(comeUtente.constFirst(), comeUtente.mid(1) + QStringList{"test", "-x", DICOR_SENDRIX});
+        rifiutoProvato = accesso.waitForFinished(20000) && accesso.exitCode() == 0;
+        ASSERT_EQ(::chmod(QFile::encodeName(radice.path()).constData(), 0711), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(cartella).constData(), 0711), 0);
+    }
+    const struct {
+        const char *caso;
+        QString file;
+        QString motivo;
+    } casi[] = {
+        {"file mancante", cartella + QStringLiteral("/IVA16001.FV"),
+         QStringLiteral("il file non esiste o è un collegamento che non porta a nessun file")},
+        {"cartella", cartella + QStringLiteral("/IVA16002.FV"),
+         QStringLiteral("il nome non indica un file ordinario: è una cartella, non un file")},
+        {"coda", coda, QStringLiteral("il nome non indica un file ordinario ma una cartella, un dispositivo o una coda")},
+        {"file senza permesso di lettura", chiuso, QStringLiteral("il sistema non ne consente la lettura (")},
+    };
+    for (const auto &c : casi) {
+        const bool rifiuto = c.file == chiuso;
+        // The last case: the others have run.
+        if (rifiuto && !rifiutoProvato)
+            GTEST_SKIP() << "the user nobody cannot run " << DICOR_SENDRIX;
+        for (const QString &argomento : {c.file, QStringLiteral("/PRINT:") + c.file}) {
+            SCOPED_TRACE(std::string(c.caso) + ": " + argomento.toStdString());
+            QStringList comando = QStringList{QStringLiteral(DICOR_SENDRIX), QStringLiteral("--batch"), argomento};
+            if (rifiuto)
+                comando = comeUtente + comando;
+            QProcess p;
+            p.start(comando.constFirst(), comando.mid(1));
+            ASSERT_TRUE(p.waitForFinished(60000));
+            const QString uscita = QString::fromLocal8Bit(p.readAllStandardOutput());
+            EXPECT_EQ(p.exitCode(), 2) << uscita.toStdString();
+            EXPECT_TRUE(uscita.startsWith(QStringLiteral("Impossibile leggere il file %1: %2").arg(c.file, c.motivo)))
+                << uscita.toStdString();
+            EXPECT_TRUE(uscita.endsWith(QStringLiteral(".\nERRORE\n"))) << uscita.toStdString();
+        }
+    }
+}
+
 TEST(Sendrix, StampaInPdfDiUnaDichiarazioneDiDueModuli)
 {
     // Two modules; amounts, a box, a long text over three slots, the list of

@@ -37,6 +37,7 @@
 // for its content. Without --batch every outcome but a print that reached
 // the printer or the viewer is shown in a window. With --batch the outcome
 // is followed by a line holding CORRETTO, RIFIUTATO or ERRORE.
+#include "platform/OutsideFile.h"
 #include "platform/Places.h"
 #include "platform/ui/QtInteraction.h"
 #include "platform/ui/TraduzioniQt.h"
@@ -85,6 +86,15 @@ struct Esito {
     QStringList rilievi; // listed after the text, one a line
 };
 
+// The outcome of a file that cannot be opened to be read, with the reason
+// as the program words it.
+QString illeggibile(const QString &percorso)
+{
+    const QString motivo = fv::outside::readFailure(percorso, fv::outside::checkReadable(percorso), 0);
+    return motivo.isEmpty() ? QStringLiteral("Impossibile leggere il file %1.").arg(percorso)
+                            : QStringLiteral("Impossibile leggere il file %1: %2.").arg(percorso, motivo);
+}
+
 // Opens the file and checks its records (a print file also with both
 // counts 0); false, with the reason, when it cannot be read or is refused.
 // The file is left open at its start.
@@ -92,7 +102,7 @@ bool apriEControlla(QFile &file, bool perStampa, Esito &esito)
 {
     const QString percorso = file.fileName();
     if (!QFileInfo(percorso).isFile() || !file.open(QIODevice::ReadOnly)) {
-        esito.testo = QStringLiteral("Impossibile leggere il file %1.").arg(percorso);
+        esito.testo = illeggibile(percorso);
         return false;
     }
     const sendrix::EsitoControllo controllo = sendrix::ControllaFornitura(file, perStampa);
@@ -116,7 +126,7 @@ Esito controlla(const QString &percorso)
     Esito esito;
     QFile file(percorso);
     if (!QFileInfo(percorso).isFile() || !file.open(QIODevice::ReadOnly)) {
-        esito.testo = QStringLiteral("Impossibile leggere il file %1.").arg(percorso);
+        esito.testo = illeggibile(percorso);
         return esito;
     }
     // One reading, one return at a time: the sequence of the records and
