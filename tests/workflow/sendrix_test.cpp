@@ -936,8 +936,10 @@ TEST(StampaFornitura, IlPdfPrendeIlPostoDelPrecedenteSoloSeScrittoSalvatoEChiuso
                 bool tuttoScritto = true;
                 for (int i = 0; i < c.volte; ++i)
                     tuttoScritto = uscita.file().write(parte) == parte.size() && tuttoScritto;
+                EXPECT_FALSE(uscita.alSuoPosto());
                 const bool messo = uscita.metti();
                 limite.reset();
+                EXPECT_EQ(uscita.alSuoPosto(), c.nuovoAlSuoPosto);
                 if (!c.limite && c.guasto != Passo::Scrittura) {
                     EXPECT_TRUE(tuttoScritto);
                 }

@@ -5,6 +5,7 @@
 #include "common/ScriptedInteraction.h"
 #include "platform/Interaction.h"
 #include "workflow/sendrix/ControlloContenuto.h"
+#include "workflow/sendrix/StampaFornitura.h"
 #include "workflow/sendrix/Verdetto.h"
 #include <gtest/gtest.h>
 
@@ -94,4 +95,40 @@ TEST(VerdettoSendrix, RilieviElencatiPerDichiarazione)
     ASSERT_EQ(ui.asked().size(), 1);
     ASSERT_EQ(ui.asked()[0].elenco.size(), 1);
     EXPECT_EQ(ui.asked()[0].elenco[0].count(u'\n'), esito.rilievi.size());
+}
+
+// A print's verdict closes with the print file it read and the PDF it
+// wrote, each named for what it is: the PDF its text tells the user about is
+// the one named below it. A print that wrote no PDF names the print file
+// alone; a check's verdict names its supply file as before.
+TEST(VerdettoSendrix, LaStampaNominaIlFileLettoEIlPdfScritto)
+{
+    const QString dat = QStringLiteral("/home/utente/Dicor2016/DICOR2016.DAT");
+    const QString pdf = QStringLiteral("/home/utente/Dicor2016/DICOR2016.pdf");
+    const sendrix::EsitoConsegna senzaStampante = sendrix::ConsegnaPdf(pdf, {});
+    ASSERT_TRUE(senzaStampante.messaggio.contains(pdf)) << senzaStampante.messaggio.toStdString();
+    const struct {
+        const char *caso;
+        bool perStampa;
+        QString testo;
+        QString percorso;
+        QString pdf;
+        QString chiusura;
+    } casi[] = {
+        {"stampa senza stampante ne' visualizzatore", true, senzaStampante.messaggio, dat, pdf,
+         QStringLiteral("File di stampa: ") + dat + QStringLiteral("\nFile PDF: ") + pdf},
+        {"PDF non scritto", true, QStringLiteral("Impossibile scrivere il file ") + pdf + QStringLiteral(": No space"),
+         dat, QString(), QStringLiteral("File di stampa: ") + dat},
+        {"controllo di una fornitura", false, QStringLiteral("Il file IVA16001.FV si trova nella cartella /tmp."),
+         QStringLiteral("/tmp/IVA16001.FV"), QString(), QStringLiteral("/tmp/IVA16001.FV")},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        fvtest::ScriptedInteraction ui;
+        ui.answer(fv::vbOK);
+        sendrix::MostraVerdetto(c.perStampa, true, c.testo, {}, c.percorso, c.pdf);
+        ASSERT_EQ(ui.asked().size(), 1);
+        EXPECT_EQ(ui.asked()[0].text, c.testo + QStringLiteral("\n\n") + c.chiusura);
+        EXPECT_EQ(ui.asked()[0].title, sendrix::TitoloVerdetto(c.perStampa));
+    }
 }

@@ -643,6 +643,7 @@ bool UscitaPdf::apri()
 {
     scarta();
     errore_.clear();
+    alSuoPosto_ = false;
     // The name is chosen first, so that every word about the new file names
     // the PDF it is to become.
     const QStringList nomi = nomiPdf(stampa_);
@@ -781,6 +782,7 @@ bool UscitaPdf::metti()
             return fallisce(QStringLiteral("Impossibile scrivere il file %1: %2").arg(finale, motivo(e)));
         }
         nome_.clear();
+        alSuoPosto_ = true;
         // The folder synced, so that the new name outlives a crash. A
         // folder that cannot be synced (EINVAL), or that the user may not
         // open to read (EACCES, EPERM: write and enter only), leaves the

@@ -168,6 +168,9 @@ public:
     bool metti();
     // The PDF's name: chosen by apri(), final once metti() succeeded.
     const QString &percorso() const { return percorso_; }
+    // Whether the new PDF stands at percorso(): metti() succeeded, or failed
+    // only in syncing the folder after the rename.
+    bool alSuoPosto() const { return alSuoPosto_; }
     const QString &errore() const { return errore_; }
     // What to tell when the PDF could not be written: the PDF's name and the
     // system's reason for the first write it refused.
@@ -213,6 +216,7 @@ private:
     QString percorso_;
     QString errore_;
     QString nome_; // the new file's hidden name; empty while it has none
+    bool alSuoPosto_ = false;
     std::unique_ptr<FileNuovo> nuovo_;
     Guasto guasto_;
 };

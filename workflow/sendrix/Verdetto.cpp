@@ -31,14 +31,25 @@ QStringList RilieviPerDichiarazione(const QStringList &rilievi)
     return voci;
 }
 
+QString PercorsiVerdetto(bool perStampa, const QString &percorso, const QString &pdf)
+{
+    if (!perStampa)
+        return percorso;
+    QString percorsi = QStringLiteral("File di stampa: ") + percorso;
+    if (!pdf.isEmpty())
+        percorsi += QStringLiteral("\nFile PDF: ") + pdf;
+    return percorsi;
+}
+
 void MostraVerdetto(bool perStampa, bool corretto, const QString &testo, const QStringList &rilievi,
-                    const QString &percorso)
+                    const QString &percorso, const QString &pdf)
 {
     const int stile = fv::vbOKOnly | (corretto ? fv::vbInformation : fv::vbCritical);
+    const QString percorsi = PercorsiVerdetto(perStampa, percorso, pdf);
     if (rilievi.isEmpty())
-        fv::MsgBox(testo + QStringLiteral("\n\n") + percorso, stile, TitoloVerdetto(perStampa));
+        fv::MsgBox(testo + QStringLiteral("\n\n") + percorsi, stile, TitoloVerdetto(perStampa));
     else
-        fv::MsgBoxElenco(testo, RilieviPerDichiarazione(rilievi), percorso, stile, TitoloVerdetto(perStampa));
+        fv::MsgBoxElenco(testo, RilieviPerDichiarazione(rilievi), percorsi, stile, TitoloVerdetto(perStampa));
 }
 
 } // namespace sendrix

@@ -10,11 +10,17 @@
 namespace sendrix {
 
 // `testo` opens the message, `rilievi` (one finding a line, each naming
-// its return, as the check gives them) are listed below it by return,
-// `percorso` (the file's full path, as the system writes it) closes it;
-// `corretto` chooses the information icon, else the error one.
+// its return, as the check gives them) are listed below it by return, the
+// file's full path (as the system writes it) closes it; `corretto` chooses
+// the information icon, else the error one. A print's verdict closes with
+// the print file read and, when one was written, the PDF (`pdf`), each
+// named for what it is.
 void MostraVerdetto(bool perStampa, bool corretto, const QString &testo, const QStringList &rilievi,
-                    const QString &percorso);
+                    const QString &percorso, const QString &pdf = QString());
+
+// The lines that close the verdict: the file checked, or the print file and
+// the PDF written from it.
+QString PercorsiVerdetto(bool perStampa, const QString &percorso, const QString &pdf);
 
 // The findings of one return as one item of the list, so that the list
 // counts returns, as the verdict's text does: the return on the first line

@@ -84,6 +84,7 @@ struct Esito {
     int codice = EsitoErrore;
     QString testo;
     QStringList rilievi; // listed after the text, one a line
+    QString pdf;         // the PDF a print wrote; empty when none stands
 };
 
 // The outcome of a file that cannot be opened to be read, with the reason
@@ -253,7 +254,12 @@ Esito stampaFile(const QString &percorso, bool suCarta)
         esito.testo = uscita.erroreScrittura();
         return esito;
     }
-    if (!uscita.metti()) {
+    const bool messo = uscita.metti();
+    // The verdict names the PDF its text speaks of, also when the folder
+    // alone could not be synced.
+    if (uscita.alSuoPosto())
+        esito.pdf = QDir::toNativeSeparators(QFileInfo(uscita.percorso()).absoluteFilePath());
+    if (!messo) {
         esito.testo = uscita.errore();
         return esito;
     }
@@ -415,7 +421,7 @@ int main(int argc, char *argv[])
     fv::QtInteraction finestre;
     fv::setInteraction(&finestre);
     sendrix::MostraVerdetto(perStampa, esito.codice == EsitoCorretto, esito.testo, esito.rilievi,
-                            QDir::toNativeSeparators(QFileInfo(percorso).absoluteFilePath()));
+                            QDir::toNativeSeparators(QFileInfo(percorso).absoluteFilePath()), esito.pdf);
     fv::setInteraction(nullptr);
     return esito.codice;
 }
