@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -463,11 +464,36 @@ private:
     void salva()
     {
         const QString cosa = comeTesto_ ? QStringLiteral("testo") : QStringLiteral("elenco");
-        const QString percorso = QFileDialog::getSaveFileName(
-            this, QStringLiteral("Salva ") + cosa, QDir::home().filePath(cosa + QStringLiteral(".txt")),
-            QStringLiteral("File di testo (*.txt);;Tutti i file (*)"));
+        const QString filtroTesto = QStringLiteral("File di testo (*.txt)");
+        const QString estensione = QStringLiteral("txt");
+        QFileDialog dialogo(this, QStringLiteral("Salva ") + cosa, QDir::home().filePath(cosa + QStringLiteral(".txt")),
+                            filtroTesto + QStringLiteral(";;Tutti i file (*)"));
+        dialogo.setAcceptMode(QFileDialog::AcceptSave);
+        dialogo.setFileMode(QFileDialog::AnyFile);
+        // A name typed without an extension takes the one of the chosen
+        // filter, as the user sees it there; "Tutti i file" adds none.
+        dialogo.setDefaultSuffix(estensione);
+        connect(&dialogo, &QFileDialog::filterSelected, &dialogo, [&](const QString &filtro) {
+            dialogo.setDefaultSuffix(filtro == filtroTesto ? estensione : QString());
+        });
+        if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
+            return;
+        QString percorso = dialogo.selectedFiles().constFirst();
         if (percorso.isEmpty())
             return;
+        // Not every platform's dialog adds it: the name is completed here,
+        // and a file of the completed name, which that dialog did not ask
+        // about, is replaced only when the user says so.
+        if (dialogo.selectedNameFilter() == filtroTesto && !QFileInfo(percorso).fileName().contains(u'.')
+            && !QFileInfo(percorso).isDir()) {
+            percorso += u'.' + estensione;
+            if (QFileInfo::exists(percorso)
+                && QMessageBox::question(this, windowTitle(),
+                                         QStringLiteral("Il file %1 esiste già: sostituirlo?")
+                                             .arg(QDir::toNativeSeparators(percorso)))
+                       != QMessageBox::Yes)
+                return;
+        }
         QSaveFile file(percorso);
         // Lines end with CR LF, as the program's other text files.
         const QByteArray byte =

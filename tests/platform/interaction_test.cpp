@@ -1,8 +1,15 @@
 #include "common/FinestraElenco.h"
 #include "common/ScriptedInteraction.h"
+#include "common/TempHome.h"
 #include "platform/ui/QtInteraction.h"
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -391,4 +398,176 @@ TEST(Interaction, DoveUnaParolaLungaPuoAndareACapo)
         EXPECT_EQ(TestoACapo(c.testo), c.atteso);
         EXPECT_EQ(TestoACapo(c.testo).remove(z), c.testo);
     }
+}
+
+namespace {
+
+// What the user does with the save button of the next message with a list:
+// the name typed in the file dialog, "Tutti i file" chosen in place of the
+// text filter, and whether the dialog adds the chosen filter's extension
+// itself (Qt's own dialog does, a platform's may not). `sostituisci`
+// answers a question about replacing a file. The message is then closed.
+struct SalvataggioVisto {
+    bool dialogo = false;
+    QString domanda; // the question about replacing a file, when asked
+};
+
+void SalvaDallElenco(SalvataggioVisto &visto, const QString &nome, bool tuttiIFile, bool dialogoAggiunge,
+                     QMessageBox::StandardButton sostituisci)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    auto *passo = new int(0);
+    auto *prove = new int(0);
+    // Every action is queued, so that the modal windows it opens do not
+    // run inside this timer's slot.
+    QObject::connect(timer, &QTimer::timeout, [=, &visto] {
+        QWidget *w = QApplication::activeModalWidget();
+        const auto fine = [&] {
+            timer->stop();
+            timer->deleteLater();
+            delete passo;
+            delete prove;
+        };
+        if (++*prove > 1000) {
+            ADD_FAILURE() << "la finestra attesa non si e' aperta (passo " << *passo << ")";
+            fine();
+            if (w)
+                w->close();
+            return;
+        }
+        if (!w)
+            return;
+        if (auto *dialogo = qobject_cast<QFileDialog *>(w)) {
+            if (*passo != 1)
+                return;
+            visto.dialogo = true;
+            if (tuttiIFile) {
+                // As the user chooses it, with the keyboard.
+                auto *filtri = dialogo->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+                if (!filtri) {
+                    ADD_FAILURE() << "il dialogo non ha l'elenco dei filtri";
+                } else {
+                    filtri->setFocus();
+                    QTest::keyClick(filtri, Qt::Key_Down);
+                }
+            }
+            if (!dialogoAggiunge)
+                dialogo->setDefaultSuffix(QString());
+            auto *campo = dialogo->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (!campo) {
+                ADD_FAILURE() << "il dialogo non ha il campo del nome";
+                dialogo->reject();
+                return;
+            }
+            campo->setText(nome);
+            *passo = 2;
+            QMetaObject::invokeMethod(dialogo, "accept", Qt::QueuedConnection);
+            return;
+        }
+        if (auto *domanda = qobject_cast<QMessageBox *>(w)) {
+            visto.domanda = domanda->text();
+            QAbstractButton *b = domanda->button(sostituisci);
+            if (!b) {
+                ADD_FAILURE() << "domanda senza il pulsante atteso: " << domanda->text().toStdString();
+                domanda->reject();
+                return;
+            }
+            QMetaObject::invokeMethod(b, "click", Qt::QueuedConnection);
+            return;
+        }
+        auto *salva = w->findChild<QPushButton *>(QLatin1String(NomeSalvaElenco));
+        if (!salva)
+            return;
+        if (*passo == 0) {
+            *passo = 1;
+            QMetaObject::invokeMethod(salva, "click", Qt::QueuedConnection);
+        } else if (*passo == 2) {
+            fine();
+            QTest::keyClick(w, Qt::Key_Return);
+        }
+    });
+    timer->start();
+}
+
+QByteArray Contenuto(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// The save button of a message with a list (or of a text too tall for the
+// screen) saves under the name typed, with the text filter's ".txt" added
+// when the name has no extension: also where the platform's dialog does not
+// add it, and then a file of the completed name is replaced only when the
+// user says so. A name with an extension, or typed with "Tutti i file"
+// chosen, is taken as it is.
+TEST(Interaction, IlTestoSalvatoPrendeLEstensioneDelFiltro)
+{
+    fvtest::TempHome home;
+    QtInteraction qt;
+    const QString cartella = home.file(QStringLiteral("salvati"));
+    ASSERT_TRUE(QDir().mkpath(cartella));
+    const QString verdetto = cartella + QStringLiteral("/verdetto");
+    const QByteArray vecchio("il verdetto di ieri");
+    struct Caso {
+        const char *nome;
+        QString digitato;
+        bool tuttiIFile;
+        bool dialogoAggiunge;
+        bool esisteGia;                          // verdetto.txt is there before
+        QMessageBox::StandardButton sostituisci; // the answer, when asked
+        QString salvato;                         // empty: nothing saved
+    };
+    const Caso casi[] = {
+        {"il dialogo aggiunge l'estensione", verdetto, false, true, false, QMessageBox::Yes, verdetto + ".txt"},
+        {"il dialogo non la aggiunge", verdetto, false, false, false, QMessageBox::Yes, verdetto + ".txt"},
+        {"nome con la sua estensione", verdetto + ".log", false, false, false, QMessageBox::Yes, verdetto + ".log"},
+        {"tutti i file", verdetto, true, true, false, QMessageBox::Yes, verdetto},
+        {"file esistente sostituito", verdetto, false, false, true, QMessageBox::Yes, verdetto + ".txt"},
+        {"file esistente lasciato", verdetto, false, false, true, QMessageBox::No, QString()},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        QDir(cartella).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(cartella));
+        if (c.esisteGia) {
+            QFile f(verdetto + ".txt");
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(vecchio);
+        }
+        SalvataggioVisto visto;
+        SalvaDallElenco(visto, c.digitato, c.tuttiIFile, c.dialogoAggiunge, c.sostituisci);
+        EXPECT_EQ(qt.messageBoxElenco(QStringLiteral("Il file non \u00e8 valido:"), Dichiarazioni(3), QString(),
+                                      vbOKOnly | vbCritical, QStringLiteral("Sendrix")),
+                  vbOK);
+        EXPECT_TRUE(visto.dialogo);
+        EXPECT_EQ(visto.domanda.isEmpty(), !c.esisteGia) << visto.domanda.toStdString();
+        if (c.esisteGia)
+            EXPECT_TRUE(visto.domanda.contains(QStringLiteral("verdetto.txt"))) << visto.domanda.toStdString();
+        QStringList attesi;
+        if (!c.salvato.isEmpty())
+            attesi << QFileInfo(c.salvato).fileName();
+        else if (c.esisteGia)
+            attesi << QStringLiteral("verdetto.txt");
+        EXPECT_EQ(QDir(cartella).entryList(QDir::Files), attesi);
+        if (!c.salvato.isEmpty()) {
+            const QByteArray salvato = Contenuto(c.salvato);
+            EXPECT_TRUE(salvato.startsWith("Il file non")) << salvato.toStdString();
+            EXPECT_TRUE(salvato.endsWith(Dichiarazioni(3).join("\r\n").toUtf8() + "\r\n")) << salvato.toStdString();
+        } else {
+            EXPECT_EQ(Contenuto(verdetto + ".txt"), vecchio);
+        }
+    }
+
+    // The save button of a text too tall for the screen does the same.
+    QDir(cartella).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(cartella));
+    SalvataggioVisto visto;
+    SalvaDallElenco(visto, verdetto, false, false, QMessageBox::Yes);
+    EXPECT_EQ(qt.messageBox(QStringLiteral("Errori:\n") + Dichiarazioni(300).join("\n"), vbOKOnly, QString()), vbOK);
+    EXPECT_TRUE(visto.dialogo);
+    EXPECT_EQ(QDir(cartella).entryList(QDir::Files), QStringList{QStringLiteral("verdetto.txt")});
 }
