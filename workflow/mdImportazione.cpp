@@ -21,6 +21,7 @@
 #include <QHash>
 #include <QSet>
 #include <optional>
+#include <utility>
 
 namespace dicor {
 
@@ -864,6 +865,99 @@ QString righeNonImportate(int n)
     return QString::number(n) + (n == 1 ? QStringLiteral(" RIGA NON IMPORTATA") : QStringLiteral(" RIGHE NON IMPORTATE"));
 }
 
+// The boxes of the pages that a file's lines set, in the order the file
+// first names them: the save works out the computed boxes again, and every
+// value of the file that it replaces is named in the log with what it
+// became. A box of a page (or module) that a later line empties is the
+// file's own doing, not the calculation's.
+class CampiDelFile {
+public:
+    void annota(const QList<ModificaDato> &modifiche)
+    {
+        for (const ModificaDato &m : modifiche) {
+            if (m.quadro == kIntestazione)
+                continue;
+            ++passo_;
+            if (m.campo.isEmpty()) {
+                svuotati_.insert({m.quadro, m.modulo}, passo_);
+                continue;
+            }
+            const Chiave chiave{m.quadro, m.modulo, m.campo};
+            if (const auto it = indice_.constFind(chiave); it != indice_.constEnd()) {
+                campi_[*it].passo = passo_;
+            } else {
+                indice_.insert(chiave, campi_.size());
+                campi_.append({m.quadro, m.modulo, m.campo, passo_, false, {}});
+            }
+        }
+    }
+
+    // The values the boxes hold once every line is read: what the file
+    // gave them.
+    void primaDelCalcolo()
+    {
+        for (Campo &c : campi_) {
+            c.svuotato = svuotati_.value({c.quadro, c.modulo}, 0) > c.passo;
+            c.importato = valore(c);
+        }
+    }
+
+    // The log's note for every box whose value the calculation changed
+    // since primaDelCalcolo; empty when there is none. With more than one
+    // module, the module of a page that has them is named.
+    QString ricalcolati(int moduli) const
+    {
+        QString log;
+        for (const Campo &c : campi_) {
+            if (c.svuotato)
+                continue;
+            const QString prima = fv::testoDiValore(c.importato).trimmed();
+            const QString dopo = fv::testoDiValore(valore(c)).trimmed();
+            if (prima == dopo)
+                continue;
+            const DescrizionePagina *pagina = PaginaDaLettere(c.quadro);
+            const bool conModulo = moduli > 1 && pagina && pagina->conModuli();
+            log += c.campo + QStringLiteral(" (")
+                   + (conModulo ? QStringLiteral("modulo %1: ").arg(c.modulo) : QString())
+                   + (prima.isEmpty() ? QStringLiteral("importato come casella vuota")
+                                      : QStringLiteral("importato \"") + prima + u'"')
+                   + (dopo.isEmpty() ? QStringLiteral(", ricalcolato come casella vuota")
+                                     : QStringLiteral(", ricalcolato come \"") + dopo + u'"')
+                   + QStringLiteral(") ");
+        }
+        return log.isEmpty() ? log : QStringLiteral("\nCampi ricalcolati: ") + log;
+    }
+
+private:
+    struct Campo {
+        QString quadro;
+        int modulo;
+        QString campo;
+        qint64 passo; // the last change of the file to the box
+        bool svuotato;
+        QVariant importato;
+    };
+    struct Chiave {
+        QString quadro;
+        int modulo;
+        QString campo;
+        bool operator==(const Chiave &) const = default;
+        friend size_t qHash(const Chiave &k, size_t seme = 0) { return qHashMulti(seme, k.quadro, k.modulo, k.campo); }
+    };
+
+    static QVariant valore(const Campo &c)
+    {
+        const DatiQuadro *q = collezione(c.quadro, c.modulo);
+        return q ? q->Valore(c.campo) : QVariant();
+    }
+
+    QList<Campo> campi_;
+    QHash<Chiave, qsizetype> indice_;
+    // The last change that emptied a page or module, by page and module.
+    QHash<std::pair<QString, int>, qint64> svuotati_;
+    qint64 passo_ = 0;
+};
+
 struct ImportazioneFile {
     const AvanzamentoImportazione &avanzamento;
     EsitoImportazione &esito;
@@ -916,10 +1010,12 @@ struct ImportazioneFile {
             log(nota + u' ');
         int accettate = 0;
         int rifiutate = 0;
+        CampiDelFile campi;
         try {
             for (const QString &riga : *righe) {
                 const EsitoRiga e = importatore.Interpreta(riga);
                 const QString precedente = importatore.Applica(e);
+                campi.annota(e.modifiche);
                 log(e.log);
                 log(precedente);
                 if (!e.scarto.isEmpty())
@@ -941,6 +1037,7 @@ struct ImportazioneFile {
         // would take it for a communication and compute none of its totals.
         if (ByteModuli() < 1)
             AggiungiDato(collIVA, QStringLiteral("B29"), QString::number(qMax(1, collVA.UBound())));
+        campi.primaDelCalcolo();
         if (!SalvaDichiarazione())
             return fallisce(QStringLiteral("la dichiarazione '") + codice + QStringLiteral("' non è stata salvata"),
                             livello);
@@ -950,6 +1047,7 @@ struct ImportazioneFile {
             return fallisce(e.description(), livello);
         }
         esito.ultimoCodice = codice;
+        log(campi.ricalcolati(ByteModuli()));
         if (rifiutate > 0)
             log(QStringLiteral("\nFILE IMPORTATO CON ERRORI: ") + righeNonImportate(rifiutate));
         if (!rinominaInOld(cartella + nome)) {

@@ -815,6 +815,49 @@ TEST_F(Importazione, DueDitteImportateUnFileErratoContatoENonRipetuto)
     EXPECT_EQ(LivelloTransazione(), 0);
 }
 
+// The save works out the computed boxes again: every value of the file that
+// the calculation replaces is named in the log with what it became (by its
+// module, in a return of several), in the order the file names them; values
+// the calculation leaves, typed boxes and computed boxes the file did not
+// give are not named. A box the file itself emptied afterwards is no value
+// of the file.
+TEST_F(Importazione, ValoriDelFileRicalcolatiDettiNelLog)
+{
+    fileDitta(QStringLiteral("DM110RIC.DAT"),
+              {QStringLiteral("DA00002  =") + cfRossi, QStringLiteral("DA00029  =2"), riga("VE001001", '=', "10000"),
+               riga("VE001002", '=', "2200"), riga("VE002001", '=', "1000"), riga("VE002002", '=', "40"),
+               riga("VA005001", '=', "1500"), riga("VE001001", '=', "5000|ATTIVITA=2"),
+               riga("VE001002", '=', "7|ATTIVITA=2"), riga("VE003002", '=', "50|ATTIVITA=2"),
+               riga("VE023001", '=', "1")});
+    fileDitta(QStringLiteral("DM110SVU.DAT"),
+              {QStringLiteral("DA00002  =") + cfRossi, riga("VE001002", '=', "2200"), riga("VE*", '=', ""),
+               riga("VE001001", '=', "10000")});
+    fvtest::ScriptedInteraction silenzio;
+    QString log;
+    const EsitoImportazione esito = importa(log);
+    EXPECT_EQ(esito.importati, 2) << log.toStdString();
+
+    EXPECT_TRUE(log.contains(QStringLiteral(
+        "\nCampi dichiarazione: VE001001 VE001002 VE002001 VE002002 VA005001 VE001001 VE001002 VE003002 VE023001 "
+        "\nCampi ricalcolati: VE001002 (modulo 1: importato \"2200\", ricalcolato come \"200\") "
+        "VE001002 (modulo 2: importato \"7\", ricalcolato come \"100\") "
+        "VE003002 (modulo 2: importato \"50\", ricalcolato come casella vuota) "
+        "VE023001 (modulo 1: importato \"1\", ricalcolato come \"11000\") \n\n")))
+        << log.toStdString();
+    const QMap<QString, QString> ric = righe(QStringLiteral("Dichiarazione0"), QStringLiteral("RIC"));
+    EXPECT_EQ(ric.value("VE001002/1"), QStringLiteral("200"));
+    EXPECT_EQ(ric.value("VE001002/2"), QStringLiteral("100"));
+    EXPECT_FALSE(ric.contains("VE003002/2"));
+    EXPECT_EQ(ric.value("VE023001/1"), QStringLiteral("11000"));
+
+    // The emptied page took the file's 2200 away; the calculation gives the
+    // box its 200, and there is nothing to say.
+    const QString svu = log.mid(log.indexOf(QStringLiteral("CODICE: SVU")));
+    EXPECT_TRUE(svu.contains(QStringLiteral("\nCampi dichiarazione: VE001002 VE001001 \n\n"))) << svu.toStdString();
+    EXPECT_FALSE(svu.contains(QStringLiteral("ricalcolat"))) << svu.toStdString();
+    EXPECT_EQ(righe(QStringLiteral("Dichiarazione0"), QStringLiteral("SVU")).value("VE001002/1"), QStringLiteral("200"));
+}
+
 TEST_F(Importazione, NuovaDittaPrendeIlFrontespizioDellAnnoPrecedente)
 {
     const QString precedente = Percorsi(PercorsoAnnoPrecedente);
