@@ -31,7 +31,11 @@ QStringList RilieviPerDichiarazione(const QStringList &rilievi)
     return voci;
 }
 
-QString PercorsiVerdetto(bool perStampa, const QString &percorso, const QString &pdf)
+namespace {
+
+// The lines that close the verdict: the file checked, or the print file and
+// the PDF written from it.
+QString percorsiVerdetto(bool perStampa, const QString &percorso, const QString &pdf)
 {
     if (!perStampa)
         return percorso;
@@ -41,11 +45,13 @@ QString PercorsiVerdetto(bool perStampa, const QString &percorso, const QString 
     return percorsi;
 }
 
+} // namespace
+
 void MostraVerdetto(bool perStampa, bool corretto, const QString &testo, const QStringList &rilievi,
                     const QString &percorso, const QString &pdf)
 {
     const int stile = fv::vbOKOnly | (corretto ? fv::vbInformation : fv::vbCritical);
-    const QString percorsi = PercorsiVerdetto(perStampa, percorso, pdf);
+    const QString percorsi = percorsiVerdetto(perStampa, percorso, pdf);
     if (rilievi.isEmpty())
         fv::MsgBox(testo + QStringLiteral("\n\n") + percorsi, stile, TitoloVerdetto(perStampa));
     else

@@ -18,10 +18,6 @@ namespace sendrix {
 void MostraVerdetto(bool perStampa, bool corretto, const QString &testo, const QStringList &rilievi,
                     const QString &percorso, const QString &pdf = QString());
 
-// The lines that close the verdict: the file checked, or the print file and
-// the PDF written from it.
-QString PercorsiVerdetto(bool perStampa, const QString &percorso, const QString &pdf);
-
 // The findings of one return as one item of the list, so that the list
 // counts returns, as the verdict's text does: the return on the first line
 // ("Dichiarazione 2 (RSSMRA80A01H501U):"), then each of its findings
