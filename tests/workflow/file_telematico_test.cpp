@@ -11,7 +11,6 @@
 #include "workflow/mdTelematico.h"
 #include "workflow/ui/StampaPrincipale.h"
 #include "app/ServiziEsterni.h"
-#include <optional>
 #include <QBuffer>
 #include <QSaveFile>
 #include <algorithm>
@@ -181,10 +180,16 @@ TEST_F(FileTelematico, UnaDichiarazioneCheNonSiPuoScrivereRestaFuoriELeAltreSiSc
 
 namespace {
 
-// The main window's service that finds the page of a box, for one test.
+// The main window's service that finds the page of a box (or none), for one
+// test.
 class ConPagineDaAprire {
 public:
-    ConPagineDaAprire() : prima_(servizi()) { servizi().CasellaDellaPagina = &CasellaDaAprire; }
+    explicit ConPagineDaAprire(bool conServizio = true) : prima_(servizi())
+    {
+        servizi().CasellaDellaPagina = nullptr;
+        if (conServizio)
+            servizi().CasellaDellaPagina = &CasellaDaAprire;
+    }
     ~ConPagineDaAprire() { servizi() = prima_; }
 
 private:
@@ -219,11 +224,7 @@ TEST(RilievoDaAprire, PaginaModuloECasellaDalLuogoDelDifetto)
     };
     const QString rilievo = QStringLiteral("\"12345678901\" non è valido");
     for (const bool conServizio : {true, false}) {
-        std::optional<ConPagineDaAprire> pagine;
-        if (conServizio)
-            pagine.emplace();
-        else
-            servizi().CasellaDellaPagina = nullptr;
+        const ConPagineDaAprire pagine(conServizio);
         for (const auto &c : casi) {
             SCOPED_TRACE(std::string(c.caso) + (conServizio ? "" : ", senza il servizio"));
             const QString parole =
