@@ -8,12 +8,14 @@
 
 namespace dicor {
 
-// Where the user finds a box of the annual return: the page as its menu
-// names it ("Quadro VE", "Dati anagrafici") and the box on it, code and
-// label ("VE001001 (VE1 Percentuale di compensazione 2% - Imponibile)").
+// Where the user finds a box of a return: the page as its menu names it
+// ("Quadro VE", "Dati anagrafici", "Comunicazione annuale dati"), whether
+// the page has modules, and the box on it, code and label ("VE001001 (VE1
+// Percentuale di compensazione 2% - Imponibile)").
 struct CasellaDiPagina {
     QString pagina;
     QString casella;
+    bool conModuli = false;
 };
 
 struct ServiziEsterni {
@@ -36,8 +38,9 @@ struct ServiziEsterni {
     std::function<void()> MostraElenco;
     // The page and box that show the box of a code of the annual return
     // ("VE001001", "B12"; the element of record B behind two boxes, "B24",
-    // gives the first of them); nullopt for a code that no page shows.
-    std::function<std::optional<CasellaDiPagina>(const QString &codice)> CasellaDellaPagina;
+    // gives the first of them), or with `comunicazione` of the
+    // communication ("B13"); nullopt for a code that no page shows.
+    std::function<std::optional<CasellaDiPagina>(const QString &codice, bool comunicazione)> CasellaDellaPagina;
 };
 
 ServiziEsterni &servizi();

@@ -807,18 +807,16 @@ Rilievi ControllaComunicazione(const ValoriCalcolo &valori)
     return rilievi;
 }
 
-QString Discordanza::Testo() const
+QString Discordanza::Rilievo() const
 {
-    const QString dove = modulo > 0 ? QStringLiteral("modulo %1, %2").arg(modulo).arg(campo) : campo;
     const auto testo = [](Currency a) { return fv::italiano::formatAmount(a, a.fraction() == 0 ? 0 : 2); };
     switch (tipo) {
     case Calcolato:
-        return dove + QStringLiteral(": ") + testo(memorizzato) + QStringLiteral(" invece di ") + testo(atteso);
+        return testo(memorizzato) + QStringLiteral(" invece di ") + testo(atteso);
     case FuoriLimite:
-        return dove + QStringLiteral(": ") + testo(memorizzato) + QStringLiteral(" oltre il limite di ")
-            + testo(atteso);
+        return testo(memorizzato) + QStringLiteral(" oltre il limite di ") + testo(atteso);
     case FuoriMisura:
-        return dove + QStringLiteral(": ") + this->testo + QStringLiteral(" supera il massimo di un importo (")
+        return this->testo + QStringLiteral(" supera il massimo di un importo (")
             + testo(Currency::fromUnits(Currency::max().units())) + u')';
     case ModuliErrati:
         return this->testo;
@@ -826,6 +824,15 @@ QString Discordanza::Testo() const
         break;
     }
     return QStringLiteral("importi fuori dai limiti: i valori calcolati non possono essere verificati");
+}
+
+QString Discordanza::Testo() const
+{
+    // Those of no box say no place.
+    if (tipo == ModuliErrati || tipo == Incalcolabile)
+        return Rilievo();
+    const QString dove = modulo > 0 ? QStringLiteral("modulo %1, %2").arg(modulo).arg(campo) : campo;
+    return dove + QStringLiteral(": ") + Rilievo();
 }
 
 // ------------------------------------------------------------ TabellaImporti

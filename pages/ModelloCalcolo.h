@@ -191,6 +191,8 @@ struct Discordanza {
 
     // "modulo 1, VF057002: 120 invece di 150" and the like.
     QString Testo() const;
+    // What was found, without the box: "120 invece di 150".
+    QString Rilievo() const;
 };
 
 // The content check: every stored number beyond the range of an amount,

@@ -300,7 +300,33 @@ void RecordScrivibili::impostaRigheScritte(std::span<const dicor::RigaPaginaUtf8
 bool RecordScrivibili::rifiuta(QString motivo)
 {
     difetto_ = std::move(motivo);
+    casellaRifiuto_.clear();
+    moduloRifiuto_ = 0;
+    inizioRilievoRifiuto_ = 0;
     return false;
+}
+
+// Refused at once for what was found (`rilievo`) at `luogo`, in the box
+// `casella` of module `modulo` (none when empty).
+bool RecordScrivibili::rifiuta(QString luogo, QString rilievo, QString casella, int modulo)
+{
+    inizioRilievoRifiuto_ = luogo.size() + 2;
+    difetto_ = luogo + QStringLiteral(": ") + rilievo;
+    casellaRifiuto_ = std::move(casella);
+    moduloRifiuto_ = casellaRifiuto_.isEmpty() ? 0 : modulo;
+    return false;
+}
+
+DifettoRecord RecordScrivibili::rifiuto() const
+{
+    DifettoRecord d;
+    d.record = numero_;
+    d.testo = difetto_;
+    d.casella = casellaRifiuto_;
+    d.modulo = moduloRifiuto_;
+    d.comunicazione = comunicazioni_;
+    d.inizioRilievo = inizioRilievoRifiuto_;
+    return d;
 }
 
 QString AltriDifetti(int64_t n)
@@ -311,8 +337,9 @@ QString AltriDifetti(int64_t n)
 // The defects of form come first, each in the order found, then the
 // findings on the content: the defect that refuses a return is named
 // whatever came before it.
-void RecordScrivibili::difettoDi(int64_t record, QString testo, bool contenuto)
+void RecordScrivibili::aggiungiDifetto(DifettoRecord d)
 {
+    const bool contenuto = d.contenuto;
     if (difetti_.size() >= DifettiMostrati) {
         ++altriDifetti_;
         if (contenuto || difettiDiForma_ >= DifettiMostrati) {
@@ -323,11 +350,46 @@ void RecordScrivibili::difettoDi(int64_t record, QString testo, bool contenuto)
         difetti_.pop_back();
     }
     if (contenuto) {
-        difetti_.push_back({record, std::move(testo), contenuto});
+        difetti_.push_back(std::move(d));
         return;
     }
-    difetti_.insert(difetti_.begin() + qsizetype(difettiDiForma_), DifettoRecord{record, std::move(testo), contenuto});
+    difetti_.insert(difetti_.begin() + qsizetype(difettiDiForma_), std::move(d));
     ++difettiDiForma_;
+}
+
+void RecordScrivibili::difettoDi(int64_t record, QString testo, bool contenuto)
+{
+    DifettoRecord d;
+    d.record = record;
+    d.testo = std::move(testo);
+    d.contenuto = contenuto;
+    d.comunicazione = comunicazioni_;
+    aggiungiDifetto(std::move(d));
+}
+
+// Every defect of an element of record B comes this way, so that each is
+// located in the header field of its element ("B24"): the pages show that
+// field, the communication's page its own.
+void RecordScrivibili::difettoDellElemento(int elemento, QString rilievo, bool contenuto)
+{
+    const Tracciati::Elemento *e = tracciati_.elementoB(comunicazioni_, elemento);
+    QString luogo = e ? QStringLiteral("elemento %1 (%2, %3)").arg(elemento).arg(e->nome, colonne(e->inizio, e->larghezza))
+                      : QStringLiteral("elemento %1").arg(elemento);
+    difettoDellaCasella(recordB_, std::move(luogo), std::move(rilievo), u'B' + QString::number(elemento), 0, contenuto);
+}
+
+void RecordScrivibili::difettoDellaCasella(int64_t record, QString luogo, QString rilievo, QString casella,
+                                           int modulo, bool contenuto)
+{
+    DifettoRecord d;
+    d.record = record;
+    d.inizioRilievo = luogo.size() + 2;
+    d.testo = luogo + QStringLiteral(": ") + rilievo;
+    d.contenuto = contenuto;
+    d.casella = std::move(casella);
+    d.modulo = modulo;
+    d.comunicazione = comunicazioni_;
+    aggiungiDifetto(std::move(d));
 }
 
 // Every byte of columns da..a (from 0, a excluded) a character of the records.
@@ -348,10 +410,18 @@ bool RecordScrivibili::bytes(QByteArrayView r, int da, int a)
             const QString dove = r[0] == 'B' ? QStringLiteral(", ") + doveNelRecordB(i)
                 : r[0] == 'D'               ? QStringLiteral(", ") + doveNelRecordD(r, i)
                                             : QString();
-            return rifiuta(QStringLiteral("colonna %1%2: il carattere di codice %3 non è ammesso nei record")
-                               .arg(i + 1)
-                               .arg(dove)
-                               .arg(uint(uchar(r[i]))));
+            QString casella;
+            int modulo = 0;
+            if (r[0] == 'B') {
+                if (const int n = elementoAllaColonna(i))
+                    casella = u'B' + QString::number(n);
+            } else if (r[0] == 'D') {
+                casella = casellaAllaColonna(r, i);
+                modulo = int(dicor::NumeroModuliRecordB(r.sliced(colonnaModulo, 8)).value_or(0));
+            }
+            return rifiuta(QStringLiteral("colonna %1%2").arg(i + 1).arg(dove),
+                           QStringLiteral("il carattere di codice %1 non è ammesso nei record").arg(uint(uchar(r[i]))),
+                           std::move(casella), modulo);
         }
     }
     return true;
@@ -606,7 +676,8 @@ bool RecordScrivibili::chiudi()
         // every record B, is still judged.
         const QString codiceFiscale = fv::cp1252::decode(testoB_.mid(1, 16)).trimmed();
         if (const Giudizio g = giudicaIdentificativo(true, codiceFiscale); !g.difetto.isEmpty())
-            difettoDi(recordB_, QStringLiteral("codice fiscale (colonne 2-17): ") + g.difetto, g.identificativo);
+            difettoDellaCasella(recordB_, QStringLiteral("codice fiscale (colonne 2-17)"), g.difetto,
+                                QStringLiteral("B2"), 0, g.identificativo);
     }
     if (!comunicazioni_)
         giudicaNumeroModuli();
@@ -694,11 +765,6 @@ void RecordScrivibili::rileggiRecordB(QByteArray &riscritto)
     } catch (const fv::FvError &) {
         return; // the layouts are missing: the caller says so
     }
-    const auto dove = [&](int n) {
-        const Tracciati::Elemento *e = tracciati_.elementoB(comunicazioni_, n);
-        return e ? QStringLiteral("elemento %1 (%2, %3)").arg(n).arg(e->nome, colonne(e->inizio, e->larghezza))
-                 : QStringLiteral("elemento %1").arg(n);
-    };
     bool conCodiceFiscale = false;
     const dicor::ModuloDiCasella modello =
         comunicazioni_ ? dicor::ModuloDiCasella::Comunicazione : dicor::ModuloDiCasella::Dichiarazione;
@@ -714,7 +780,7 @@ void RecordScrivibili::rileggiRecordB(QByteArray &riscritto)
         // A text as the save stores it: no blank before it, in capitals
         // where its page keeps them.
         if (const QString d = difettoDelTestoMemorizzato(regola, tipo, valore); !d.isNull()) {
-            difettoDi(recordB_, dove(n) + QStringLiteral(": ") + d);
+            difettoDellElemento(n, d);
             continue;
         }
         Giudizio g;
@@ -728,10 +794,10 @@ void RecordScrivibili::rileggiRecordB(QByteArray &riscritto)
         else if (const QString d = dicor::DifettoDeiCaratteri(valore); !d.isEmpty())
             g.difetto = QStringLiteral("\"%1\" %2").arg(valore, d);
         if (!g.difetto.isEmpty())
-            difettoDi(recordB_, dove(n) + QStringLiteral(": ") + g.difetto, g.identificativo);
+            difettoDellElemento(n, g.difetto, g.identificativo);
     }
     if (!conCodiceFiscale)
-        difettoDi(recordB_, dove(2) + QStringLiteral(": manca il codice fiscale del contribuente"));
+        difettoDellElemento(2, QStringLiteral("manca il codice fiscale del contribuente"));
     // Written again only when it does not read back as written.
     if (!comunicazioni_ && recordBComeScritto(campi, false))
         return;
@@ -941,11 +1007,9 @@ void RecordScrivibili::giudicaNumeroModuli()
     const int piuAlto = std::max_element(righe_.begin(), righe_.end(), [](const Riga &a, const Riga &b) {
                             return a.modulo < b.modulo;
                         })->modulo;
-    difettoDi(recordB_, QStringLiteral("elemento %1 (%2, %3): %4 dove il programma scrive il modulo più alto dei "
-                                       "record D, \"%5\"")
-                            .arg(dicor::ElementoModuliRecordB)
-                            .arg(e->nome, colonne(e->inizio, e->larghezza), mostra(conteggio),
-                                 QString::number(piuAlto).rightJustified(e->larghezza, u'0')));
+    difettoDellElemento(dicor::ElementoModuliRecordB,
+                        QStringLiteral("%1 dove il programma scrive il modulo più alto dei record D, \"%2\"")
+                            .arg(mostra(conteggio), QString::number(piuAlto).rightJustified(e->larghezza, u'0')));
 }
 
 // The rows as the writer takes them, each value as its box takes it.
@@ -979,6 +1043,13 @@ void RecordScrivibili::giudicaRighe()
         if (codice.startsWith('V'))
             regola = r.voce ? (!minuscole && !r.voce->comunicazione ? r.voce->regola : nullptr)
                             : dicor::RegolaDellaCasella(testoCodice());
+        // A defect of a box of the pages is located in it.
+        const auto difetto = [&](QString rilievo, bool contenuto = false) {
+            if (regola)
+                difettoDellaCasella(r.record, dove(), std::move(rilievo), testoCodice(), r.modulo, contenuto);
+            else
+                difettoDi(r.record, dove() + QStringLiteral(": ") + rilievo, contenuto);
+        };
         if (!regola && minuscole)
             difettoDi(r.record, dove() + QStringLiteral(": il programma scrive il codice in maiuscolo, %1")
                                          .arg(testoCodice().toUpper()));
@@ -988,18 +1059,18 @@ void RecordScrivibili::giudicaRighe()
         const uint64_t prima = precedente ? parola(this->codice(*precedente).data()) : 0;
         if (precedente && (r.modulo < precedente->modulo || (r.modulo == precedente->modulo && prima >= questo))) {
             if (r.modulo == precedente->modulo && prima == questo)
-                difettoDi(r.record, dove() + QStringLiteral(": la casella compare due volte nel modulo"));
+                difetto(QStringLiteral("la casella compare due volte nel modulo"));
             else
-                difettoDi(r.record, dove() + QStringLiteral(": segue %1 del modulo %2, mentre il programma scrive le "
-                                                            "caselle per modulo e per codice")
-                                             .arg(QString::fromLatin1(this->codice(*precedente).trimmed()))
-                                             .arg(precedente->modulo));
+                difetto(QStringLiteral("segue %1 del modulo %2, mentre il programma scrive le caselle per modulo e per "
+                                       "codice")
+                            .arg(QString::fromLatin1(this->codice(*precedente).trimmed()))
+                            .arg(precedente->modulo));
         }
         precedente = &r;
         if (regola) {
             const Giudizio g = giudicaValore(*regola, scritto);
             if (!g.difetto.isEmpty())
-                difettoDi(r.record, dove() + QStringLiteral(": ") + g.difetto, g.identificativo);
+                difetto(g.difetto, g.identificativo);
         }
         auto modulo = moduli.empty() || moduli.back().numero != r.modulo
             ? std::find_if(moduli.begin(), moduli.end(), [&](const Modulo &m) { return m.numero == r.modulo; })
@@ -1012,8 +1083,8 @@ void RecordScrivibili::giudicaRighe()
         }
         // Every value is stored trimmed: a text never begins with a blank.
         if (!r.aDestra() && scritto.startsWith(' '))
-            difettoDi(r.record, dove() + QStringLiteral(": %1 dove il programma scrive il testo senza spazi iniziali, %2")
-                                         .arg(mostra(scritto), mostra(scritto.trimmed())));
+            difetto(QStringLiteral("%1 dove il programma scrive il testo senza spazi iniziali, %2")
+                        .arg(mostra(scritto), mostra(scritto.trimmed())));
         // Rows come by code: a page is told once, where its rows begin.
         if (!precedentePagina || precedentePagina->modulo != r.modulo
             || parola(this->codice(*precedentePagina).data()) >> 48 != questo >> 48)
@@ -1041,14 +1112,37 @@ void RecordScrivibili::giudicaRighe()
     }
 }
 
+// The element of record B at `colonna` (from 0), from 1; 0 for none.
+int RecordScrivibili::elementoAllaColonna(int colonna) const
+{
+    const QList<Tracciati::Elemento> &elementi = tracciati_.elementiB(comunicazioni_);
+    for (qsizetype i = 0; i < elementi.size(); ++i)
+        if (colonna >= elementi[i].inizio && colonna < elementi[i].inizio + elementi[i].larghezza)
+            return int(i) + 1;
+    return 0;
+}
+
 QString RecordScrivibili::doveNelRecordB(int colonna) const
 {
-    for (const Tracciati::Elemento &e : tracciati_.elementiB(comunicazioni_))
-        if (colonna >= e.inizio && colonna < e.inizio + e.larghezza) {
-            const int n = int(&e - tracciati_.elementiB(comunicazioni_).constData()) + 1;
-            return QStringLiteral("elemento %1 (%2, %3)").arg(n).arg(e.nome, colonne(e.inizio, e.larghezza));
-        }
+    if (const int n = elementoAllaColonna(colonna)) {
+        const Tracciati::Elemento &e = tracciati_.elementiB(comunicazioni_)[n - 1];
+        return QStringLiteral("elemento %1 (%2, %3)").arg(n).arg(e.nome, colonne(e.inizio, e.larghezza));
+    }
     return QStringLiteral("fuori dagli elementi");
+}
+
+// The box of the pages whose slot of a D record holds `colonna` (from 0):
+// the slot's code when it is one; empty elsewhere.
+QString RecordScrivibili::casellaAllaColonna(QByteArrayView record, int colonna)
+{
+    if (colonna < primaCasella || colonna >= primaCasella + caselle * larghezzaCasella)
+        return {};
+    const int inizio = primaCasella + (colonna - primaCasella) / larghezzaCasella * larghezzaCasella;
+    const QByteArrayView codice = record.sliced(inizio, larghezzaCodice);
+    if (codice[0] != 'V')
+        return {};
+    const VoceCodice &voce = voceCodice(codice);
+    return voce.casella && !voce.casella->comunicazione ? QString::fromLatin1(codice.trimmed()) : QString();
 }
 
 QString RecordScrivibili::doveNelRecordD(QByteArrayView record, int colonna) const
@@ -1097,8 +1191,13 @@ void RecordScrivibili::confronta(QByteArrayView scritto, QByteArrayView riscritt
     const int colonna = int(i % LunghezzaRecord);
     int da = colonna, a = colonna + 1;
     QString dove;
+    // The box whose place differs, and its module.
+    QString casella;
+    int modulo = 0;
     if (recordB) {
         dove = doveNelRecordB(colonna);
+        if (const int n = elementoAllaColonna(colonna))
+            casella = u'B' + QString::number(n);
         for (const Tracciati::Elemento &e : tracciati_.elementiB(comunicazioni_))
             if (colonna >= e.inizio && colonna < e.inizio + e.larghezza) {
                 da = e.inizio;
@@ -1106,6 +1205,14 @@ void RecordScrivibili::confronta(QByteArrayView scritto, QByteArrayView riscritt
             }
     } else {
         dove = doveNelRecordD(mio, colonna);
+        // The file's box, else the one the program writes there.
+        for (const QByteArrayView r : {mio, suo}) {
+            casella = casellaAllaColonna(r, colonna);
+            if (!casella.isEmpty()) {
+                modulo = int(dicor::NumeroModuliRecordB(r.sliced(colonnaModulo, 8)).value_or(0));
+                break;
+            }
+        }
         if (colonna < 17)
             da = 1, a = 17;
         else if (colonna < colonnaModulo + 8)
@@ -1123,9 +1230,13 @@ void RecordScrivibili::confronta(QByteArrayView scritto, QByteArrayView riscritt
         da = colonna;
         a = std::min(a, colonna + 40);
     }
-    difettoDi(record, QStringLiteral("colonna %1, %2: %3 dove il programma scrive %4")
-                          .arg(colonna + 1)
-                          .arg(dove, mostra(mio.sliced(da, a - da)), mostra(suo.sliced(da, a - da))));
+    const QString luogo = QStringLiteral("colonna %1, %2").arg(colonna + 1).arg(dove);
+    const QString rilievo = QStringLiteral("%1 dove il programma scrive %2")
+                                .arg(mostra(mio.sliced(da, a - da)), mostra(suo.sliced(da, a - da)));
+    if (casella.isEmpty())
+        difettoDi(record, luogo + QStringLiteral(": ") + rilievo);
+    else
+        difettoDellaCasella(record, luogo, rilievo, std::move(casella), modulo);
 }
 
 } // namespace sendrix

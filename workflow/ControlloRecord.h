@@ -94,11 +94,23 @@ private:
     std::bitset<26 * 26> pagine_;
 };
 
-// One defect of a return's records.
+// One defect of a return's records, in the check's own words (those of the
+// records, as the companion names it), and where it stands as data: the box
+// a page shows it in, none for a defect of no box. The main program words it
+// for the user from that data.
 struct DifettoRecord {
     int64_t record = 0;     // the record's number among those checked (from 1)
     QString testo;          // "elemento 24 (Sesso, colonna 385): ..."
     bool contenuto = false; // a fiscal code or VAT number that fails its check
+    // The box: the header field of an element of record B ("B24", of the
+    // communication's own when `comunicazione`), the code of a box of the D
+    // records ("VB001001") with its module; empty for none.
+    QString casella;
+    int modulo = 0;
+    bool comunicazione = false;
+    // What was found, without its place: testo from this position on.
+    qsizetype inizioRilievo = 0;
+    QStringView rilievo() const { return QStringView(testo).sliced(inizioRilievo); }
 };
 
 // The defects past those named: "… e altro 1 difetto", "… e altri 5 difetti".
@@ -151,6 +163,9 @@ public:
     int64_t numero() const { return numero_; }
     // Why the last record was refused at once; empty when it was not.
     const QString &difetto() const { return difetto_; }
+    // The same with where it stands (DifettoRecord, whose record is that
+    // of the refused one).
+    DifettoRecord rifiuto() const;
     // The defects of the last return closed: up to DifettiMostrati of them,
     // those of form first and then the findings on the content, each in the
     // order found; altriDifetti() counts the rest (AltriDifetti names them).
@@ -163,12 +178,26 @@ public:
 
 private:
     bool rifiuta(QString motivo);
+    bool rifiuta(QString luogo, QString rilievo, QString casella, int modulo);
     bool bytes(QByteArrayView r, int da, int a);
     bool spazi(QByteArrayView r, int da, int a);
     bool recordA(QByteArrayView r);
     bool recordD(QByteArrayView r);
     void chiudiRiga();
+    // A defect of no box. One of an element of record B goes through
+    // difettoDellElemento, one of a box through difettoDellaCasella, so
+    // that it is located.
     void difettoDi(int64_t record, QString testo, bool contenuto = false);
+    // A defect of element `elemento` of record B: named by its element,
+    // columns and name, and located in its header field.
+    void difettoDellElemento(int elemento, QString rilievo, bool contenuto = false);
+    // A defect of the box `casella` ("VB001001", "B24") of module `modulo`
+    // (0 for none), after its place in the records (`luogo`).
+    void difettoDellaCasella(int64_t record, QString luogo, QString rilievo, QString casella, int modulo,
+                             bool contenuto = false);
+    void aggiungiDifetto(DifettoRecord d);
+    int elementoAllaColonna(int colonna) const;
+    QString casellaAllaColonna(QByteArrayView record, int colonna);
     void rileggiRecordB(QByteArray &riscritto);
     bool recordBComeScritto(const dicor::CampiIntestazione &campi, bool ricorda);
     bool recordDComeScritti(QByteArrayView codiceFiscale) const;
@@ -218,6 +247,10 @@ private:
     Valore valore_;
     bool comunicazioni_ = false;
     QString difetto_;
+    // Where the record refused at once stands (rifiuto()).
+    QString casellaRifiuto_;
+    int moduloRifiuto_ = 0;
+    qsizetype inizioRilievoRifiuto_ = 0;
     QString nonControllabile_;
     std::vector<DifettoRecord> difetti_;
     size_t difettiDiForma_ = 0; // those of form, at the start of difetti_

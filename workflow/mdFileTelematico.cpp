@@ -1,6 +1,7 @@
 #include "workflow/mdFileTelematico.h"
 #include "workflow/mdStampa.h"
 #include "app/Progresso.h"
+#include "app/ServiziEsterni.h"
 #include "app/fvDatabase.h"
 #include "app/fvGestioneStringhe.h"
 #include "app/fvGestioneTabelle.h"
@@ -255,7 +256,8 @@ QString testoRilievi(const VoceCatalogo &voce, const Rilievi &rilievi)
     constexpr size_t mostrati = 5;
     QStringList righe;
     for (size_t i = 0; i < rilievi.size() && i < mostrati; ++i)
-        righe << QStringLiteral("   ") + rilievi[i].Testo();
+        righe << QStringLiteral("   ")
+                + RilievoDaAprire(rilievi[i].campo, rilievi[i].modulo, false, rilievi[i].Rilievo(), rilievi[i].Testo());
     if (rilievi.size() > mostrati)
         righe << QStringLiteral("   ... e altre %1 caselle").arg(rilievi.size() - mostrati);
     return nomeDichiarazione(voce) + aCapo + righe.join(aCapo);
@@ -275,7 +277,9 @@ std::optional<QString> difettoNumeroModuli(const RighePagina &pagine)
     const QString difetto = DifettoDelValore(*regola, ValoreDellaCasella(*regola, testo));
     if (difetto.isEmpty())
         return std::nullopt;
-    return QStringLiteral("   B29, il numero dei moduli: \"%1\" %2").arg(testo, difetto);
+    const QString rilievo = QStringLiteral("\"%1\" %2").arg(testo, difetto);
+    return QStringLiteral("   ")
+        + RilievoDaAprire(QStringLiteral("B29"), 0, false, rilievo, QStringLiteral("B29, il numero dei moduli: ") + rilievo);
 }
 
 // The content check of a stored return's rows, over the module count of the
@@ -314,16 +318,22 @@ std::optional<QString> difettiRecord(const QByteArray &byte, sendrix::RecordScri
     const auto quale = [&](int64_t record) {
         return record <= primo ? QStringLiteral("record B") : QStringLiteral("record D %1").arg(record - primo);
     };
+    // By the page to open; in the check's words, with its record, where no
+    // page shows the box.
+    const auto parole = [&](const sendrix::DifettoRecord &d) {
+        return RilievoDaAprire(d.casella, d.modulo, d.comunicazione, d.rilievo(),
+                               quale(d.record) + QStringLiteral(", ") + d.testo);
+    };
     const QByteArrayView record(byte);
     for (qsizetype inizio = 0; inizio + LunghezzaRecord <= record.size(); inizio += LunghezzaRecord) {
         if (!controllo.record(record.sliced(inizio, LunghezzaRecord)))
-            difetti << quale(controllo.numero()) + QStringLiteral(", ") + controllo.difetto();
+            difetti << parole(controllo.rifiuto());
     }
     controllo.chiudi();
     if (!controllo.nonControllabile().isEmpty())
         difetti << controllo.nonControllabile();
     for (const sendrix::DifettoRecord &d : controllo.difetti())
-        difetti << quale(d.record) + QStringLiteral(", ") + d.testo;
+        difetti << parole(d);
     if (controllo.altriDifetti() > 0)
         difetti << sendrix::AltriDifetti(controllo.altriDifetti());
     if (difetti.isEmpty())
@@ -620,6 +630,23 @@ ControlloArchiviate ControllaDichiarazioniArchiviate(const QList<VoceCatalogo> &
     return esito;
 }
 
+QString RilievoDaAprire(const QString &casella, int modulo, bool comunicazione, QStringView rilievo,
+                        const QString &testo)
+{
+    const auto &cerca = servizi().CasellaDellaPagina;
+    if (casella.isEmpty() || !cerca)
+        return testo;
+    const std::optional<CasellaDiPagina> dove = cerca(casella, comunicazione);
+    if (!dove)
+        return testo;
+    QString parole = dove->pagina;
+    if (dove->conModuli && modulo > 0)
+        parole += QStringLiteral(", modulo ") + QString::number(modulo);
+    parole += QStringLiteral(", casella ") + dove->casella + QStringLiteral(": ");
+    parole += rilievo;
+    return parole;
+}
+
 bool ProseguireSenzaIncoerenti(const QStringList &incoerenti, bool altre, const QString &titolo,
                                const QString &fallito, const QString &domanda, const QString &doveScritti)
 {
@@ -730,7 +757,7 @@ EsitoFile CreaFileTelematico(const RichiestaFile &richiesta, const std::function
     }
 
     if (!conteggio.incoerenti.isEmpty()
-        && !ProseguireSenzaIncoerenti(parole.stampa ? RilieviDaAprire(conteggio.incoerenti) : conteggio.incoerenti,
+        && !ProseguireSenzaIncoerenti(conteggio.incoerenti,
                                       !conteggio.scritte.isEmpty(), parole.titolo,
                                       parole.nonScritto,
                                       parole.senzaQueste(conteggio.incoerenti.size(), conteggio.scritte.size()),

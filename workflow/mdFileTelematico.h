@@ -49,7 +49,8 @@ struct ConteggioRecord {
     // The returns left out by the content check or because their records
     // cannot be written: the name as above, then on further lines the boxes
     // whose stored value differs from its recomputation, goes beyond its
-    // bound or cannot be written as it stands.
+    // bound or cannot be written as it stands, each by the page to open
+    // (RilievoDaAprire).
     QStringList incoerenti;
 };
 
@@ -96,6 +97,19 @@ ControlloArchiviate ControllaDichiarazioniArchiviate(const QList<VoceCatalogo> &
 // without them ("... (No: ...)"); Enter answers Yes, Esc No. `doveScritti`
 // tells where the records would have gone ("nel file telematico"). The
 // returns are listed in a message that fits the screen however many they are.
+// A finding of the checks as the user acts on it, worded from where the
+// check found it: the page that shows its box as the menu names it, the
+// module on a page with modules, the box with its label, then what was
+// found (`rilievo`): "Quadro VE, modulo 1, casella VE001002 (VE1 ... -
+// Imposta): 999 invece di 20". `casella` is the box's code ("VE001002", the
+// header field "B24" of an element of record B; of the communication's page
+// with `comunicazione`), `modulo` its module (0: none). A finding of no box,
+// of a box no page shows, or without the service that finds the pages
+// (servizi().CasellaDellaPagina, installed by the main window) is told in
+// the check's own words, `testo`.
+QString RilievoDaAprire(const QString &casella, int modulo, bool comunicazione, QStringView rilievo,
+                        const QString &testo);
+
 bool ProseguireSenzaIncoerenti(const QStringList &incoerenti, bool altre, const QString &titolo,
                                const QString &fallito, const QString &domanda,
                                const QString &doveScritti = QStringLiteral("nel file telematico"));

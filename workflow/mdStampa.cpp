@@ -1,7 +1,6 @@
 #include "workflow/mdStampa.h"
 #include "app/Progresso.h"
 #include "app/ServiziComandi.h"
-#include "app/ServiziEsterni.h"
 #include "app/fvDatabase.h"
 #include "app/fvGestioneStringhe.h"
 #include "app/fvGestioneTabelle.h"
@@ -17,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <memory>
 
@@ -116,51 +114,7 @@ void stampa(const std::function<ContenutoStampa()> &contenuto, const AttesaStamp
     EseguiProgrammaStampa(percorso);
 }
 
-// One finding of a box, as RilieviDaAprire words it.
-QString rilievoDaAprire(const QString &riga)
-{
-    // Where the check found it ("record D 2, modulo 1, VE001002",
-    // "record B, elemento 24 (Sesso, colonna 385)"), then what it found.
-    const qsizetype fine = riga.indexOf(QStringLiteral(": "));
-    if (fine < 0)
-        return riga;
-    const QString luogo = riga.left(fine);
-    static const QRegularExpression elemento(QStringLiteral("^\\s*record B\\b.*\\belemento (\\d+)\\b"));
-    static const QRegularExpression codice(QStringLiteral("\\b(V[A-Z0-9][0-9]{6}|B[0-9]+[a-z]?)\\b"));
-    static const QRegularExpression modulo(QStringLiteral("\\bmodulo ([0-9]+)\\b"));
-    QString casella;
-    if (const QRegularExpressionMatch m = elemento.match(luogo); m.hasMatch())
-        casella = u'B' + m.captured(1);
-    else if (const QRegularExpressionMatch m = codice.match(luogo); m.hasMatch())
-        casella = m.captured(1);
-    if (casella.isEmpty())
-        return riga;
-    const std::optional<CasellaDiPagina> dove = servizi().CasellaDellaPagina(casella);
-    if (!dove)
-        return riga;
-    QString testo = QStringLiteral("   ") + dove->pagina;
-    if (const QRegularExpressionMatch m = modulo.match(luogo); m.hasMatch() && casella.startsWith(u'V'))
-        testo += QStringLiteral(", modulo ") + m.captured(1);
-    return testo + QStringLiteral(", casella ") + dove->casella + riga.mid(fine);
-}
-
 } // namespace
-
-QStringList RilieviDaAprire(const QStringList &incoerenti)
-{
-    if (!servizi().CasellaDellaPagina)
-        return incoerenti;
-    QStringList esito;
-    esito.reserve(incoerenti.size());
-    for (const QString &voce : incoerenti) {
-        QStringList righe = voce.split(aCapo);
-        // The first line names the return.
-        for (qsizetype i = 1; i < righe.size(); ++i)
-            righe[i] = rilievoDaAprire(righe[i]);
-        esito << righe.join(aCapo);
-    }
-    return esito;
-}
 
 QString PercorsoFileStampa()
 {
@@ -208,7 +162,7 @@ ContenutoStampa ContenutoStampaDichiarazione()
                 + QStringLiteral(" non possono essere letti.");
         else if (!conteggio.incoerenti.isEmpty()) {
             // One return, one item: its name, then a line per finding.
-            esito.dettagli = RilieviDaAprire(conteggio.incoerenti);
+            esito.dettagli = conteggio.incoerenti;
             esito.errore = QStringLiteral("Alcuni valori calcolati della dichiarazione non concordano con i dati da "
                                           "cui derivano, alcuni valori superano il loro limite o non possono essere "
                                           "scritti nel file di stampa (aprire e confermare i quadri indicati):");

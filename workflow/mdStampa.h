@@ -42,19 +42,10 @@ struct ContenutoStampa {
 };
 // Of the open annual return: its catalogue row must be readable and hold its
 // record B, and its stored page values must be readable. The findings that
-// stop it name the page and the box to open (RilieviDaAprire).
+// stop it name the page and the box to open (RilievoDaAprire).
 ContenutoStampa ContenutoStampaDichiarazione();
 // Of the open communication; without its stored table it gets no record B.
 ContenutoStampa ContenutoStampaComunicazione();
-
-// The findings of the checks (ConteggioRecord::incoerenti: a return's
-// name, then a finding a line) as the user acts on them: a finding of a box
-// that a page shows (a box code, an element of record B) is named by that
-// page, as its menu names it, the module and the box, with what was found,
-// "Quadro VE, modulo 1, casella VE001002 (VE1 ... - Imposta): 999 invece di
-// 20"; any other stays as the check words it. Without the service that
-// finds the pages (servizi().CasellaDellaPagina) they stay as they are.
-QStringList RilieviDaAprire(const QStringList &incoerenti);
 
 // The three commands. Each returns when the companion program has ended, or
 // at once when nothing was printed; every failure has been told the user.

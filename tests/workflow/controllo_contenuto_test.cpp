@@ -9,7 +9,12 @@
 #include "app/ServiziEsterni.h"
 #include "app/mdSalvaDichiarazione.h"
 #include "common/ScriptedInteraction.h"
+#include "workflow/ControlloRecord.h"
+#include "workflow/TracciatiFornitura.h"
+#include "workflow/TracciatiRecord.h"
 #include "workflow/mdFileTelematico.h"
+#include "platform/Cp1252.h"
+#include "platform/Places.h"
 #include "workflow/mdImportazione.h"
 #include "workflow/mdTelematico.h"
 #include "workflow/sendrix/ControlloContenuto.h"
@@ -112,6 +117,95 @@ QByteArray conCasella(const Righe &righe, const QByteArray &codice, int n, const
 }
 
 } // namespace
+
+namespace {
+
+// Every defect the check finds in the records of `file`, those of a record
+// refused at once among them, in the order found.
+std::vector<sendrix::DifettoRecord> difettiDi(const QByteArray &file)
+{
+    const sendrix::Tracciati tracciati(fv::places::programDir());
+    sendrix::RecordScrivibili controllo(tracciati);
+    std::vector<sendrix::DifettoRecord> difetti;
+    for (qsizetype i = 0; i + LunghezzaRecord <= file.size(); i += LunghezzaRecord) {
+        const QByteArrayView r = QByteArrayView(file).sliced(i, LunghezzaRecord);
+        if (r[0] == 'Z') {
+            controllo.chiudi();
+            difetti.insert(difetti.end(), controllo.difetti().begin(), controllo.difetti().end());
+        }
+        if (!controllo.record(r))
+            difetti.push_back(controllo.rifiuto());
+    }
+    return difetti;
+}
+
+QByteArray fileComunicazione(const CampiIntestazione &campi)
+{
+    return fv::cp1252::encode(CreaRecordA(QStringLiteral("IVC10"))
+                              + CreaRecordB(campi, true, PercorsoFileTracciati(NomeFileTracciatiB)) + CreaRecordZ(1, 0));
+}
+
+} // namespace
+
+// Each defect carries, beside the check's own words (those the companion
+// shows), the box it stands in and its module: the header field of an
+// element of record B, the communication's own, the box of a D record; a
+// defect of no box carries none.
+TEST(ContenutoFornitura, OgniDifettoPortaLaCasellaEIlModuloDoveSiTrova)
+{
+    const QString cf = QStringLiteral("RSSMRA80A01H501U");
+    const CampiIntestazione dueModuli{{QStringLiteral("B2"), cf}, {QStringLiteral("B29"), QStringLiteral("2")}};
+    QByteArray allineato = fileDi({{"VE022001", "1000", 1}});
+    // The amount left-aligned where the writer aligns it to the right.
+    const qsizetype i = allineato.indexOf("VE022001");
+    allineato.replace(i + 8, 16, QByteArray("1000").leftJustified(16, ' '));
+    const struct {
+        const char *caso;
+        QByteArray file;
+        const char *luogo; // how the check's words begin
+        const char *casella;
+        int modulo;
+        bool comunicazione;
+    } casi[] = {
+        {"elemento del record B",
+         prova_sendrix::fileDichiarazione({}, {{QStringLiteral("B2"), cf}, {QStringLiteral("B15"), QStringLiteral("12345678901")}},
+                                          false),
+         "elemento 15 (", "B15", 0, false},
+        {"casella di un record D nel suo modulo",
+         prova_sendrix::fileDichiarazione({{"VB001001", "NTRMDR70C03L219K", 2}}, dueModuli, false),
+         "modulo 2, VB001001: ", "VB001001", 2, false},
+        {"elemento della comunicazione",
+         fileComunicazione({{QStringLiteral("B2"), cf}, {QStringLiteral("B40"), QStringLiteral("NTRMDR70C03L219K")}}),
+         "elemento 40 (", "B40", 0, true},
+        {"casella scritta altrimenti dal programma", allineato, "colonna ", "VE022001", 1, false},
+        {"carattere non ammesso in una casella", fileDi({{"VA004001", "DUE\tPAROLE", 1}}), "colonna ", "VA004001", 1,
+         false},
+        {"lista dei quadri mancante",
+         prova_sendrix::fileDichiarazione({{"VE022001", "1000", 1}},
+                                          {{QStringLiteral("B2"), cf}, {QStringLiteral("B29"), QStringLiteral("1")}},
+                                          false, true),
+         "modulo 1: manca la lista", "", 0, false},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        const std::vector<sendrix::DifettoRecord> difetti = difettiDi(c.file);
+        // The first: a character refused is also judged in its box.
+        ASSERT_FALSE(difetti.empty());
+        const sendrix::DifettoRecord &d = difetti[0];
+        EXPECT_TRUE(d.testo.startsWith(QString::fromUtf8(c.luogo))) << d.testo.toStdString();
+        EXPECT_EQ(d.casella, QString::fromLatin1(c.casella)) << d.testo.toStdString();
+        EXPECT_EQ(d.modulo, c.modulo);
+        EXPECT_EQ(d.comunicazione, c.comunicazione);
+        // What was found, without its place, is how the words end.
+        EXPECT_TRUE(d.testo.endsWith(d.rilievo())) << d.testo.toStdString();
+        if (*c.casella) {
+            EXPECT_EQ(d.testo.size() - d.rilievo().size(), qsizetype(d.testo.indexOf(QStringLiteral(": ")) + 2))
+                << d.rilievo().toString().toStdString();
+        } else {
+            EXPECT_EQ(d.rilievo(), d.testo);
+        }
+    }
+}
 
 // A value goes on in the next slot of its code when that slot begins with
 // "+", as the print joins it; a "+" anywhere else is part of the value. The

@@ -9,6 +9,8 @@
 #include "platform/Cp1252.h"
 #include "workflow/mdFileTelematico.h"
 #include "workflow/mdTelematico.h"
+#include "workflow/ui/StampaPrincipale.h"
+#include "app/ServiziEsterni.h"
 #include <QBuffer>
 #include <QSaveFile>
 #include <algorithm>
@@ -173,6 +175,111 @@ TEST_F(FileTelematico, UnaDichiarazioneCheNonSiPuoScrivereRestaFuoriELeAltreSiSc
             EXPECT_EQ(fileNellaCartella(), QStringList{c.comunicazione ? "IVC16004.FV" : "IVA16004.FV"});
             QFile::remove(esito.percorso);
         }
+    }
+}
+
+namespace {
+
+// The main window's service that finds the page of a box (or none), for one
+// test.
+class ConPagineDaAprire {
+public:
+    explicit ConPagineDaAprire(bool conServizio = true) : prima_(servizi())
+    {
+        servizi().CasellaDellaPagina = nullptr;
+        if (conServizio)
+            servizi().CasellaDellaPagina = &CasellaDaAprire;
+    }
+    ~ConPagineDaAprire() { servizi() = prima_; }
+
+private:
+    const ServiziEsterni prima_;
+};
+
+} // namespace
+
+// A finding is worded from where the check found it: the page as the menu
+// names it, the module on a page with modules, the box and its label; in the
+// check's own words where no page shows the box or no page can be looked for.
+TEST(RilievoDaAprire, PaginaModuloECasellaDalLuogoDelDifetto)
+{
+    const QString testo = QStringLiteral("record B, elemento 1 (TipoRecord, colonna 1): come lo dice il controllo");
+    const struct {
+        const char *caso;
+        const char *casella;
+        int modulo;
+        bool comunicazione;
+        const char *parole; // how the words begin; none: the check's text
+    } casi[] = {
+        {"elemento del frontespizio", "B15", 0, false, "Dati anagrafici, casella B15 (Partita IVA): "},
+        {"elemento dietro due caselle", "B24", 0, false, "Dati anagrafici, casella B24m ("},
+        {"casella di un quadro con moduli", "VB001001", 2, false, "Quadro VB, modulo 2, casella VB001001 ("},
+        {"casella di un quadro senza moduli", "VC001001", 1, false, "Quadro VC, casella VC001001 ("},
+        {"elemento della comunicazione", "B40", 0, true,
+         "Comunicazione annuale dati, casella B40 (Codice fiscale dell'intermediario): "},
+        {"lo stesso elemento nella dichiarazione", "B40", 0, false, "Attestazioni, casella B40 ("},
+        {"elemento che la comunicazione non ha", "B89", 0, true, nullptr},
+        {"elemento che nessun quadro mostra", "B1", 0, false, nullptr},
+        {"difetto senza casella", "", 0, false, nullptr},
+    };
+    const QString rilievo = QStringLiteral("\"12345678901\" non è valido");
+    for (const bool conServizio : {true, false}) {
+        const ConPagineDaAprire pagine(conServizio);
+        for (const auto &c : casi) {
+            SCOPED_TRACE(std::string(c.caso) + (conServizio ? "" : ", senza il servizio"));
+            const QString parole =
+                RilievoDaAprire(QString::fromLatin1(c.casella), c.modulo, c.comunicazione, rilievo, testo);
+            if (!c.parole || !conServizio) {
+                EXPECT_EQ(parole, testo);
+                continue;
+            }
+            EXPECT_TRUE(parole.startsWith(QString::fromUtf8(c.parole))) << parole.toStdString();
+            EXPECT_TRUE(parole.endsWith(QStringLiteral("): ") + rilievo)) << parole.toStdString();
+        }
+    }
+}
+
+// A return left out of a supply is named by the page, the module and the box
+// a user opens, not by records and columns; a communication by its own page.
+TEST_F(FileTelematico, UnaDichiarazioneLasciataFuoriNominaPaginaModuloECasella)
+{
+    const ConPagineDaAprire pagine;
+    dichiarazioniAttese();
+    comunicazioneAttesa();
+    // A VAT number that fails its check in record B, a fiscal code that
+    // fails it in a box of module 2.
+    QString b = recordB(cfVerdi, cfIntermediario, {}, 1900, 2);
+    b.replace(197, 11, QStringLiteral("12345678901"));
+    dichiarazione(QStringLiteral("ERRATA"), cfVerdi, b,
+                  fvtest::RigheArchiviate{{"B2", cfVerdi, 1}, {"VB001001", "NTRMDR70C03L219K", 2}}, {},
+                  fvtest::RigheArchiviate{{"B2", cfVerdi, 1}, {"B40", "NTRMDR70C03L219K", 1}}, true);
+    const struct {
+        const char *caso;
+        bool comunicazione;
+        QStringList codici;
+        QStringList righe; // how the lines after the name begin
+    } casi[] = {
+        {"dichiarazione", false, {"ROSSI", "ERRATA"},
+         {"   Dati anagrafici, casella B15 (Partita IVA): \"12345678901\" ",
+          "   Quadro VB, modulo 2, casella VB001001 ("}},
+        {"comunicazione", true, {"CAFFE", "ERRATA"},
+         {"   Comunicazione annuale dati, casella B40 (Codice fiscale dell'intermediario): \"NTRMDR70C03L219K\" "}},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        fvtest::ScriptedInteraction domande;
+        domande.answer(fv::vbNo, QStringLiteral("ERRATA - DITTA ERRATA (") + cfVerdi + u')');
+        const EsitoFile esito = CreaFileTelematico(richiesta(c.codici, 5, c.comunicazione));
+        EXPECT_EQ(esito.stato, EsitoFile::Rinunciato);
+        ASSERT_EQ(domande.asked().size(), 1);
+        const fvtest::Asked &d = domande.asked()[0];
+        ASSERT_EQ(d.elenco.size(), 1) << d.text.toStdString();
+        const QStringList righe = d.elenco[0].split(QStringLiteral("\r\n"));
+        ASSERT_EQ(righe.size(), c.righe.size() + 1) << d.elenco[0].toStdString();
+        for (qsizetype i = 0; i < c.righe.size(); ++i)
+            EXPECT_TRUE(righe[i + 1].startsWith(c.righe[i])) << righe[i + 1].toStdString();
+        EXPECT_FALSE(d.elenco[0].contains(QStringLiteral("record "))) << d.elenco[0].toStdString();
+        EXPECT_FALSE(d.elenco[0].contains(QStringLiteral("colonn"))) << d.elenco[0].toStdString();
     }
 }
 

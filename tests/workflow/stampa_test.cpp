@@ -277,26 +277,38 @@ TEST(CasellaDaAprire, PaginaDelMenuECasellaConLaSuaEtichetta)
 {
     const struct {
         const char *codice;
+        bool comunicazione;
         const char *pagina; // none: no page shows it
         const char *casella;
+        bool conModuli;
     } casi[] = {
-        {"VE001002", "Quadro VE", "VE001002 (VE1 Percentuale di compensazione 2% - Imposta)"},
-        {"VH001001", "Quadro VH", "VH001001 ("},
-        {"B12", "Dati anagrafici", "B12 ("},
-        {"B2", "Informativa", "B2 ("},
-        {"B24", "Dati anagrafici", "B24m ("},
-        {"B89", "Attestazioni", "B89 ("},
-        {"B1", nullptr, nullptr},
-        {"VZ001001", nullptr, nullptr},
+        {"VE001002", false, "Quadro VE", "VE001002 (VE1 Percentuale di compensazione 2% - Imposta)", true},
+        {"VH001001", false, "Quadro VH", "VH001001 (", false},
+        {"B12", false, "Dati anagrafici", "B12 (", false},
+        {"B2", false, "Informativa", "B2 (", false},
+        {"B24", false, "Dati anagrafici", "B24m (", false},
+        {"B89", false, "Attestazioni", "B89 (", false},
+        {"B1", false, nullptr, nullptr, false},
+        {"VZ001001", false, nullptr, nullptr, false},
+        // The communication's boxes bear codes of the header fields too.
+        {"B40", true, "Comunicazione annuale dati", "B40 (Codice fiscale dell'intermediario)", false},
+        {"B2", true, "Comunicazione annuale dati", "B2 (Codice fiscale)", false},
+        {"B40", false, "Attestazioni", "B40 (", false},
+        {"B89", true, nullptr, nullptr, false},
+        {"VE001002", true, nullptr, nullptr, false},
     };
     for (const auto &c : casi) {
-        SCOPED_TRACE(c.codice);
-        const std::optional<CasellaDiPagina> dove = CasellaDaAprire(QString::fromLatin1(c.codice));
-        ASSERT_EQ(dove.has_value(), c.pagina != nullptr);
-        if (!dove)
-            continue;
-        EXPECT_EQ(dove->pagina, QString::fromLatin1(c.pagina));
-        EXPECT_TRUE(dove->casella.startsWith(QString::fromLatin1(c.casella))) << dove->casella.toStdString();
+        SCOPED_TRACE(std::string(c.codice) + (c.comunicazione ? ", comunicazione" : ""));
+        // A second look finds the same.
+        for (int volta = 0; volta < 2; ++volta) {
+            const std::optional<CasellaDiPagina> dove = CasellaDaAprire(QString::fromLatin1(c.codice), c.comunicazione);
+            ASSERT_EQ(dove.has_value(), c.pagina != nullptr);
+            if (!dove)
+                continue;
+            EXPECT_EQ(dove->pagina, QString::fromLatin1(c.pagina));
+            EXPECT_TRUE(dove->casella.startsWith(QString::fromUtf8(c.casella))) << dove->casella.toStdString();
+            EXPECT_EQ(dove->conModuli, c.conModuli);
+        }
     }
 }
 

@@ -4,7 +4,9 @@
 #include "pageimages/LayoutPagina.h"
 #include "workflow/mdStampa.h"
 #include "workflow/ui/AttesaFinestra.h"
+#include <QHash>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace dicor {
@@ -26,12 +28,15 @@ const CampoPagina *casellaDelCodice(const PageLayout &layout, const QString &cod
 
 } // namespace
 
-std::optional<CasellaDiPagina> CasellaDaAprire(const QString &codice)
+namespace {
+
+std::optional<CasellaDiPagina> cercaCasella(const QString &codice, bool comunicazione)
 {
     std::optional<CasellaDiPagina> trovata;
     for (const DescrizionePagina &p : CatalogoPagine()) {
-        // The annual return's pages that the user opens from the menu.
-        if (p.sezione != SezionePagina::Frontespizio && p.sezione != SezionePagina::Quadri)
+        // The pages of the return that the user opens from the menu.
+        if (comunicazione ? p.sezione != SezionePagina::Comunicazione
+                          : p.sezione != SezionePagina::Frontespizio && p.sezione != SezionePagina::Quadri)
             continue;
         const PageLayout *layout = LayoutPagina(p.paginaId);
         const CampoPagina *c = layout ? casellaDelCodice(*layout, codice) : nullptr;
@@ -39,12 +44,27 @@ std::optional<CasellaDiPagina> CasellaDaAprire(const QString &codice)
             continue;
         const QString etichetta = c->etichetta.trimmed().isEmpty() ? c->didascalia.trimmed() : c->etichetta.trimmed();
         const QString casella = etichetta.isEmpty() ? c->codice : c->codice + QStringLiteral(" (") + etichetta + u')';
-        trovata = CasellaDiPagina{QString(p.testoMenu).remove(u'&'), casella};
+        trovata = CasellaDiPagina{QString(p.testoMenu).remove(u'&'), casella, p.conModuli()};
         // The Informativa repeats the names that Dati anagrafici edits.
         if (p.paginaId.compare(QLatin1String("Informativa"), Qt::CaseInsensitive) != 0)
             break;
     }
     return trovata;
+}
+
+} // namespace
+
+std::optional<CasellaDiPagina> CasellaDaAprire(const QString &codice, bool comunicazione)
+{
+    // The layouts never change: a code is looked for on the pages once.
+    static std::mutex guardia;
+    static QHash<QString, std::optional<CasellaDiPagina>> trovate;
+    const QString chiave = (comunicazione ? QStringLiteral("C") : QStringLiteral("D")) + codice;
+    const std::lock_guard blocco(guardia);
+    const auto it = trovate.constFind(chiave);
+    if (it != trovate.constEnd())
+        return *it;
+    return *trovate.insert(chiave, cercaCasella(codice, comunicazione));
 }
 
 void RegistraStampaPrincipale()
