@@ -22,6 +22,8 @@ const QString kFileDichiarazioni = QStringLiteral("DM110*.DAT");
 
 FinestreProgramma *g_finestre = nullptr;
 bool g_terminato = false;
+bool g_avvioInCorso = false;
+bool g_termineRichiesto = false;
 
 // Whether `cartella` holds an entry named like `modello` of the kinds `tipi`.
 bool CercaVoci(const QString &cartella, const QString &modello, QDir::Filters tipi)
@@ -105,10 +107,35 @@ bool ProgrammaTerminato()
     return g_terminato;
 }
 
+bool AvvioInCorso()
+{
+    return g_avvioInCorso;
+}
+
+void RichiediTermineAvvio()
+{
+    if (g_avvioInCorso)
+        g_termineRichiesto = true;
+}
+
 bool Main(FinestreProgramma &finestre, const QStringList &argomenti)
 {
     g_finestre = &finestre;
     g_terminato = false;
+    g_termineRichiesto = false;
+    g_avvioInCorso = true;
+    const struct FineAvvio {
+        ~FineAvvio() { g_avvioInCorso = false; }
+    } fineAvvio;
+    // The system asked the program to end during the step just done: it
+    // ends here, as a cancelled start-up does.
+    const auto interrotto = [] {
+        if (!g_termineRichiesto)
+            return false;
+        if (!g_terminato)
+            TerminaAllAvvio();
+        return true;
+    };
     const RigaComando riga = AnalizzaRigaComando(argomenti);
     ImpostaRigaComando(riga);
 
@@ -132,11 +159,13 @@ bool Main(FinestreProgramma &finestre, const QStringList &argomenti)
     // 5. Main window.
     finestre.MostraFinestraPrincipale();
     finestre.Cedi();
+    if (interrotto())
+        return false;
 
     // 6. Data folder and path table.
     ImpostaServiziArchivi(&g_serviziArchivi);
     ImpostaPercorsi();
-    if (g_terminato)
+    if (g_terminato || interrotto())
         return false;
 
     // 7. Version check.
@@ -144,13 +173,18 @@ bool Main(FinestreProgramma &finestre, const QStringList &argomenti)
         TerminaAllAvvio();
         return false;
     }
+    if (interrotto())
+        return false;
 
     // 8. Declaration database. The schema of a file of thousands of returns
     // takes long to read: it is read in the background (since the start when
     // it is the file read ahead above) while the main window is already in
     // the user's hands, and the first use of the database waits for it.
-    if (!ApriDatabase(PercorsoArchivi, QStringLiteral("ModelloDicor"), kChiaveIva, QString(), true, true))
+    if (!ApriDatabase(PercorsoArchivi, QStringLiteral("ModelloDicor"), kChiaveIva, QString(), true, true)
+        && !g_termineRichiesto)
         MessaggioErroreDatabase();
+    if (interrotto())
+        return false;
 
     // 9. No declaration open.
     CodiceCorrente = QString(10, u' ');
@@ -163,10 +197,12 @@ bool Main(FinestreProgramma &finestre, const QStringList &argomenti)
             finestre.Cedi();
             serviziAvvio().ImportaNascosto(comando);
             finestre.Cedi();
-            return !g_terminato;
+            return !g_terminato && !interrotto();
         }
         if (CartellaConDichiarazioni(s) && serviziAvvio().MostraImportazione)
             serviziAvvio().MostraImportazione(comando, false);
+        if (interrotto())
+            return false;
     }
 
     // 11. Import folder of the settings, or the splash.
@@ -184,7 +220,7 @@ bool Main(FinestreProgramma &finestre, const QStringList &argomenti)
 
     // 12.
     finestre.Cedi();
-    return !g_terminato;
+    return !g_terminato && !interrotto();
 }
 
 void ChiudiProgramma()

@@ -79,6 +79,14 @@ void ImpostaFinestreProgramma(FinestreProgramma *finestre);
 // True once the run has been ended (TerminaProcesso was asked).
 bool ProgrammaTerminato();
 
+// True while Main runs.
+bool AvvioInCorso();
+// The system asks the program to end (a termination signal) while Main runs:
+// start-up goes no further than the step in hand, ends the way a cancelled
+// start-up does, and Main answers false. The caller sees to it that the
+// step in hand gets no answer from the user (its questions cancelled).
+void RichiediTermineAvvio();
+
 // The files the import looks for, in `cartella` (ending with "/"): the file
 // CAD2015.INI; entries of any kind named DM110*.DAT, or a folder named
 // CAD2015.INI (the import window tells why such names are not imported).

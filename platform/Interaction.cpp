@@ -28,6 +28,22 @@ MsgAnswer defaultAnswer(int style)
     return answers[b][d];
 }
 
+MsgAnswer escapeAnswer(int style)
+{
+    switch (msgButtons(style)) {
+    case vbOKCancel:
+    case vbYesNoCancel:
+    case vbRetryCancel:
+        return vbCancel;
+    case vbYesNo:
+        return vbNo;
+    case vbAbortRetryIgnore:
+        return vbAbort;
+    default:
+        return vbOK;
+    }
+}
+
 QString TestoConElenco(const QString &text, const QStringList &elenco, const QString &domanda)
 {
     const QString aCapo = QStringLiteral("\r\n");

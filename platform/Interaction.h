@@ -94,4 +94,8 @@ inline std::optional<QString> InputBox(const QString &prompt, const QString &tit
 // its kind (Cancel, No or OK).
 MsgAnswer defaultAnswer(int style);
 
+// The answer of a box's Esc key and close box, the user's way out of it:
+// Cancel where the box has it, else No, else Abort, else OK.
+MsgAnswer escapeAnswer(int style);
+
 } // namespace fv

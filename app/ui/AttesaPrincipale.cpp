@@ -21,6 +21,9 @@ namespace {
 
 // How often the bar moves while the events run.
 constexpr qint64 kFetta = 50;
+// How long after the program is idle again the windows asked to close
+// during a wait are closed (ms).
+constexpr int kConsegna = 20;
 
 int comeIntero(qint64 valore)
 {
@@ -34,6 +37,10 @@ const QString PrefissoChiusuraRinviata = QStringLiteral("Chiusura al termine del
 AttesaPrincipale::AttesaPrincipale()
 {
     precedente_ = ImpostaVisualizzaAttesa(this);
+    consegna_.setSingleShot(true);
+    consegna_.setTimerType(Qt::PreciseTimer);
+    consegna_.setInterval(kConsegna);
+    connect(&consegna_, &QTimer::timeout, this, [this] { chiudiOra(); });
 }
 
 AttesaPrincipale::~AttesaPrincipale()
@@ -113,14 +120,33 @@ void AttesaPrincipale::fine()
             inOzio_ = connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] { chiudiRinviate(); });
 }
 
-void AttesaPrincipale::chiudiRinviate()
+bool AttesaPrincipale::siPuoChiudere() const
 {
     // Idle with no wait under way, in the loop the wait began from or the
-    // program's own, not in one that a message or a dialog opened since;
-    // and a window closes only with no other modal window over it. Until
-    // then the work that led to the wait may still be running.
-    if (!livelli_.isEmpty() || QThread::currentThread()->loopLevel() > std::max(livelloInizio_, 1))
+    // program's own, not in one that a message or a dialog opened since.
+    return livelli_.isEmpty() && QThread::currentThread()->loopLevel() <= std::max(livelloInizio_, 1);
+}
+
+void AttesaPrincipale::chiudiRinviate()
+{
+    // Until the program is idle the work that led to the wait may still be
+    // running. The event loop comes here also with something of that work
+    // ready to run (a step of it posted, a timer of it due), which may open
+    // a message whose own loop would then run the closes: they are done a
+    // moment later, after whatever is ready now, and only if the program is
+    // still idle where they may close.
+    if (siPuoChiudere() && !consegna_.isActive())
+        consegna_.start();
+}
+
+void AttesaPrincipale::chiudiOra()
+{
+    // Still idle where they may close: otherwise the next idle moment of
+    // the loop tries again.
+    if (!siPuoChiudere())
         return;
+    // A window closes only with no other modal window over it.
+    QList<QPointer<QWidget>> daChiudere;
     QWidget *modale = QApplication::activeModalWidget();
     for (qsizetype i = chiusure_.size() - 1; i >= 0; --i) {
         QWidget *w = chiusure_[i];
@@ -128,7 +154,7 @@ void AttesaPrincipale::chiudiRinviate()
         if (w && w->isVisible()) {
             if (modale && modale != w)
                 continue;
-            QMetaObject::invokeMethod(w, &QWidget::close, Qt::QueuedConnection);
+            daChiudere.append(w);
         }
         chiusure_.removeAt(i);
     }
@@ -136,6 +162,9 @@ void AttesaPrincipale::chiudiRinviate()
         disconnect(inOzio_);
         inOzio_ = {};
     }
+    for (const QPointer<QWidget> &w : std::as_const(daChiudere))
+        if (w && w->isVisible())
+            w->close();
 }
 
 void AttesaPrincipale::mostraUltima()

@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QTimer>
 
 class QWidget;
 
@@ -51,9 +52,13 @@ private:
     void aggiornaBarra();
     // What the status bar showed before the first wait, back again.
     void ripristina();
+    // Idle again where the windows asked to close during a wait may close.
+    bool siPuoChiudere() const;
     // The windows asked to close during a wait, closed once the program is
-    // idle again where they may close.
+    // idle again where they may close: a moment later, when the event loop
+    // has run what was ready, and only if it is still so.
     void chiudiRinviate();
+    void chiudiOra();
 
     VisualizzaAttesa *precedente_ = nullptr;
     QList<Livello> livelli_;
@@ -72,6 +77,7 @@ private:
     // the watch for the moment they may.
     QList<QPointer<QWidget>> chiusure_;
     QMetaObject::Connection inOzio_;
+    QTimer consegna_;
     // The event loop's depth when the first wait began.
     int livelloInizio_ = 0;
 };

@@ -13,6 +13,8 @@
 #include "platform/ui/QtInteraction.h"
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -31,6 +33,45 @@ void GestoreSegnale(int)
 {
     const char c = 1;
     [[maybe_unused]] const ssize_t n = ::write(g_segnale[0], &c, 1);
+}
+
+// Once the system has asked the program to end during start-up, nothing is
+// shown any more: each question is answered as by its Esc key or close box,
+// each message as read.
+class InterazioneInChiusura : public fv::Interaction {
+public:
+    fv::MsgAnswer messageBox(const QString &, int style, const QString &) override
+    {
+        return fv::escapeAnswer(style);
+    }
+    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
+};
+
+// The windows that start-up waits on (a question, the archive-location
+// wizard, the import window), the one on top first, each left as by its Esc
+// key: a question gets its way out as its answer, a wizard is cancelled, an
+// import stops after the file in hand. One that takes no Esc now (while the
+// program waits, no key reaches a window) is rejected.
+void AnnullaFinestreModali()
+{
+    QList<QWidget *> annullate;
+    while (QWidget *finestra = QApplication::activeModalWidget()) {
+        if (annullate.contains(finestra))
+            break;
+        annullate.append(finestra);
+        QPointer<QWidget> guardia(finestra);
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(finestra, &esc);
+        if (!guardia || !guardia->isVisible())
+            continue;
+        if (auto *dialogo = qobject_cast<QDialog *>(guardia.data()))
+            dialogo->reject();
+        else
+            guardia->close();
+    }
 }
 
 } // namespace
@@ -187,6 +228,7 @@ int EseguiProgramma(QApplication &app)
     QApplication::setStyle(new StileProgramma);
     fv::QtInteraction interazione;
     fv::setInteraction(&interazione);
+    InterazioneInChiusura inChiusura;
 
     ServiziAvvio &avvio = serviziAvvio();
     avvio.ConfigurazioneRete = [procedura = avvio.ConfigurazioneRete](const QString &percorsoPrecedente,
@@ -204,13 +246,21 @@ int EseguiProgramma(QApplication &app)
         // main window.
         AttesaPrincipale attese;
 
-        // A termination request of the system closes the main window.
+        // A termination request of the system closes the main window. During
+        // start-up the questions of the step in hand are cancelled, nothing
+        // more is asked, and start-up ends the program once the step is over.
         QSocketNotifier *notifica = nullptr;
         if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_segnale) == 0) {
             notifica = new QSocketNotifier(g_segnale[1], QSocketNotifier::Read, &finestre);
-            QObject::connect(notifica, &QSocketNotifier::activated, &finestre, [&finestre] {
+            QObject::connect(notifica, &QSocketNotifier::activated, &finestre, [&finestre, &inChiusura] {
                 char c;
                 [[maybe_unused]] const ssize_t n = ::read(g_segnale[1], &c, 1);
+                if (AvvioInCorso()) {
+                    RichiediTermineAvvio();
+                    fv::setInteraction(&inChiusura);
+                    AnnullaFinestreModali();
+                    return;
+                }
                 if (finestre.principale() && finestre.principale()->isVisible())
                     finestre.principale()->close();
                 else

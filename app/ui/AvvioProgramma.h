@@ -47,7 +47,11 @@ std::optional<QString> SceltaArchiviDiProva(const QString &cartellaArchivi);
 
 // Starts the program (Main), runs the message loop while the program goes on,
 // and answers the exit code. A termination request from the system (SIGTERM,
-// SIGINT, SIGHUP) closes the main window the way its close box does.
+// SIGINT, SIGHUP) closes the main window the way its close box does; during
+// start-up it cancels the questions and windows open, as their Esc key does,
+// answers every later one the same way without showing it, and start-up
+// ends the program after the step in hand (RichiediTermineAvvio), with the
+// exit code of a request that finds the program idle.
 int EseguiProgramma(QApplication &app);
 
 } // namespace dicor

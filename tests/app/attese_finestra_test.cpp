@@ -27,6 +27,7 @@
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <functional>
@@ -265,50 +266,83 @@ TEST_F(AtteseFinestra, LAttesaDellaCartellaDiAppoggioLasciaVivaLaFinestra)
 // The window asked to close during a wait (its close box, "Esci", the
 // system's termination request all close it) stays, and the status bar says
 // that it will close. It closes once the program is idle again in its event
-// loop, not while a message opened by the work after the wait is up; a
-// dialog open at the same time does the same.
+// loop, not while a message opened by the work after the wait is up, however
+// that work comes to it: at once, as its next step posted to the event loop
+// (which takes it before anything posted after it), from a timer already due
+// when the loop takes over again, or from a wait outside any event loop (as
+// at start-up); a dialog open at the same time does the same.
 TEST_F(AtteseFinestra, LaChiusuraChiestaDuranteLAttesaAvvieneAlSuoTermine)
 {
     const QString file = archivi + "ModelloDicor.mdb";
-    QDialog finestraAperta(finestra.get());
-    finestraAperta.show();
-    bool aperteDurante = false;
-    alPrimoBattito = [&] {
-        EXPECT_FALSE(finestra->close());
-        EXPECT_FALSE(finestraAperta.close());
-        aperteDurante = finestra->isVisible() && finestraAperta.isVisible();
-    };
-    bool aperteSottoIlMessaggio = false;
-    // The program's event loop: the rest of the work shows a message after
-    // the wait, which the user closes a moment later.
-    QEventLoop programma;
-    QTimer::singleShot(0, [&] {
-        EXPECT_TRUE(AttendiVitaCache(file));
-        QDialog messaggio(finestra.get());
-        messaggio.setModal(true);
-        QTimer::singleShot(300, &messaggio, [&] {
-            aperteSottoIlMessaggio = finestra->isVisible() && finestraAperta.isVisible();
-            messaggio.reject();
+    enum class Messaggio { Subito, InCoda, TimerScaduto, FuoriDalCiclo };
+    for (const Messaggio modo : {Messaggio::Subito, Messaggio::InCoda, Messaggio::TimerScaduto,
+                                 Messaggio::FuoriDalCiclo}) {
+        SCOPED_TRACE(static_cast<int>(modo));
+        finestra->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(finestra.get()));
+        battiti.clear();
+        QDialog finestraAperta(finestra.get());
+        finestraAperta.show();
+        bool aperteDurante = false;
+        alPrimoBattito = [&] {
+            EXPECT_FALSE(finestra->close());
+            EXPECT_FALSE(finestraAperta.close());
+            aperteDurante = finestra->isVisible() && finestraAperta.isVisible();
+        };
+        // The message of the work after the wait, which the user closes a
+        // moment later.
+        bool messaggioMostrato = false;
+        bool aperteSottoIlMessaggio = false;
+        const auto mostraMessaggio = [&] {
+            QDialog messaggio(finestra.get());
+            messaggio.setModal(true);
+            QTimer::singleShot(300, &messaggio, [&] {
+                messaggioMostrato = true;
+                aperteSottoIlMessaggio = finestra->isVisible() && finestraAperta.isVisible();
+                messaggio.reject();
+            });
+            messaggio.exec();
+        };
+        // The program's event loop.
+        QEventLoop programma;
+        const auto lavoro = [&] {
+            EXPECT_TRUE(AttendiVitaCache(file));
+            switch (modo) {
+            case Messaggio::InCoda:
+                QMetaObject::invokeMethod(&programma, mostraMessaggio, Qt::QueuedConnection);
+                break;
+            case Messaggio::TimerScaduto:
+                QTimer::singleShot(1, &programma, mostraMessaggio);
+                QThread::msleep(30);
+                break;
+            default:
+                mostraMessaggio();
+                break;
+            }
+        };
+        if (modo == Messaggio::FuoriDalCiclo)
+            lavoro();
+        else
+            QTimer::singleShot(0, &programma, lavoro);
+        QTimer fine;
+        QObject::connect(&fine, &QTimer::timeout, [&] {
+            if (messaggioMostrato && !finestra->isVisible() && !finestraAperta.isVisible())
+                programma.quit();
         });
-        messaggio.exec();
-    });
-    QTimer fine;
-    QObject::connect(&fine, &QTimer::timeout, [&] {
-        if (!finestra->isVisible() && !finestraAperta.isVisible())
-            programma.quit();
-    });
-    fine.start(20);
-    QTimer::singleShot(10000, &programma, &QEventLoop::quit);
-    programma.exec();
+        fine.start(20);
+        QTimer::singleShot(10000, &programma, &QEventLoop::quit);
+        programma.exec();
 
-    EXPECT_TRUE(aperteDurante);
-    EXPECT_TRUE(aperteSottoIlMessaggio);
-    EXPECT_FALSE(finestra->isVisible());
-    EXPECT_FALSE(finestraAperta.isVisible());
-    ASSERT_GE(battiti.size(), 3);
-    EXPECT_EQ(battiti.first().messaggio.toStdString(), MessaggioAttesaVista(file).toStdString());
-    EXPECT_EQ(battiti.last().messaggio.toStdString(),
-              (PrefissoChiusuraRinviata + MessaggioAttesaVista(file)).toStdString());
+        EXPECT_TRUE(aperteDurante);
+        EXPECT_TRUE(messaggioMostrato);
+        EXPECT_TRUE(aperteSottoIlMessaggio);
+        EXPECT_FALSE(finestra->isVisible());
+        EXPECT_FALSE(finestraAperta.isVisible());
+        ASSERT_GE(battiti.size(), 3);
+        EXPECT_EQ(battiti.first().messaggio.toStdString(), MessaggioAttesaVista(file).toStdString());
+        EXPECT_EQ(battiti.last().messaggio.toStdString(),
+                  (PrefissoChiusuraRinviata + MessaggioAttesaVista(file)).toStdString());
+    }
 
     // A later wait starts afresh: nothing asked to close, nothing closes.
     finestra->show();

@@ -1,10 +1,16 @@
 // The real program started as a process, offscreen, in a temporary home:
 // first start without a data folder, start with a configured folder, the
-// diagnostic log, a second start, and closing.
+// diagnostic log, a second start, and closing; and on a desktop, the
+// system's request to end while start-up asks the user.
+#include "app/FileBlocco.h"
 #include "app/fvSistema.h"
 #include "classlib/ProgramSettings.h"
+#include "common/DesktopReale.h"
+#include "common/DesktopX.h"
 #include "common/TempHome.h"
+#include "platform/Interaction.h"
 #include "platform/Places.h"
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -34,10 +40,13 @@ public:
             p_.waitForFinished(5000);
         }
     }
-    void avvia(const QStringList &argomenti = {}, const QString &provaArchivi = QString())
+    // `sulDesktop`: on the display of the test, its windows seen by the
+    // window manager; otherwise offscreen.
+    void avvia(const QStringList &argomenti = {}, const QString &provaArchivi = QString(), bool sulDesktop = false)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (!sulDesktop)
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.remove(QStringLiteral("DICOR_PROVA_ARCHIVI"));
         if (!provaArchivi.isNull())
             env.insert(QStringLiteral("DICOR_PROVA_ARCHIVI"), provaArchivi);
@@ -233,6 +242,104 @@ TEST_F(AvvioProgramma, SecondoAvvioPassaLaManoAlPrimo)
 
     primo.termina();
     EXPECT_EQ(primo.fine(), 0);
+}
+
+// The window of the program `pid` titled `titolo` (or beginning with it,
+// with `inizio`), as the window manager lists it; waits for it up to `ms`.
+bool AttendiFinestraX(qint64 pid, const QString &titolo, bool inizio = false, int ms = 30000)
+{
+    QDeadlineTimer scadenza(ms);
+    while (!scadenza.hasExpired()) {
+        for (const fvtest::FinestraX &f : fvtest::FinestreImpilate())
+            if (f.pid == pid && (inizio ? f.titolo.startsWith(titolo) : f.titolo == titolo))
+                return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+// What a folder holds, of every kind.
+QStringList Voci(const QString &cartella)
+{
+    return QDir(cartella).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                                    QDir::Name);
+}
+
+// The system asks the program to end (SIGTERM, as at the session's end)
+// while start-up waits on the user: the question of an archive that another
+// workstation holds, the choice of the data folder at the first start, the
+// question of an empty archive file. The question is cancelled, nothing more
+// is asked, and the process ends at once as when the request finds it idle,
+// leaving nothing of its own in the data folder and no lock; the next start,
+// once what stopped the first one is gone, is a start like any other.
+TEST(AvvioProgrammaSulDesktop, LaRichiestaDiTermineDuranteUnaDomandaDellAvvioChiudeIlProgramma)
+{
+    DICOR_SUL_DESKTOP();
+    struct Caso {
+        const char *nome;
+        QString titolo;    // of the question
+        bool inizio;       // the title begins so
+        bool configurata;  // the data folder known
+        QByteArray blocco; // the lock of another workstation
+        bool vuoto;        // an empty archive file
+    };
+    TitolareArchivio altra = TitolareArchivio::Corrente();
+    altra.postazione = QStringLiteral("UFFICIO2");
+    altra.macchina = QStringLiteral("0123456789abcdef");
+    altra.utente = QStringLiteral("anna");
+    altra.processo = 4242;
+    altra.dal = QDateTime(QDate(2026, 2, 3), QTime(9, 15));
+    const Caso casi[] = {
+        {"archivio in uso", QStringLiteral("Archivio in uso"), false, true, altra.testo(), false},
+        {"scelta della cartella", QStringLiteral("Localizzazione archivi"), true, false, {}, false},
+        {"archivio vuoto", fv::applicationTitle(), false, true, {}, true},
+    };
+    for (const Caso &caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        fvtest::TempHome home;
+        const QString cartella = home.path() + QStringLiteral("ARCHIVI.FV/Dicor2016/");
+        const QString archivio = cartella + QStringLiteral("ModelloDicor.mdb");
+        if (caso.configurata) {
+            ASSERT_TRUE(QDir().mkpath(cartella));
+            fvsettings::writeString(QStringLiteral("ArchiviPath"), cartella);
+        }
+        if (!caso.blocco.isEmpty()) {
+            QFile f(cartella + FileBloccoArchivio);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(caso.blocco);
+        }
+        if (caso.vuoto) {
+            QFile f(archivio);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        const QStringList prima = Voci(cartella);
+
+        Programma p;
+        p.avvia({}, QString(), true);
+        ASSERT_TRUE(AttendiFinestraX(p.pid(), caso.titolo, caso.inizio)) << fvtest::DescriviDesktop().toStdString();
+        p.termina();
+        EXPECT_EQ(p.fine(5000), 0) << fvtest::DescriviDesktop().toStdString();
+        EXPECT_EQ(Voci(cartella), prima);
+        EXPECT_EQ(QFileInfo(archivio).size(), 0);
+        EXPECT_TRUE(BloccoLibero());
+        if (!caso.configurata) {
+            EXPECT_TRUE(fvsettings::readString(QStringLiteral("ArchiviPath")).isEmpty());
+            EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("ARCHIVI.FV")));
+        }
+
+        // The other workstation has left the archive, the empty file is
+        // gone, the folder is chosen: the program starts and opens it.
+        QFile::remove(cartella + FileBloccoArchivio);
+        QFile::remove(archivio);
+        Programma dopo;
+        dopo.avvia({}, caso.configurata ? QString() : home.path(), true);
+        ASSERT_TRUE(AttendiFinestraX(dopo.pid(), kTitolo)) << fvtest::DescriviDesktop().toStdString();
+        EXPECT_TRUE(AttendiFile(archivio));
+        EXPECT_TRUE(FinestraPrincipaleMostrata());
+        dopo.termina();
+        EXPECT_EQ(dopo.fine(), 0);
+        EXPECT_TRUE(BloccoLibero());
+    }
 }
 
 } // namespace

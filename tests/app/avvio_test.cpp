@@ -13,6 +13,7 @@
 #include "classlib/ProgramSettings.h"
 #include "common/ScriptedInteraction.h"
 #include "common/TempHome.h"
+#include "platform/Interaction.h"
 #include "platform/Places.h"
 #include "update/PacchettiProva.h"
 #include "update/cFVUpdate.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -235,6 +237,87 @@ TEST_F(AvvioTest, PrimoAvvioConProceduraAnnullataTerminaSenzaScrivereNulla)
                                             QStringLiteral("scarica finestre"), QStringLiteral("termina")}));
     EXPECT_TRUE(fvsettings::readString(QStringLiteral("ArchiviPath")).isEmpty());
     EXPECT_FALSE(DatabaseAperto(QStringLiteral("dbIVA")));
+}
+
+// The system asks the program to end while start-up waits on the user (a
+// question of the archive's opening, the import window): the step in hand
+// ends as its cancel leaves it, and start-up goes no further (no message of
+// its own, no other import, no splash), ending as a cancelled start-up does.
+TEST_F(AvvioTest, LaRichiestaDiTermineDuranteLAvvioLoFinisceAlPassoInCorso)
+{
+    // The user, who is asked only the question of the step; the request
+    // comes while it is up.
+    class Utente : public fv::Interaction {
+    public:
+        QString domanda;
+        QStringList chiesti;
+        fv::MsgAnswer messageBox(const QString &text, int style, const QString &) override
+        {
+            chiesti << text;
+            if (text.contains(domanda))
+                RichiediTermineAvvio();
+            return fv::escapeAnswer(style);
+        }
+        std::optional<QString> inputBox(const QString &, const QString &, const QString &) override
+        {
+            return std::nullopt;
+        }
+    };
+    const QString impostazioni = esportazione + QStringLiteral("/LUMORA/");
+    crea(impostazioni + QStringLiteral("DM110001.DAT"));
+    fvsettings::writeString(QStringLiteral("PathImportazione"), impostazioni);
+    const QStringList fine{QStringLiteral("scarica principale"), QStringLiteral("scarica finestre"),
+                           QStringLiteral("termina")};
+    const struct {
+        const char *caso;
+        bool vuoto;            // an empty archive file: its question
+        QStringList argomenti; // the command line
+        QStringList attesi;
+    } casi[] = {
+        {"la domanda dell'archivio vuoto", true, {}, QStringList{QStringLiteral("principale")} + fine},
+        {"la finestra d'importazione", false, {esportazione},
+         QStringList{QStringLiteral("principale"), QStringLiteral("importazione ") + esportazione} + fine},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        QFile::remove(dati + QStringLiteral("ModelloDicor.mdb"));
+        if (c.vuoto)
+            crea(dati + QStringLiteral("ModelloDicor.mdb"));
+        Utente utente;
+        utente.domanda = QStringLiteral("è vuoto");
+        fv::Interaction *prima = fv::setInteraction(&utente);
+        const auto ripristina = qScopeGuard([prima] { fv::setInteraction(prima); });
+        serviziAvvio().MostraImportazione = [this, &c](const QString &cartella, bool daImpostazioni) {
+            finestre.eventi << (daImpostazioni ? QStringLiteral("importazione impostazioni ")
+                                               : QStringLiteral("importazione "))
+                                   + cartella;
+            if (!c.vuoto)
+                RichiediTermineAvvio();
+        };
+        finestre.eventi.clear();
+        EXPECT_FALSE(Main(finestre, c.argomenti));
+        EXPECT_TRUE(ProgrammaTerminato());
+        EXPECT_FALSE(AvvioInCorso());
+        EXPECT_EQ(finestre.eventi, c.attesi);
+        EXPECT_FALSE(DatabaseAperto(QStringLiteral("dbIVA")));
+        for (const QString &chiesto : std::as_const(utente.chiesti))
+            EXPECT_FALSE(chiesto.startsWith(QStringLiteral("Errore nell'apertura del database!")))
+                << chiesto.toStdString();
+        if (c.vuoto) {
+            ASSERT_FALSE(utente.chiesti.isEmpty());
+            EXPECT_TRUE(utente.chiesti.first().contains(utente.domanda));
+            EXPECT_EQ(QFileInfo(dati + QStringLiteral("ModelloDicor.mdb")).size(), 0);
+        }
+        ChiudiProgramma();
+    }
+    // The next start is a start like any other.
+    QFile::remove(dati + QStringLiteral("ModelloDicor.mdb"));
+    fvsettings::writeString(QStringLiteral("PathImportazione"), QStringLiteral(" "));
+    finestre.eventi.clear();
+    EXPECT_TRUE(Main(finestre, {}));
+    EXPECT_FALSE(ProgrammaTerminato());
+    EXPECT_EQ(finestre.eventi, (QStringList{QStringLiteral("principale"), QStringLiteral("splash")}));
+    EXPECT_TRUE(DatabaseAperto(QStringLiteral("dbIVA")));
 }
 
 TEST_F(AvvioTest, LanciatoreAvviatoTerminaPrimaDelDatabase)

@@ -75,6 +75,35 @@ TEST(Interaction, DefaultAnswers)
     EXPECT_EQ(applicationTitle(), "Modello Dicor 2016");
 }
 
+// The way out of a box, answered without showing it when the program is
+// ending, is what the real box answers to its Esc key, whichever its
+// default button.
+TEST(Interaction, EscapeAnswerIsTheAnswerOfTheEscKey)
+{
+    QtInteraction qt;
+    const int stili[] = {vbOKOnly,
+                         vbOKCancel,
+                         vbAbortRetryIgnore + vbDefaultButton2,
+                         vbYesNoCancel,
+                         vbYesNo,
+                         vbYesNo + vbDefaultButton2 + vbQuestion,
+                         vbRetryCancel + vbExclamation};
+    for (const int stile : stili) {
+        SCOPED_TRACE(stile);
+        bool premuto = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *box = nullptr;
+            if (!QTest::qWaitFor([&] { return (box = QApplication::activeModalWidget()) != nullptr; }, 5000))
+                return;
+            QTest::keyClick(box, Qt::Key_Escape);
+            premuto = true;
+        });
+        EXPECT_EQ(qt.messageBox(QStringLiteral("L'archivio delle dichiarazioni è in uso."), stile, QString()),
+                  escapeAnswer(stile));
+        EXPECT_TRUE(premuto);
+    }
+}
+
 // The real dialogs are at least as wide as their whole title, however short
 // their text.
 TEST(Interaction, QtDialogsShowTheirWholeTitle)
