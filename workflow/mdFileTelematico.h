@@ -89,14 +89,6 @@ struct ControlloArchiviate {
 };
 ControlloArchiviate ControllaDichiarazioniArchiviate(const QList<VoceCatalogo> &voci);
 
-// Names the returns that failed the content check (`incoerenti`; the text
-// speaks of one return when there is one) and lets the user go on without
-// them (true) or stop (false). With no other return
-// to go on with (`altre` false) the user is only told, in a message opened
-// by `fallito`, and the answer is false. `domanda` asks whether to go on
-// without them ("... (No: ...)"); Enter answers Yes, Esc No. `doveScritti`
-// tells where the records would have gone ("nel file telematico"). The
-// returns are listed in a message that fits the screen however many they are.
 // A finding of the checks as the user acts on it, worded from where the
 // check found it: the page that shows its box as the menu names it, the
 // module on a page with modules, the box with its label, then what was
@@ -110,6 +102,14 @@ ControlloArchiviate ControllaDichiarazioniArchiviate(const QList<VoceCatalogo> &
 QString RilievoDaAprire(const QString &casella, int modulo, bool comunicazione, QStringView rilievo,
                         const QString &testo);
 
+// Names the returns that failed the content check (`incoerenti`; the text
+// speaks of one return when there is one) and lets the user go on without
+// them (true) or stop (false). With no other return
+// to go on with (`altre` false) the user is only told, in a message opened
+// by `fallito`, and the answer is false. `domanda` asks whether to go on
+// without them ("... (No: ...)"); Enter answers Yes, Esc No. `doveScritti`
+// tells where the records would have gone ("nel file telematico"). The
+// returns are listed in a message that fits the screen however many they are.
 bool ProseguireSenzaIncoerenti(const QStringList &incoerenti, bool altre, const QString &titolo,
                                const QString &fallito, const QString &domanda,
                                const QString &doveScritti = QStringLiteral("nel file telematico"));
