@@ -586,9 +586,16 @@ bool ApriDatabase(int indice, const QString &nome, const QString &chiave, const 
                     if (inizializza)
                         db->Contrassegna();
                     // The catalogue read whole at once: a damaged file is told
-                    // now, not in the middle of the user's work.
-                    if (db->EsisteTabella(ChiaveCatalogo))
-                        db->Valore(QStringLiteral("SELECT count(*) FROM Catalogo"));
+                    // now, not in the middle of the user's work, naming it.
+                    if (db->EsisteTabella(ChiaveCatalogo)) {
+                        try {
+                            db->Valore(QStringLiteral("SELECT count(*) FROM Catalogo"));
+                        } catch (const fv::FvError &e) {
+                            if (!ErroreDiDanno(e))
+                                throw;
+                            throw fv::FvError(e.number(), e.source(), TestoTabellaDanneggiata(file, ChiaveCatalogo));
+                        }
+                    }
                 }
                 break;
             } catch (const fv::FvError &e) {

@@ -190,6 +190,7 @@ bool Main(FinestreProgramma &finestre, const QStringList &argomenti)
             finestre.Cedi();
             serviziAvvio().ImportaNascosto(comando);
             finestre.Cedi();
+            controllaCatalogo(controllo);
             return !g_terminato;
         }
         if (CartellaConDichiarazioni(s) && serviziAvvio().MostraImportazione)

@@ -165,6 +165,25 @@ TEST_P(CatalogoDanneggiato, NullaVieneScrittoNelCatalogo)
     EXPECT_TRUE(ContenutoFile(fileIva()) == danneggiato);
 }
 
+// Opened at once (after the choice of the data folder, after the support
+// service), the archive with a damaged catalogue is not opened, and the
+// reason names the file and the table; the list then does not call the
+// archive empty.
+TEST_F(ArchivioDanneggiato, LAperturaImmediataNominaIlCatalogo)
+{
+    danneggia(ChiaveCatalogo);
+    const QByteArray danneggiato = ContenutoFile(fileIva());
+    fvtest::ScriptedInteraction ui;
+    ui.answer(fv::vbOK, QStringLiteral("Errore 3049 "));
+    EXPECT_FALSE(ApriDatabase(PercorsoArchivi, "ModelloDicor", "dbIVA", {}, true));
+    nominaFileETabella(ui.messages().value(0), ChiaveCatalogo);
+    nominaFileETabella(UltimoErroreApriDatabase().descrizione, ChiaveCatalogo);
+    ui.answer(fv::vbOK, QStringLiteral("non è aperto"));
+    ApriElenco();
+    EXPECT_EQ(elenchiMostrati, 0);
+    EXPECT_TRUE(ContenutoFile(fileIva()) == danneggiato);
+}
+
 // One return's table damaged: opening it says it cannot be read (naming the
 // table), silently it fails without making the table anew, its deletion is
 // refused, and the list of returns is still shown.
