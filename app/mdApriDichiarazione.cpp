@@ -187,7 +187,14 @@ bool NuovaDichiarazione(bool perComunicazione)
     bool esiste = false;
     try {
         esiste = CodiceMemorizzato(DatabaseRegistrato(kDb), codice);
-    } catch (const fv::FvError &) {
+    } catch (const fv::FvError &e) {
+        // A catalogue that cannot be read takes no new return: told now,
+        // before the page is filled in for nothing.
+        if (ErroreDiDanno(e)) {
+            ChiudiTabellaSeAperta(kCatalogo);
+            fv::MsgBox(TabellaNonLetta(kDb, kCatalogo, e), fv::vbCritical, kTitoloNuova);
+            return false;
+        }
         // Not known to exist: the save looks the code up again under the
         // file's write lock and refuses it when it is stored by then.
     }

@@ -136,8 +136,8 @@ TEST_P(CatalogoDanneggiato, GliElenchiDiconoCheIlCatalogoNonSiPuoLeggere)
     EXPECT_TRUE(ContenutoFile(fileIva()) == danneggiato);
 }
 
-// A save, a deletion and a "new" table are refused before anything is
-// written: the file stays byte for byte as it was.
+// A save, a deletion, a "new" table and a new return are refused before
+// anything is written: the file stays byte for byte as it was.
 TEST_P(CatalogoDanneggiato, NullaVieneScrittoNelCatalogo)
 {
     fvtest::ScriptedInteraction ui;
@@ -159,7 +159,15 @@ TEST_P(CatalogoDanneggiato, NullaVieneScrittoNelCatalogo)
     nominaFileETabella(ui.messages().value(2), ChiaveCatalogo);
     EXPECT_FALSE(TabellaAperta("Catalogo"));
 
-    EXPECT_EQ(ui.messages().size(), 3);
+    // No new return is begun on it: the page is not shown.
+    bool pagina = false;
+    servizi().MostraInformativa = [&pagina] { pagina = true; };
+    ui.answer(fv::vbOK, QStringLiteral("'Catalogo'"));
+    EXPECT_FALSE(NuovaDichiarazione(false));
+    nominaFileETabella(ui.messages().value(3), ChiaveCatalogo);
+    EXPECT_FALSE(pagina);
+
+    EXPECT_EQ(ui.messages().size(), 4);
     EXPECT_EQ(LivelloTransazione(), 0);
     ChiudiTutto();
     EXPECT_TRUE(ContenutoFile(fileIva()) == danneggiato);
@@ -182,6 +190,24 @@ TEST_F(ArchivioDanneggiato, LAperturaImmediataNominaIlCatalogo)
     ApriElenco();
     EXPECT_EQ(elenchiMostrati, 0);
     EXPECT_TRUE(ContenutoFile(fileIva()) == danneggiato);
+}
+
+// "New" on a catalogue not yet known to be damaged: the look-up of the code
+// finds the damage, which is told before the page is shown.
+TEST_F(ArchivioDanneggiato, UnaNuovaDichiarazioneNonSiIniziaSulCatalogoDanneggiato)
+{
+    apriIva();
+    danneggia(ChiaveCatalogo);
+    DatabaseRegistrato("dbIVA").DimenticaPagine();
+    bool pagina = false;
+    servizi().MostraInformativa = [&pagina] { pagina = true; };
+    fvtest::ScriptedInteraction ui;
+    ui.input(QStringLiteral("NUOVO"));
+    ui.answer(fv::vbOK, QStringLiteral("'Catalogo'"));
+    EXPECT_FALSE(NuovaDichiarazione(false));
+    nominaFileETabella(ui.messages().value(0), ChiaveCatalogo);
+    EXPECT_FALSE(pagina);
+    EXPECT_TRUE(CodiceCorrente.trimmed().isEmpty());
 }
 
 // One return's table damaged: opening it says it cannot be read (naming the
