@@ -462,6 +462,10 @@ void Connessione::attendiPreparazione(bool sollevaErrore) const
     attendiFineLettura(*p);
     if (p->lettore.joinable())
         p->lettore.join();
+    if (p->rc != SQLITE_OK) {
+        rcLettura = p->rc;
+        erroreLettura = p->errore;
+    }
     if (sollevaErrore && p->rc != SQLITE_OK)
         sollevaSqlite(nullptr, p->rc, p->errore);
 }
@@ -721,6 +725,27 @@ bool Database::Aperto() const
 bool Database::LetturaInSottofondoInCorso() const
 {
     return conn_ && conn_->preparazione && !conn_->preparazione->finita.load(std::memory_order_acquire);
+}
+
+std::optional<fv::FvError> Database::ErroreLetturaInSottofondo() const
+{
+    if (!conn_)
+        return std::nullopt;
+    int rc = conn_->rcLettura;
+    QString errore = conn_->erroreLettura;
+    if (const std::shared_ptr<Connessione::Preparazione> &p = conn_->preparazione) {
+        if (!p->finita.load(std::memory_order_acquire))
+            return std::nullopt;
+        rc = p->rc;
+        errore = p->errore;
+    }
+    if (rc == SQLITE_OK)
+        return std::nullopt;
+    try {
+        sollevaSqlite(nullptr, rc, errore);
+    } catch (const fv::FvError &e) {
+        return e;
+    }
 }
 
 void Database::Close()

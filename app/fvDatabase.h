@@ -89,6 +89,10 @@ struct Connessione {
     // Set when the connection closes: a reading in the background that is
     // waiting to look at the file again gives up at once.
     std::atomic<bool> inChiusura{false};
+    // The failure of the reading in the background, kept once it has been
+    // raised (SQLITE_OK when it went well or is not over).
+    mutable int rcLettura = 0;
+    mutable QString erroreLettura;
     ~Connessione();
     void chiudi();
     // Throws FvError(ErrDbChiuso) once closed, and the error of the reading
@@ -149,6 +153,10 @@ public:
     // the table, then the file's settings) is still under way; it never
     // waits for it.
     bool LetturaInSottofondoInCorso() const;
+    // The error of that reading once it is over (nullopt while it is under
+    // way, when it went well, or when there was none); it never waits, and
+    // it answers the error also after a use of the database has raised it.
+    std::optional<fv::FvError> ErroreLetturaInSottofondo() const;
     void Close();
 
     // How long a statement waits for the file while another installation

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <vector>
@@ -28,6 +29,8 @@ struct VoceDatabase {
     // after the close).
     std::shared_ptr<BloccoArchivio> blocco;
     std::unique_ptr<Database> db;
+    // The tables found unreadable (folded names).
+    std::set<QString> illeggibili;
 };
 struct VoceTabella {
     QString chiave;
@@ -58,6 +61,7 @@ struct Stato {
     QString tabellaCorrente;
     int livello = 0;
     ErroreApertura erroreApertura;
+    ErroreApertura erroreTabella;
     std::optional<LetturaAnticipata> anticipata;
 };
 
@@ -582,9 +586,16 @@ bool ApriDatabase(int indice, const QString &nome, const QString &chiave, const 
                     if (inizializza)
                         db->Contrassegna();
                     // The catalogue read whole at once: a damaged file is told
-                    // now, not in the middle of the user's work.
-                    if (db->EsisteTabella(ChiaveCatalogo))
-                        db->Valore(QStringLiteral("SELECT count(*) FROM Catalogo"));
+                    // now, not in the middle of the user's work, naming it.
+                    if (db->EsisteTabella(ChiaveCatalogo)) {
+                        try {
+                            db->Valore(QStringLiteral("SELECT count(*) FROM Catalogo"));
+                        } catch (const fv::FvError &e) {
+                            if (!ErroreDiDanno(e))
+                                throw;
+                            throw fv::FvError(e.number(), e.source(), TestoTabellaDanneggiata(file, ChiaveCatalogo));
+                        }
+                    }
                 }
                 break;
             } catch (const fv::FvError &e) {
@@ -622,7 +633,7 @@ bool ApriDatabase(int indice, const QString &nome, const QString &chiave, const 
     const QString pk = piega(k);
     stato().databases.erase(pk);
     std::erase(stato().ordineDatabases, pk);
-    stato().databases[pk] = VoceDatabase{k, std::move(blocco), std::move(db)};
+    stato().databases[pk] = VoceDatabase{k, std::move(blocco), std::move(db), {}};
     stato().ordineDatabases.push_back(pk);
     return true;
 }
@@ -685,6 +696,88 @@ std::unique_ptr<Recordset> CreaTabellaDaModello(const QString &chiaveDatabase, c
     return db.OpenRecordset(nome, tipo);
 }
 
+bool ErroreDiDanno(const fv::FvError &e)
+{
+    return e.number() == ErrDbDanneggiato;
+}
+
+QString TestoTabellaDanneggiata(const QString &file, const QString &tabella)
+{
+    return QStringLiteral("L'archivio delle dichiarazioni '%1' è danneggiato: la tabella '%2' non può essere letta.\r\n"
+                          "Le dichiarazioni che contiene non possono essere elencate né modificate, e il programma "
+                          "non scrive nulla in questa tabella.\r\n"
+                          "Chiudere il programma e sostituire il file con una sua copia di sicurezza, oppure "
+                          "rivolgersi al Servizio assistenza (menu Strumenti).")
+        .arg(QDir::toNativeSeparators(file), tabella);
+}
+
+namespace {
+
+VoceDatabase *voceDatabase(const QString &chiave)
+{
+    auto it = stato().databases.find(piega(chiave));
+    return it == stato().databases.end() ? nullptr : &it->second;
+}
+
+// Whether the table is marked unreadable, or is the catalogue that the
+// reading in the background of the opening (when it is over) found damaged.
+bool illeggibile(VoceDatabase &v, const QString &tabella)
+{
+    const QString t = piega(tabella);
+    if (v.illeggibili.count(t))
+        return true;
+    if (t != piega(ChiaveCatalogo) || !v.db)
+        return false;
+    const std::optional<fv::FvError> e = v.db->ErroreLetturaInSottofondo();
+    if (!e || !ErroreDiDanno(*e))
+        return false;
+    v.illeggibili.insert(t);
+    return true;
+}
+
+} // namespace
+
+bool TabellaIlleggibile(const QString &chiaveDatabase, const QString &tabella)
+{
+    VoceDatabase *v = voceDatabase(chiaveDatabase);
+    return v && illeggibile(*v, tabella);
+}
+
+void ControllaTabellaLeggibile(const QString &chiaveDatabase, const QString &tabella)
+{
+    VoceDatabase *v = voceDatabase(chiaveDatabase);
+    if (!v)
+        nonTrovato(chiaveDatabase);
+    if (v->db && v->db->Aperto()) {
+        try {
+            v->db->connessione()->handle();
+        } catch (const fv::FvError &) {
+            // Told below when it concerns the table; any other use finds the
+            // file as it is.
+        }
+    }
+    if (illeggibile(*v, tabella))
+        throw fv::FvError(ErrDbDanneggiato, kSorgente, TestoTabellaDanneggiata(v->db->Name(), tabella));
+}
+
+QString TabellaNonLetta(const QString &chiaveDatabase, const QString &tabella, const fv::FvError &e)
+{
+    VoceDatabase *v = voceDatabase(chiaveDatabase);
+    const QString file = v && v->db ? v->db->Name() : QString();
+    if (ErroreDiDanno(e)) {
+        if (v)
+            v->illeggibili.insert(piega(tabella));
+        return TestoTabellaDanneggiata(file, tabella);
+    }
+    return QStringLiteral("La tabella '%1' dell'archivio delle dichiarazioni '%2' non può essere letta.\r\nErrore %3 %4")
+        .arg(tabella, QDir::toNativeSeparators(file), QString::number(e.number()), e.description());
+}
+
+ErroreApertura UltimoErroreApriTabella()
+{
+    return stato().erroreTabella;
+}
+
 bool TabellaAperta(const QString &chiave)
 {
     auto it = stato().tabelle.find(piega(chiave));
@@ -726,15 +819,27 @@ bool ApriTabella(const QString &chiaveDatabase, const QString &origine, int tipo
                  bool crea, const QVariantList &parametri)
 {
     Q_UNUSED(opzioni);
+    stato().erroreTabella = ErroreApertura();
     const QString k = chiave.isEmpty() ? origine : chiave;
     if (TabellaAperta(k)) {
         stato().tabellaCorrente = k;
         return true;
     }
+    const QString nome = nomeTabellaDaOrigine(origine);
     std::unique_ptr<Recordset> rs;
     try {
+        ControllaTabellaLeggibile(chiaveDatabase, nome);
         rs = apriRecordset(chiaveDatabase, origine, tipo, parametri);
     } catch (const fv::FvError &apertura) {
+        stato().erroreTabella = ErroreApertura{apertura.number(), apertura.description()};
+        // A table that is there but cannot be read is not made anew.
+        if (ErroreDiDanno(apertura)) {
+            const QString testo = TabellaNonLetta(chiaveDatabase, nome, apertura);
+            stato().erroreTabella.descrizione = testo;
+            if (crea)
+                fv::MsgBox(testo, fv::vbCritical);
+            return false;
+        }
         if (!crea)
             return false;
         try {

@@ -97,6 +97,8 @@ Database &DatabaseRegistrato(const QString &chiave);
 // `chiave` (default `origine`). A key already open only becomes current.
 // `tipo`: dbOpenDynaset to write, dbOpenSnapshot to read. `crea`: a missing
 // table is created from the template, and a failure is reported to the user.
+// A table that cannot be read (known so, or found damaged now) is never
+// created: the call fails, telling the damage when `crea` is given.
 bool ApriTabella(const QString &chiaveDatabase, const QString &origine, int tipo = dbOpenDynaset,
                  int opzioni = 0, const QString &chiave = QString(), bool crea = false,
                  const QVariantList &parametri = {});
@@ -160,6 +162,34 @@ private:
     int livello_ = 0; // the depth before it began
     bool finita_ = false;
 };
+
+// Tables that cannot be read. The engine's word that a file is damaged
+// (SQLITE_CORRUPT, SQLITE_NOTADB: FvError ErrDbDanneggiato) on a read of a
+// table marks the table unreadable until its database is closed: it is then
+// never taken for a missing or empty table, nothing reads it again and
+// nothing is written to it. The catalogue of a database whose opening read
+// it in the background and found it damaged is marked so too.
+//
+// Whether `e` tells that the file is damaged.
+bool ErroreDiDanno(const fv::FvError &e);
+// The text that tells the user that table `tabella` of the database file
+// `file` cannot be read: which file, which table, and what to do.
+QString TestoTabellaDanneggiata(const QString &file, const QString &tabella);
+// Whether `tabella` of the database `chiaveDatabase` is known unreadable.
+// It never waits for the reading in the background of the opening.
+bool TabellaIlleggibile(const QString &chiaveDatabase, const QString &tabella);
+// Before reading or writing `tabella`: waits for the reading in the
+// background of the database's opening, as any use does (so that its
+// failure is not taken for one of this table), and raises
+// FvError(ErrDbDanneggiato) with TestoTabellaDanneggiata when the table is
+// known unreadable. An unknown key raises FvError.
+void ControllaTabellaLeggibile(const QString &chiaveDatabase, const QString &tabella);
+// After a read of `tabella` failed with `e`: a damage marks the table
+// unreadable. Answers the text that tells the user why the table could not be
+// read (TestoTabellaDanneggiata for a damage).
+QString TabellaNonLetta(const QString &chiaveDatabase, const QString &tabella, const fv::FvError &e);
+// The error that made the last ApriTabella fail (number 0 when it succeeded).
+ErroreApertura UltimoErroreApriTabella();
 
 // Closes every record set and database (end of the run).
 void ChiudiTutto();

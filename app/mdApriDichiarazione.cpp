@@ -7,6 +7,7 @@
 #include "app/mdSalvaDichiarazione.h"
 #include "classlib/FVCodiceFiscale.h"
 #include "platform/Interaction.h"
+#include <QDir>
 #include <climits>
 
 namespace dicor {
@@ -22,28 +23,39 @@ const QString kTitoloApri = QStringLiteral("Apri dichiarazione");
 
 // Every row of one table of the declaration, ordered by field code and
 // module, read straight from the database; nullptr when the table cannot be
-// read. With `crea` a missing table is created from its template first (the
-// user is told when it cannot be).
-std::unique_ptr<Lettura> apriRighe(const QString &famiglia, const QString &codice, const QString &chiave, bool crea)
+// read, with `danno` set to the text that tells why when it is there but
+// cannot be read (then it is never made anew). With `crea` a missing table is
+// created from its template first (the user is told when it cannot be).
+std::unique_ptr<Lettura> apriRighe(const QString &famiglia, const QString &codice, const QString &chiave, bool crea,
+                                   QString &danno)
 {
     ChiudiTabellaSeAperta(chiave);
     QString tabella;
+    QString nome;
     try {
         tabella = TabellaDelCodice(famiglia, codice);
+        nome = NomeTabellaDelCodice(famiglia, codice);
     } catch (const fv::FvError &) {
         return nullptr; // no table can carry such a code
     }
     const QString sql = QStringLiteral("SELECT * FROM ") + tabella + QStringLiteral(" ORDER BY NomeCampo, Modulo");
     try {
+        ControllaTabellaLeggibile(kDb, nome);
         return DatabaseRegistrato(kDb).Leggi(sql);
-    } catch (const fv::FvError &) {
+    } catch (const fv::FvError &e) {
+        if (ErroreDiDanno(e)) {
+            danno = TabellaNonLetta(kDb, nome, e);
+            return nullptr;
+        }
     }
     if (!crea || !ApriTabella(kDb, sql, dbOpenSnapshot, 0, chiave, true))
         return nullptr;
     ChiudiTabellaSeAperta(chiave);
     try {
         return DatabaseRegistrato(kDb).Leggi(sql);
-    } catch (const fv::FvError &) {
+    } catch (const fv::FvError &e) {
+        if (ErroreDiDanno(e))
+            danno = TabellaNonLetta(kDb, nome, e);
         return nullptr;
     }
 }
@@ -175,7 +187,14 @@ bool NuovaDichiarazione(bool perComunicazione)
     bool esiste = false;
     try {
         esiste = CodiceMemorizzato(DatabaseRegistrato(kDb), codice);
-    } catch (const fv::FvError &) {
+    } catch (const fv::FvError &e) {
+        // A catalogue that cannot be read takes no new return: told now,
+        // before the page is filled in for nothing.
+        if (ErroreDiDanno(e)) {
+            ChiudiTabellaSeAperta(kCatalogo);
+            fv::MsgBox(TabellaNonLetta(kDb, kCatalogo, e), fv::vbCritical, kTitoloNuova);
+            return false;
+        }
         // Not known to exist: the save looks the code up again under the
         // file's write lock and refuses it when it is stored by then.
     }
@@ -246,22 +265,32 @@ bool ApriDichiarazione(const QString &codiceRichiesto, bool silenzioso)
 
     // A reading holds the file's shared lock until it ends: both end before
     // anything is shown.
-    std::unique_ptr<Lettura> annuale = apriRighe(QStringLiteral("Dichiarazione0"), codice, kDichiarazione, silenzioso);
+    QString danno;
+    std::unique_ptr<Lettura> annuale =
+        apriRighe(QStringLiteral("Dichiarazione0"), codice, kDichiarazione, silenzioso, danno);
     std::unique_ptr<Lettura> comunicazione =
-        apriRighe(QStringLiteral("Comunicazione0"), codice, kComunicazione, silenzioso);
+        danno.isEmpty() ? apriRighe(QStringLiteral("Comunicazione0"), codice, kComunicazione, silenzioso, danno)
+                        : nullptr;
     const auto chiudiLetture = [&] {
         annuale.reset();
         comunicazione.reset();
     };
     if (!annuale || !comunicazione) {
         chiudiLetture();
+        // A table that is there but cannot be read is told as such, never as
+        // a declaration not found.
         if (!silenzioso)
-            fv::MsgBox(QStringLiteral("Impossibile trovare la dichiarazione '") + codice + QStringLiteral("'!"),
+            fv::MsgBox(danno.isEmpty()
+                           ? QStringLiteral("Impossibile trovare la dichiarazione '") + codice + QStringLiteral("'!")
+                           : QStringLiteral("Impossibile leggere la dichiarazione '") + codice
+                                 + QStringLiteral("'!\r\n") + danno,
                        fv::vbCritical, QStringLiteral("Errore"));
         return false;
     }
 
     QStringList nonGestite;
+    // The table being read, for the message of a failure.
+    QString inLettura = NomeTabellaDelCodice(QStringLiteral("Dichiarazione0"), codice);
     try {
         InizializzaDati();
         // The columns found once by name, then read by position row by row.
@@ -285,18 +314,23 @@ bool ApriDichiarazione(const QString &codiceRichiesto, bool silenzioso)
                 nonGestite << TrimSpazi(campo) + QStringLiteral(" (modulo ") + modulo.toString() + u')';
             }
         }
+        inLettura = NomeTabellaDelCodice(QStringLiteral("Comunicazione0"), codice);
         Lettura &righeComunicazione = *comunicazione;
         const int nomeCampoC = colonna(righeComunicazione, QStringLiteral("NomeCampo"));
         const int valoreC = colonna(righeComunicazione, QStringLiteral("Valore"));
         while (righeComunicazione.Avanza())
             AggiungiDato(collIVC, righeComunicazione.Testo(nomeCampoC), righeComunicazione.Campo(valoreC));
     } catch (const fv::FvError &e) {
-        // A table that cannot be read leaves no declaration half loaded.
+        // A table that cannot be read leaves no declaration half loaded; a
+        // damaged one is named.
         chiudiLetture();
         ChiudiDichiarazione(true);
+        const QString causa = ErroreDiDanno(e) ? TabellaNonLetta(kDb, inLettura, e)
+                                               : QStringLiteral("Errore ") + QString::number(e.number()) + u' '
+                                                     + e.description();
         if (!silenzioso)
-            fv::MsgBox(QStringLiteral("Impossibile leggere la dichiarazione '") + codice + QStringLiteral("'!\r\nErrore ") +
-                           QString::number(e.number()) + u' ' + e.description(),
+            fv::MsgBox(QStringLiteral("Impossibile leggere la dichiarazione '") + codice + QStringLiteral("'!\r\n")
+                           + causa,
                        fv::vbCritical, QStringLiteral("Errore"));
         return false;
     }
@@ -336,15 +370,34 @@ bool ApriDichiarazione(const QString &codiceRichiesto, bool silenzioso)
 
 void ApriElenco()
 {
-    bool vuoto = true;
     ChiudiTabellaSeAperta(kCatalogo);
+    // Only a catalogue that was read, or that is not there at all, is told
+    // as empty; one that could not be read is told as such.
+    if (!DatabaseAperto(kDb)) {
+        fv::MsgBox(QStringLiteral("Impossibile leggere l'elenco delle dichiarazioni: l'archivio delle dichiarazioni '")
+                       + QDir::toNativeSeparators(Percorsi(PercorsoArchivi) + QStringLiteral("ModelloDicor.mdb"))
+                       + QStringLiteral("' non è aperto."),
+                   fv::vbCritical, kTitoloApri);
+        return;
+    }
+    bool vuoto = true;
     // One row at most tells whether there is any.
     if (ApriTabella(kDb, QStringLiteral("SELECT Codice FROM Catalogo LIMIT 1"), dbOpenSnapshot, 0, kCatalogo, false)) {
-        try {
-            vuoto = Tabella(kCatalogo).Eof();
-        } catch (const fv::FvError &) {
-        }
+        vuoto = Tabella(kCatalogo).Eof();
         ChiudiTabellaSeAperta(kCatalogo);
+    } else {
+        const ErroreApertura errore = UltimoErroreApriTabella();
+        QString causa;
+        try {
+            if (errore.numero == ErrDbDanneggiato || DatabaseRegistrato(kDb).EsisteTabella(kCatalogo))
+                causa = TabellaNonLetta(kDb, kCatalogo, fv::FvError(errore.numero, QString(), errore.descrizione));
+        } catch (const fv::FvError &e) {
+            causa = TabellaNonLetta(kDb, kCatalogo, e);
+        }
+        if (!causa.isEmpty()) {
+            fv::MsgBox(causa, fv::vbCritical, kTitoloApri);
+            return;
+        }
     }
     if (vuoto) {
         fv::MsgBox(QStringLiteral("Nessuna dichiarazione memorizzata!"), fv::vbExclamation,

@@ -1,4 +1,5 @@
 #include "app/mdGenerale.h"
+#include "app/Attese.h"
 #include "app/ComandiPrincipali.h"
 #include "app/fvGestioneTabelle.h"
 #include "app/fvSistema.h"
@@ -9,7 +10,9 @@
 #include "platform/FvError.h"
 #include "platform/Interaction.h"
 #include "platform/Places.h"
+#include <QCoreApplication>
 #include <QDir>
+#include <QTimer>
 
 namespace dicor {
 
@@ -67,6 +70,28 @@ public:
 };
 
 ServiziArchiviProgramma g_serviziArchivi;
+
+// The check of the archive's catalogue after its opening: one for each
+// start-up, so that a check left from an earlier one does nothing.
+unsigned g_controlloCatalogo = 0;
+
+// Tells once, when the reading in the background of the archive's opening is
+// over, that the archive's catalogue cannot be read. Until then (and during a
+// wait shown in the main window) it looks again a little later, without
+// holding up the program.
+void controllaCatalogo(unsigned controllo)
+{
+    if (controllo != g_controlloCatalogo || g_terminato || !DatabaseAperto(kChiaveIva))
+        return;
+    if (DatabaseRegistrato(kChiaveIva).LetturaInSottofondoInCorso() || AttesaInCorso()) {
+        if (QCoreApplication::instance())
+            QTimer::singleShot(100, QCoreApplication::instance(), [controllo] { controllaCatalogo(controllo); });
+        return;
+    }
+    ++g_controlloCatalogo;
+    if (TabellaIlleggibile(kChiaveIva, ChiaveCatalogo))
+        fv::MsgBox(TestoTabellaDanneggiata(DatabaseRegistrato(kChiaveIva).Name(), ChiaveCatalogo), fv::vbCritical);
+}
 
 void MessaggioErroreDatabase()
 {
@@ -180,11 +205,13 @@ bool Main(FinestreProgramma &finestre, const QStringList &argomenti)
     // takes long to read: it is read in the background (since the start when
     // it is the file read ahead above) while the main window is already in
     // the user's hands, and the first use of the database waits for it.
+    ++g_controlloCatalogo;
     if (!ApriDatabase(PercorsoArchivi, QStringLiteral("ModelloDicor"), kChiaveIva, QString(), true, true)
         && !g_termineRichiesto)
         MessaggioErroreDatabase();
     if (interrotto())
         return false;
+    const unsigned controllo = g_controlloCatalogo;
 
     // 9. No declaration open.
     CodiceCorrente = QString(10, u' ');
@@ -197,7 +224,10 @@ bool Main(FinestreProgramma &finestre, const QStringList &argomenti)
             finestre.Cedi();
             serviziAvvio().ImportaNascosto(comando);
             finestre.Cedi();
-            return !g_terminato && !interrotto();
+            if (interrotto())
+                return false;
+            controllaCatalogo(controllo);
+            return !g_terminato;
         }
         if (CartellaConDichiarazioni(s) && serviziAvvio().MostraImportazione)
             serviziAvvio().MostraImportazione(comando, false);
@@ -220,11 +250,17 @@ bool Main(FinestreProgramma &finestre, const QStringList &argomenti)
 
     // 12.
     finestre.Cedi();
-    return !g_terminato && !interrotto();
+    if (interrotto())
+        return false;
+    // A catalogue that the opening found unreadable is told, once its
+    // reading is over.
+    controllaCatalogo(controllo);
+    return !g_terminato;
 }
 
 void ChiudiProgramma()
 {
+    ++g_controlloCatalogo;
     AbbandonaLetturaAnticipata();
     if (DatabaseAperto(kChiaveIva)) {
         try {

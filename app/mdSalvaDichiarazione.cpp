@@ -162,6 +162,53 @@ bool eCorrente(const QString &codice)
     return !codice.isEmpty() && codice == CodiceDichiarazione();
 }
 
+// The tables a save or a deletion of `codice` writes: the declaration's
+// two, and the catalogue with `catalogo`.
+QStringList tabelleDelCodice(const QString &codice, bool catalogo)
+{
+    QStringList tabelle{NomeTabellaDelCodice(kFamigliaDichiarazione, codice),
+                        NomeTabellaDelCodice(kFamigliaComunicazione, codice)};
+    if (catalogo)
+        tabelle.prepend(kCatalogo);
+    return tabelle;
+}
+
+// Raises FvError when one of `tabelle` cannot be read, before anything is
+// written to them. The catalogue is looked up for `codice` as well, as the
+// save and the deletion look it up (through its index, so it costs little):
+// a damage found there is told as the catalogue's.
+void controllaLeggibili(const QString &codice, const QStringList &tabelle)
+{
+    for (const QString &tabella : tabelle)
+        ControllaTabellaLeggibile(kDb, tabella);
+    if (!tabelle.contains(kCatalogo))
+        return;
+    try {
+        CodiceMemorizzato(DatabaseRegistrato(kDb), codice);
+    } catch (const fv::FvError &e) {
+        if (!ErroreDiDanno(e))
+            throw;
+        throw fv::FvError(e.number(), e.source(), TabellaNonLetta(kDb, kCatalogo, e));
+    }
+}
+
+// Whether `tabelle` may be written, before the user is asked to confirm a
+// deletion: a table that cannot be read is told, and nothing is deleted.
+bool eliminabili(const QString &codice, const QStringList &tabelle)
+{
+    if (!DatabaseAperto(kDb))
+        return true; // the deletion tells it, as ever
+    try {
+        controllaLeggibili(codice, tabelle);
+        return true;
+    } catch (const fv::FvError &e) {
+        riferisci(QStringLiteral("Errore nell'eliminazione della dichiarazione '") + codice +
+                      QStringLiteral("': nessun dato è stato eliminato."),
+                  e);
+        return false;
+    }
+}
+
 // Deletes, in one transaction, what `opera` deletes; reports a failure.
 template <typename F>
 bool inTransazione(const QString &codice, F opera)
@@ -189,9 +236,17 @@ bool eliminaDati(const QString &codice, const QString &testo, bool comunicazione
                             QStringLiteral("\r\n") + c + QStringLiteral(" - ") + t + QStringLiteral(" ?")
                       : QStringLiteral("Si è sicuri di voler eliminare il dati Dichiarazione Annuale ") +
                             QStringLiteral("\r\n") + c + QStringLiteral(" - ") + t + QStringLiteral(" ?");
+    const QString famiglia = comunicazione ? kFamigliaComunicazione : kFamigliaDichiarazione;
+    QString tabella;
+    try {
+        tabella = NomeTabellaDelCodice(famiglia, c);
+    } catch (const fv::FvError &) {
+        // Told by the deletion below, as ever.
+    }
+    if (!tabella.isEmpty() && !eliminabili(c, {tabella}))
+        return false;
     if (fv::MsgBox(domanda, fv::vbCritical | fv::vbYesNo, kTitoloElimina) != fv::vbYes)
         return false;
-    const QString famiglia = comunicazione ? kFamigliaComunicazione : kFamigliaDichiarazione;
     const bool ok = inTransazione(c, [&](Database &db) {
         // A part never saved has nothing to clear.
         if (db.EsisteTabella(NomeTabellaDelCodice(famiglia, c)))
@@ -417,6 +472,8 @@ bool SalvaDichiarazione()
         // Every module in hand is written: the arrays follow "B29" whenever
         // it is a valid count, and keep their modules when it is not.
         const int n = collVA.UBound();
+        // Nothing is written into a table that cannot be read.
+        controllaLeggibili(codice, tabelleDelCodice(codice, true));
         Transazione t(kDb);
         ChiudiTabelleDelSalvataggio tabelle;
         Database &db = DatabaseRegistrato(kDb);
@@ -511,6 +568,14 @@ bool EliminaDichiarazione(const QString &codice, const QString &testo)
                             QStringLiteral(" - ") + t +
                             QStringLiteral("\r\ne le dichiarazioni compilate (Comunicazione Dati e Dichiarazione "
                                            "annuale) ?");
+    QStringList tabelle;
+    try {
+        tabelle = tabelleDelCodice(c, true);
+    } catch (const fv::FvError &) {
+        // Told by the deletion below, as ever.
+    }
+    if (!tabelle.isEmpty() && !eliminabili(c, tabelle))
+        return false;
     if (fv::MsgBox(domanda, fv::vbCritical | fv::vbYesNo, kTitoloElimina) != fv::vbYes)
         return false;
     const bool ok = inTransazione(c, [&](Database &db) {

@@ -28,11 +28,30 @@ bool VoceCatalogo::haRecordB() const
     return !recordB.trimmed().isEmpty();
 }
 
+namespace {
+
+QString &erroreLettura()
+{
+    static QString e;
+    return e;
+}
+
+} // namespace
+
+QString ErroreLetturaCatalogo()
+{
+    return erroreLettura();
+}
+
 bool LeggiCatalogo(OrdineCatalogo ordine, RecordBCatalogo recordB, const std::function<void(VoceCatalogo &&)> &voce,
                    const std::function<void(qsizetype)> &righe)
 {
-    if (!DatabaseAperto(ChiaveDbIva))
+    erroreLettura().clear();
+    if (!DatabaseAperto(ChiaveDbIva)) {
+        erroreLettura() = QStringLiteral("Impossibile leggere l'elenco delle dichiarazioni: l'archivio delle "
+                                         "dichiarazioni non è aperto.");
         return false;
+    }
     const bool intero = recordB == RecordBCatalogo::Intero;
     // Without the whole record: whether it holds more than white space (as
     // QString::trimmed sees it for these characters) and the intermediary.
@@ -47,9 +66,10 @@ bool LeggiCatalogo(OrdineCatalogo ordine, RecordBCatalogo recordB, const std::fu
                                                    : QStringLiteral("ChiaveAnagrafica, Codice"));
     try {
         Database &db = DatabaseRegistrato(ChiaveDbIva);
+        ControllaTabellaLeggibile(ChiaveDbIva, ChiaveCatalogo);
         // A new archive has no catalogue until its first return is saved:
         // it lists nothing.
-        if (!db.EsisteTabella(QStringLiteral("Catalogo")))
+        if (!db.EsisteTabella(ChiaveCatalogo))
             return true;
         if (righe)
             righe(db.Valore(QStringLiteral("SELECT count(*) FROM Catalogo")).toLongLong());
@@ -75,7 +95,8 @@ bool LeggiCatalogo(OrdineCatalogo ordine, RecordBCatalogo recordB, const std::fu
             voce(std::move(v));
         }
         return true;
-    } catch (const fv::FvError &) {
+    } catch (const fv::FvError &e) {
+        erroreLettura() = TabellaNonLetta(ChiaveDbIva, ChiaveCatalogo, e);
         return false;
     }
 }

@@ -63,6 +63,11 @@ std::optional<QList<VoceCatalogo>> LeggiCatalogo(OrdineCatalogo ordine,
 bool LeggiCatalogo(OrdineCatalogo ordine, RecordBCatalogo recordB, const std::function<void(VoceCatalogo &&)> &voce,
                    const std::function<void(qsizetype)> &righe = {});
 
+// Why the last LeggiCatalogo could not read the catalogue, as the user is
+// told it: the archive not open, or the catalogue damaged (which file, which
+// table, what to do); empty when it was read.
+QString ErroreLetturaCatalogo();
+
 // A fiscal code as the lists compare it: without blanks around, upper case.
 QString ChiaveCodiceFiscale(const QString &codiceFiscale);
 

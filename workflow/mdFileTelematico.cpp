@@ -787,6 +787,8 @@ EsitoFile CreaFileTelematico(const RichiestaFile &richiesta, const std::function
     QString fase = QStringLiteral("Il codice della fornitura non può essere registrato nell'archivio: ");
     try {
         Database &db = DatabaseRegistrato(ChiaveDbIva);
+        // Nothing is written into a catalogue that cannot be read.
+        ControllaTabellaLeggibile(ChiaveDbIva, ChiaveCatalogo);
         IniziaTransazione(ChiaveDbIva);
         const QString aggiorna = QStringLiteral("UPDATE Catalogo SET ") + colonna + QStringLiteral(" = ? WHERE Codice = ?");
         QSet<QString> scritte;

@@ -192,8 +192,9 @@ bool aggiornaDichiarazione(const QString &codice, const DatiIntermediario &dati,
     return scritta;
 }
 
-// The codes of the catalogue in its order; nullopt when it cannot be read.
-std::optional<QStringList> codiciCatalogo()
+// The codes of the catalogue in its order; nullopt when it cannot be read,
+// with `errore` saying why (the catalogue damaged: which file, what to do).
+std::optional<QStringList> codiciCatalogo(QString &errore)
 {
     QStringList codici;
     try {
@@ -201,13 +202,17 @@ std::optional<QStringList> codiciCatalogo()
         if (!DatabaseRegistrato(ChiaveDbIva).EsisteTabella(ChiaveCatalogo))
             return codici;
         if (!ApriTabella(ChiaveDbIva, QStringLiteral("SELECT Codice FROM Catalogo ORDER BY rowid"), dbOpenSnapshot, 0,
-                         ChiaveCatalogo))
+                         ChiaveCatalogo)) {
+            const ErroreApertura e = UltimoErroreApriTabella();
+            errore = TabellaNonLetta(ChiaveDbIva, ChiaveCatalogo, fv::FvError(e.numero, QString(), e.descrizione));
             return std::nullopt;
+        }
         for (Recordset &rs = Tabella(ChiaveCatalogo); !rs.Eof(); rs.MoveNext())
             codici << rs.Campo(0).toString();
         ChiudiTabella(ChiaveCatalogo);
-    } catch (const fv::FvError &) {
+    } catch (const fv::FvError &e) {
         ChiudiTabellaSeAperta(ChiaveCatalogo);
+        errore = TabellaNonLetta(ChiaveDbIva, ChiaveCatalogo, e);
         return std::nullopt;
     }
     return codici;
@@ -345,7 +350,7 @@ EsitoAssegnazione AssegnaDatiIntermediario(const DatiIntermediario &dati, const 
     // its next save.
     ChiudiDichiarazione(false);
 
-    const auto codici = codiciCatalogo();
+    const auto codici = codiciCatalogo(esito.erroreElenco);
     if (!codici) {
         esito.elencoLeggibile = false;
         return esito;
@@ -384,7 +389,8 @@ MessaggioFine MessaggioFineAssegnazione(const EsitoAssegnazione &esito)
 {
     if (!esito.elencoLeggibile)
         return {QStringLiteral("Impossibile leggere l'elenco delle dichiarazioni: nessun dato dell'intermediario è "
-                               "stato assegnato."),
+                               "stato assegnato.")
+                    + (esito.erroreElenco.isEmpty() ? QString() : QStringLiteral("\r\n") + esito.erroreElenco),
                 fv::vbCritical};
     const QString testa = esito.interrotta ? QStringLiteral("Assegnazione dati intermediario interrotta!")
                                            : QStringLiteral("Assegnazione dati intermediario effettuata con successo!");

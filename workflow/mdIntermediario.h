@@ -108,6 +108,7 @@ struct AvanzamentoAssegnazione {
 
 struct EsitoAssegnazione {
     bool elencoLeggibile = true; // false: the catalogue could not be read, nothing written
+    QString erroreElenco;        // why it could not be read, as the user is told it
     bool interrotta = false;
     int aggiornate = 0;             // declarations written
     QStringList nonAggiornate;      // codes left as they were after a failure

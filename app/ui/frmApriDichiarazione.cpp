@@ -6,6 +6,7 @@
 #include "app/mdSalvaDichiarazione.h"
 #include "app/ui/GrigliaElenco.h"
 #include "classlib/ui/FVButton.h"
+#include "platform/Interaction.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -70,6 +71,11 @@ frmApriDichiarazione::frmApriDichiarazione(QWidget *parent)
 void frmApriDichiarazione::Mostra(QWidget *owner)
 {
     frmApriDichiarazione dialogo(owner);
+    // A list that could not be read is not shown as if it were empty.
+    if (!dialogo.ErroreElenco().isEmpty()) {
+        fv::MsgBox(dialogo.ErroreElenco(), fv::vbCritical, dialogo.windowTitle());
+        return;
+    }
     if (const QScreen *schermo = owner ? owner->screen() : QGuiApplication::primaryScreen())
         dialogo.move(schermo->availableGeometry().center() - dialogo.rect().center());
     dialogo.exec();
@@ -78,9 +84,11 @@ void frmApriDichiarazione::Mostra(QWidget *owner)
 void frmApriDichiarazione::caricaElenco()
 {
     testi_.Svuota();
-    if (DatabaseAperto(QStringLiteral("dbIVA"))) {
+    erroreElenco_.clear();
+    if (DatabaseAperto(ChiaveDbIva)) {
         try {
-            auto l = DatabaseRegistrato(QStringLiteral("dbIVA"))
+            ControllaTabellaLeggibile(ChiaveDbIva, ChiaveCatalogo);
+            auto l = DatabaseRegistrato(ChiaveDbIva)
                          .Leggi(QStringLiteral("SELECT ModelloInLire, Codice, CodiceFiscale, Denominazione "
                                                "FROM Catalogo ORDER BY ChiaveAnagrafica"));
             while (l->Avanza()) {
@@ -90,10 +98,23 @@ void frmApriDichiarazione::caricaElenco()
                 for (int c = 1; c < 4; ++c)
                     testi_.Aggiungi(l->Utf8(c), true);
             }
-        } catch (const fv::FvError &) {
-            // A catalogue that cannot be read lists nothing.
+        } catch (const fv::FvError &e) {
+            // A catalogue that cannot be read lists nothing, and says why.
             testi_.Svuota();
+            bool manca = false;
+            if (!ErroreDiDanno(e)) {
+                try {
+                    manca = !DatabaseRegistrato(ChiaveDbIva).EsisteTabella(ChiaveCatalogo);
+                } catch (const fv::FvError &) {
+                }
+            }
+            // A new archive has no catalogue until its first save: it lists nothing.
+            if (!manca)
+                erroreElenco_ = TabellaNonLetta(ChiaveDbIva, ChiaveCatalogo, e);
         }
+    } else {
+        erroreElenco_ = QStringLiteral("Impossibile leggere l'elenco delle dichiarazioni: l'archivio delle "
+                                       "dichiarazioni non è aperto.");
     }
     // A short list fills the grid with empty rows.
     modello_.Imposta(

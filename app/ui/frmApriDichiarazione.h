@@ -30,6 +30,9 @@ public:
     QTableView *flxElenco() const { return flxElenco_; }
     FVButton *cmdButton() const { return cmdButton_; }
     const ModelloGrigliaElenco &elenco() const { return modello_; }
+    // Why the list could not be read (the catalogue damaged, the archive not
+    // open); empty when it was read. Mostra then tells it and shows no list.
+    const QString &ErroreElenco() const { return erroreElenco_; }
 
     // A press of the button bar: 0 OK, 1 Annulla, 4 Elimina.
     void cmdButton_ButtonClick(int index);
@@ -49,6 +52,7 @@ private:
     TestiElenco testi_{4};
     ModelloGrigliaElenco modello_;
     QString codiceSelezionato_;
+    QString erroreElenco_;
     bool preparato_ = false;
 };
 

@@ -11,7 +11,9 @@
 #include "app/ui/frmAbout.h"
 #include "classlib/HTMLHelp.h"
 #include "classlib/ProgramSettings.h"
+#include "common/FileInteri.h"
 #include "common/ScriptedInteraction.h"
+#include "common/TabelleDanneggiate.h"
 #include "common/TempHome.h"
 #include "platform/Interaction.h"
 #include "platform/Places.h"
@@ -20,6 +22,7 @@
 #include "update/ui/frmAggiornamento.h"
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -219,6 +222,44 @@ TEST_F(AvvioTest, NessunThreadPerLaLetturaInSottofondoSegnalatoComeOgniAperturaF
         EXPECT_EQ(finestre.eventi.last(), QStringLiteral("splash"));
         ChiudiProgramma();
     }
+}
+
+// An archive whose catalogue cannot be read (its pages damaged, the file's
+// header and schema sound) is opened, and once the reading of the opening
+// is over the user is told, once, that the catalogue cannot be read, with
+// the file; nothing is written to it.
+TEST_F(AvvioTest, CatalogoIlleggibileDettoUnaVoltaAllAvvio)
+{
+    const QString file = dati + QStringLiteral("ModelloDicor.mdb");
+    {
+        fvtest::ScriptedInteraction primo;
+        ASSERT_TRUE(Main(finestre, {}));
+        ASSERT_TRUE(ApriTabella(QStringLiteral("dbIVA"), QStringLiteral("Catalogo"), dbOpenSnapshot, 0,
+                                QStringLiteral("Catalogo"), true));
+        ChiudiTabella(QStringLiteral("Catalogo"));
+        for (const char *codice : {"ROSSI", "BIANCHI", "VERDI"})
+            DatabaseRegistrato(QStringLiteral("dbIVA"))
+                .Execute(QStringLiteral("INSERT INTO Catalogo (Codice, RecordB) VALUES (?, ?)"),
+                         {QString::fromLatin1(codice), QString(1900, u'B')});
+        ChiudiProgramma();
+    }
+    ASSERT_GE(fvtest::DanneggiaTabella(file, QStringLiteral("Catalogo")).size(), 3);
+    const QByteArray danneggiato = fvtest::ContenutoFile(file);
+
+    fvtest::ScriptedInteraction interazione;
+    interazione.answer(fv::vbOK, QStringLiteral("la tabella 'Catalogo' non può essere letta"));
+    ASSERT_TRUE(Main(finestre, {}));
+    EXPECT_TRUE(DatabaseAperto(QStringLiteral("dbIVA")));
+    QElapsedTimer attesa;
+    attesa.start();
+    // Told once, however long the program runs afterwards.
+    while (attesa.elapsed() < (interazione.messages().isEmpty() ? 10000 : 1000))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(interazione.messages().size(), 1);
+    EXPECT_TRUE(interazione.messages().value(0).contains(QDir::toNativeSeparators(file)));
+    EXPECT_EQ(finestre.eventi.last(), QStringLiteral("splash"));
+    ChiudiProgramma();
+    EXPECT_TRUE(fvtest::ContenutoFile(file) == danneggiato);
 }
 
 TEST_F(AvvioTest, PrimoAvvioConProceduraAnnullataTerminaSenzaScrivereNulla)

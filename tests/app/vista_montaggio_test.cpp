@@ -268,7 +268,7 @@ TEST_F(VistaMontaggioTest, UnaTabellaVistaVecchiaSiRileggeDopoLAttesa)
         duranteLAttesa = [&] { ASSERT_TRUE(ScriviFile(fileIva(), intero)); };
         ScriptedInteraction ui;
         if (!montaggio)
-            ui.answer(fv::vbOK, "Errore nella creazione della tabella 'Catalogo'\r\nErrore 3049 ");
+            ui.answer(fv::vbOK, "è danneggiato: la tabella 'Catalogo' non può essere letta"); // never made anew
         EXPECT_EQ(ApriTabella("dbIVA", "Catalogo", dbOpenSnapshot, 0, "Catalogo", true), montaggio);
         EXPECT_EQ(attese.size(), montaggio ? 1u : 0u);
         if (montaggio) {

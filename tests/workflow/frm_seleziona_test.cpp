@@ -4,7 +4,9 @@
 #include "ArchivioForniture.h"
 #include "app/ServiziComandi.h"
 #include "common/IntestazioniGriglia.h"
+#include "common/FileInteri.h"
 #include "common/ScriptedInteraction.h"
+#include "common/TabelleDanneggiate.h"
 #include "classlib/ui/FVButton.h"
 #include "workflow/mdFileTelematico.h"
 #include "workflow/ui/frmSeleziona.h"
@@ -341,6 +343,37 @@ TEST_F(FinestraSeleziona, UnArchivioNuovoDaUnElencoVuotoSenzaMessaggi)
         EXPECT_TRUE(domande.asked().isEmpty());
         EXPECT_TRUE(w.FileScritto().isEmpty());
     }
+}
+
+// A catalogue whose pages are damaged (the file's header and schema sound)
+// is told as such, with the file and the table, never shown as an empty list;
+// the same for the archive's returns that the supply reads.
+TEST_F(FinestraSeleziona, UnCatalogoDanneggiatoSiDiceNonLetto)
+{
+    // Damaged under the open archive, which then reads the file afresh.
+    ASSERT_GE(fvtest::DanneggiaTabella(fileIva(), QStringLiteral("Catalogo")).size(), 2);
+    DatabaseRegistrato(ChiaveDbIva).DimenticaPagine();
+    const QByteArray danneggiato = fvtest::ContenutoFile(fileIva());
+    const auto damage = [this](const QString &testo) {
+        EXPECT_TRUE(testo.contains(QDir::toNativeSeparators(fileIva()))) << testo.toStdString();
+        EXPECT_TRUE(testo.contains(QStringLiteral("la tabella 'Catalogo' non può essere letta"))) << testo.toStdString();
+    };
+    for (const bool stampa : {false, true}) {
+        SCOPED_TRACE(stampa);
+        fvtest::ScriptedInteraction domande;
+        domande.answer(fv::vbOK, QStringLiteral("Impossibile leggere l'elenco delle dichiarazioni archiviate."));
+        frmSeleziona w;
+        w.IsStampa = stampa;
+        w.show();
+        ASSERT_EQ(domande.messages().size(), 1);
+        damage(domande.messages().value(0));
+        for (int r = 0; r < w.modello().rowCount(); ++r)
+            EXPECT_TRUE(testo(w, r, frmSeleziona::ColCodice).isEmpty()) << r;
+    }
+    EXPECT_FALSE(LeggiCatalogo(OrdineCatalogo::CodiceFiscale));
+    damage(ErroreLetturaCatalogo());
+    ChiudiTutto();
+    EXPECT_TRUE(fvtest::ContenutoFile(fileIva()) == danneggiato);
 }
 
 // A name stored with a blank after it by an earlier save shows without it:

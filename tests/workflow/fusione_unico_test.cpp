@@ -6,6 +6,7 @@
 #include "app/fvSistema.h"
 #include "common/IntestazioniGriglia.h"
 #include "common/ScriptedInteraction.h"
+#include "common/TabelleDanneggiate.h"
 #include "classlib/ui/FVButton.h"
 #include "platform/FvError.h"
 #include "platform/Places.h"
@@ -712,6 +713,26 @@ TEST_F(FusioneDalDatabase, FinestraSenzaMarcatureChiudeSenzaScrivere)
     w2.CaricaElencoUnico();
     EXPECT_EQ(w2.flxElenco()->rowCount(), 0);
     EXPECT_FALSE(w2.cmdButton()->fvokenabled());
+}
+
+// A catalogue whose pages are damaged under the open archive: the list of
+// the returns to merge says that the catalogue cannot be read, naming the
+// file, and is not shown as a file matching none.
+TEST_F(FusioneDalDatabase, UnCatalogoDanneggiatoSiDiceNonLetto)
+{
+    dichiarazione(QStringLiteral("ROSSI"), cf1, {}, {{"B29", "1", 1}});
+    scriviUnico(fileUnico);
+    ASSERT_FALSE(fvtest::DanneggiaTabella(fileIva(), QStringLiteral("Catalogo")).isEmpty());
+    DatabaseRegistrato(ChiaveDbIva).DimenticaPagine();
+    frmFusioneUnico w;
+    w.show();
+    w.txtUnico()->setText(unico);
+    fvtest::ScriptedInteraction domande;
+    domande.answer(fv::vbOK, "la tabella 'Catalogo' non può essere letta");
+    w.CaricaElencoUnico();
+    EXPECT_TRUE(domande.messages().value(0).contains(QDir::toNativeSeparators(fileIva())));
+    EXPECT_EQ(w.flxElenco()->rowCount(), 0);
+    EXPECT_FALSE(w.cmdButton()->fvokenabled());
 }
 
 // The headings read in full with the fonts of today, also with a scroll bar:

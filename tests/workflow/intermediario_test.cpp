@@ -7,10 +7,13 @@
 #include "app/mdApriDichiarazione.h"
 #include "app/mdDatiDichiarazione.h"
 #include "app/mdSalvaDichiarazione.h"
+#include "common/FileInteri.h"
 #include "common/ScriptedInteraction.h"
+#include "common/TabelleDanneggiate.h"
 #include "workflow/mdIntermediario.h"
 #include "workflow/mdTelematico.h"
 
+#include <QDir>
 #include <QMap>
 
 using namespace dicor;
@@ -420,6 +423,23 @@ TEST_F(PassaggioIntermediario, UnCatalogoIlleggibileNonScriveNulla)
     const MessaggioFine m = MessaggioFineAssegnazione(esito);
     EXPECT_TRUE(m.testo.startsWith("Impossibile leggere l'elenco delle dichiarazioni"));
     EXPECT_EQ(m.stile, fv::vbCritical);
+}
+
+// A catalogue whose pages are damaged under the open archive: the pass says
+// which file and table cannot be read, and the file stays as it was.
+TEST_F(PassaggioIntermediario, UnCatalogoDanneggiatoSiNominaENonSiScrive)
+{
+    ASSERT_FALSE(fvtest::DanneggiaTabella(fileIva(), "Catalogo").isEmpty());
+    db().DimenticaPagine();
+    const QByteArray danneggiato = fvtest::ContenutoFile(fileIva());
+    const EsitoAssegnazione esito = AssegnaDatiIntermediario(dati(), {});
+    EXPECT_FALSE(esito.elencoLeggibile);
+    EXPECT_EQ(esito.aggiornate, 0);
+    const QString testo = MessaggioFineAssegnazione(esito).testo;
+    EXPECT_TRUE(testo.contains("la tabella 'Catalogo' non può essere letta")) << testo.toStdString();
+    EXPECT_TRUE(testo.contains(QDir::toNativeSeparators(fileIva()))) << testo.toStdString();
+    ChiudiTutto();
+    EXPECT_TRUE(fvtest::ContenutoFile(fileIva()) == danneggiato);
 }
 
 TEST(MessaggioFineIntermediario, InterruzioneConErroriNominaLeDichiarazioni)

@@ -164,11 +164,18 @@ void frmFusioneUnico::CaricaElencoUnico()
     elenco_.Svuota();
     tabella_->setRowCount(0);
     bool errore = false;
+    // The returns stored cannot be matched with a catalogue that could not
+    // be read: told as such, never as a file matching none.
+    QString erroreCatalogo;
     {
         AttesaFinestra attesa(this);
         MostraProgresso(0, ContaRecord(percorso) + 1,
                         QStringLiteral("Attendere prego, lettura dichiarazioni Unico in corso...   "));
         const std::optional<QList<VoceCatalogo>> catalogo = LeggiCatalogo(OrdineCatalogo::CodiceFiscale);
+        if (!catalogo) {
+            erroreCatalogo = ErroreLetturaCatalogo();
+            errore = true;
+        }
         try {
             if (catalogo)
                 DichiarazioniDelFileUnico(
@@ -196,7 +203,10 @@ void frmFusioneUnico::CaricaElencoUnico()
     if (tabella_->rowCount() > 0)
         tabella_->setCurrentCell(0, ColCrea);
     cambioRiga();
-    if (errore)
+    if (!erroreCatalogo.isEmpty())
+        fv::MsgBox(QStringLiteral("Impossibile leggere l'elenco delle dichiarazioni archiviate.\r\n") + erroreCatalogo,
+                   fv::vbCritical, windowTitle());
+    else if (errore)
         fv::MsgBox(QStringLiteral("Errore nell'apertura del file ") + percorso
                        + QStringLiteral("! Verificare la correttezza del file specificato."),
                    fv::vbCritical, QStringLiteral("Errore apertura"));

@@ -212,8 +212,9 @@ void frmSeleziona::Attiva()
         txtCodiceFornitura_->show();
     }
     if (!letto)
-        fv::MsgBox(QStringLiteral("Impossibile leggere l'elenco delle dichiarazioni archiviate."), fv::vbCritical,
-                   windowTitle());
+        fv::MsgBox(QStringLiteral("Impossibile leggere l'elenco delle dichiarazioni archiviate.\r\n")
+                       + ErroreLetturaCatalogo(),
+                   fv::vbCritical, windowTitle());
 }
 
 void frmSeleziona::aggiornaRiga(int riga)
