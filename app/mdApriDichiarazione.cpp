@@ -79,16 +79,25 @@ void ignoraErrori(const std::function<void()> &passo)
     }
 }
 
-// Takes over the previous year's header. Unless silent, the user is told of
-// every value of it that was left out or changed on the way in; silent, the
-// notes stay for the caller (the imports put them in their own report).
-void importaAnnoPrecedente(bool silenzioso, const QString &titolo)
+// Takes over the previous year's header, then what `poi` adds to it (the
+// communication's names). Unless silent, the header is brought to what its
+// pages would store (one identity: a denomination typed beside last year's
+// surname goes) and the user is told of every value of it that was left
+// out or changed on the way in; silent, the notes of the previous year stay
+// for the caller, and the imports bring the header to the pages' form before
+// their save, naming what it changed in their own report.
+void importaAnnoPrecedente(bool silenzioso, const QString &titolo, const std::function<void()> &poi = {})
 {
     ignoraErrori(servizi().ImportaDichiarazionePrecedente);
-    if (silenzioso || !servizi().PrendiNoteAnnoPrecedente)
+    if (poi)
+        poi();
+    if (silenzioso)
         return;
     QStringList note;
-    ignoraErrori([&note] { note = servizi().PrendiNoteAnnoPrecedente(); });
+    if (servizi().PrendiNoteAnnoPrecedente)
+        ignoraErrori([&note] { note = servizi().PrendiNoteAnnoPrecedente(); });
+    for (const ModificaFrontespizio &m : FrontespizioComeLePagine(collIVA, ModuloDiCasella::Dichiarazione))
+        note << m.nota();
     if (!note.isEmpty())
         fv::MsgBoxElenco(QStringLiteral("Dalla dichiarazione dell'anno precedente alcuni valori non sono stati "
                                         "ripresi o sono stati modificati:"),
@@ -100,16 +109,17 @@ void importaAnnoPrecedente(bool silenzioso, const QString &titolo)
 void preparaDichiarazioneAnnuale(bool silenzioso)
 {
     ignoraErrori([] { AggiungiDato(collIVA, QStringLiteral("B29"), 1); });
-    importaAnnoPrecedente(silenzioso, kTitoloApri);
-    const std::pair<const char *, const char *> copie[] = {
-        {"B9", "B14"}, {"B10", "B12"}, {"B11", "B13"}, {"B13", "B15"},
-        {"B18", "B66"}, {"B19", "B67"}, {"B20", "B69"},
-    };
-    for (const auto &[da, a] : copie)
-        ignoraErrori([&] {
-            if (const mdDato *d = collIVC.Trova(QString::fromLatin1(da)))
-                AggiungiDato(collIVA, QString::fromLatin1(a), d->Valore);
-        });
+    importaAnnoPrecedente(silenzioso, kTitoloApri, [] {
+        const std::pair<const char *, const char *> copie[] = {
+            {"B9", "B14"}, {"B10", "B12"}, {"B11", "B13"}, {"B13", "B15"},
+            {"B18", "B66"}, {"B19", "B67"}, {"B20", "B69"},
+        };
+        for (const auto &[da, a] : copie)
+            ignoraErrori([&] {
+                if (const mdDato *d = collIVC.Trova(QString::fromLatin1(da)))
+                    AggiungiDato(collIVA, QString::fromLatin1(a), d->Valore);
+            });
+    });
 }
 
 // Stored rows of modules beyond the count "B29" have grown the per-module

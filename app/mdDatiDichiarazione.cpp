@@ -385,4 +385,35 @@ void ChiudiDichiarazione(bool silenzioso)
     finestraPrincipale().AttivaOpzione(0, false);
 }
 
+namespace {
+
+// A collection of the declaration as the header rule reads and changes it.
+class IntestazioneDiQuadro : public IntestazioneDaRegolare {
+public:
+    explicit IntestazioneDiQuadro(DatiQuadro &quadro) : quadro_(quadro) {}
+    QString valore(const QString &codice) const override
+    {
+        const mdDato *d = quadro_.Trova(codice);
+        return d ? TrimSpazi(TestoDato(d->Valore)) : QString();
+    }
+    void imposta(const QString &codice, const QString &valore) override
+    {
+        if (valore.isEmpty())
+            quadro_.Rimuovi(codice);
+        else if (!quadro_.ImpostaValore(codice, valore))
+            AggiungiDato(quadro_, codice, valore);
+    }
+
+private:
+    DatiQuadro &quadro_;
+};
+
+} // namespace
+
+QList<ModificaFrontespizio> FrontespizioComeLePagine(DatiQuadro &intestazione, ModuloDiCasella modulo)
+{
+    IntestazioneDiQuadro i(intestazione);
+    return FrontespizioComeLePagine(static_cast<IntestazioneDaRegolare &>(i), modulo);
+}
+
 } // namespace dicor

@@ -11,6 +11,7 @@
 // Values are kept as the writer handed them (fv::Currency amounts, int 1 for
 // a check box, text, dates); values loaded from the database are text in the
 // fixed Italian format (fv::italiano), whatever the machine's settings.
+#include "pages/RegoleFrontespizio.h"
 #include "platform/Currency.h"
 #include <optional>
 #include <QString>
@@ -210,5 +211,12 @@ bool CaricaRigaDichiarazione(const QString &nomeCampo, const QVariant &valore, i
 QString TestoDato(const QVariant &valore);
 // Blanks (only ' ') trimmed at both ends.
 QString TrimSpazi(const QString &testo);
+
+// A header collection (collIVA, or with Comunicazione collIVC) brought to
+// what its pages would store (pages/RegoleFrontespizio.h), in place: a value
+// dropped leaves the collection, one changed keeps its place, one added goes
+// at the end. Answers every value dropped or changed, and any the pages
+// could hold in no form (left as it stood, for the caller to refuse).
+QList<ModificaFrontespizio> FrontespizioComeLePagine(DatiQuadro &intestazione, ModuloDiCasella modulo);
 
 } // namespace dicor

@@ -9,6 +9,8 @@
 #include "pages/SaldoComunicazione.h"
 #include "platform/Interaction.h"
 
+#include <tuple>
+
 namespace dicor {
 
 namespace {
@@ -381,7 +383,8 @@ struct ValoriGiudicati {
 // not changed. The header and the communication, which are short and whose
 // balance is set again here, are judged whole. `marche`, when given, takes
 // the marks of the pages once judged.
-bool giudicaValori(QString *errore, const ValoriGiudicati *giudicati, ValoriGiudicati *marche)
+bool giudicaValori(QString *errore, const ValoriGiudicati *giudicati, ValoriGiudicati *marche,
+                   QStringList *note = nullptr)
 {
     // The communication's balance as its page keeps it: worked out from the
     // VAT on sales and the VAT deducted, never a figure of its own (a stale
@@ -404,6 +407,26 @@ bool giudicaValori(QString *errore, const ValoriGiudicati *giudicati, ValoriGiud
         || !valoriAmmessi(collIVC, collIVC.begin(), ModuloDiCasella::Comunicazione, u" della comunicazione", 0,
                           errore, true))
         return false;
+    // Then each header as its pages would store it: one identity, nothing that
+    // depends on a box left empty, telephone and fax as prefix and number.
+    // What the rule drops or changes goes to `note`; a value no page could
+    // hold in any form stops the save.
+    for (const auto &[quadro, modulo, dove] :
+         {std::tuple{&collIVA, ModuloDiCasella::Dichiarazione, QStringLiteral(" della dichiarazione")},
+          std::tuple{&collIVC, ModuloDiCasella::Comunicazione, QStringLiteral(" della comunicazione")}}) {
+        for (const ModificaFrontespizio &m : FrontespizioComeLePagine(*quadro, modulo)) {
+            if (m.rifiutato) {
+                if (errore)
+                    *errore = QStringLiteral("La casella %1%2 non può contenere \"%3\": %4.")
+                                  .arg(m.codice, dove, m.prima, m.motivo);
+                return false;
+            }
+            if (note)
+                *note << (modulo == ModuloDiCasella::Comunicazione ? QStringLiteral("Comunicazione, ") : QString())
+                             + m.nota();
+        }
+    }
+
     const int n = collVA.UBound();
     // Modules added or taken away since: every page is judged whole.
     if (giudicati && giudicati->moduli != n)
@@ -460,7 +483,8 @@ bool SalvaDichiarazione()
         // wrote: those it left as they were have been judged already).
         QString errore;
         ValoriGiudicati giudicati;
-        const bool ammessi = giudicaValori(&errore, nullptr, &giudicati);
+        QStringList note;
+        const bool ammessi = giudicaValori(&errore, nullptr, &giudicati, &note);
         if (ammessi)
             RicalcolaDichiarazione();
         if (!ammessi || !giudicaValori(&errore, &giudicati, nullptr)) {
@@ -490,6 +514,12 @@ bool SalvaDichiarazione()
         scriviCatalogo(codice, campiCompilati);
         t.Conferma();
         DichiarazioneNuova = false;
+        // What the header's pages would not have stored as it stood.
+        if (!note.isEmpty())
+            fv::MsgBoxElenco(QStringLiteral("La dichiarazione '") + codice
+                                 + QStringLiteral("' è stata salvata come la scrivono le sue pagine: questi valori "
+                                                  "sono stati tolti o cambiati:"),
+                             note, QString(), fv::vbExclamation, kTitoloSalva);
         return true;
     } catch (const TabellaNonAperta &) {
         return false;

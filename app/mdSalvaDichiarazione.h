@@ -27,7 +27,12 @@ bool SalvaDichiarazione();
 // in an amount, a tick box holding "X") is named in `errore`, box, module and
 // reason, and the answer is false: nothing that no supply may hold is stored.
 // The communication's VAT due and VAT credit (B37, B38), where stored, are
-// worked out again from B35 and B36, as its page does. Values of header
+// worked out again from B35 and B36, as its page does. Each header is first
+// brought to what its pages would store (pages/RegoleFrontespizio.h: one
+// identity, nothing that depends on an empty box, telephone and fax as
+// prefix and number); SalvaDichiarazione names what that dropped or changed
+// once the return is stored, and a telephone no page could hold stops the
+// save. Values of header
 // elements that no page edits are only cleared of control characters; rows
 // the model has no place for are left as they were read.
 bool ValoriAmmessi(QString *errore);

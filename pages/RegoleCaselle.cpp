@@ -544,13 +544,18 @@ QString ValoreDellaCasella(const RegolaCasella &r, QStringView valore)
     case Genere::Sesso:
         return senzaSpazi(v).toUpper();
     case Genere::Testo:
-        // As the field shows it (in capitals where the page keeps them),
-        // cut to the box, then stored without the blanks at its ends.
+        // In capitals where the page keeps them; the blanks at its ends
+        // dropped first, then cut to the box (and the blanks the cut leaves
+        // at its end dropped too): a value that fits once trimmed keeps
+        // every letter.
         if (r.maiuscolo)
             v = v.toUpper();
-        if (r.lunghezza > 0 && v.size() > r.lunghezza)
+        v = senzaSpazi(std::move(v));
+        if (r.lunghezza > 0 && v.size() > r.lunghezza) {
             v.truncate(r.lunghezza);
-        return senzaSpazi(std::move(v));
+            v = senzaSpazi(std::move(v));
+        }
+        return v;
     }
     return v;
 }

@@ -162,8 +162,9 @@ QString DifettoDeiCaratteri(QStringView valore);
 // The value as the page keeps it once typed: codes and identifiers in
 // capitals without blanks, an amount in its stored form in whole euros
 // ("1.000" -> "1000", "12,5" -> "12": ties to even, as the page rounds),
-// a date as "dd/mm/yyyy", control characters turned to blanks, text cut to
-// the box's length without the blanks at its ends (as it is stored), in
+// a date as "dd/mm/yyyy", control characters turned to blanks, text without
+// the blanks at its ends and then cut to the box's length (as it is stored:
+// blanks dropped first, then cut, whatever the way in), in
 // capitals where the page keeps the box so. A value the page would refuse
 // (letters in an amount) comes back as it is, so DifettoDelValore still
 // names its fault.

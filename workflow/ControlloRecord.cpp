@@ -5,11 +5,13 @@
 #include "pages/CaselleModulo.h"
 #include "pages/ModelloCalcolo.h"
 #include "pages/RegoleCaselle.h"
+#include "pages/RegoleFrontespizio.h"
 #include "platform/Cp1252.h"
 #include "platform/FvError.h"
 #include "platform/ItalianText.h"
 #include "platform/ParoleDiByte.h"
 
+#include <QHash>
 #include <QtEndian>
 
 #include <algorithm>
@@ -186,6 +188,57 @@ QString difettoDelTestoMemorizzato(const dicor::RegolaCasella *regola, QStringVi
                  : spazi        ? QStringLiteral("senza spazi iniziali")
                                 : QStringLiteral("in maiuscolo"),
              atteso);
+}
+
+// Where the header fields read back from a record B (`campi`) are not what
+// the pages would store (pages/RegoleFrontespizio.h: one identity, nothing
+// that depends on an empty box, telephone and fax of digits): for each, the
+// element and the defect, as the other defects of record B word it. The
+// fields are put as the pages hold them (the sex as its tick, telephone and
+// fax as prefix and number) and the one rule is applied to them.
+QList<std::pair<int, QString>> difettiDelFrontespizio(const dicor::CampiIntestazione &campi, bool comunicazione)
+{
+    dicor::IntestazioneInElenco intestazione;
+    QHash<int, QString> letti;
+    intestazione.voci.reserve(campi.size() + 2);
+    for (const dicor::CampoIntestazione &c : campi) {
+        const QString valore = c.valore.toString();
+        // Zeros alone are an element left empty (an unticked box, a code
+        // not given), whatever the layout's default.
+        if (std::all_of(valore.begin(), valore.end(), [](QChar ch) { return ch == u'0' || ch == u' '; }))
+            continue;
+        const int n = QStringView(c.nomeCampo).sliced(1).toInt();
+        letti.insert(n, valore);
+        if (!comunicazione && (n == 24 || n == 72) && (valore == u"M" || valore == u"F")) {
+            intestazione.voci.append({c.nomeCampo + (valore == u"M" ? u'm' : u'f'), QStringLiteral("1")});
+        } else if (!comunicazione && (n == 19 || n == 20) && valore.size() <= 12
+                   && std::all_of(valore.begin(), valore.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; })) {
+            // Any digits of up to 12 are a prefix followed by a number.
+            const qsizetype prefisso = std::max<qsizetype>(0, valore.size() - 8);
+            if (prefisso > 0)
+                intestazione.voci.append({c.nomeCampo + u'p', valore.left(prefisso)});
+            intestazione.voci.append({c.nomeCampo + u'n', valore.sliced(prefisso)});
+        } else {
+            intestazione.voci.append({c.nomeCampo, valore});
+        }
+    }
+    QList<std::pair<int, QString>> difetti;
+    const dicor::ModuloDiCasella modulo =
+        comunicazione ? dicor::ModuloDiCasella::Comunicazione : dicor::ModuloDiCasella::Dichiarazione;
+    for (const dicor::ModificaFrontespizio &m : dicor::FrontespizioComeLePagine(intestazione, modulo)) {
+        const int n = QStringView(m.codice).sliced(1, m.codice.back().isDigit() ? m.codice.size() - 1
+                                                                                : m.codice.size() - 2)
+                          .toInt();
+        const QString scrive = m.rifiutato ? QStringLiteral("un prefisso e un numero di sole cifre (") + m.motivo
+                                                 + u')'
+                               : m.dopo.isEmpty()
+                               ? QStringLiteral("l'elemento vuoto (") + m.motivo + u')'
+                               : QStringLiteral("\"%1\" (%2)")
+                                     .arg(intestazione.valore(m.codice + u'p') + intestazione.valore(m.codice + u'n'),
+                                          m.motivo);
+        difetti.append({n, QStringLiteral("\"%1\" dove il programma scrive %2").arg(letti.value(n), scrive)});
+    }
+    return difetti;
 }
 
 // The pages of the annual return in the order of the list of the pages that
@@ -798,6 +851,8 @@ void RecordScrivibili::rileggiRecordB(QByteArray &riscritto)
     }
     if (!conCodiceFiscale)
         difettoDellElemento(2, QStringLiteral("manca il codice fiscale del contribuente"));
+    for (const auto &[n, d] : difettiDelFrontespizio(campi, comunicazioni_))
+        difettoDellElemento(n, d);
     // Written again only when it does not read back as written.
     if (!comunicazioni_ && recordBComeScritto(campi, false))
         return;

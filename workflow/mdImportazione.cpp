@@ -10,6 +10,7 @@
 #include "classlib/FVCodiceFiscale.h"
 #include "classlib/cInifile.h"
 #include "pages/RegoleCaselle.h"
+#include "pages/RegoleFrontespizio.h"
 #include "platform/FvError.h"
 #include "platform/Interaction.h"
 #include "platform/ItalianText.h"
@@ -115,14 +116,15 @@ struct ValoreImportato {
 // senza spazi iniziali" ...); empty when the box keeps what was given: the
 // same text but for the blanks after it (or around a code or an amount),
 // the same amount written otherwise ("1.500", "1500,00"), the same tick
-// ("-1", "true"). A text that loses the blanks before it is named: the
+// ("-1", "true"). A value that loses the blanks before it is named: the
 // record moves it to the left.
 QString motivoModifica(const RegolaCasella &r, const QString &prima, const QString &dopo)
 {
     using G = RegolaCasella::Genere;
     const QString a = TrimSpazi(prima);
     const QString b = TrimSpazi(dopo);
-    const bool spaziIniziali = r.genere == G::Testo && prima.startsWith(u' ') && !b.isEmpty();
+    const bool spaziIniziali = r.genere != G::Importo && r.genere != G::Spunta && r.genere != G::Data
+        && r.genere != G::Scelta && prima.startsWith(u' ') && !b.isEmpty();
     if (a == b && !spaziIniziali)
         return {};
     switch (r.genere) {
@@ -140,8 +142,9 @@ QString motivoModifica(const RegolaCasella &r, const QString &prima, const QStri
     default:
         break;
     }
-    // A text is only ever cut.
-    if (r.genere == G::Testo && r.lunghezza > 0 && prima.size() > r.lunghezza)
+    // A text is only ever cut, once the blanks at its ends are dropped: a
+    // value that fits without them has lost nothing.
+    if (r.genere == G::Testo && r.lunghezza > 0 && a.size() > r.lunghezza)
         return r.lunghezza == 1 ? QStringLiteral("tagliato a un carattere")
                                 : QStringLiteral("tagliato a %1 caratteri").arg(r.lunghezza);
     QStringList come;
@@ -221,6 +224,24 @@ void applicaModifiche(const QList<ModificaDato> &modifiche)
         else
             AggiungiDato(*q, m.campo, m.valore);
     }
+}
+
+// A header brought to what its pages would store (one identity, nothing
+// that depends on an empty box, telephone and fax as prefix and number); a
+// value that no page could hold in any form is left out. Answers a note for
+// each value dropped or changed.
+QStringList comeLePagine(DatiQuadro &intestazione, ModuloDiCasella modulo)
+{
+    QStringList note;
+    for (const ModificaFrontespizio &m : FrontespizioComeLePagine(intestazione, modulo)) {
+        if (m.rifiutato) {
+            intestazione.Rimuovi(m.codice);
+            note << m.codice + QStringLiteral(" (\"") + m.prima + QStringLiteral("\") non importato: ") + m.motivo;
+        } else {
+            note << m.nota();
+        }
+    }
+    return note;
 }
 
 // Ends what is left of the transactions begun since `livello`.
@@ -375,6 +396,10 @@ void ImportaDichiarazionePrecedente()
         // A previous-year database that cannot be read gives what was read.
     }
     chiudiPrecedente();
+    // With what the return holds already (a name typed in the Informativa),
+    // as the pages would store it.
+    for (const QString &n : comeLePagine(collIVA, ModuloDiCasella::Dichiarazione))
+        note << QStringLiteral("Frontespizio: ") + n;
 }
 
 // -------------------------------------------------------------------- codes
@@ -511,6 +536,26 @@ EsitoRiga rigaIntestazione(const RigaDM110 &r)
         esito.modifiche << ModificaDato{kIntestazione, 0, campo + sesso, spunta.valore}
                         << ModificaDato{kIntestazione, 0, campo + altro, QVariant()};
         return esito;
+    }
+    if (elemento == 19 || elemento == 20) {
+        // Telephone and fax as the page keeps them: the prefix and the
+        // number, each in its box ("B19p", "B19n"); the element whole is
+        // never stored.
+        if (QString d = DifettoDeiCaratteri(r.valore); !d.isEmpty())
+            return rifiuta(esito, d);
+        const auto parti = TelefonoComeLaPagina(r.valore);
+        if (!parti)
+            return rifiuta(esito, QStringLiteral("\"") + r.valore
+                                      + QStringLiteral("\" non è un prefisso di al più 4 cifre e un numero di al più "
+                                                       "8 cifre"));
+        const auto oVuoto = [](const QString &t) { return t.isEmpty() ? QVariant() : QVariant(t); };
+        esito.modifiche << ModificaDato{kIntestazione, 0, campo, QVariant()}
+                        << ModificaDato{kIntestazione, 0, campo + u'p', oVuoto(parti->first)}
+                        << ModificaDato{kIntestazione, 0, campo + u'n', oVuoto(parti->second)};
+        if (TrimSpazi(r.valore) == parti->first + parti->second)
+            return esito;
+        return corretta(esito, QStringLiteral("importato come prefisso \"%1\" e numero \"%2\"")
+                                   .arg(parti->first, parti->second));
     }
     const ValoreImportato v = perLaCasella(campo, ModuloDiCasella::Dichiarazione, r.valore);
     if (!v.difetto.isEmpty())
@@ -797,6 +842,12 @@ bool ImportaComunicazione(const QString &cartella)
         applicaModifiche(lettura.campi);
         correzioni = lettura.correzioni + correzioni;
     }
+    // Both headers as their pages would store them: a surname beside the
+    // denomination, a name taken over beside the file's denomination.
+    for (const QString &nota : comeLePagine(collIVC, ModuloDiCasella::Comunicazione))
+        correzioni << nota;
+    for (const QString &nota : comeLePagine(collIVA, ModuloDiCasella::Dichiarazione))
+        correzioni << QStringLiteral("Dichiarazione annuale, ") + nota;
 
     bool salvata = SalvaDichiarazione();
     if (salvata) {
@@ -1037,6 +1088,11 @@ struct ImportazioneFile {
         // would take it for a communication and compute none of its totals.
         if (ByteModuli() < 1)
             AggiungiDato(collIVA, QStringLiteral("B29"), QString::number(qMax(1, collVA.UBound())));
+        // The header as its pages would store it, with what the return held
+        // before and the previous year's: each value dropped or changed is
+        // named.
+        for (const QString &nota : comeLePagine(collIVA, ModuloDiCasella::Dichiarazione))
+            log(QStringLiteral("\nFrontespizio: ") + nota);
         campi.primaDelCalcolo();
         if (!SalvaDichiarazione())
             return fallisce(QStringLiteral("la dichiarazione '") + codice + QStringLiteral("' non è stata salvata"),

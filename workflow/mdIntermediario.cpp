@@ -82,26 +82,54 @@ void scriviCampi(const QList<CampoIntermediario> &campi, const QString &chiave)
         ScriviCampo(c.nomeCampo, c.valore, chiave);
 }
 
-// The header rows under `chiave` as their page keeps them: a value stored
-// otherwise (in small letters, after blanks, by an earlier edition or an
-// import of then) is written again as the page and the save write it, and
-// named in `riscritti` with the declaration's code. A value the page could
-// not hold either stays as it is.
+// The header rows under `chiave` as their pages keep them: every value
+// stored otherwise, whatever its box (in small letters, after blanks, by an
+// earlier edition or an import of then), is written again as the page and
+// the save write it; then the header as a whole as its pages would store it
+// (one identity, nothing that depends on an empty box, telephone and fax as
+// prefix and number). Each is named in `riscritti` with the declaration's
+// code. A value its box could not hold either stays as it is; one that no
+// page could hold in any form (a telephone with letters) leaves the
+// declaration as it was (an error).
 void comeLaPagina(const QString &codice, const QString &chiave, ModuloDiCasella modello, QStringList &riscritti)
 {
     QList<CampoIntermediario> campi;
+    DatiQuadro intestazione;
     Recordset &rs = Tabella(chiave);
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
         const QString campo = rs.Campo(QStringLiteral("NomeCampo")).toString();
         const QString valore = TestoDiValore(rs.Campo(QStringLiteral("Valore")));
         const ValoreComeLaPagina v = ComeLaPaginaLoTiene(campo, modello, valore);
-        if (!v.difetto.isEmpty() || v.motivo.isEmpty() || v.valore.isEmpty())
+        if (!v.difetto.isEmpty() || v.valore == valore) {
+            AggiungiDato(intestazione, campo, valore);
             continue;
+        }
         campi.append({campo, v.valore});
-        riscritti << QStringLiteral("%1: %2 (memorizzato come \"%3\": \"%4\" %5)")
-                         .arg(codice.trimmed(), campo, v.valore, valore, v.motivo);
+        if (!v.valore.isEmpty())
+            AggiungiDato(intestazione, campo, v.valore);
+        const QString motivo = v.motivo.isEmpty() ? QStringLiteral("scritto senza spazi") : v.motivo;
+        riscritti << (v.valore.isEmpty()
+                          ? QStringLiteral("%1: %2 (memorizzato come \"%3\": la pagina lo lascia vuoto)")
+                                .arg(codice.trimmed(), campo, valore)
+                          : QStringLiteral("%1: %2 (memorizzato come \"%3\": \"%4\" %5)")
+                                .arg(codice.trimmed(), campo, v.valore, valore, motivo));
     }
     scriviCampi(campi, chiave);
+    QStringList toccati;
+    for (const ModificaFrontespizio &m : FrontespizioComeLePagine(intestazione, modello)) {
+        if (m.rifiutato)
+            throw fv::FvError(ErrDbGenerico, QStringLiteral("AssegnaDatiIntermediario"),
+                              QStringLiteral("%1: %2").arg(codice.trimmed(), m.nota()));
+        riscritti << QStringLiteral("%1: %2").arg(codice.trimmed(), m.nota());
+        toccati << m.codice;
+        // The parts a whole telephone was split into.
+        if (!m.dopo.isEmpty() && (m.codice == u"B19" || m.codice == u"B20"))
+            toccati << m.codice + u'p' << m.codice + u'n';
+    }
+    for (const QString &c : std::as_const(toccati)) {
+        const mdDato *d = intestazione.Trova(c);
+        ScriviCampo(c, d ? TestoDato(d->Valore) : QString(), chiave);
+    }
 }
 
 // Sets one column of the catalogue row of `codice`.

@@ -204,8 +204,14 @@ QString formattaNumerico(const QString &campo, const QVariant &valore, int largh
 
 QString formattaElemento(const QString &campo, const QVariant &valore, int larghezza, const QString &tipo)
 {
-    if (tipo == u"AN" || tipo == u"CF" || tipo == u"PR" || tipo == u"CN" || tipo == u"PI")
-        return AllineaSinistra(TestoDiValore(valore), larghezza, spazio);
+    if (tipo == u"AN" || tipo == u"CF" || tipo == u"PR" || tipo == u"CN" || tipo == u"PI") {
+        // Never cut: a value longer than its element is not the value
+        // stored, and the record would say something else.
+        const QString t = TestoDiValore(valore);
+        if (t.size() > larghezza)
+            nonEntra(campo, t, larghezza);
+        return AllineaSinistra(t, larghezza, spazio);
+    }
     if (tipo == u"NN") {
         const QString t = TestoDiValore(valore);
         // The amounts of the communication: whole units without a sign.
@@ -637,6 +643,11 @@ QString creaRecordB(const CampiIntestazione &campiDati, bool comunicazione, cons
         else if (suffisso == u'f')
             valore = QStringLiteral("F");
         else if (suffisso == u'p' || suffisso == u'n') {
+            // Telephone and fax (elements 19 and 20): the prefix followed
+            // directly by the number, as the page keeps them (at most 4 and
+            // 8 digits: the element's 12). Every road that stores a header
+            // splits a whole "B19" into them (pages/RegoleFrontespizio.h);
+            // one that is still whole is written as it stands, and must fit.
             const QString base = QStringLiteral("B%1").arg(n);
             valore = testoDi(base + u'p') + testoDi(base + u'n');
         }

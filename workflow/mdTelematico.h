@@ -9,7 +9,8 @@
 // element of record B, decimals in a D value of a given number of digits, a
 // number with more characters than its field, a text that Windows-1252
 // cannot hold) makes the builder fail with an fv::FvError naming the field and
-// return no record. Text is cut to its field, as the record layouts say. The
+// return no record. Text is never cut: one longer than its field is such an
+// error too (every road that stores a value cuts it to its box first). The
 // fixed elements of record B (its kind letter, control character and line
 // end) are never taken from a field.
 #include "platform/TabellaOttoByte.h"

@@ -548,6 +548,22 @@ QWidget *FormQuadro::Controllo(const QString &codice) const
     return controlli_.value(codice.trimmed().toCaseFolded(), nullptr);
 }
 
+void FormQuadro::RegistraLegami(PaginaFrontespizio pagina)
+{
+    for (const LegameFrontespizio &l : LegamiDellaPagina(pagina)) {
+        FVControls *sorgente = Campo(l.sorgente);
+        if (!sorgente)
+            continue;
+        QList<FVControls *> bersagli;
+        for (const QString &b : l.bersagli)
+            bersagli << Campo(b);
+        if (l.tipo == LegameFrontespizio::Tipo::SePienoAzzera)
+            sorgente->SePienoAzzera(bersagli);
+        else
+            sorgente->SeVuotoAzzera(bersagli);
+    }
+}
+
 FVControls *FormQuadro::Campo(const QString &codice) const
 {
     const QWidget *w = Controllo(codice);

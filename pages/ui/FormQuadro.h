@@ -28,6 +28,7 @@
 // the close box ask about them, and closing without saving (No, Esc,
 // ChiudiQuadro) puts the page's modules back as they were loaded or last
 // saved.
+#include "pages/RegoleFrontespizio.h"
 #include "app/mdDatiDichiarazione.h"
 #include "app/ui/FinestraPrincipaleQt.h"
 #include "pages/GeometriaPagina.h"
@@ -91,6 +92,10 @@ public:
     QWidget *Controllo(const QString &codice) const;
     // The field object bound to a field code; nullptr when none.
     FVControls *Campo(const QString &codice) const;
+    // Registers the exclusions (SePienoAzzera) and dependencies
+    // (SeVuotoAzzera) of a header page from its one description
+    // (pages/RegoleFrontespizio.h), in the order given there.
+    void RegistraLegami(PaginaFrontespizio pagina);
     // The recalculation field (nullptr unless the page activated it).
     FVControls *txtHidden() const { return txtHidden_; }
     // The geometry used by the last layout.

@@ -17,8 +17,6 @@ void frmAttestazioni::InizializzaControlli()
                                "B36", "B37", "B38", "B39", "B40", "B41", "B42", "B43", "B44", "B45", "B46", "B47",
                                "B99"})
         Collega(QString::fromLatin1(codice));
-    auto f = [this](const char *codice) { return Campo(QString::fromLatin1(codice)); };
-
     // The one-digit boxes take one character (a limit of the box itself).
     for (const char *codice : {"B91", "B33", "B36", "B39", "B42", "B45"})
         if (auto *casella = qobject_cast<QLineEdit *>(Controllo(QString::fromLatin1(codice))))
@@ -39,15 +37,9 @@ void frmAttestazioni::InizializzaControlli()
         carattere(codice, 9.75);
 
     // The CAF's responsible person and the professional exclude each other;
-    // the CAF's own code needs its responsible person.
-    f("B94")->SeVuotoAzzera({f("B95")});
-    f("B94")->SePienoAzzera({f("B96")});
-    f("B96")->SePienoAzzera({f("B94")});
-    // Each control-body row needs its subject code.
-    const char *const righe[][3] = {{"B33", "B34", "B35"}, {"B36", "B37", "B38"}, {"B39", "B40", "B41"},
-                                    {"B42", "B43", "B44"}, {"B45", "B46", "B47"}};
-    for (const auto &r : righe)
-        f(r[0])->SeVuotoAzzera({f(r[1]), f(r[2])});
+    // the CAF's own code needs its responsible person; each control-body
+    // row needs its subject code. Registered before loading.
+    RegistraLegami(PaginaFrontespizio::Attestazioni);
 }
 
 } // namespace dicor

@@ -64,15 +64,9 @@ void frmComunicazione::InizializzaControlli()
 void frmComunicazione::DopoCaricamento()
 {
     auto f = [this](const char *codice) { return Campo(QString::fromLatin1(codice)); };
-    // Exclusions: filling the field empties the others. The name B11 empties
-    // nothing; only the surname empties the denomination.
-    f("B9")->SePienoAzzera({f("B10"), f("B11")});
-    f("B10")->SePienoAzzera({f("B9")});
-    f("B42")->SePienoAzzera({f("B43")});
-    f("B43")->SePienoAzzera({f("B42")});
-    // Dependencies: enabled only while the field is filled.
-    f("B18")->SeVuotoAzzera({f("B19"), f("B20")});
-    f("B40")->SeVuotoAzzera({f("B41"), f("B42"), f("B43"), f("B44"), f("B45")});
+    // Exclusions and dependencies, registered after loading (the name B11
+    // empties nothing; only the surname empties the denomination).
+    RegistraLegami(PaginaFrontespizio::Comunicazione);
 
     // Every change of B35 or B36 changes their difference, which the
     // recalculation field follows: its change recomputes the balance.

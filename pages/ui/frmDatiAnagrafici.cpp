@@ -62,20 +62,9 @@ void frmDatiAnagrafici::InizializzaControlli()
 
 void frmDatiAnagrafici::DopoCaricamento()
 {
-    auto f = [this](const char *codice) { return Campo(QString::fromLatin1(codice)); };
-    // Exclusions: filling the field empties the others.
-    f("B9")->SePienoAzzera({f("B10"), f("B11")});
-    f("B10")->SePienoAzzera({f("B9"), f("B11")});
-    f("B11")->SePienoAzzera({f("B9"), f("B10")});
-    f("B24m")->SePienoAzzera({f("B24f")});
-    f("B24f")->SePienoAzzera({f("B24m")});
-    f("B72m")->SePienoAzzera({f("B72f")});
-    f("B72f")->SePienoAzzera({f("B72m")});
-    // Dependencies: enabled only while the field is filled.
-    f("B12")->SeVuotoAzzera({f("B13"), f("B21"), f("B22"), f("B23"), f("B24m"), f("B24f")});
-    f("B14")->SeVuotoAzzera({f("B25")});
-    f("B66")->SeVuotoAzzera({f("B67"), f("B69"), f("B70"), f("B71"), f("B72m"), f("B72f"), f("B73"), f("B74"),
-                             f("B75"), f("B68"), f("B81"), f("B83"), f("B82"), f("B84")});
+    // Exclusions and dependencies, registered after loading: the page
+    // shows what is stored until a source field is edited.
+    RegistraLegami(PaginaFrontespizio::DatiAnagrafici);
     moduliAccettati_ = std::max(ByteModuli(), 1);
 }
 

@@ -13,15 +13,13 @@ frmInformativa::frmInformativa() : FormQuadro(QStringLiteral("QuadroInformativa"
 
 void frmInformativa::InizializzaControlli()
 {
-    FVControls *denominazione = Collega(QStringLiteral("B14"));
-    FVControls *cognome = Collega(QStringLiteral("B12"));
-    FVControls *nome = Collega(QStringLiteral("B13"));
+    Collega(QStringLiteral("B14"));
+    Collega(QStringLiteral("B12"));
+    Collega(QStringLiteral("B13"));
     FVControls *codiceFiscale = Collega(QStringLiteral("B2"));
     codiceFiscale->Obbligatorio(true).Descrizione(QStringLiteral("Codice fiscale"));
     // Registered before loading, so they act while loading too.
-    denominazione->SePienoAzzera({cognome, nome});
-    cognome->SePienoAzzera({denominazione});
-    nome->SePienoAzzera({denominazione});
+    RegistraLegami(PaginaFrontespizio::Informativa);
 }
 
 } // namespace dicor

@@ -52,7 +52,7 @@ protected:
         AggiungiDato(collVE(2), "VE024002", euro("12.5"));
         AggiungiDato(collVF(2), "VF022002", euro("32.5"));
         AggiungiDato(collVO, "VO001001", 1); // check box
-        AggiungiDato(collIVA, "B23", QDate(1980, 1, 31));
+        AggiungiDato(collIVA, "B92", QDate(1980, 1, 31));
     }
 
     // Rows of a table of the code, in the order written.
@@ -89,7 +89,7 @@ TEST_F(DeclarationSave, WritesEveryCollectionAsItalianTextRows)
     // then the pages of module 2.
     EXPECT_EQ(righe("Dichiarazione0"), (QStringList{
                                            "B2=RSSMRA80A01H501U@1", "B14=ROSSI SRL@1", "B29=2@1",
-                                           "B23=31/01/1980@1",
+                                           "B92=31/01/1980@1",
                                            "VX001001=1480@1",
                                            "VT001002=1512@1", "VT001006=1512@1",
                                            "VA002001=011100@1", "VA010001=1@1",
@@ -614,6 +614,9 @@ TEST_F(DeclarationSave, ClearingAPartLeavesOnlyTheFiscalCode)
 TEST_F(DeclarationSave, TheRulesOfTheBoxesHoldForTheSexAndForEveryAmount)
 {
     compila();
+    // A person's sex: beside a surname, not a denomination.
+    collIVA.Rimuovi("B14");
+    AggiungiDato(collIVA, "B12", QStringLiteral("ROSSI"));
     AggiungiDato(collIVA, "B24", QStringLiteral("f"));
     ASSERT_TRUE(SalvaDichiarazione());
     EXPECT_TRUE(righe("Dichiarazione0").contains("B24=F@1"));

@@ -74,8 +74,12 @@ TEST_F(Frontespizio, InformativaNomeSvuotaLaDenominazioneEMaiuscole)
     QTest::keyClick(pagina.Controllo("B13"), Qt::Key_Tab);
     EXPECT_EQ(Testo(pagina, "B14"), QString());
     EXPECT_EQ(Testo(pagina, "B13"), QStringLiteral("ANNA"));
+    // With the surname the name needs, stored by the save.
+    Scrivi(pagina, "B12", "rossi");
+    QTest::keyClick(pagina.Controllo("B12"), Qt::Key_Tab);
     pagina.PulsanteQuadro(FVButton::OK);
     EXPECT_EQ(collIVA.Valore("B13").toString(), QStringLiteral("ANNA"));
+    EXPECT_EQ(collIVA.Valore("B12").toString(), QStringLiteral("ROSSI"));
     // Closing refreshes the status bar, after the fields are released.
     EXPECT_TRUE(principaleModello.calls.contains(QStringLiteral("AggiornaStatusBar")));
 }

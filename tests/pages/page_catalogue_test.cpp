@@ -127,6 +127,10 @@ TEST_F(CatalogoPagineTest, OgniEditoreRestituisceCioCheMostraDalSalvataggioAllaR
             // The number of modules stays as it is.
             if (c.codice.compare(QLatin1String("B29"), Qt::CaseInsensitive) == 0)
                 continue;
+            // A person (the surname is filled), not an entity as well: the
+            // save keeps one identity, as the Informativa does.
+            if (p.paginaId == u"DatiAnagrafici" && (c.codice == u"B14" || c.codice == u"B25"))
+                continue;
             QVariant valore = fvtest::ValoreValido(c);
             // An amount bounded by the page's other amounts gets at most
             // its bound as it stands.

@@ -507,6 +507,12 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoCorrezione{u"VB001003", R, u" banca nuova ", u"banca nuova"},
                       CasoCorrezione{u"VB001003", R, u"banca\r\nnuova", u"banca  nuova"},
                       CasoCorrezione{u"B13", R, u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", u"ABCDEFGHIJKLMNOPQRST"},
+                      // Blanks dropped first, then cut: 24 letters after
+                      // blanks fill the surname's 24 and lose none; a cut
+                      // that ends on a blank leaves none after the text.
+                      CasoCorrezione{u"B12", R, u"  dell'ancora de santis ab", u"DELL'ANCORA DE SANTIS AB"},
+                      CasoCorrezione{u"B12", R, u"   dell'ancora de santis abc", u"DELL'ANCORA DE SANTIS AB"},
+                      CasoCorrezione{u"B13", R, u" ABCDEFGHIJKLMNOPQRS TUV", u"ABCDEFGHIJKLMNOPQRS"},
                       CasoCorrezione{u"B29", R, u" 3 ", u"3"},
                       CasoCorrezione{u"B67", R, u"2 ", u"2 "},
                       // A line of a list that begins with a blank gives its code.

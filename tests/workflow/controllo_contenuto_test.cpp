@@ -803,6 +803,9 @@ TEST_F(ContenutoArchiviato, DichiarazioniCasualiSiSalvanoSiScrivonoESonoCorrette
                 if (d.tipo == Discordanza::FuoriLimite)
                     valori.Imposta(d.campo, d.modulo, std::max(d.atteso, fv::Currency()));
         }
+        // The header as its pages keep it: one identity, nothing that
+        // depends on a box left empty.
+        FrontespizioComeLePagine(collIVA, ModuloDiCasella::Dichiarazione);
         for (RigaPagina r : std::as_const(righe)) {
             if (RegolaDellaCasella(r.nomeCampo)->genere == RegolaCasella::Genere::Importo)
                 r.valore = fv::italiano::amountText(valori.Importo(r.nomeCampo, r.modulo));

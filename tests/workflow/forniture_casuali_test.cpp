@@ -22,6 +22,7 @@
 #include "pages/CaselleModulo.h"
 #include "pages/ModelloCalcolo.h"
 #include "pages/RegoleCaselle.h"
+#include "pages/RegoleFrontespizio.h"
 #include "platform/Cp1252.h"
 #include "platform/Currency.h"
 #include "platform/ItalianText.h"
@@ -332,6 +333,8 @@ QString sceltaDi(const VoceRegola &v)
     return v.codice.chopped(1);
 }
 
+QString testoDelValore(const QVariant &v);
+
 // Header boxes filled at random; `fissi` are set by the caller.
 QList<Valore> intestazioneCasuale(Generatore &g, const QList<VoceRegola> &voci, const QSet<QString> &fissi,
                                   double pieno)
@@ -349,6 +352,16 @@ QList<Valore> intestazioneCasuale(Generatore &g, const QList<VoceRegola> &voci, 
         }
         valori.append({v.codice, 1, g.valore(v.codice, *v.regola)});
     }
+    // As the pages keep a header: one identity, nothing that depends on a
+    // box left empty.
+    IntestazioneInElenco intestazione;
+    for (const Valore &v : std::as_const(valori))
+        intestazione.voci.append({v.codice, testoDelValore(v.valore)});
+    const bool comunicazione =
+        !voci.isEmpty() && voci.front().regola->modello == RegolaCasella::Modello::Comunicazione;
+    FrontespizioComeLePagine(intestazione,
+                             comunicazione ? ModuloDiCasella::Comunicazione : ModuloDiCasella::Dichiarazione);
+    valori.removeIf([&](const Valore &v) { return intestazione.valore(v.codice).isEmpty(); });
     return valori;
 }
 
@@ -828,9 +841,17 @@ TEST_F(FornitureCasuali, OgniComunicazioneLecitaSiImportaSiScriveEdECorretta)
             c.codice = QStringLiteral("K%1").arg(numero++, 5, 10, QLatin1Char('0'));
             QByteArray ini = "[ModelloCAD]\r\nCodiceDitta=" + c.codice.toLatin1() + "\r\n";
             c.comunicazione.append({QStringLiteral("B12"), 1, QStringLiteral("2015")});
+            bool cognome = false;
             for (const auto &[campo, chiave] : vociComunicazione) {
                 const QString codice = QString::fromLatin1(campo);
                 if (codice != u"B2" && !g.probabile(0.6))
+                    continue;
+                // One identity, as the page keeps it: a denomination, or a
+                // surname and name (the surname, given below, wins).
+                if (codice == u"B10")
+                    cognome = true;
+                if (codice == u"B11" && !cognome && std::any_of(c.comunicazione.begin(), c.comunicazione.end(),
+                                                                [](const Valore &v) { return v.codice == u"B9"; }))
                     continue;
                 const RegolaCasella *r = RegolaDellaCasella(codice, ModuloDiCasella::Comunicazione);
                 ASSERT_NE(r, nullptr) << campo;
@@ -849,6 +870,11 @@ TEST_F(FornitureCasuali, OgniComunicazioneLecitaSiImportaSiScriveEdECorretta)
                 }
                 c.comunicazione.append({codice, 1, v});
                 ini += QByteArray(chiave) + '=' + testoDelValore(v).toUtf8() + "\r\n";
+            }
+            if (cognome) {
+                c.comunicazione.removeIf([](const Valore &v) { return v.codice == u"B9"; });
+                if (const qsizetype da = ini.indexOf("\r\nDenominazione="); da >= 0)
+                    ini.remove(da, ini.indexOf("\r\n", da + 2) - da);
             }
             dettagli += QStringLiteral("== ") + c.codice + u'\n' + descrivi(c.comunicazione) + u'\n';
             const QString cartella = home.file(QStringLiteral("CAD%1/").arg(c.codice));

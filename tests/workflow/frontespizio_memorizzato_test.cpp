@@ -34,19 +34,70 @@ struct CasoIntestazione {
     const char *dato;
     const char *memorizzato;
     const char *motivo; // the note of a road that names what it changed
+    // The box the value depends on, as stored ("B12=VERDI"), or nullptr.
+    const char *contesto = nullptr;
 };
 
-// Elements of record B of the annual return, each a text of the Informativa
-// or of the Dati anagrafici.
+// Elements of record B of the annual return of the Informativa or of the
+// Dati anagrafici, of every kind of box.
 const CasoIntestazione casiDichiarazione[] = {
     {"cognome dopo uno spazio", "B12", " ROSSI", "ROSSI", "scritto senza spazi iniziali"},
-    {"nome in minuscolo", "B13", "mario", "MARIO", "scritto in maiuscolo"},
+    {"nome in minuscolo", "B13", "mario", "MARIO", "scritto in maiuscolo", "B12=VERDI"},
     {"denominazione in minuscolo dopo degli spazi", "B14", "  rossi & c. srl", "ROSSI & C. SRL",
      "scritto in maiuscolo e senza spazi iniziali"},
     {"posta elettronica in minuscolo", "B18", "mario.rossi@esempio.it", "MARIO.ROSSI@ESEMPIO.IT",
      "scritto in maiuscolo"},
-    {"comune di nascita", "B21", " roma", "ROMA", "scritto in maiuscolo e senza spazi iniziali"},
-    {"cognome del dichiarante", "B70", "bianchi", "BIANCHI", "scritto in maiuscolo"},
+    {"comune di nascita", "B21", " roma", "ROMA", "scritto in maiuscolo e senza spazi iniziali", "B12=VERDI"},
+    {"cognome del dichiarante", "B70", "bianchi", "BIANCHI", "scritto in maiuscolo", "B66=VRDGPP75B02F205E"},
+    // Blanks dropped first, then cut to the box: 24 letters after them fill
+    // the surname's 24 and lose none.
+    {"cognome dopo degli spazi che riempie la casella", "B12", "  dell'ancora de santis ab",
+     "DELL'ANCORA DE SANTIS AB", "scritto in maiuscolo e senza spazi iniziali"},
+    {"provincia dopo uno spazio", "B22", " RE", "RE", "scritto senza spazi iniziali", "B12=VERDI"},
+    {"codice fiscale del dichiarante dopo uno spazio", "B66", " BNCNNA70C41F205W", "BNCNNA70C41F205W",
+     "scritto senza spazi iniziali"},
+    {"prefisso dopo uno spazio", "B19p", " 0461", "0461", "scritto senza spazi iniziali"},
+};
+
+// The boxes of a list "B12=ROSSI;B13=MARIO" (a box with nothing after "="
+// is one that must be empty).
+QList<std::pair<QString, QString>> voci(const char *elenco)
+{
+    QList<std::pair<QString, QString>> l;
+    if (!elenco)
+        return l;
+    for (const QString &v : QString::fromUtf8(elenco).split(u';', Qt::SkipEmptyParts)) {
+        const qsizetype uguale = v.indexOf(u'=');
+        l.append({v.left(uguale), v.mid(uguale + 1)});
+    }
+    return l;
+}
+
+// Headers that no page would store as given, and what every road stores.
+struct CasoIdentita {
+    const char *caso;
+    const char *dati;    // as typed, imported or stored by an earlier edition
+    const char *attesi;  // as stored ("B14=": no value)
+    const char *nota;    // what the road names
+    bool dm110 = true;   // whether a DM110 file can give it (the sex is one element)
+};
+
+const CasoIdentita casiIdentita[] = {
+    {"persona ed ente insieme", "B12=ROSSI;B13=MARIO;B14=SOCIETA DI PROVA;B25=37",
+     "B12=ROSSI;B13=MARIO;B14=;B25=", "B14 (\"SOCIETA DI PROVA\") tolto: c'è il nome (B13)"},
+    {"ente con i dati di nascita", "B14=SOCIETA DI PROVA;B21=MILANO;B22=MI;B23=01/01/1970",
+     "B14=SOCIETA DI PROVA;B21=;B22=;B23=", "B21 (\"MILANO\") tolto: manca il cognome (B12)"},
+    {"nome senza cognome accanto a una denominazione", "B13=MARIO;B14=SOCIETA DI PROVA",
+     "B13=;B14=SOCIETA DI PROVA", "B13 (\"MARIO\") tolto: manca il cognome (B12)"},
+    {"dichiarante senza codice fiscale", "B12=ROSSI;B70=BIANCHI;B67=1", "B12=ROSSI;B70=;B67=",
+     "B70 (\"BIANCHI\") tolto: manca il codice fiscale del dichiarante (B66)"},
+    {"due sessi", "B12=ROSSI;B24m=1;B24f=1", "B12=ROSSI;B24m=;B24f=1",
+     "B24m (\"1\") tolto: c'è il sesso F (B24f)", false},
+    {"responsabile del CAF e professionista", "B94=RSSMRA80A01H501U;B95=01234567897;B96=VRDGPP75B02F205E",
+     "B94=;B95=;B96=VRDGPP75B02F205E",
+     "B94 (\"RSSMRA80A01H501U\") tolto: c'è il codice fiscale del professionista (B96)"},
+    {"telefono in un elemento", "B19=0461 123456", "B19=;B19p=0461;B19n=123456", nullptr},
+    {"telefono di sole cifre", "B19=123456", "B19=;B19p=;B19n=123456", nullptr},
 };
 
 QString testo(const char *s)
@@ -54,9 +105,13 @@ QString testo(const char *s)
     return QString::fromUtf8(s);
 }
 
+// The element of record B of a box ("B19p": 19).
 int elemento(const char *campo)
 {
-    return QString::fromLatin1(campo).mid(1).toInt();
+    QString n = QString::fromLatin1(campo).mid(1);
+    while (!n.isEmpty() && !n.back().isDigit())
+        n.chop(1);
+    return n.toInt();
 }
 
 class FrontespizioMemorizzato : public fvtest::ArchivioForniture {
@@ -147,15 +202,60 @@ protected:
         EXPECT_EQ(recordBScritto(codice, false), fv::cp1252::encode(atteso));
     }
 
-    void salvaNuova(const QString &codice, const QString &campo, const QString &valore)
+    void salvaNuova(const QString &codice, const QString &campo, const QString &valore, const char *contesto = nullptr)
     {
         ChiudiDichiarazione(true);
         InizializzaDati();
         CodiceCorrente = codice.leftJustified(10, u' ');
         AggiungiDato(collIVA, QStringLiteral("B2"), cfRossi);
         AggiungiDato(collIVA, QStringLiteral("B29"), 1);
+        for (const auto &[c, v] : voci(contesto))
+            AggiungiDato(collIVA, c, v);
         AggiungiDato(collIVA, campo, valore);
         ASSERT_TRUE(SalvaDichiarazione());
+    }
+
+    // The stored header is what the case expects, and record B in the
+    // catalogue and as written is what the stored values give.
+    void comeAtteso(const QString &codice, const CasoIdentita &c)
+    {
+        SCOPED_TRACE(c.caso);
+        for (const auto &[campo, valore] : voci(c.attesi))
+            EXPECT_EQ(valoreMemorizzato(QStringLiteral("Dichiarazione0"), codice, campo),
+                      valore.isEmpty() ? QStringLiteral("<nessuna riga>") : valore)
+                << campo.toStdString();
+        const QString atteso = recordBDaiValori(codice);
+        ASSERT_EQ(atteso.size(), LunghezzaRecord);
+        EXPECT_EQ(recordBDelCatalogo(codice), atteso);
+        EXPECT_EQ(recordBScritto(codice, false), fv::cp1252::encode(atteso));
+    }
+
+    // The previous year's database holds one return of Rossi with these
+    // header rows.
+    void annoPrecedente(const QList<std::pair<QString, QString>> &righe)
+    {
+        auto vecchio = Database::Apri(precedente + QStringLiteral("ModelloDicor.mdb"), true);
+        vecchio->Execute(QStringLiteral("DROP TABLE IF EXISTS Catalogo"));
+        vecchio->Execute(QStringLiteral("DROP TABLE IF EXISTS Dichiarazione0VECCHIO"));
+        vecchio->Execute(QStringLiteral("CREATE TABLE Catalogo (Codice TEXT COLLATE NOCASE, CodiceFiscale TEXT)"));
+        vecchio->Execute(QStringLiteral("INSERT INTO Catalogo VALUES ('VECCHIO', ?)"), {cfRossi});
+        vecchio->Execute(QStringLiteral("CREATE TABLE Dichiarazione0VECCHIO (NomeCampo TEXT, Valore TEXT, Modulo INTEGER)"));
+        for (const auto &[campo, valore] : righe)
+            vecchio->Execute(QStringLiteral("INSERT INTO Dichiarazione0VECCHIO VALUES (?, ?, 1)"), {campo, valore});
+        vecchio->Close();
+    }
+    // A new return of Rossi, with what was typed (`digitati`), takes the
+    // previous year's header.
+    void nuovaConAnnoPrecedente(const QString &codice, const QList<std::pair<QString, QString>> &digitati = {})
+    {
+        ChiudiDichiarazione(true);
+        InizializzaDati();
+        CodiceCorrente = codice.leftJustified(10, u' ');
+        AggiungiDato(collIVA, QStringLiteral("B2"), cfRossi);
+        AggiungiDato(collIVA, QStringLiteral("B29"), 1);
+        for (const auto &[c, v] : digitati)
+            AggiungiDato(collIVA, c, v);
+        ImportaDichiarazionePrecedente();
     }
 
     QString precedente;
@@ -171,7 +271,7 @@ TEST_F(FrontespizioMemorizzato, IlSalvataggioCostruisceIlRecordBDaiValoriMemoriz
     int n = 0;
     for (const CasoIntestazione &c : casiDichiarazione) {
         const QString codice = QStringLiteral("SALVA%1").arg(++n);
-        salvaNuova(codice, QString::fromLatin1(c.campo), testo(c.dato));
+        salvaNuova(codice, QString::fromLatin1(c.campo), testo(c.dato), c.contesto);
         EXPECT_EQ(TestoDiValore(collIVA.Valore(QString::fromLatin1(c.campo))), testo(c.memorizzato)) << c.caso;
         EXPECT_EQ(CreaRecordB(false), recordBDaiValori(codice)) << c.caso;
         recordBDaiValoriMemorizzati(codice, c);
@@ -187,9 +287,14 @@ TEST_F(FrontespizioMemorizzato, LImportazioneDM110MemorizzaComeLaPaginaENominaIl
     fvsettings::writeString(QStringLiteral("PathImportazione"), home.file(QStringLiteral("EXPORT/")));
     int n = 0;
     for (const CasoIntestazione &c : casiDichiarazione) {
+        // The file gives the telephone whole (element 19): its own test.
+        if (QByteArrayView(c.campo) == "B19p")
+            continue;
         const QString codice = QStringLiteral("D%1").arg(++n, 2, 10, QChar(u'0'));
         const QString campo = QString::fromLatin1(c.campo);
-        const QString riga = QStringLiteral("DA00%1  =").arg(elemento(c.campo), 3, 10, QChar(u'0')) + testo(c.dato);
+        QString riga = QStringLiteral("DA00%1  =").arg(elemento(c.campo), 3, 10, QChar(u'0')) + testo(c.dato);
+        for (const auto &[campo, valore] : voci(c.contesto))
+            riga += QStringLiteral("\r\nDA00%1  =").arg(campo.mid(1).toInt(), 3, 10, QChar(u'0')) + valore;
         QFile f(cartella + QStringLiteral("DM110%1.DAT").arg(codice));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(fv::cp1252::encode(QStringLiteral("DA00002  =") + cfRossi + QStringLiteral("\r\nDA00029  =1\r\n") + riga
@@ -212,32 +317,20 @@ TEST_F(FrontespizioMemorizzato, LImportazioneDM110MemorizzaComeLaPaginaENominaIl
 // it, the change named in the notes; the save then stores and writes it so.
 TEST_F(FrontespizioMemorizzato, IlFrontespizioDellAnnoPrecedenteMemorizzatoComeLaPagina)
 {
-    {
-        auto vecchio = Database::Apri(precedente + QStringLiteral("ModelloDicor.mdb"), true);
-        vecchio->Execute(QStringLiteral("CREATE TABLE Catalogo (Codice TEXT COLLATE NOCASE, CodiceFiscale TEXT)"));
-        vecchio->Execute(QStringLiteral("INSERT INTO Catalogo VALUES ('VECCHIO', ?)"), {cfRossi});
-        vecchio->Execute(QStringLiteral("CREATE TABLE Dichiarazione0VECCHIO (NomeCampo TEXT, Valore TEXT, Modulo INTEGER)"));
-        for (const CasoIntestazione &c : casiDichiarazione)
-            vecchio->Execute(QStringLiteral("INSERT INTO Dichiarazione0VECCHIO VALUES (?, ?, 1)"),
-                             {QString::fromLatin1(c.campo), testo(c.dato)});
-        vecchio->Close();
-    }
-    fvtest::ScriptedInteraction silenzio;
-    ChiudiDichiarazione(true);
-    InizializzaDati();
-    CodiceCorrente = QStringLiteral("NUOVA     ");
-    AggiungiDato(collIVA, QStringLiteral("B2"), cfRossi);
-    AggiungiDato(collIVA, QStringLiteral("B29"), 1);
-    ImportaDichiarazionePrecedente();
-    const QStringList note = PrendiNoteAnnoPrecedente();
-    for (const CasoIntestazione &c : casiDichiarazione)
+    int n = 0;
+    for (const CasoIntestazione &c : casiDichiarazione) {
+        SCOPED_TRACE(c.caso);
+        annoPrecedente(voci(c.contesto) << std::pair{QString::fromLatin1(c.campo), testo(c.dato)});
+        fvtest::ScriptedInteraction silenzio;
+        nuovaConAnnoPrecedente(QStringLiteral("NUOVA%1").arg(++n));
+        const QStringList note = PrendiNoteAnnoPrecedente();
         EXPECT_TRUE(note.contains(QString::fromLatin1(c.campo) + QStringLiteral(" dell'anno precedente (importato come \"")
                                   + testo(c.memorizzato) + QStringLiteral("\": \"") + testo(c.dato)
                                   + QStringLiteral("\" ") + testo(c.motivo) + QStringLiteral(")")))
-            << c.caso << ": " << note.join(u'|').toStdString();
-    ASSERT_TRUE(SalvaDichiarazione());
-    for (const CasoIntestazione &c : casiDichiarazione)
-        recordBDaiValoriMemorizzati(QStringLiteral("NUOVA"), c);
+            << note.join(u'|').toStdString();
+        ASSERT_TRUE(SalvaDichiarazione());
+        recordBDaiValoriMemorizzati(QStringLiteral("NUOVA%1").arg(n), c);
+    }
 }
 
 // The communication of CAD2015.INI: its names as its page keeps them, each
@@ -293,8 +386,10 @@ TEST_F(FrontespizioMemorizzato, LAssegnazioneDellIntermediarioMemorizzaComeLaPag
     for (const CasoIntestazione &c : casiDichiarazione) {
         const QString codice = QStringLiteral("INT%1").arg(++n);
         codici << codice;
-        dichiarazione(codice, cfRossi, recordB(cfRossi, {}),
-                      fvtest::RigheArchiviate{{"B2", cfRossi, 1}, {"B29", "1", 1}, {c.campo, testo(c.dato), 1}});
+        fvtest::RigheArchiviate righe{{"B2", cfRossi, 1}, {"B29", "1", 1}, {c.campo, testo(c.dato), 1}};
+        for (const auto &[campo, valore] : voci(c.contesto))
+            righe.append({campo, valore, 1});
+        dichiarazione(codice, cfRossi, recordB(cfRossi, {}), righe);
     }
     DatiIntermediario dati;
     dati.codiceFiscale = cfIntermediario;
@@ -332,21 +427,23 @@ TEST_F(FrontespizioMemorizzato, UnRecordBArchiviatoDiversoDaiValoriRifiutatoERis
         const char *campo;
         const char *scritto; // in the element of the stored record B
         const char *motivo;  // the refusal
+        const char *contesto = nullptr; // the box it depends on
     } casi[] = {
         {"cognome dopo uno spazio", "B12", " ROSSI",
          "elemento 12 (Cognome, colonne 94-117): \" ROSSI\" dove il programma scrive il testo senza spazi iniziali, "
          "\"ROSSI\""},
         {"nome in minuscolo", "B13", "mario",
-         "elemento 13 (Nome, colonne 118-137): \"mario\" dove il programma scrive il testo in maiuscolo, \"MARIO\""},
+         "elemento 13 (Nome, colonne 118-137): \"mario\" dove il programma scrive il testo in maiuscolo, \"MARIO\"",
+         "B12=VERDI"},
         {"posta elettronica in minuscolo dopo uno spazio", "B18", " mario@esempio.it",
          "elemento 18 (IndirizzoEmail, colonne 211-310): \" mario@esempio.it\" dove il programma scrive il testo "
          "senza spazi iniziali e in maiuscolo, \"MARIO@ESEMPIO.IT\""},
         {"provincia in minuscolo", "B22", "rm",
          "elemento 22 (ProvinciaNascita, colonne 375-376): \"rm\" dove il programma scrive il testo in maiuscolo, "
-         "\"RM\""},
+         "\"RM\"", "B12=VERDI"},
         {"cognome del dichiarante in minuscolo", "B70", "Bianchi",
          "elemento 70 (CognomeDichiarante, colonne 1468-1491): \"Bianchi\" dove il programma scrive il testo in "
-         "maiuscolo, \"BIANCHI\""},
+         "maiuscolo, \"BIANCHI\"", "B66=VRDGPP75B02F205E"},
     };
     QTemporaryDir cartella;
     int n = 0;
@@ -357,7 +454,7 @@ TEST_F(FrontespizioMemorizzato, UnRecordBArchiviatoDiversoDaiValoriRifiutatoERis
         const QString buono = ValoreDellaCasella(*RegolaDellaCasella(campo), testo(c.scritto));
         {
             fvtest::ScriptedInteraction silenzio;
-            salvaNuova(codice, campo, buono);
+            salvaNuova(codice, campo, buono, c.contesto);
         }
         // The writer's check.
         const QString giusto = recordBDelCatalogo(codice);
@@ -372,6 +469,8 @@ TEST_F(FrontespizioMemorizzato, UnRecordBArchiviatoDiversoDaiValoriRifiutatoERis
 
         // The companion, given that record B in a supply file.
         CampiIntestazione testata{{QStringLiteral("B2"), cfRossi}, {QStringLiteral("B29"), QStringLiteral("1")}};
+        for (const auto &[cc, v] : voci(c.contesto))
+            testata.append({cc, v});
         QByteArray fornitura = prova_sendrix::fileDichiarazione({}, testata, false);
         fornitura.replace(LunghezzaRecord + inizio, larghezza,
                           fv::cp1252::encode(testo(c.scritto).leftJustified(larghezza, u' ')));
@@ -454,4 +553,283 @@ TEST_F(FrontespizioMemorizzato, LoScrittoreScriveIlRecordBArchiviatoConIRiempiti
     QString escluso;
     EXPECT_EQ(recordBScritto(QStringLiteral("RIEMPI"), false, &escluso), fv::cp1252::encode(giusto))
         << escluso.toStdString();
+}
+
+// A header no page would store as given (both identities, an entity with
+// birth data, declarant data without the declarant, a telephone whole): the
+// save stores what the pages would, tells what it dropped or changed, and
+// record B in the catalogue and as written is what the stored values give.
+TEST_F(FrontespizioMemorizzato, IlSalvataggioMemorizzaUnaSolaIdentita)
+{
+    int n = 0;
+    for (const CasoIdentita &c : casiIdentita) {
+        SCOPED_TRACE(c.caso);
+        const QString codice = QStringLiteral("IDS%1").arg(++n);
+        ChiudiDichiarazione(true);
+        InizializzaDati();
+        CodiceCorrente = codice.leftJustified(10, u' ');
+        AggiungiDato(collIVA, QStringLiteral("B2"), cfRossi);
+        AggiungiDato(collIVA, QStringLiteral("B29"), 1);
+        for (const auto &[campo, valore] : voci(c.dati))
+            AggiungiDato(collIVA, campo, valore);
+        fvtest::ScriptedInteraction ui;
+        ui.answer(fv::vbOK, QStringLiteral("è stata salvata come la scrivono le sue pagine"));
+        ASSERT_TRUE(SalvaDichiarazione());
+        ASSERT_EQ(ui.asked().size(), 1);
+        if (c.nota)
+            EXPECT_TRUE(ui.asked()[0].elenco.contains(testo(c.nota))) << ui.asked()[0].elenco.join(u'|').toStdString();
+        comeAtteso(codice, c);
+    }
+}
+
+// The same headers given by a DM110 file (the telephone as element 19), by
+// the previous year's header of a new return, and stored by an earlier
+// edition when the intermediary's data are assigned: each road stores what
+// the pages would and names what it dropped or changed.
+TEST_F(FrontespizioMemorizzato, OgniViaMemorizzaUnaSolaIdentita)
+{
+    const QString cartella = home.file(QStringLiteral("EXPORT/LUMORA/"));
+    QDir().mkpath(cartella);
+    fvsettings::writeString(QStringLiteral("PathImportazione"), home.file(QStringLiteral("EXPORT/")));
+    QStringList intermediario;
+    int n = 0;
+    for (const CasoIdentita &c : casiIdentita) {
+        SCOPED_TRACE(c.caso);
+        ++n;
+        // DM110, with no previous year.
+        annoPrecedente({});
+        if (c.dm110) {
+            const QString codice = QStringLiteral("I%1").arg(n, 2, 10, QChar(u'0'));
+            QString righe = QStringLiteral("DA00002  =") + cfRossi + QStringLiteral("\r\nDA00029  =1\r\n");
+            for (const auto &[campo, valore] : voci(c.dati))
+                righe += QStringLiteral("DA00%1  =").arg(campo.mid(1).toInt(), 3, 10, QChar(u'0')) + valore
+                         + QStringLiteral("\r\n");
+            QFile f(cartella + QStringLiteral("DM110%1.DAT").arg(codice));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(fv::cp1252::encode(righe));
+            f.close();
+            fvtest::ScriptedInteraction silenzio;
+            QString log;
+            AvanzamentoImportazione avanzamento;
+            avanzamento.log = [&log](const QString &t) { log += t; };
+            EXPECT_EQ(ImportaDichiarazioni(cartella, avanzamento).importati, 1) << log.toStdString();
+            if (c.nota)
+                EXPECT_TRUE(log.contains(QStringLiteral("Frontespizio: ") + testo(c.nota))) << log.toStdString();
+            comeAtteso(codice, c);
+        }
+        // The previous year's header.
+        {
+            const QString codice = QStringLiteral("PRE%1").arg(n);
+            annoPrecedente(voci(c.dati));
+            fvtest::ScriptedInteraction silenzio;
+            nuovaConAnnoPrecedente(codice);
+            const QStringList note = PrendiNoteAnnoPrecedente();
+            if (c.nota)
+                EXPECT_TRUE(note.contains(QStringLiteral("Frontespizio: ") + testo(c.nota)))
+                    << note.join(u'|').toStdString();
+            ASSERT_TRUE(SalvaDichiarazione());
+            comeAtteso(codice, c);
+        }
+        // Stored by an earlier edition, then the intermediary's data.
+        {
+            const QString codice = QStringLiteral("INT%1").arg(n);
+            fvtest::RigheArchiviate righe{{"B2", cfRossi, 1}, {"B29", "1", 1}};
+            for (const auto &[campo, valore] : voci(c.dati))
+                righe.append({campo, valore, 1});
+            dichiarazione(codice, cfRossi, recordB(cfRossi, {}), righe);
+            intermediario << codice;
+        }
+    }
+    DatiIntermediario dati;
+    dati.codiceFiscale = cfIntermediario;
+    dati.dataImpegno = QStringLiteral("01/03/2016");
+    const EsitoAssegnazione esito = AssegnaDatiIntermediario(dati, {});
+    EXPECT_TRUE(esito.nonAggiornate.isEmpty()) << esito.nonAggiornate.join(u'|').toStdString();
+    n = 0;
+    for (const CasoIdentita &c : casiIdentita) {
+        const QString codice = intermediario[n++];
+        if (c.nota)
+            EXPECT_TRUE(esito.riscritti.contains(codice + QStringLiteral(": ") + testo(c.nota)))
+                << c.caso << ": " << esito.riscritti.join(u'|').toStdString();
+        EXPECT_EQ(recordBDelCatalogo(codice).mid(1723, 16), cfIntermediario) << c.caso;
+        comeAtteso(codice, c);
+    }
+}
+
+// A telephone that is no prefix and number of digits: the DM110 line is
+// refused and nothing of it stored, the save refuses the return, the
+// previous year's value is left behind, the intermediary's assignment
+// leaves the return as it was.
+TEST_F(FrontespizioMemorizzato, UnTelefonoConLettereNonSiMemorizza)
+{
+    const QString cartella = home.file(QStringLiteral("EXPORT/LUMORA/"));
+    QDir().mkpath(cartella);
+    fvsettings::writeString(QStringLiteral("PathImportazione"), home.file(QStringLiteral("EXPORT/")));
+    {
+        QFile f(cartella + QStringLiteral("DM110TEL.DAT"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(fv::cp1252::encode(QStringLiteral("DA00002  =") + cfRossi
+                                   + QStringLiteral("\r\nDA00029  =1\r\nDA00012  =ROSSI\r\nDA00019  =0461 abc\r\n"
+                                                    "DA00020  =123456789\r\n")));
+        f.close();
+        fvtest::ScriptedInteraction silenzio;
+        QString log;
+        AvanzamentoImportazione avanzamento;
+        avanzamento.log = [&log](const QString &t) { log += t; };
+        EXPECT_EQ(ImportaDichiarazioni(cartella, avanzamento).importati, 1) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("B19 (non importato: \"0461 abc\" non è un prefisso di al più 4 cifre "
+                                                "e un numero di al più 8 cifre)")))
+            << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("B20 (non importato: \"123456789\" non è")));
+        for (const char *campo : {"B19", "B19p", "B19n", "B20", "B20p", "B20n"})
+            EXPECT_EQ(valoreMemorizzato(QStringLiteral("Dichiarazione0"), QStringLiteral("TEL"),
+                                        QString::fromLatin1(campo)),
+                      QStringLiteral("<nessuna riga>"));
+        EXPECT_EQ(recordBScritto(QStringLiteral("TEL"), false).mid(310, 24), QByteArray(24, ' '));
+    }
+    {
+        ChiudiDichiarazione(true);
+        InizializzaDati();
+        CodiceCorrente = QStringLiteral("TELSALVA  ");
+        AggiungiDato(collIVA, QStringLiteral("B2"), cfRossi);
+        AggiungiDato(collIVA, QStringLiteral("B29"), 1);
+        AggiungiDato(collIVA, QStringLiteral("B19"), QStringLiteral("0461 abc"));
+        fvtest::ScriptedInteraction ui;
+        ui.answer(fv::vbOK, QStringLiteral("La casella B19 della dichiarazione non può contenere \"0461 abc\""));
+        EXPECT_FALSE(SalvaDichiarazione());
+    }
+    {
+        annoPrecedente({{QStringLiteral("B12"), QStringLiteral("ROSSI")}, {QStringLiteral("B19"), QStringLiteral("0461 abc")}});
+        fvtest::ScriptedInteraction silenzio;
+        nuovaConAnnoPrecedente(QStringLiteral("TELPRE"));
+        const QStringList note = PrendiNoteAnnoPrecedente();
+        EXPECT_TRUE(note.contains(QStringLiteral("Frontespizio: B19 (\"0461 abc\") non importato: non è un prefisso di "
+                                                 "al più 4 cifre e un numero di al più 8 cifre")))
+            << note.join(u'|').toStdString();
+        EXPECT_FALSE(collIVA.Contiene(QStringLiteral("B19")));
+        ASSERT_TRUE(SalvaDichiarazione());
+    }
+    {
+        dichiarazione(QStringLiteral("TELINT"), cfRossi, recordB(cfRossi, {}),
+                      fvtest::RigheArchiviate{{"B2", cfRossi, 1}, {"B29", "1", 1}, {"B19", "0461 abc", 1}});
+        ChiudiDichiarazione(true);
+        DatiIntermediario dati;
+        dati.codiceFiscale = cfIntermediario;
+        dati.dataImpegno = QStringLiteral("01/03/2016");
+        const EsitoAssegnazione esito = AssegnaDatiIntermediario(dati, {});
+        EXPECT_TRUE(esito.nonAggiornate.contains(QStringLiteral("TELINT")));
+        EXPECT_EQ(valoreMemorizzato(QStringLiteral("Dichiarazione0"), QStringLiteral("TELINT"), QStringLiteral("B19")),
+                  QStringLiteral("0461 abc"));
+    }
+}
+
+// Opening a return never filled takes the previous year's header and the
+// communication's names: a person's birth data do not land beside the
+// communication's denomination, and the notes of the previous year name
+// what went.
+TEST_F(FrontespizioMemorizzato, LAperturaRiprendeUnaSolaIdentita)
+{
+    annoPrecedente({{QStringLiteral("B12"), QStringLiteral("ROSSI")},
+                    {QStringLiteral("B13"), QStringLiteral("MARIO")},
+                    {QStringLiteral("B21"), QStringLiteral("MILANO")},
+                    {QStringLiteral("B22"), QStringLiteral("MI")}});
+    dichiarazione(QStringLiteral("APRI"), cfRossi, recordB(cfRossi, {}), fvtest::RigheArchiviate{{"B2", cfRossi, 1}},
+                  {}, fvtest::RigheArchiviate{{"B2", cfRossi, 1}, {"B9", "SOCIETA DI PROVA", 1}, {"B12", "2015", 1}});
+    // Wired as the program wires it.
+    servizi().ImportaDichiarazionePrecedente = [] { ImportaDichiarazionePrecedente(); };
+    servizi().PrendiNoteAnnoPrecedente = [] { return PrendiNoteAnnoPrecedente(); };
+    fvtest::ScriptedInteraction ui;
+    ui.answer(fv::vbOK, QStringLiteral("Dalla dichiarazione dell'anno precedente"));
+    ASSERT_TRUE(ApriDichiarazione(QStringLiteral("APRI"), false));
+    ASSERT_FALSE(ui.asked().isEmpty());
+    EXPECT_TRUE(ui.asked()[0].elenco.contains(QStringLiteral("B14 (\"SOCIETA DI PROVA\") tolto: c'è il nome (B13)")))
+        << ui.asked()[0].elenco.join(u'|').toStdString();
+    ChiudiDichiarazione(true);
+    const CasoIdentita atteso{"apertura", "", "B12=ROSSI;B13=MARIO;B21=MILANO;B22=MI;B14=", nullptr};
+    comeAtteso(QStringLiteral("APRI"), atteso);
+}
+
+// Record Bs written by hand that the pages could never store: the writer's
+// check leaves the return out and the companion refuses the supply, each
+// naming the record, the element and what the program writes there.
+TEST_F(FrontespizioMemorizzato, UnRecordBCheLePagineNonTerrebberoRifiutato)
+{
+    const struct {
+        const char *caso;
+        bool comunicazione;
+        const char *campi; // beside the fiscal code (and, in the return, one module)
+        const char *motivo;
+    } casi[] = {
+        {"persona ed ente", false, "B12=ROSSI;B13=MARIO;B14=SOCIETA DI PROVA",
+         "elemento 14 (Denominazione, colonne 138-197): \"SOCIETA DI PROVA\" dove il programma scrive l'elemento vuoto "
+         "(c'è il nome (B13))"},
+        {"dati di nascita senza cognome", false, "B14=SOCIETA DI PROVA;B21=MILANO",
+         "elemento 21 (ComuneNascita, colonne 335-374): \"MILANO\" dove il programma scrive l'elemento vuoto (manca "
+         "il cognome (B12))"},
+        {"telefono con lettere", false, "B12=ROSSI;B19=0461 ABC",
+         "elemento 19 (Telefono, colonne 311-322): \"0461 ABC\" dove il programma scrive un prefisso e un numero di "
+         "sole cifre"},
+        {"comunicazione con persona ed ente", true, "B13=01234567897;B14=461000;B9=SOCIETA DI PROVA;B10=ROSSI",
+         "elemento 9 (Denominazione, colonne 91-150): \"SOCIETA DI PROVA\" dove il programma scrive l'elemento vuoto "
+         "(c'è il cognome (B10))"},
+        {"comunicazione con dati del dichiarante senza il suo codice fiscale", true,
+         "B13=01234567897;B14=461000;B10=ROSSI;B19=1",
+         "elemento 19 (CodiceCarica, colonne 235-236): \"1\" dove il programma scrive l'elemento vuoto (manca il "
+         "codice fiscale del dichiarante (B18))"},
+    };
+    QTemporaryDir cartella;
+    int n = 0;
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        ++n;
+        CampiIntestazione campi{{QStringLiteral("B2"), cfRossi}};
+        if (!c.comunicazione)
+            campi.append({QStringLiteral("B29"), QStringLiteral("1")});
+        for (const auto &[campo, valore] : voci(c.campi))
+            campi.append({campo, valore});
+        const QString record = CreaRecordB(campi, c.comunicazione, PercorsoFileTracciati(NomeFileTracciatiB));
+        ASSERT_EQ(record.size(), LunghezzaRecord);
+        // The companion.
+        const QByteArray fornitura = c.comunicazione
+            ? fv::cp1252::encode(CreaRecordA(QStringLiteral("IVC10")) + record + CreaRecordZ(1, 0))
+            : prova_sendrix::fileDichiarazione({}, campi, false);
+        const QString percorso = cartella.filePath(
+            QStringLiteral("%1%2.FV").arg(c.comunicazione ? QStringLiteral("IVC16") : QStringLiteral("IVA16")).arg(n, 3, 10, QChar(u'0')));
+        ASSERT_TRUE(prova_sendrix::scrivi(percorso, fornitura));
+        const prova_sendrix::Esito e = prova_sendrix::esegui({QStringLiteral("--batch"), percorso});
+        EXPECT_EQ(e.uscita, 1) << e.uscitaStandard.toStdString();
+        EXPECT_TRUE(e.uscitaStandard.contains(QStringLiteral("Record 2: ") + testo(c.motivo)))
+            << e.uscitaStandard.toStdString();
+        if (c.comunicazione)
+            continue;
+        // The writer's check of the stored record B.
+        const QString codice = QStringLiteral("MANO%1").arg(n);
+        {
+            fvtest::ScriptedInteraction silenzio;
+            salvaNuova(codice, QStringLiteral("B12"), QStringLiteral("ROSSI"));
+        }
+        db().Execute(QStringLiteral("UPDATE Catalogo SET RecordB = ? WHERE Codice = ?"), {record, codice});
+        ChiudiDichiarazione(true);
+        QString escluso;
+        EXPECT_TRUE(recordBScritto(codice, false, &escluso).startsWith("<non scritta"));
+        EXPECT_TRUE(escluso.contains(QStringLiteral("record B, ") + testo(c.motivo))) << escluso.toStdString();
+    }
+}
+
+// The pages register their exclusions and dependencies from the one
+// description, which holds the links each page has.
+TEST(LegamiFrontespizio, LaDescrizioneTieneILegamiDellePagine)
+{
+    const auto trova = [](PaginaFrontespizio p, LegameFrontespizio::Tipo t, const char *sorgente) -> QStringList {
+        for (const LegameFrontespizio &l : LegamiDellaPagina(p))
+            if (l.tipo == t && l.sorgente == QLatin1String(sorgente))
+                return l.bersagli;
+        return {QStringLiteral("<nessuno>")};
+    };
+    using T = LegameFrontespizio::Tipo;
+    EXPECT_EQ(trova(PaginaFrontespizio::Informativa, T::SePienoAzzera, "B14"), (QStringList{"B12", "B13"}));
+    EXPECT_EQ(trova(PaginaFrontespizio::Comunicazione, T::SePienoAzzera, "B10"), (QStringList{"B9"}));
+    EXPECT_EQ(trova(PaginaFrontespizio::Comunicazione, T::SePienoAzzera, "B11"), (QStringList{"<nessuno>"}));
+    EXPECT_EQ(trova(PaginaFrontespizio::DatiAnagrafici, T::SeVuotoAzzera, "B66").size(), 14);
+    EXPECT_EQ(trova(PaginaFrontespizio::Attestazioni, T::SeVuotoAzzera, "B45"), (QStringList{"B46", "B47"}));
 }

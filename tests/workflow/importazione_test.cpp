@@ -313,8 +313,12 @@ TEST_F(RigheDM110, OgniValoreCambiatoHaLaSuaNotaNelLog)
     } casi[] = {
         {"testo tagliato alla casella", QStringLiteral("DA00012  =") + lungo,
          "importato come \"" + lungo.left(24) + "\": \"" + lungo + "\" tagliato a 24 caratteri"},
-        {"testo dopo degli spazi tagliato alla casella", QStringLiteral("DA00012  =   ") + lungo.left(24),
-         "importato come \"" + lungo.left(21) + "\": \"   " + lungo.left(24) + "\" tagliato a 24 caratteri"},
+        // Blanks dropped first, then cut to the box: a text that fits once
+        // trimmed keeps every letter and is not called cut.
+        {"testo dopo degli spazi che riempie la casella", QStringLiteral("DA00012  =   ") + lungo.left(24),
+         "importato come \"" + lungo.left(24) + "\": \"   " + lungo.left(24) + "\" scritto senza spazi iniziali"},
+        {"testo dopo degli spazi tagliato alla casella", QStringLiteral("DA00012  =   ") + lungo.left(26),
+         "importato come \"" + lungo.left(24) + "\": \"   " + lungo.left(26) + "\" tagliato a 24 caratteri"},
         {"centesimi arrotondati", riga("VA005001", '=', "1.234,56"),
          "importato come \"1235\": \"1.234,56\" arrotondato all'euro"},
         {"centesimi arrotondati a zero: casella vuota", riga("VA005001", '=', "0,4"),
@@ -459,7 +463,7 @@ TEST_F(AnnoPrecedente, CopiaLeRigheBTranneQuelleEscluse)
     ImportaDichiarazionePrecedente();
 
     const QMap<QString, QString> attesa = {
-        {"B2", cfRossi}, {"B12", "ROSSI"}, {"B19", "Y"}, {"B19p", "06"}, {"B24m", "1"}, {"B29", "3"},
+        {"B2", cfRossi}, {"B12", "ROSSI"}, {"B19p", "06"}, {"B24m", "1"}, {"B29", "3"},
     };
     EXPECT_EQ(intestazione(), attesa);
     nessunRegistroAperto();
@@ -474,6 +478,9 @@ TEST_F(AnnoPrecedente, CopiaLeRigheBTranneQuelleEscluse)
             + cfRossi.toLower() + QStringLiteral("\" scritto in maiuscolo)"),
         QStringLiteral("B20p dell'anno precedente (non importato: \"X\" "),
         QStringLiteral("B25 dell'anno precedente (non importato: \"-1\" "),
+        // A telephone whole ("B019" is element 19) beside the page's prefix:
+        // the page keeps the two parts.
+        QStringLiteral("Frontespizio: B19 (\"Y\") tolto: il numero è già in B19p e B19n"),
     };
     ASSERT_EQ(note.size(), attese.size()) << note.join(u'\n').toStdString();
     for (qsizetype i = 0; i < attese.size(); ++i)
@@ -932,29 +939,29 @@ TEST_F(Importazione, NuovaOApertaNelProgrammaDiceCioCheLAnnoPrecedenteLasciaFuor
     QDir().mkpath(precedente);
     servizi().MostraInformativa = [] { AggiungiDato(collIVA, QStringLiteral("B2"), cfRossi); };
     const QString nota =
-        QStringLiteral("B14 dell'anno precedente (non importato: contiene un carattere non ammesso (TAB))");
+        QStringLiteral("B21 dell'anno precedente (non importato: contiene un carattere non ammesso (TAB))");
 
     enum Strada { Nuova, Apri, ApriSilenziosa };
     const struct {
         const char *caso;
         Strada strada;
         const char *codice;
-        const char *b14; // of the previous year
+        const char *b21; // of the previous year
         bool messaggio;
         const char *titolo;
     } casi[] = {
-        {"nuova, TAB in B14", Nuova, "NUOVA1", "ROSSI\tSRL", true, "Nuova dichiarazione"},
-        {"nuova, anno precedente pulito", Nuova, "NUOVA2", "ROSSI SRL", false, ""},
-        {"aperta, TAB in B14", Apri, "APRI1", "ROSSI\tSRL", true, "Apri dichiarazione"},
-        {"aperta, anno precedente pulito", Apri, "APRI2", "ROSSI SRL", false, ""},
-        {"aperta in silenzio, TAB in B14", ApriSilenziosa, "APRI3", "ROSSI\tSRL", false, ""},
+        {"nuova, TAB in B14", Nuova, "NUOVA1", "MILANO\tX", true, "Nuova dichiarazione"},
+        {"nuova, anno precedente pulito", Nuova, "NUOVA2", "MILANO", false, ""},
+        {"aperta, TAB in B14", Apri, "APRI1", "MILANO\tX", true, "Apri dichiarazione"},
+        {"aperta, anno precedente pulito", Apri, "APRI2", "MILANO", false, ""},
+        {"aperta in silenzio, TAB in B14", ApriSilenziosa, "APRI3", "MILANO\tX", false, ""},
     };
     for (const auto &c : casi) {
         SCOPED_TRACE(c.caso);
         const QString codice = QString::fromLatin1(c.codice);
         QFile::remove(precedente + QStringLiteral("ModelloDicor.mdb"));
         creaAnnoPrecedente(precedente + QStringLiteral("ModelloDicor.mdb"), {{"VECCHIO", cfRossi}},
-                           {{"VECCHIO", {{"B12", "VECCHIO"}, {"B14", QString::fromLatin1(c.b14)}}}});
+                           {{"VECCHIO", {{"B12", "VECCHIO"}, {"B21", QString::fromLatin1(c.b21)}}}});
         ChiudiDichiarazione(true);
         fvtest::ScriptedInteraction ui;
         if (c.strada == Nuova) {
@@ -978,7 +985,7 @@ TEST_F(Importazione, NuovaOApertaNelProgrammaDiceCioCheLAnnoPrecedenteLasciaFuor
         ASSERT_TRUE(fatto);
         EXPECT_EQ(CodiceDichiarazione(), codice);
         EXPECT_EQ(TestoDato(collIVA.Valore(QStringLiteral("B12"))), QStringLiteral("VECCHIO"));
-        EXPECT_EQ(collIVA.Contiene(QStringLiteral("B14")), !QString::fromLatin1(c.b14).contains(u'\t'));
+        EXPECT_EQ(collIVA.Contiene(QStringLiteral("B21")), !QString::fromLatin1(c.b21).contains(u'\t'));
         ASSERT_EQ(ui.messages().size(), c.messaggio ? 1 : 0) << ui.messages().join(u'\n').toStdString();
         if (c.messaggio) {
             const fvtest::Asked &a = ui.asked().last();
@@ -1021,13 +1028,15 @@ TEST_F(Importazione, IntestazioneDellAnnoPrecedenteRipresaEDettaUnaVoltaSola)
         ChiudiDichiarazione(true);
         fvtest::ScriptedInteraction ui;
         if (apertura == 1)
-            ui.answer(fv::vbOK, nota);
+            ui.answer(fv::vbOK, QStringLiteral("B14 (\"ROSSI SRL\") tolto: c'è il cognome (B12)"));
         ASSERT_TRUE(serviziComandi().ApriDichiarazione(QStringLiteral("COM03"), false));
         EXPECT_EQ(ui.messages().size(), apertura == 1 ? 1 : 0) << ui.messages().join(u'\n').toStdString();
         EXPECT_EQ(TestoDato(collIVA.Valore(QStringLiteral("B12"))), QStringLiteral("VECCHIO"));
         const QMap<QString, QString> r = righe(QStringLiteral("Dichiarazione0"), QStringLiteral("COM03"));
         EXPECT_EQ(r.value("B12/1"), QStringLiteral("VECCHIO"));
-        EXPECT_EQ(r.value("B14/1"), QStringLiteral("ROSSI SRL")) << "copied from the communication";
+        // The communication's denomination, copied, does not stand beside
+        // last year's surname: the return is a person's, as the pages keep it.
+        EXPECT_FALSE(r.contains("B14/1"));
         EXPECT_EQ(r.value("B29/1"), QStringLiteral("1"));
     }
     serviziAvvio() = avvio;

@@ -245,7 +245,7 @@ protected:
         ASSERT_TRUE(SalvaDichiarazione());
         // Written by hand, not through the pages: two digits in the record.
         db().Execute("INSERT INTO " + TabellaDelCodice("Dichiarazione0", "GUASTO") +
-                         " (NomeCampo, Valore, Modulo) VALUES ('B25', '123', 1)");
+                         " (NomeCampo, Valore, Modulo) VALUES ('B54', '123', 1)");
         ChiudiDichiarazione(true);
     }
     void TearDown() override
@@ -370,7 +370,7 @@ TEST_F(PassaggioIntermediario, ScriveLeDichiarazioniCompilateELasciaLeAltre)
 
 TEST_F(PassaggioIntermediario, SenzaDataEFirmaSoloLaDichiarazione)
 {
-    db().Execute("DELETE FROM " + TabellaDelCodice("Dichiarazione0", "GUASTO") + " WHERE NomeCampo = 'B25'");
+    db().Execute("DELETE FROM " + TabellaDelCodice("Dichiarazione0", "GUASTO") + " WHERE NomeCampo = 'B54'");
     const QVariant invio = catalogo("InvioComunicazione", "ROSSI");
     DatiIntermediario d = dati();
     d.comunicazione = false;

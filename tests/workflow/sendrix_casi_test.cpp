@@ -392,7 +392,9 @@ TEST(SendrixCasiAMano, OgniFileCheIlProgrammaNonScriveERifiutatoEAccettatoUnaVol
     const QByteArray diSocieta = fileDichiarazione(ve1Coerente, {{"B2", societa}, {"B29", "1"}}, false);
     const dicor::CampiIntestazione saldo{{"B2", cf}, {"B10", "ROSSI"}, {"B35", "2500"}, {"B36", "200"}};
     const QByteArray comunicazione = fileComunicazione(saldo);
-    const QByteArray maschio = fileDichiarazione(ve1Coerente, {{"B2", cf}, {"B24m", "1"}, {"B29", "1"}}, false);
+    // A person's sex, beside the surname it needs.
+    const QByteArray maschio =
+        fileDichiarazione(ve1Coerente, {{"B2", cf}, {"B12", "ROSSI"}, {"B24m", "1"}, {"B29", "1"}}, false);
     const auto con = [&](const Righe &righe) { return fileCon(ve1Coerente + righe, "1"); };
     const QByteArray soloAZ = fileCon({}, "1").left(1900) + fv::cp1252::encode(dicor::CreaRecordZ(0, 0));
     // A blank D record of module 1 after the return's own.

@@ -114,7 +114,8 @@ dicor::CampiIntestazione testataCompleta()
         const int larghezza = voce[1].trimmed().toInt();
         if (nome.startsWith(QLatin1String("Spazio")) || nome == u"CarattereControllo" || nome == u"FineRiga")
             continue;
-        QVariant valore = QStringLiteral("PROVA");
+        // Within its element: record B never cuts a value.
+        QVariant valore = QStringLiteral("PROVA").left(larghezza);
         if (tipo == u"CB")
             valore = 1;
         else if (tipo == u"CF")

@@ -94,10 +94,10 @@ TEST_F(RecordDellaDichiarazione, UnValoreCheNonEntraFermaIlSalvataggio)
             .toString();
     };
     const QString prima = recordB();
-    AggiungiDato(collIVA, "B25", QStringLiteral("123"));  // two digits in the record
+    AggiungiDato(collIVA, "B54", QStringLiteral("123"));  // two digits in the record
     AggiungiDato(collIVA, "B12", QStringLiteral("VERDI"));
     fvtest::ScriptedInteraction dialogo;
-    dialogo.answer(fv::vbOK, "B25");
+    dialogo.answer(fv::vbOK, "B54");
     EXPECT_FALSE(SalvaDichiarazione());
     // The return stays as it was last saved, record B included.
     EXPECT_EQ(recordB(), prima);

@@ -186,7 +186,10 @@ TEST(RecordB, FormattazionePerTipo)
         {"3", "NU", QStringLiteral("-12AB"), nullptr},
         {"27", "NU", QStringLiteral("1234"), nullptr},
         {"27", "NU", QStringLiteral("1E5"), nullptr},
-        {"3", "AN", QStringLiteral("ABCDEFGHIJ"), "ABCDEFGH"},
+        // A text is never cut: longer than its element, it is an error.
+        {"3", "AN", QStringLiteral("ABCDEFGH"), "ABCDEFGH"},
+        {"3", "AN", QStringLiteral("ABCDEFGHIJ"), nullptr, "non entra nelle 8 posizioni"},
+        {"3", "CF", QStringLiteral("ABCDEFGHI"), nullptr, "non entra nelle 8 posizioni"},
         {"3", "CF", QStringLiteral("AB"), "AB      "},
         {"3", "PR", QStringLiteral("RM"), "RM      "},
         {"3", "CN", QStringLiteral("x y"), "x y     "},

@@ -1,0 +1,279 @@
+#include "pages/RegoleFrontespizio.h"
+
+#include <QSet>
+
+#include <functional>
+
+namespace dicor {
+
+namespace {
+
+using Tipo = LegameFrontespizio::Tipo;
+using Memorizzato = LegameFrontespizio::Memorizzato;
+
+// What a source box is, for the notes: "il cognome (B12)".
+QString nomeDellaCasella(const QString &codice, ModuloDiCasella modulo)
+{
+    static const QHash<QString, QString> dichiarazione{
+        {QStringLiteral("B12"), QStringLiteral("il cognome")},
+        {QStringLiteral("B13"), QStringLiteral("il nome")},
+        {QStringLiteral("B14"), QStringLiteral("la denominazione")},
+        {QStringLiteral("B24m"), QStringLiteral("il sesso M")},
+        {QStringLiteral("B24f"), QStringLiteral("il sesso F")},
+        {QStringLiteral("B72m"), QStringLiteral("il sesso M del dichiarante")},
+        {QStringLiteral("B72f"), QStringLiteral("il sesso F del dichiarante")},
+        {QStringLiteral("B66"), QStringLiteral("il codice fiscale del dichiarante")},
+        {QStringLiteral("B94"), QStringLiteral("il codice fiscale del responsabile del CAF")},
+        {QStringLiteral("B96"), QStringLiteral("il codice fiscale del professionista")},
+    };
+    static const QHash<QString, QString> comunicazione{
+        {QStringLiteral("B9"), QStringLiteral("la denominazione")},
+        {QStringLiteral("B10"), QStringLiteral("il cognome")},
+        {QStringLiteral("B18"), QStringLiteral("il codice fiscale del dichiarante")},
+        {QStringLiteral("B40"), QStringLiteral("il codice fiscale dell'intermediario")},
+        {QStringLiteral("B42"), QStringLiteral("l'impegno a trasmettere la comunicazione del contribuente")},
+        {QStringLiteral("B43"), QStringLiteral("l'impegno a trasmettere la comunicazione predisposta")},
+    };
+    const QString nome = (modulo == ModuloDiCasella::Comunicazione ? comunicazione : dichiarazione).value(codice);
+    return (nome.isEmpty() ? QStringLiteral("la casella") : nome) + QStringLiteral(" (") + codice + u')';
+}
+
+QList<LegameFrontespizio> informativa()
+{
+    // Registered before loading: the box loaded last wins.
+    return {
+        {Tipo::SePienoAzzera, QStringLiteral("B14"), {QStringLiteral("B12"), QStringLiteral("B13")}, Memorizzato::Sempre},
+        {Tipo::SePienoAzzera, QStringLiteral("B12"), {QStringLiteral("B14")}, Memorizzato::Sempre},
+        {Tipo::SePienoAzzera, QStringLiteral("B13"), {QStringLiteral("B14")}, Memorizzato::Sempre},
+    };
+}
+
+QList<LegameFrontespizio> datiAnagrafici()
+{
+    const auto l = [](std::initializer_list<const char *> codici) {
+        QStringList c;
+        for (const char *codice : codici)
+            c << QString::fromLatin1(codice);
+        return c;
+    };
+    return {
+        // The kind of declaration: the page stores the ticks as loaded.
+        {Tipo::SePienoAzzera, QStringLiteral("B9"), l({"B10", "B11"}), Memorizzato::Mai},
+        {Tipo::SePienoAzzera, QStringLiteral("B10"), l({"B9", "B11"}), Memorizzato::Mai},
+        {Tipo::SePienoAzzera, QStringLiteral("B11"), l({"B9", "B10"}), Memorizzato::Mai},
+        {Tipo::SePienoAzzera, QStringLiteral("B24m"), l({"B24f"}), Memorizzato::Sempre},
+        {Tipo::SePienoAzzera, QStringLiteral("B24f"), l({"B24m"}), Memorizzato::Sempre},
+        {Tipo::SePienoAzzera, QStringLiteral("B72m"), l({"B72f"}), Memorizzato::Sempre},
+        {Tipo::SePienoAzzera, QStringLiteral("B72f"), l({"B72m"}), Memorizzato::Sempre},
+        {Tipo::SeVuotoAzzera, QStringLiteral("B12"), l({"B13", "B21", "B22", "B23", "B24m", "B24f"}),
+         Memorizzato::Sempre},
+        {Tipo::SeVuotoAzzera, QStringLiteral("B14"), l({"B25"}), Memorizzato::Sempre},
+        {Tipo::SeVuotoAzzera, QStringLiteral("B66"),
+         l({"B67", "B69", "B70", "B71", "B72m", "B72f", "B73", "B74", "B75", "B68", "B81", "B83", "B82", "B84"}),
+         Memorizzato::Sempre},
+    };
+}
+
+QList<LegameFrontespizio> attestazioni()
+{
+    QList<LegameFrontespizio> legami{
+        // The CAF's code without its responsible person is stored again as
+        // loaded; it goes only with a responsible person the professional
+        // has displaced.
+        {Tipo::SeVuotoAzzera, QStringLiteral("B94"), {QStringLiteral("B95")}, Memorizzato::ACascata},
+        {Tipo::SePienoAzzera, QStringLiteral("B94"), {QStringLiteral("B96")}, Memorizzato::Sempre},
+        {Tipo::SePienoAzzera, QStringLiteral("B96"), {QStringLiteral("B94")}, Memorizzato::Sempre},
+    };
+    // Each control-body row needs its subject code; a row stored without it
+    // is stored again as loaded.
+    for (int riga = 0; riga < 5; ++riga) {
+        const int n = 33 + 3 * riga;
+        legami.append({Tipo::SeVuotoAzzera, QStringLiteral("B%1").arg(n),
+                       {QStringLiteral("B%1").arg(n + 1), QStringLiteral("B%1").arg(n + 2)}, Memorizzato::Mai});
+    }
+    return legami;
+}
+
+QList<LegameFrontespizio> comunicazione()
+{
+    QStringList intermediario;
+    for (int n = 41; n <= 45; ++n)
+        intermediario << QStringLiteral("B%1").arg(n);
+    return {
+        // B11 empties nothing: only the surname empties the denomination.
+        {Tipo::SePienoAzzera, QStringLiteral("B9"), {QStringLiteral("B10"), QStringLiteral("B11")}, Memorizzato::Sempre},
+        {Tipo::SePienoAzzera, QStringLiteral("B10"), {QStringLiteral("B9")}, Memorizzato::Sempre},
+        {Tipo::SePienoAzzera, QStringLiteral("B42"), {QStringLiteral("B43")}, Memorizzato::Sempre},
+        {Tipo::SePienoAzzera, QStringLiteral("B43"), {QStringLiteral("B42")}, Memorizzato::Sempre},
+        {Tipo::SeVuotoAzzera, QStringLiteral("B18"), {QStringLiteral("B19"), QStringLiteral("B20")},
+         Memorizzato::Sempre},
+        {Tipo::SeVuotoAzzera, QStringLiteral("B40"), intermediario, Memorizzato::Sempre},
+    };
+}
+
+bool cifre(QStringView t)
+{
+    if (t.isEmpty())
+        return false;
+    for (QChar c : t)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+} // namespace
+
+const QList<LegameFrontespizio> &LegamiDellaPagina(PaginaFrontespizio pagina)
+{
+    static const QList<LegameFrontespizio> pagine[] = {informativa(), datiAnagrafici(), attestazioni(),
+                                                       comunicazione()};
+    return pagine[int(pagina)];
+}
+
+std::optional<std::pair<QString, QString>> TelefonoComeLaPagina(QStringView valore)
+{
+    const QStringView t = valore.trimmed();
+    if (t.isEmpty())
+        return std::pair<QString, QString>{};
+    // Digits alone: the number.
+    if (cifre(t))
+        return t.size() <= 8 ? std::optional(std::pair{QString(), t.toString()}) : std::nullopt;
+    // The prefix, one separator (blanks, "/" or "-", with blanks around
+    // it), the number.
+    qsizetype i = 0;
+    while (i < t.size() && t[i].isDigit() && t[i].unicode() < 0x80)
+        ++i;
+    const QStringView prefisso = t.left(i);
+    qsizetype j = i;
+    while (j < t.size() && t[j] == u' ')
+        ++j;
+    if (j < t.size() && (t[j] == u'/' || t[j] == u'-'))
+        ++j;
+    while (j < t.size() && t[j] == u' ')
+        ++j;
+    const QStringView numero = t.sliced(j);
+    if (j == i || !cifre(prefisso) || !cifre(numero) || prefisso.size() > 4 || numero.size() > 8)
+        return std::nullopt;
+    return std::pair{prefisso.toString(), numero.toString()};
+}
+
+QString ModificaFrontespizio::nota() const
+{
+    const QString testa = codice + QStringLiteral(" (\"") + prima + QStringLiteral("\") ");
+    if (rifiutato)
+        return testa + QStringLiteral("non ammesso: ") + motivo;
+    if (dopo.isEmpty())
+        return testa + QStringLiteral("tolto: ") + motivo;
+    return testa + QStringLiteral("scritto \"") + dopo + QStringLiteral("\": ") + motivo;
+}
+
+QList<ModificaFrontespizio> FrontespizioComeLePagine(IntestazioneDaRegolare &intestazione, ModuloDiCasella modulo)
+{
+    QList<ModificaFrontespizio> esito;
+    QList<const LegameFrontespizio *> legami;
+    const bool comunicazione = modulo == ModuloDiCasella::Comunicazione;
+    for (PaginaFrontespizio p : comunicazione ? std::initializer_list<PaginaFrontespizio>{PaginaFrontespizio::Comunicazione}
+                                               : std::initializer_list<PaginaFrontespizio>{
+                                                     PaginaFrontespizio::Informativa, PaginaFrontespizio::DatiAnagrafici,
+                                                     PaginaFrontespizio::Attestazioni})
+        for (const LegameFrontespizio &l : LegamiDellaPagina(p))
+            legami << &l;
+
+    // Telephone and fax as the page keeps them: prefix and number. A whole
+    // value is split; beside the page's two parts it is one too many.
+    if (!comunicazione)
+        for (const char *base : {"B19", "B20"}) {
+            const QString intero = QString::fromLatin1(base);
+            const QString valore = intestazione.valore(intero);
+            if (valore.isEmpty())
+                continue;
+            const QString p = intero + u'p', n = intero + u'n';
+            if (!intestazione.valore(p).isEmpty() || !intestazione.valore(n).isEmpty()) {
+                intestazione.imposta(intero, {});
+                esito.append({intero, valore, {}, QStringLiteral("il numero è già in %1 e %2").arg(p, n)});
+                continue;
+            }
+            const auto parti = TelefonoComeLaPagina(valore);
+            if (!parti) {
+                esito.append({intero, valore, {},
+                              QStringLiteral("non è un prefisso di al più 4 cifre e un numero di al più 8 cifre"), true});
+                continue;
+            }
+            intestazione.imposta(intero, {});
+            intestazione.imposta(p, parti->first);
+            intestazione.imposta(n, parti->second);
+            const QString scritto = parti->first.isEmpty()
+                ? QStringLiteral("%1 \"%2\"").arg(n, parti->second)
+                : QStringLiteral("%1 \"%2\" e %3 \"%4\"").arg(p, parti->first, n, parti->second);
+            esito.append({intero, valore, scritto, QStringLiteral("prefisso e numero come li tiene la pagina")});
+        }
+
+    QSet<QString> svuotati;
+    std::function<void(const QString &, const QString &)> togli = [&](const QString &codice,
+                                                                       const QString &motivo) {
+        // The sex as record B gives it ("B24", "M" or "F") goes with its ticks.
+        if (!comunicazione && (codice == u"B24m" || codice == u"B24f" || codice == u"B72m" || codice == u"B72f"))
+            if (const QString intero = codice.chopped(1); !svuotati.contains(intero)) {
+                svuotati.insert(intero);
+                togli(intero, motivo);
+            }
+        const QString valore = intestazione.valore(codice);
+        if (valore.isEmpty())
+            return;
+        intestazione.imposta(codice, {});
+        svuotati.insert(codice);
+        esito.append({codice, valore, {}, motivo});
+    };
+    const auto dipendenze = [&](bool cascata) {
+        for (const LegameFrontespizio *l : legami) {
+            if (l->tipo != Tipo::SeVuotoAzzera || l->memorizzato == Memorizzato::Mai)
+                continue;
+            if (l->memorizzato == Memorizzato::ACascata && !(cascata && svuotati.contains(l->sorgente)))
+                continue;
+            if (!intestazione.valore(l->sorgente).isEmpty())
+                continue;
+            for (const QString &b : l->bersagli)
+                togli(b, QStringLiteral("manca ") + nomeDellaCasella(l->sorgente, modulo));
+        }
+    };
+    // What needs a box that is not there goes first: a first name without
+    // a surname empties no denomination.
+    dipendenze(false);
+    // Of two boxes that exclude each other, the one the pages load last
+    // stays, as the pages keep them on loading.
+    for (auto it = legami.crbegin(); it != legami.crend(); ++it) {
+        const LegameFrontespizio *l = *it;
+        if (l->tipo != Tipo::SePienoAzzera || l->memorizzato != Memorizzato::Sempre
+            || intestazione.valore(l->sorgente).isEmpty())
+            continue;
+        for (const QString &b : l->bersagli)
+            togli(b, QStringLiteral("c'è ") + nomeDellaCasella(l->sorgente, modulo));
+    }
+    // And what needed a box that has gone.
+    dipendenze(true);
+    return esito;
+}
+
+QString IntestazioneInElenco::valore(const QString &codice) const
+{
+    for (const auto &[c, v] : voci)
+        if (c.compare(codice, Qt::CaseInsensitive) == 0)
+            return v.trimmed();
+    return {};
+}
+
+void IntestazioneInElenco::imposta(const QString &codice, const QString &valore)
+{
+    for (qsizetype i = 0; i < voci.size(); ++i)
+        if (voci[i].first.compare(codice, Qt::CaseInsensitive) == 0) {
+            if (valore.isEmpty())
+                voci.removeAt(i);
+            else
+                voci[i].second = valore;
+            return;
+        }
+    if (!valore.isEmpty())
+        voci.append({codice, valore});
+}
+
+} // namespace dicor

@@ -1,0 +1,110 @@
+#pragma once
+// The header as its pages keep it: which boxes of the frontispiece (the
+// annual return's Informativa, Dati anagrafici and Attestazioni) and of the
+// communication exclude each other or depend on another, written once as
+// data. The pages register their exclusions (SePienoAzzera) and
+// dependencies (SeVuotoAzzera) from it, and every road that stores a header
+// without the pages (the save, the imports, the previous year's header taken
+// on opening, the intermediary wizard) and the check of record B bring the
+// header to what the pages would store with FrontespizioComeLePagine.
+//
+// What the pages keep, and so the rule:
+//   - a taxpayer is a person or an entity, never both: where a surname (B12)
+//     and a denomination (B14) meet, surname and name stay and the
+//     denomination goes (what the Informativa keeps on loading), its legal
+//     nature (B25) with it; no first name, birth data or sex without a
+//     surname, no legal nature without a denomination, no declarant data
+//     without the declarant's fiscal code (B66); one sex tick of two;
+//     the CAF's responsible person and the professional exclude each other
+//     (the professional stays, the CAF's code goes with its responsible
+//     person, as the Attestazioni keep them on loading);
+//   - in the communication: a surname (B10) drops the denomination (B9), a
+//     denomination without a surname drops the first name (B11); no
+//     declarant data (B19, B20) without its fiscal code (B18), no
+//     intermediary data (B41 to B45) without its fiscal code (B40); one
+//     commitment tick of two (B42, B43);
+//   - telephone and fax as the page keeps them: a prefix of at most 4 digits
+//     (B19p, B20p) and a number of at most 8 (B19n, B20n). A whole value
+//     ("B19", "B20", as an earlier version or an import gives it) is split
+//     into them when it reads as prefix and number, else it cannot be kept.
+// What a page stores again as loaded (a control-body fiscal code without its
+// subject code, the CAF's code without its responsible person) stays.
+#include "pages/RegoleCaselle.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <utility>
+
+namespace dicor {
+
+// The header pages, each with its links in the order it registers them.
+enum class PaginaFrontespizio : quint8 { Informativa, DatiAnagrafici, Attestazioni, Comunicazione };
+
+struct LegameFrontespizio {
+    // SePienoAzzera: filling the source empties the targets. SeVuotoAzzera:
+    // the targets are enabled only while the source is filled.
+    enum class Tipo : quint8 { SePienoAzzera, SeVuotoAzzera };
+    // How a stored header is brought to what the page keeps: Sempre, the
+    // link holds for every stored header (for an exclusion, the box the
+    // page loads last wins); ACascata, only where the rule itself has
+    // emptied the source (the page stores again what it loaded); Mai, the
+    // page stores the boxes as loaded.
+    enum class Memorizzato : quint8 { Sempre, ACascata, Mai };
+
+    Tipo tipo;
+    QString sorgente;
+    QStringList bersagli;
+    Memorizzato memorizzato;
+};
+
+// The links of a page, in the order the page registers them.
+const QList<LegameFrontespizio> &LegamiDellaPagina(PaginaFrontespizio pagina);
+
+// A header as the rule reads and changes it.
+class IntestazioneDaRegolare {
+public:
+    virtual ~IntestazioneDaRegolare() = default;
+    // The value of a box ("B12", "B24m"), without the blanks at its ends;
+    // empty when the header holds none.
+    virtual QString valore(const QString &codice) const = 0;
+    // Gives the box a value (empty: the box is emptied).
+    virtual void imposta(const QString &codice, const QString &valore) = 0;
+};
+
+// One value the rule dropped or changed, or could not keep.
+struct ModificaFrontespizio {
+    QString codice;
+    QString prima;
+    QString dopo; // empty: dropped
+    QString motivo;
+    // A value no page could hold in any form (a telephone with letters):
+    // left as it stood, for the caller to refuse.
+    bool rifiutato = false;
+
+    // "B14 (\"SOCIETA\"): tolto, il contribuente ha cognome e nome (B12)".
+    QString nota() const;
+};
+
+// Brings the header to what the pages would store (see above), in place,
+// and answers every value dropped or changed, in the order it was met.
+// Cheap: a few look-ups of the boxes that have links.
+QList<ModificaFrontespizio> FrontespizioComeLePagine(IntestazioneDaRegolare &intestazione, ModuloDiCasella modulo);
+
+// A telephone or fax number given whole ("0461 123456", "0461/123456",
+// "0461-123456", "123456") as the page keeps it: prefix and number, digits
+// only, within 4 and 8; the prefix empty for digits alone (at most 8). None
+// for anything else (letters, a number too long).
+std::optional<std::pair<QString, QString>> TelefonoComeLaPagina(QStringView valore);
+
+// The header as a plain list of boxes and values, in their order: for the
+// check of a record B read back and for the tests.
+class IntestazioneInElenco : public IntestazioneDaRegolare {
+public:
+    QList<std::pair<QString, QString>> voci;
+    QString valore(const QString &codice) const override;
+    void imposta(const QString &codice, const QString &valore) override;
+};
+
+} // namespace dicor

@@ -1,0 +1,129 @@
+// The header as its pages keep it: one description of the exclusions and
+// dependencies of the header pages, and the rule that brings a stored header
+// to what the pages would store.
+#include "pages/RegoleFrontespizio.h"
+
+#include <gtest/gtest.h>
+
+using namespace dicor;
+
+namespace {
+
+// "B12=ROSSI;B13=MARIO" as a header.
+IntestazioneInElenco intestazione(const char *voci)
+{
+    IntestazioneInElenco i;
+    for (const QString &v : QString::fromUtf8(voci).split(u';', Qt::SkipEmptyParts)) {
+        const qsizetype uguale = v.indexOf(u'=');
+        i.voci.append({v.left(uguale), v.mid(uguale + 1)});
+    }
+    return i;
+}
+
+QString comeTesto(const IntestazioneInElenco &i)
+{
+    QStringList t;
+    for (const auto &[c, v] : i.voci)
+        t << c + u'=' + v;
+    return t.join(u';');
+}
+
+struct CasoFrontespizio {
+    const char *caso;
+    bool comunicazione;
+    const char *prima;
+    const char *dopo;  // the header kept, in its order
+    const char *note;  // the notes, joined by "|"
+};
+
+const CasoFrontespizio casi[] = {
+    {"una persona resta com'è", false, "B12=ROSSI;B13=MARIO;B21=MILANO;B24m=1", "B12=ROSSI;B13=MARIO;B21=MILANO;B24m=1",
+     ""},
+    {"un ente resta com'è", false, "B14=ROSSI SRL;B25=37", "B14=ROSSI SRL;B25=37", ""},
+    {"persona ed ente: restano cognome e nome", false, "B14=ROSSI SRL;B25=37;B12=ROSSI;B13=MARIO",
+     "B12=ROSSI;B13=MARIO",
+     "B14 (\"ROSSI SRL\") tolto: c'è il nome (B13)|B25 (\"37\") tolto: manca la denominazione (B14)"},
+    {"solo cognome ed ente", false, "B12=ROSSI;B14=ROSSI SRL", "B12=ROSSI",
+     "B14 (\"ROSSI SRL\") tolto: c'è il cognome (B12)"},
+    {"un nome senza cognome non toglie la denominazione", false, "B13=MARIO;B14=ROSSI SRL", "B14=ROSSI SRL",
+     "B13 (\"MARIO\") tolto: manca il cognome (B12)"},
+    {"il sesso di record B senza cognome", false, "B14=ROSSI SRL;B24=F", "B14=ROSSI SRL",
+     "B24 (\"F\") tolto: manca il cognome (B12)"},
+    {"due sessi: resta quello caricato per ultimo", false, "B12=ROSSI;B24m=1;B24f=1", "B12=ROSSI;B24f=1",
+     "B24m (\"1\") tolto: c'è il sesso F (B24f)"},
+    {"natura giuridica senza denominazione", false, "B25=37", "", "B25 (\"37\") tolto: manca la denominazione (B14)"},
+    {"dichiarante senza codice fiscale", false, "B67=1;B70=BIANCHI;B66=", "",
+     "B67 (\"1\") tolto: manca il codice fiscale del dichiarante (B66)|B70 (\"BIANCHI\") tolto: manca il codice "
+     "fiscale del dichiarante (B66)"},
+    {"CAF e professionista: resta il professionista", false, "B94=AAA;B95=123;B96=BBB", "B96=BBB",
+     "B94 (\"AAA\") tolto: c'è il codice fiscale del professionista (B96)|B95 (\"123\") tolto: manca il codice "
+     "fiscale del responsabile del CAF (B94)"},
+    {"il codice del CAF senza responsabile resta come caricato", false, "B95=123", "B95=123", ""},
+    {"una riga dell'organo di controllo senza codice resta", false, "B34=AAA;B35=1", "B34=AAA;B35=1", ""},
+    {"il tipo di dichiarazione resta come caricato", false, "B9=1;B10=1", "B9=1;B10=1", ""},
+    {"telefono intero", false, "B19=0461 123456", "B19p=0461;B19n=123456",
+     "B19 (\"0461 123456\") scritto \"B19p \"0461\" e B19n \"123456\"\": prefisso e numero come li tiene la pagina"},
+    {"telefono intero accanto alle sue parti", false, "B19=0461123456;B19p=0461;B19n=123456",
+     "B19p=0461;B19n=123456", "B19 (\"0461123456\") tolto: il numero è già in B19p e B19n"},
+    {"fax con lettere", false, "B20=0461 abc", "B20=0461 abc",
+     "B20 (\"0461 abc\") non ammesso: non è un prefisso di al più 4 cifre e un numero di al più 8 cifre"},
+    {"comunicazione: il cognome toglie la denominazione", true, "B9=ROSSI SRL;B10=ROSSI;B11=MARIO",
+     "B10=ROSSI;B11=MARIO", "B9 (\"ROSSI SRL\") tolto: c'è il cognome (B10)"},
+    {"comunicazione: la denominazione toglie il nome", true, "B9=ROSSI SRL;B11=MARIO", "B9=ROSSI SRL",
+     "B11 (\"MARIO\") tolto: c'è la denominazione (B9)"},
+    {"comunicazione: il nome da solo resta", true, "B11=MARIO", "B11=MARIO", ""},
+    {"comunicazione: dichiarante e intermediario senza codice fiscale", true, "B19=1;B20=01234567897;B41=123;B45=1",
+     "",
+     "B19 (\"1\") tolto: manca il codice fiscale del dichiarante (B18)|B20 (\"01234567897\") tolto: manca il codice "
+     "fiscale del dichiarante (B18)|B41 (\"123\") tolto: manca il codice fiscale dell'intermediario (B40)|B45 "
+     "(\"1\") tolto: manca il codice fiscale dell'intermediario (B40)"},
+    {"comunicazione: due impegni", true, "B40=AAA;B42=1;B43=1", "B40=AAA;B43=1",
+     "B42 (\"1\") tolto: c'è l'impegno a trasmettere la comunicazione predisposta (B43)"},
+};
+
+} // namespace
+
+TEST(RegoleFrontespizio, LIntestazioneComeLaTengonoLePagine)
+{
+    for (const CasoFrontespizio &c : casi) {
+        SCOPED_TRACE(c.caso);
+        IntestazioneInElenco i = intestazione(c.prima);
+        i.voci.removeIf([](const auto &v) { return v.second.isEmpty(); });
+        QStringList note;
+        for (const ModificaFrontespizio &m : FrontespizioComeLePagine(
+                 i, c.comunicazione ? ModuloDiCasella::Comunicazione : ModuloDiCasella::Dichiarazione))
+            note << m.nota();
+        EXPECT_EQ(comeTesto(i), QString::fromUtf8(c.dopo));
+        EXPECT_EQ(note.join(u'|'), QString::fromUtf8(c.note));
+        // What the rule leaves, it leaves as it is.
+        if (QString::fromUtf8(c.note).contains(QStringLiteral("non ammesso")))
+            continue;
+        EXPECT_TRUE(FrontespizioComeLePagine(i, c.comunicazione ? ModuloDiCasella::Comunicazione
+                                                                 : ModuloDiCasella::Dichiarazione)
+                        .isEmpty());
+    }
+}
+
+TEST(RegoleFrontespizio, IlTelefonoComeLoTieneLaPagina)
+{
+    using Parti = std::optional<std::pair<QString, QString>>;
+    const struct {
+        const char *dato;
+        Parti atteso;
+    } casi[] = {
+        {"0461 123456", std::pair{QStringLiteral("0461"), QStringLiteral("123456")}},
+        {" 0461/123456 ", std::pair{QStringLiteral("0461"), QStringLiteral("123456")}},
+        {"0461 - 12345678", std::pair{QStringLiteral("0461"), QStringLiteral("12345678")}},
+        {"12345678", std::pair{QString(), QStringLiteral("12345678")}},
+        {"", std::pair{QString(), QString()}},
+        {"123456789", std::nullopt},        // digits alone beyond the number's 8
+        {"04611 123456", std::nullopt},     // a prefix of 5
+        {"0461 123456789", std::nullopt},   // a number of 9
+        {"0461 abc", std::nullopt},
+        {"0461 12 34", std::nullopt},       // two separators
+        {"+39 0461 123456", std::nullopt},
+        {"0461/", std::nullopt},
+    };
+    for (const auto &c : casi)
+        EXPECT_EQ(TelefonoComeLaPagina(QString::fromUtf8(c.dato)), c.atteso) << c.dato;
+}
