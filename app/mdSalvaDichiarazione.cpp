@@ -194,6 +194,14 @@ void controllaLeggibili(const QString &codice, const QStringList &tabelle)
     }
 }
 
+// A deletion that failed, before or while it ran: nothing was deleted.
+void eliminazioneFallita(const QString &codice, const fv::FvError &e)
+{
+    riferisci(QStringLiteral("Errore nell'eliminazione della dichiarazione '") + codice +
+                  QStringLiteral("': nessun dato è stato eliminato."),
+              e);
+}
+
 // Whether `tabelle` may be written, before the user is asked to confirm a
 // deletion: a table that cannot be read is told, and nothing is deleted.
 bool eliminabili(const QString &codice, const QStringList &tabelle)
@@ -204,9 +212,7 @@ bool eliminabili(const QString &codice, const QStringList &tabelle)
         controllaLeggibili(codice, tabelle);
         return true;
     } catch (const fv::FvError &e) {
-        riferisci(QStringLiteral("Errore nell'eliminazione della dichiarazione '") + codice +
-                      QStringLiteral("': nessun dato è stato eliminato."),
-                  e);
+        eliminazioneFallita(codice, e);
         return false;
     }
 }
@@ -222,9 +228,7 @@ bool inTransazione(const QString &codice, F opera)
         t.Conferma();
         return true;
     } catch (const fv::FvError &e) {
-        riferisci(QStringLiteral("Errore nell'eliminazione della dichiarazione '") + codice +
-                      QStringLiteral("': nessun dato è stato eliminato."),
-                  e);
+        eliminazioneFallita(codice, e);
         return false;
     }
 }
