@@ -3,6 +3,8 @@
 #include <QSet>
 
 #include <functional>
+#include <span>
+#include <vector>
 
 namespace dicor {
 
@@ -111,6 +113,18 @@ QList<LegameFrontespizio> comunicazione()
     };
 }
 
+// The header pages of the annual return, or the communication's, in the
+// order the program opens them.
+std::span<const PaginaFrontespizio> pagineDelModello(bool comunicazione)
+{
+    static constexpr PaginaFrontespizio dellaDichiarazione[] = {
+        PaginaFrontespizio::Informativa, PaginaFrontespizio::DatiAnagrafici, PaginaFrontespizio::Attestazioni};
+    static constexpr PaginaFrontespizio dellaComunicazione[] = {PaginaFrontespizio::Comunicazione};
+    if (comunicazione)
+        return dellaComunicazione;
+    return dellaDichiarazione;
+}
+
 bool cifre(QStringView t)
 {
     if (t.isEmpty())
@@ -128,6 +142,60 @@ const QList<LegameFrontespizio> &LegamiDellaPagina(PaginaFrontespizio pagina)
     static const QList<LegameFrontespizio> pagine[] = {informativa(), datiAnagrafici(), attestazioni(),
                                                        comunicazione()};
     return pagine[int(pagina)];
+}
+
+namespace {
+
+// The element of record B a box stands in: "B24m" in 24.
+int elementoDellaCasella(const QString &codice)
+{
+    int n = 0;
+    for (qsizetype i = 1; i < codice.size() && codice[i].isDigit(); ++i)
+        n = n * 10 + codice[i].digitValue();
+    return n;
+}
+
+// A link that holds for every stored header, by the elements of its boxes.
+struct LegameDiElementi {
+    bool sePieno;
+    int sorgente;
+    std::vector<int> bersagli;
+};
+
+std::vector<LegameDiElementi> legamiDiElementi(std::span<const PaginaFrontespizio> pagine)
+{
+    std::vector<LegameDiElementi> v;
+    for (PaginaFrontespizio p : pagine)
+        for (const LegameFrontespizio &l : LegamiDellaPagina(p)) {
+            // One that follows another's emptying acts only after it.
+            if (l.memorizzato != LegameFrontespizio::Memorizzato::Sempre)
+                continue;
+            LegameDiElementi e{l.tipo == Tipo::SePienoAzzera, elementoDellaCasella(l.sorgente), {}};
+            for (const QString &b : l.bersagli)
+                // The two ticks of one element are one value of record B.
+                if (const int n = elementoDellaCasella(b); n != e.sorgente)
+                    e.bersagli.push_back(n);
+            v.push_back(std::move(e));
+        }
+    return v;
+}
+
+} // namespace
+
+bool LegamiDaApplicare(const std::bitset<128> &pieni, ModuloDiCasella modulo)
+{
+    static const std::vector<LegameDiElementi> legami[2] = {legamiDiElementi(pagineDelModello(false)),
+                                                            legamiDiElementi(pagineDelModello(true))};
+    for (const LegameDiElementi &l : legami[modulo == ModuloDiCasella::Comunicazione ? 1 : 0]) {
+        // An exclusion acts where its source is filled, a dependency where
+        // it is empty.
+        if (pieni.test(size_t(l.sorgente)) != l.sePieno)
+            continue;
+        for (int b : l.bersagli)
+            if (pieni.test(size_t(b)))
+                return true;
+    }
+    return false;
 }
 
 std::optional<std::pair<QString, QString>> TelefonoComeLaPagina(QStringView valore)
@@ -172,10 +240,7 @@ QList<ModificaFrontespizio> FrontespizioComeLePagine(IntestazioneDaRegolare &int
     QList<ModificaFrontespizio> esito;
     QList<const LegameFrontespizio *> legami;
     const bool comunicazione = modulo == ModuloDiCasella::Comunicazione;
-    for (PaginaFrontespizio p : comunicazione ? std::initializer_list<PaginaFrontespizio>{PaginaFrontespizio::Comunicazione}
-                                               : std::initializer_list<PaginaFrontespizio>{
-                                                     PaginaFrontespizio::Informativa, PaginaFrontespizio::DatiAnagrafici,
-                                                     PaginaFrontespizio::Attestazioni})
+    for (PaginaFrontespizio p : pagineDelModello(comunicazione))
         for (const LegameFrontespizio &l : LegamiDellaPagina(p))
             legami << &l;
 

@@ -34,6 +34,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <bitset>
 #include <optional>
 #include <utility>
 
@@ -91,6 +92,14 @@ struct ModificaFrontespizio {
 // and answers every value dropped or changed, in the order it was met.
 // Cheap: a few look-ups of the boxes that have links.
 QList<ModificaFrontespizio> FrontespizioComeLePagine(IntestazioneDaRegolare &intestazione, ModuloDiCasella modulo);
+
+// Whether FrontespizioComeLePagine may drop anything from a header read
+// back from a record B whose filled elements are `pieni` (bit n: element n
+// holds a value; a box "B24m" stands in element 24): two elements whose
+// boxes exclude each other, or an element whose box needs an empty one.
+// False: the links leave that header as it is (a whole telephone or fax
+// is the caller's to judge). Cheap, for the check of every record B.
+bool LegamiDaApplicare(const std::bitset<128> &pieni, ModuloDiCasella modulo);
 
 // A telephone or fax number given whole ("0461 123456", "0461/123456",
 // "0461-123456", "123456") as the page keeps it: prefix and number, digits

@@ -198,6 +198,26 @@ QString difettoDelTestoMemorizzato(const dicor::RegolaCasella *regola, QStringVi
 // fax as prefix and number) and the one rule is applied to them.
 QList<std::pair<int, QString>> difettiDelFrontespizio(const dicor::CampiIntestazione &campi, bool comunicazione)
 {
+    // Nearly every header is as the pages keep it: told from the elements
+    // filled, before any field is put as the pages hold it.
+    std::bitset<128> pieni;
+    bool telefono = false;
+    for (const dicor::CampoIntestazione &c : campi) {
+        const QString valore = c.valore.toString();
+        if (std::all_of(valore.begin(), valore.end(), [](QChar ch) { return ch == u'0' || ch == u' '; }))
+            continue;
+        const int n = QStringView(c.nomeCampo).sliced(1).toInt();
+        if (n > 0 && n < int(pieni.size()))
+            pieni.set(size_t(n));
+        // Telephone and fax of digits alone are a prefix and a number.
+        telefono = telefono
+            || (!comunicazione && (n == 19 || n == 20)
+                && (valore.size() > 12
+                    || !std::all_of(valore.begin(), valore.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; })));
+    }
+    if (!telefono && !dicor::LegamiDaApplicare(pieni, comunicazione ? dicor::ModuloDiCasella::Comunicazione
+                                                                    : dicor::ModuloDiCasella::Dichiarazione))
+        return {};
     dicor::IntestazioneInElenco intestazione;
     QHash<int, QString> letti;
     intestazione.voci.reserve(campi.size() + 2);
@@ -1068,6 +1088,16 @@ void RecordScrivibili::giudicaNumeroModuli()
 }
 
 // The rows as the writer takes them, each value as its box takes it.
+void RecordScrivibili::difettoDellaRiga(const Riga &r, bool casella, QString rilievo, bool contenuto)
+{
+    const QString codice = QString::fromLatin1(this->codice(r).trimmed());
+    const QString luogo = QStringLiteral("modulo %1, %2").arg(r.modulo).arg(codice);
+    if (casella)
+        difettoDellaCasella(r.record, luogo, std::move(rilievo), codice, r.modulo, contenuto);
+    else
+        difettoDi(r.record, luogo + QStringLiteral(": ") + rilievo, contenuto);
+}
+
 void RecordScrivibili::giudicaRighe()
 {
     const Riga *precedente = nullptr;
@@ -1098,13 +1128,6 @@ void RecordScrivibili::giudicaRighe()
         if (codice.startsWith('V'))
             regola = r.voce ? (!minuscole && !r.voce->comunicazione ? r.voce->regola : nullptr)
                             : dicor::RegolaDellaCasella(testoCodice());
-        // A defect of a box of the pages is located in it.
-        const auto difetto = [&](QString rilievo, bool contenuto = false) {
-            if (regola)
-                difettoDellaCasella(r.record, dove(), std::move(rilievo), testoCodice(), r.modulo, contenuto);
-            else
-                difettoDi(r.record, dove() + QStringLiteral(": ") + rilievo, contenuto);
-        };
         if (!regola && minuscole)
             difettoDi(r.record, dove() + QStringLiteral(": il programma scrive il codice in maiuscolo, %1")
                                          .arg(testoCodice().toUpper()));
@@ -1114,18 +1137,19 @@ void RecordScrivibili::giudicaRighe()
         const uint64_t prima = precedente ? parola(this->codice(*precedente).data()) : 0;
         if (precedente && (r.modulo < precedente->modulo || (r.modulo == precedente->modulo && prima >= questo))) {
             if (r.modulo == precedente->modulo && prima == questo)
-                difetto(QStringLiteral("la casella compare due volte nel modulo"));
+                difettoDellaRiga(r, regola, QStringLiteral("la casella compare due volte nel modulo"));
             else
-                difetto(QStringLiteral("segue %1 del modulo %2, mentre il programma scrive le caselle per modulo e per "
-                                       "codice")
-                            .arg(QString::fromLatin1(this->codice(*precedente).trimmed()))
-                            .arg(precedente->modulo));
+                difettoDellaRiga(r, regola,
+                                 QStringLiteral("segue %1 del modulo %2, mentre il programma scrive le caselle per "
+                                                "modulo e per codice")
+                                     .arg(QString::fromLatin1(this->codice(*precedente).trimmed()))
+                                     .arg(precedente->modulo));
         }
         precedente = &r;
         if (regola) {
             const Giudizio g = giudicaValore(*regola, scritto);
             if (!g.difetto.isEmpty())
-                difetto(g.difetto, g.identificativo);
+                difettoDellaRiga(r, true, g.difetto, g.identificativo);
         }
         auto modulo = moduli.empty() || moduli.back().numero != r.modulo
             ? std::find_if(moduli.begin(), moduli.end(), [&](const Modulo &m) { return m.numero == r.modulo; })
@@ -1138,8 +1162,8 @@ void RecordScrivibili::giudicaRighe()
         }
         // Every value is stored trimmed: a text never begins with a blank.
         if (!r.aDestra() && scritto.startsWith(' '))
-            difetto(QStringLiteral("%1 dove il programma scrive il testo senza spazi iniziali, %2")
-                        .arg(mostra(scritto), mostra(scritto.trimmed())));
+            difettoDellaRiga(r, regola, QStringLiteral("%1 dove il programma scrive il testo senza spazi iniziali, %2")
+                                            .arg(mostra(scritto), mostra(scritto.trimmed())));
         // Rows come by code: a page is told once, where its rows begin.
         if (!precedentePagina || precedentePagina->modulo != r.modulo
             || parola(this->codice(*precedentePagina).data()) >> 48 != questo >> 48)

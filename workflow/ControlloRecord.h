@@ -238,6 +238,9 @@ private:
     const VoceCodice &voceCodice(QByteArrayView codice);
     fv::TabellaOttoByte<VoceCodice> codici_{4096};
     QByteArrayView codice(const Riga &r) const { return QByteArrayView(testi_.data() + r.codice, 8); }
+    // A defect of a row read back from the D records, after its module and
+    // code; located in its box when that is a box of the pages (`casella`).
+    void difettoDellaRiga(const Riga &r, bool casella, QString rilievo, bool contenuto = false);
     QByteArrayView valore(const Riga &r) const { return QByteArrayView(testi_.data() + r.valore, r.lunghezza); }
 
     const Tracciati &tracciati_;
