@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bitset>
+#include <random>
+
 using namespace dicor;
 
 namespace {
@@ -126,4 +129,57 @@ TEST(RegoleFrontespizio, IlTelefonoComeLoTieneLaPagina)
     };
     for (const auto &c : casi)
         EXPECT_EQ(TelefonoComeLaPagina(QString::fromUtf8(c.dato)), c.atteso) << c.dato;
+}
+
+// The check of every record B asks first whether the links have anything to
+// drop, from the elements filled alone: over every header of the elements
+// the links name (each filled or not, in random draws), it answers yes
+// exactly where the rule drops a value.
+TEST(RegoleFrontespizio, LaDomandaDaiSoliElementiPieniConcordaConLaRegola)
+{
+    for (const ModuloDiCasella modulo : {ModuloDiCasella::Dichiarazione, ModuloDiCasella::Comunicazione}) {
+        const bool comunicazione = modulo == ModuloDiCasella::Comunicazione;
+        // The elements of record B behind the boxes the links name.
+        QList<int> elementi;
+        const auto elemento = [](const QString &codice) {
+            int n = 0;
+            for (qsizetype i = 1; i < codice.size() && codice[i].isDigit(); ++i)
+                n = n * 10 + codice[i].digitValue();
+            return n;
+        };
+        const QList<PaginaFrontespizio> pagine =
+            comunicazione ? QList{PaginaFrontespizio::Comunicazione}
+                          : QList{PaginaFrontespizio::Informativa, PaginaFrontespizio::DatiAnagrafici,
+                                  PaginaFrontespizio::Attestazioni};
+        for (const PaginaFrontespizio p : pagine)
+            for (const LegameFrontespizio &l : LegamiDellaPagina(p))
+                for (const QString &c : QStringList{l.sorgente} + l.bersagli)
+                    if (!elementi.contains(elemento(c)))
+                        elementi << elemento(c);
+        std::mt19937 caso(20160);
+        for (int prova = 0; prova < 4000; ++prova) {
+            std::bitset<128> pieni;
+            IntestazioneInElenco intestazione;
+            for (const int n : elementi) {
+                if (caso() % 3 != 0)
+                    continue;
+                pieni.set(size_t(n));
+                // The sex as record B holds it, as its tick.
+                if (!comunicazione && (n == 24 || n == 72))
+                    intestazione.voci.append({QStringLiteral("B%1%2").arg(n).arg(QChar(caso() % 2 ? u'm' : u'f')),
+                                              QStringLiteral("1")});
+                else
+                    intestazione.voci.append({QStringLiteral("B%1").arg(n), QStringLiteral("1")});
+            }
+            const QList<std::pair<QString, QString>> prima = intestazione.voci;
+            const bool togliere = !FrontespizioComeLePagine(intestazione, modulo).isEmpty();
+            EXPECT_EQ(LegamiDaApplicare(pieni, modulo), togliere)
+                << (comunicazione ? "comunicazione: " : "dichiarazione: ") << [&] {
+                       QStringList c;
+                       for (const auto &[codice, valore] : prima)
+                           c << codice;
+                       return c.join(u' ').toStdString();
+                   }();
+        }
+    }
 }
