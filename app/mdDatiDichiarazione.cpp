@@ -4,6 +4,7 @@
 #include "app/fvGestioneStringhe.h"
 #include "platform/FvError.h"
 #include "platform/ItalianText.h"
+#include <algorithm>
 #include <cmath>
 
 namespace dicor {
@@ -391,6 +392,18 @@ namespace {
 class IntestazioneDiQuadro : public IntestazioneDaRegolare {
 public:
     explicit IntestazioneDiQuadro(DatiQuadro &quadro) : quadro_(quadro) {}
+    CaselleRiempite riempite() const override
+    {
+        CaselleRiempite r;
+        for (const mdDato &d : quadro_) {
+            if (!d.Valore.isValid())
+                continue;
+            const QString testo = TestoDato(d.Valore);
+            if (std::any_of(testo.begin(), testo.end(), [](QChar c) { return c != u' '; }))
+                r.aggiungi(QStringView(d.NomeCampo).trimmed());
+        }
+        return r;
+    }
     QString valore(const QString &codice) const override
     {
         const mdDato *d = quadro_.Trova(codice);

@@ -238,8 +238,13 @@ QString ModificaFrontespizio::nota() const
 QList<ModificaFrontespizio> FrontespizioComeLePagine(IntestazioneDaRegolare &intestazione, ModuloDiCasella modulo)
 {
     QList<ModificaFrontespizio> esito;
-    QList<const LegameFrontespizio *> legami;
     const bool comunicazione = modulo == ModuloDiCasella::Comunicazione;
+    // A header its links leave as it is, with no telephone to split: told
+    // from one pass over its boxes.
+    if (const CaselleRiempite r = intestazione.riempite();
+        !r.dueSpunteDiUnElemento() && (comunicazione || !r.telefonoIntero()) && !LegamiDaApplicare(r.elementi(), modulo))
+        return esito;
+    QList<const LegameFrontespizio *> legami;
     for (PaginaFrontespizio p : pagineDelModello(comunicazione))
         for (const LegameFrontespizio &l : LegamiDellaPagina(p))
             legami << &l;
@@ -317,6 +322,33 @@ QList<ModificaFrontespizio> FrontespizioComeLePagine(IntestazioneDaRegolare &int
     // And what needed a box that has gone.
     dipendenze(true);
     return esito;
+}
+
+void CaselleRiempite::aggiungi(QStringView codice)
+{
+    int n = 0;
+    qsizetype i = 1;
+    for (; i < codice.size() && codice[i].isDigit() && n < int(elementi_.size()); ++i)
+        n = n * 10 + codice[i].digitValue();
+    if (n <= 0 || n >= int(elementi_.size()))
+        return;
+    elementi_.set(size_t(n));
+    const QChar suffisso = i < codice.size() ? codice[i].toLower() : QChar();
+    if (suffisso == u'm' || suffisso == u'f') {
+        (suffisso == u'm' ? maschile_ : femminile_).set(size_t(n));
+        dueSpunte_ = dueSpunte_ || (maschile_.test(size_t(n)) && femminile_.test(size_t(n)));
+    } else if (suffisso.isNull() && (n == 19 || n == 20)) {
+        telefonoIntero_ = true;
+    }
+}
+
+CaselleRiempite IntestazioneInElenco::riempite() const
+{
+    CaselleRiempite r;
+    for (const auto &[c, v] : voci)
+        if (!v.trimmed().isEmpty())
+            r.aggiungi(c);
+    return r;
 }
 
 QString IntestazioneInElenco::valore(const QString &codice) const

@@ -63,10 +63,32 @@ struct LegameFrontespizio {
 // The links of a page, in the order the page registers them.
 const QList<LegameFrontespizio> &LegamiDellaPagina(PaginaFrontespizio pagina);
 
+// The boxes of a header that hold a value, gathered in one pass over it
+// before the rule looks up any box: by the element of record B each stands
+// in ("B24m" in 24), the two ticks of one element both filled, and a
+// telephone or fax given whole ("B19", "B20").
+class CaselleRiempite {
+public:
+    // A box that holds a value (blanks alone are none).
+    void aggiungi(QStringView codice);
+    const std::bitset<128> &elementi() const { return elementi_; }
+    bool dueSpunteDiUnElemento() const { return dueSpunte_; }
+    bool telefonoIntero() const { return telefonoIntero_; }
+
+private:
+    std::bitset<128> elementi_, maschile_, femminile_;
+    bool dueSpunte_ = false;
+    bool telefonoIntero_ = false;
+};
+
 // A header as the rule reads and changes it.
 class IntestazioneDaRegolare {
 public:
     virtual ~IntestazioneDaRegolare() = default;
+    // Every box that holds a value, to CaselleRiempite::aggiungi: the rule
+    // looks no further into a header its links leave as it is, nearly
+    // every one.
+    virtual CaselleRiempite riempite() const = 0;
     // The value of a box ("B12", "B24m"), without the blanks at its ends;
     // empty when the header holds none.
     virtual QString valore(const QString &codice) const = 0;
@@ -112,6 +134,7 @@ std::optional<std::pair<QString, QString>> TelefonoComeLaPagina(QStringView valo
 class IntestazioneInElenco : public IntestazioneDaRegolare {
 public:
     QList<std::pair<QString, QString>> voci;
+    CaselleRiempite riempite() const override;
     QString valore(const QString &codice) const override;
     void imposta(const QString &codice, const QString &valore) override;
 };
