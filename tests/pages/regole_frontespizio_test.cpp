@@ -131,10 +131,10 @@ TEST(RegoleFrontespizio, IlTelefonoComeLoTieneLaPagina)
         EXPECT_EQ(TelefonoComeLaPagina(QString::fromUtf8(c.dato)), c.atteso) << c.dato;
 }
 
-// The check of every record B asks first whether the links have anything to
-// drop, from the elements filled alone: over every header of the elements
-// the links name (each filled or not, in random draws), it answers yes
-// exactly where the rule drops a value.
+// The check of every record B, and the rule itself, ask first whether the
+// links have anything to drop, from the elements filled alone: over every
+// header of the elements the links name (each filled or not, in random
+// draws), it answers yes exactly where the rule taken whole drops a value.
 TEST(RegoleFrontespizio, LaDomandaDaiSoliElementiPieniConcordaConLaRegola)
 {
     for (const ModuloDiCasella modulo : {ModuloDiCasella::Dichiarazione, ModuloDiCasella::Comunicazione}) {
@@ -159,7 +159,17 @@ TEST(RegoleFrontespizio, LaDomandaDaiSoliElementiPieniConcordaConLaRegola)
         std::mt19937 caso(20160);
         for (int prova = 0; prova < 4000; ++prova) {
             std::bitset<128> pieni;
-            IntestazioneInElenco intestazione;
+            // The rule taken whole: the header says two ticks of one
+            // element are filled, so that nothing is passed over.
+            struct SenzaScorciatoia : IntestazioneInElenco {
+                CaselleRiempite riempite() const override
+                {
+                    CaselleRiempite r = IntestazioneInElenco::riempite();
+                    r.aggiungi(u"B99m");
+                    r.aggiungi(u"B99f");
+                    return r;
+                }
+            } intestazione;
             for (const int n : elementi) {
                 if (caso() % 3 != 0)
                     continue;
