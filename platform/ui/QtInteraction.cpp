@@ -413,7 +413,10 @@ private:
         const bool scorre = int(std::ceil(fondi.last())) + bordi > disponibile;
         if (scorre)
             fondi = fondiRighe(larghezzaRighe(true));
-        lista_->setVerticalScrollBarPolicy(scorre ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+        // Text that fits has no scroll bar: one shown while the area was
+        // laid out at another width would narrow its lines, wrap one that
+        // fits, and keep itself there.
+        lista_->setVerticalScrollBarPolicy(scorre ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         const int serve = int(std::ceil(fondi.last())) + bordi;
         const int altezzaLista = std::max(std::min(serve, 3 * riga + bordi), std::min(serve, disponibile));
         lista_->setFixedHeight(altezzaLista);

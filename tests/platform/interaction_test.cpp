@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest-spi.h>
@@ -303,6 +304,34 @@ TEST(Interaction, ATallMessageIsReadWholeByScrolling)
             EXPECT_EQ(vista.conteggio.toStdString(), "Scorrere il testo per leggerlo tutto.");
         else
             EXPECT_TRUE(vista.conteggio.contains(c.conteggio)) << vista.conteggio.toStdString();
+    }
+}
+
+// A line a little wider than the measure the window is sized to, which
+// fits the area beside no scroll bar, stands on one line with no scroll bar
+// and no line about scrolling, alone or after a short one: the area is never
+// laid out narrower than it was sized for.
+TEST(Interaction, UnaRigaCheEntraSenzaBarraRestaIntera)
+{
+    QtInteraction qt;
+    const QFontMetrics fm(QApplication::font());
+    const int misura = std::max(fm.averageCharWidth() * 100, 480);
+    QString lunga = QStringLiteral("B19 (\"0461 123456\") scritto come prefisso e numero");
+    // Wider than the lines beside a scroll bar, narrower than without it.
+    const int barra = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    while (fm.horizontalAdvance(lunga) <= misura + barra + 2)
+        lunga += QStringLiteral(" x");
+    for (const QStringList &elenco : {QStringList{lunga}, QStringList{lunga, QStringLiteral("B13 (\"MARIO\") tolto")}}) {
+        SCOPED_TRACE(elenco.size());
+        FinestraVista vista;
+        EsaminaElenco(vista, Qt::Key_Return);
+        EXPECT_EQ(qt.messageBoxElenco(QStringLiteral("Valori tolti o cambiati:"), elenco, QString(),
+                                      vbOKOnly | vbExclamation, QStringLiteral("Salva dichiarazione")),
+                  vbOK);
+        EXPECT_GE(vista.larghezzaRighe, fm.horizontalAdvance(lunga)) << misura << " " << vista.altezzaElenco << " " << vista.altezzaContenuto;
+        EXPECT_EQ(vista.scorrimento, 0);
+        EXPECT_LE(vista.altezzaContenuto, vista.altezzaElenco);
+        EXPECT_FALSE(vista.conteggio.contains(QStringLiteral("correre"))) << vista.conteggio.toStdString();
     }
 }
 
