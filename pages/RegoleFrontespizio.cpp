@@ -232,6 +232,9 @@ QString ModificaFrontespizio::nota() const
         return testa + QStringLiteral("non ammesso: ") + motivo;
     if (dopo.isEmpty())
         return testa + QStringLiteral("tolto: ") + motivo;
+    // A value split over the page's boxes names them with their parts.
+    if (dopo.contains(u'"'))
+        return testa + QStringLiteral("scritto come ") + dopo + QStringLiteral(": ") + motivo;
     return testa + QStringLiteral("scritto \"") + dopo + QStringLiteral("\": ") + motivo;
 }
 

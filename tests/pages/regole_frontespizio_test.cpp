@@ -65,7 +65,7 @@ const CasoFrontespizio casi[] = {
     {"una riga dell'organo di controllo senza codice resta", false, "B34=AAA;B35=1", "B34=AAA;B35=1", ""},
     {"il tipo di dichiarazione resta come caricato", false, "B9=1;B10=1", "B9=1;B10=1", ""},
     {"telefono intero", false, "B19=0461 123456", "B19p=0461;B19n=123456",
-     "B19 (\"0461 123456\") scritto \"B19p \"0461\" e B19n \"123456\"\": prefisso e numero come li tiene la pagina"},
+     "B19 (\"0461 123456\") scritto come B19p \"0461\" e B19n \"123456\": prefisso e numero come li tiene la pagina"},
     {"telefono intero accanto alle sue parti", false, "B19=0461123456;B19p=0461;B19n=123456",
      "B19p=0461;B19n=123456", "B19 (\"0461123456\") tolto: il numero è già in B19p e B19n"},
     {"fax con lettere", false, "B20=0461 abc", "B20=0461 abc",

@@ -470,8 +470,11 @@ struct SalvataggioVisto {
     QString domanda; // the question about replacing a file, when asked
 };
 
+// With `domandaAttesa` the message is closed only once the question about
+// replacing a file has been answered: it may open after the dialog has gone,
+// and a message closed before it would leave it with no one to answer.
 void SalvaDallElenco(SalvataggioVisto &visto, const QString &nome, bool tuttiIFile, bool dialogoAggiunge,
-                     QMessageBox::StandardButton sostituisci)
+                     QMessageBox::StandardButton sostituisci, bool domandaAttesa = false)
 {
     auto *timer = new QTimer;
     timer->setInterval(20);
@@ -524,6 +527,8 @@ void SalvaDallElenco(SalvataggioVisto &visto, const QString &nome, bool tuttiIFi
             return;
         }
         if (auto *domanda = qobject_cast<QMessageBox *>(w)) {
+            if (*passo != 2)
+                return;
             visto.domanda = domanda->text();
             QAbstractButton *b = domanda->button(sostituisci);
             if (!b) {
@@ -532,6 +537,7 @@ void SalvaDallElenco(SalvataggioVisto &visto, const QString &nome, bool tuttiIFi
                 return;
             }
             QMetaObject::invokeMethod(b, "click", Qt::QueuedConnection);
+            *passo = 3;
             return;
         }
         auto *salva = w->findChild<QPushButton *>(QLatin1String(NomeSalvaElenco));
@@ -540,7 +546,7 @@ void SalvaDallElenco(SalvataggioVisto &visto, const QString &nome, bool tuttiIFi
         if (*passo == 0) {
             *passo = 1;
             QMetaObject::invokeMethod(salva, "click", Qt::QueuedConnection);
-        } else if (*passo == 2) {
+        } else if (*passo == 3 || (*passo == 2 && !domandaAttesa)) {
             fine();
             QTest::keyClick(w, Qt::Key_Return);
         }
@@ -597,7 +603,7 @@ TEST(Interaction, IlTestoSalvatoPrendeLEstensioneDelFiltro)
             f.write(vecchio);
         }
         SalvataggioVisto visto;
-        SalvaDallElenco(visto, c.digitato, c.tuttiIFile, c.dialogoAggiunge, c.sostituisci);
+        SalvaDallElenco(visto, c.digitato, c.tuttiIFile, c.dialogoAggiunge, c.sostituisci, c.esisteGia);
         EXPECT_EQ(qt.messageBoxElenco(QStringLiteral("Il file non \u00e8 valido:"), Dichiarazioni(3), QString(),
                                       vbOKOnly | vbCritical, QStringLiteral("Sendrix")),
                   vbOK);
