@@ -115,12 +115,13 @@ struct ModificaFrontespizio {
 // Cheap: a few look-ups of the boxes that have links.
 QList<ModificaFrontespizio> FrontespizioComeLePagine(IntestazioneDaRegolare &intestazione, ModuloDiCasella modulo);
 
-// Whether FrontespizioComeLePagine may drop anything from a header read
-// back from a record B whose filled elements are `pieni` (bit n: element n
+// Whether FrontespizioComeLePagine may drop anything from a header whose
+// filled elements are `pieni` (bit n: element n
 // holds a value; a box "B24m" stands in element 24): two elements whose
 // boxes exclude each other, or an element whose box needs an empty one.
 // False: the links leave that header as it is (a whole telephone or fax
-// is the caller's to judge). Cheap, for the check of every record B.
+// is the caller's to judge). Cheap: FrontespizioComeLePagine asks it first
+// of every header.
 bool LegamiDaApplicare(const std::bitset<128> &pieni, ModuloDiCasella modulo);
 
 // A telephone or fax number given whole ("0461 123456", "0461/123456",

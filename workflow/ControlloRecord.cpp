@@ -1,6 +1,7 @@
 #include "workflow/ControlloRecord.h"
 
 #include "app/CatalogoPagine.h"
+#include "app/fvGestioneStringhe.h"
 #include "classlib/FVCodiceFiscale.h"
 #include "pages/CaselleModulo.h"
 #include "pages/ModelloCalcolo.h"
@@ -18,6 +19,7 @@
 #include <bitset>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace sendrix {
@@ -190,58 +192,91 @@ QString difettoDelTestoMemorizzato(const dicor::RegolaCasella *regola, QStringVi
              atteso);
 }
 
+// A header read back from a record B as the pages hold it: the sex as its
+// tick ("B24" "M" as "B24m"), telephone and fax of digits alone as a prefix
+// and a number (any digits of up to 12), an element of zeros alone left
+// empty (an unticked box, a code not given, whatever the layout's default).
+// The rule first asks which boxes are filled, nearly always its last
+// question: the fields are put as the pages hold them only when it looks
+// further.
+class IntestazioneDelRecordB : public dicor::IntestazioneDaRegolare {
+public:
+    IntestazioneDelRecordB(const dicor::CampiIntestazione &campi, bool comunicazione)
+        : campi_(campi), comunicazione_(comunicazione)
+    {
+    }
+
+    dicor::CaselleRiempite riempite() const override
+    {
+        dicor::CaselleRiempite r;
+        perOgniCampo([&](int n, const QString &nome, const QString &valore) {
+            if (telefonoInCifre(n, valore))
+                r.aggiungi(n == 19 ? u"B19n" : u"B20n");
+            else
+                r.aggiungi(nome);
+        });
+        return r;
+    }
+    QString valore(const QString &codice) const override { return elenco().valore(codice); }
+    void imposta(const QString &codice, const QString &valore) override { elenco().imposta(codice, valore); }
+
+    // The element's value as the record holds it.
+    QString letto(int n) const
+    {
+        elenco();
+        return letti_.value(n);
+    }
+
+private:
+    bool telefonoInCifre(int n, const QString &valore) const
+    {
+        return !comunicazione_ && (n == 19 || n == 20) && valore.size() <= 12 && dicor::SoloCifre(valore);
+    }
+    template <typename F>
+    void perOgniCampo(F &&f) const
+    {
+        for (const dicor::CampoIntestazione &c : campi_) {
+            const QString valore = c.valore.toString();
+            if (std::all_of(valore.begin(), valore.end(), [](QChar ch) { return ch == u'0' || ch == u' '; }))
+                continue;
+            f(QStringView(c.nomeCampo).sliced(1).toInt(), c.nomeCampo, valore);
+        }
+    }
+    dicor::IntestazioneInElenco &elenco() const
+    {
+        if (elenco_)
+            return *elenco_;
+        dicor::IntestazioneInElenco &e = elenco_.emplace();
+        e.voci.reserve(campi_.size() + 2);
+        perOgniCampo([&](int n, const QString &nome, const QString &valore) {
+            letti_.insert(n, valore);
+            if (!comunicazione_ && (n == 24 || n == 72) && (valore == u"M" || valore == u"F")) {
+                e.voci.append({nome + (valore == u"M" ? u'm' : u'f'), QStringLiteral("1")});
+            } else if (telefonoInCifre(n, valore)) {
+                const qsizetype prefisso = std::max<qsizetype>(0, valore.size() - 8);
+                if (prefisso > 0)
+                    e.voci.append({nome + u'p', valore.left(prefisso)});
+                e.voci.append({nome + u'n', valore.sliced(prefisso)});
+            } else {
+                e.voci.append({nome, valore});
+            }
+        });
+        return e;
+    }
+
+    const dicor::CampiIntestazione &campi_;
+    const bool comunicazione_;
+    mutable std::optional<dicor::IntestazioneInElenco> elenco_;
+    mutable QHash<int, QString> letti_;
+};
+
 // Where the header fields read back from a record B (`campi`) are not what
 // the pages would store (pages/RegoleFrontespizio.h: one identity, nothing
 // that depends on an empty box, telephone and fax of digits): for each, the
-// element and the defect, as the other defects of record B word it. The
-// fields are put as the pages hold them (the sex as its tick, telephone and
-// fax as prefix and number) and the one rule is applied to them.
+// element and the defect, as the other defects of record B word it.
 QList<std::pair<int, QString>> difettiDelFrontespizio(const dicor::CampiIntestazione &campi, bool comunicazione)
 {
-    // Nearly every header is as the pages keep it: told from the elements
-    // filled, before any field is put as the pages hold it.
-    std::bitset<128> pieni;
-    bool telefono = false;
-    for (const dicor::CampoIntestazione &c : campi) {
-        const QString valore = c.valore.toString();
-        if (std::all_of(valore.begin(), valore.end(), [](QChar ch) { return ch == u'0' || ch == u' '; }))
-            continue;
-        const int n = QStringView(c.nomeCampo).sliced(1).toInt();
-        if (n > 0 && n < int(pieni.size()))
-            pieni.set(size_t(n));
-        // Telephone and fax of digits alone are a prefix and a number.
-        telefono = telefono
-            || (!comunicazione && (n == 19 || n == 20)
-                && (valore.size() > 12
-                    || !std::all_of(valore.begin(), valore.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; })));
-    }
-    if (!telefono && !dicor::LegamiDaApplicare(pieni, comunicazione ? dicor::ModuloDiCasella::Comunicazione
-                                                                    : dicor::ModuloDiCasella::Dichiarazione))
-        return {};
-    dicor::IntestazioneInElenco intestazione;
-    QHash<int, QString> letti;
-    intestazione.voci.reserve(campi.size() + 2);
-    for (const dicor::CampoIntestazione &c : campi) {
-        const QString valore = c.valore.toString();
-        // Zeros alone are an element left empty (an unticked box, a code
-        // not given), whatever the layout's default.
-        if (std::all_of(valore.begin(), valore.end(), [](QChar ch) { return ch == u'0' || ch == u' '; }))
-            continue;
-        const int n = QStringView(c.nomeCampo).sliced(1).toInt();
-        letti.insert(n, valore);
-        if (!comunicazione && (n == 24 || n == 72) && (valore == u"M" || valore == u"F")) {
-            intestazione.voci.append({c.nomeCampo + (valore == u"M" ? u'm' : u'f'), QStringLiteral("1")});
-        } else if (!comunicazione && (n == 19 || n == 20) && valore.size() <= 12
-                   && std::all_of(valore.begin(), valore.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; })) {
-            // Any digits of up to 12 are a prefix followed by a number.
-            const qsizetype prefisso = std::max<qsizetype>(0, valore.size() - 8);
-            if (prefisso > 0)
-                intestazione.voci.append({c.nomeCampo + u'p', valore.left(prefisso)});
-            intestazione.voci.append({c.nomeCampo + u'n', valore.sliced(prefisso)});
-        } else {
-            intestazione.voci.append({c.nomeCampo, valore});
-        }
-    }
+    IntestazioneDelRecordB intestazione(campi, comunicazione);
     QList<std::pair<int, QString>> difetti;
     const dicor::ModuloDiCasella modulo =
         comunicazione ? dicor::ModuloDiCasella::Comunicazione : dicor::ModuloDiCasella::Dichiarazione;
@@ -256,7 +291,7 @@ QList<std::pair<int, QString>> difettiDelFrontespizio(const dicor::CampiIntestaz
                                : QStringLiteral("\"%1\" (%2)")
                                      .arg(intestazione.valore(m.codice + u'p') + intestazione.valore(m.codice + u'n'),
                                           m.motivo);
-        difetti.append({n, QStringLiteral("\"%1\" dove il programma scrive %2").arg(letti.value(n), scrive)});
+        difetti.append({n, QStringLiteral("\"%1\" dove il programma scrive %2").arg(intestazione.letto(n), scrive)});
     }
     return difetti;
 }
