@@ -414,10 +414,15 @@ bool giudicaValori(QString *errore, const ValoriGiudicati *giudicati, ValoriGiud
     // Then each header as its pages would store it: one identity, nothing that
     // depends on a box left empty, telephone and fax as prefix and number.
     // What the rule drops or changes goes to `note`; a value no page could
-    // hold in any form stops the save.
-    for (const auto &[quadro, modulo, dove] :
-         {std::tuple{&collIVA, ModuloDiCasella::Dichiarazione, QStringLiteral(" della dichiarazione")},
-          std::tuple{&collIVC, ModuloDiCasella::Comunicazione, QStringLiteral(" della comunicazione")}}) {
+    // hold in any form stops the save. Once per save: the judgement after the
+    // recalculation (`giudicati`) finds the headers as the rule left them, no
+    // header box being computed.
+    const std::tuple<DatiQuadro *, ModuloDiCasella, QString> intestazioni[] = {
+        {&collIVA, ModuloDiCasella::Dichiarazione, QStringLiteral(" della dichiarazione")},
+        {&collIVC, ModuloDiCasella::Comunicazione, QStringLiteral(" della comunicazione")}};
+    for (const auto &[quadro, modulo, dove] : intestazioni) {
+        if (giudicati)
+            break;
         for (const ModificaFrontespizio &m : FrontespizioComeLePagine(*quadro, modulo)) {
             if (m.rifiutato) {
                 if (errore)
