@@ -331,11 +331,31 @@ QString nome(const DatiQuadro &q, const char *a, const char *b, const char *c)
 
 } // namespace
 
+namespace {
+
+QString nomeDelleIntestazioni(const DatiQuadro &dichiarazione, const DatiQuadro &comunicazione)
+{
+    const QString t = nome(dichiarazione, "B14", "B12", "B13");
+    return t.isEmpty() ? nome(comunicazione, "B9", "B10", "B11") : t;
+}
+
+} // namespace
+
+AnagraficaCatalogo AnagraficaDelCatalogo(const DatiQuadro &dichiarazione, const DatiQuadro &comunicazione)
+{
+    AnagraficaCatalogo a;
+    const QString b2 = QStringLiteral("B2");
+    if (const mdDato *cf = dichiarazione.Trova(b2) ? dichiarazione.Trova(b2) : comunicazione.Trova(b2))
+        a.codiceFiscale = TestoDato(cf->Valore);
+    // Stored as shown: no blank after the name.
+    a.denominazione = nomeDelleIntestazioni(dichiarazione, comunicazione).left(59).trimmed();
+    a.chiaveAnagrafica = SoloAlfanumerici(a.denominazione, true);
+    return a;
+}
+
 QString DescrizioneDichiarazione(bool conCodice, bool conCodiceFiscale)
 {
-    QString t = nome(collIVA, "B14", "B12", "B13");
-    if (t.isEmpty())
-        t = nome(collIVC, "B9", "B10", "B11");
+    QString t = nomeDelleIntestazioni(collIVA, collIVC);
     if (conCodiceFiscale) {
         const mdDato *cf = collIVA.Trova(QStringLiteral("B2"));
         if (cf)

@@ -192,6 +192,17 @@ QVariant ValoreDichiarazione(const QString &nomeCampo, int modulo = 1);
 // of the annual return (else of the communication); with the fiscal code in
 // parentheses and/or preceded by the code and ": ".
 QString DescrizioneDichiarazione(bool conCodice, bool conCodiceFiscale);
+// The columns of a declaration's catalogue row that its headers give, as the
+// returns list shows and sorts them: the fiscal code "B2" of the annual
+// return (else of the communication; none without either), the name as
+// DescrizioneDichiarazione gives it, cut to the column, and its sort key.
+// Every road that writes a header writes these from what it stored.
+struct AnagraficaCatalogo {
+    std::optional<QString> codiceFiscale;
+    QString denominazione;
+    QString chiaveAnagrafica;
+};
+AnagraficaCatalogo AnagraficaDelCatalogo(const DatiQuadro &dichiarazione, const DatiQuadro &comunicazione);
 // Closes the open declaration: blank code, every collection released;
 // unless silent the recent-list mark and the status bar are refreshed; the
 // declaration commands are always disabled.

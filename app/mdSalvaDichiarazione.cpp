@@ -134,14 +134,13 @@ void scriviCatalogo(const QString &codice, int campiCompilati)
     } else {
         rs.Edit();
     }
-    if (const mdDato *cf = collIVA.Trova(QStringLiteral("B2")))
-        rs.ImpostaCampo(QStringLiteral("CodiceFiscale"), TestoDato(cf->Valore));
+    const AnagraficaCatalogo anagrafica = AnagraficaDelCatalogo(collIVA, collIVC);
+    if (anagrafica.codiceFiscale)
+        rs.ImpostaCampo(QStringLiteral("CodiceFiscale"), *anagrafica.codiceFiscale);
     const mdDato *b40 = collIVC.Trova(QStringLiteral("B40"));
     rs.ImpostaCampo(QStringLiteral("InvioComunicazione"), b40 != nullptr && !TestoDiValore(b40->Valore).isEmpty());
-    // Stored as shown: no blank after the name.
-    const QString denominazione = DescrizioneDichiarazione(false, false).left(59).trimmed();
-    rs.ImpostaCampo(QStringLiteral("Denominazione"), denominazione);
-    rs.ImpostaCampo(QStringLiteral("ChiaveAnagrafica"), SoloAlfanumerici(denominazione, true));
+    rs.ImpostaCampo(QStringLiteral("Denominazione"), anagrafica.denominazione);
+    rs.ImpostaCampo(QStringLiteral("ChiaveAnagrafica"), anagrafica.chiaveAnagrafica);
     rs.ImpostaCampo(QStringLiteral("CampiCompilati"), campiCompilati);
     if (servizi().CreaRecordB)
         rs.ImpostaCampo(QStringLiteral("RecordB"), servizi().CreaRecordB(false));

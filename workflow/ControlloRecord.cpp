@@ -1216,12 +1216,13 @@ void RecordScrivibili::giudicaRighe()
                                            .arg(QString::fromLatin1(listaPagine), QString::fromLatin1(attesa)));
         for (const Riga *r : m.liste) {
             const QByteArrayView scritta = this->valore(*r);
+            // Located in the list itself, which a page shows for its module.
             if (scritta != QByteArrayView(attesa))
-                difettoDi(r->record, QStringLiteral("modulo %1, %2: %3 dove il programma scrive i quadri con dati del "
-                                                    "modulo, \"%4\"")
-                                         .arg(r->modulo)
-                                         .arg(QString::fromLatin1(listaPagine))
-                                         .arg(mostra(scritta), QString::fromLatin1(attesa)));
+                difettoDellaCasella(r->record,
+                                    QStringLiteral("modulo %1, %2").arg(r->modulo).arg(QString::fromLatin1(listaPagine)),
+                                    QStringLiteral("%1 dove il programma scrive i quadri con dati del modulo, \"%2\"")
+                                        .arg(mostra(scritta), QString::fromLatin1(attesa)),
+                                    QString::fromLatin1(listaPagine), r->modulo);
         }
     }
 }

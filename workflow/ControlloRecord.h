@@ -104,7 +104,8 @@ struct DifettoRecord {
     bool contenuto = false; // a fiscal code or VAT number that fails its check
     // The box: the header field of an element of record B ("B24", of the
     // communication's own when `comunicazione`), the code of a box of the D
-    // records ("VB001001") with its module; empty for none.
+    // records ("VB001001", the list of the pages with data "V1000001") with
+    // its module; empty for none.
     QString casella;
     int modulo = 0;
     bool comunicazione = false;

@@ -297,8 +297,15 @@ std::optional<QString> rilieviArchiviati(const VoceCatalogo &voce, const RighePa
         ? ModuliNonAmmessi(moduli, pagine.moduloPiuBasso(), pagine.moduloPiuAlto())
         : moduli > ModuliMassimi ? ModuliNonAmmessi(moduli, 1, 1)
                                  : QString();
-    if (!errati.isEmpty())
-        return testoRilievi(voce, {{Discordanza::ModuliErrati, 0, QString(), {}, {}, errati}});
+    if (!errati.isEmpty()) {
+        // A stored count beyond the form's, or rows of a module beyond the
+        // count: the count is what the user mends, on Dati anagrafici. Rows
+        // of a module no count can hold stand in no box.
+        const bool nelNumero = numeroModuli
+            && (moduli > ModuliMassimi || (pagine.moduloPiuBasso() >= 1 && pagine.moduloPiuAlto() <= ModuliMassimi));
+        return testoRilievi(voce, {{Discordanza::ModuliErrati, 0, nelNumero ? QStringLiteral("B29") : QString(), {},
+                                    {}, errati}});
+    }
     for (const RigaPaginaUtf8 &r : pagine.righe())
         valori.ImpostaTesto(r.nomeCampo, r.modulo, r.valore);
     const Rilievi rilievi = ControllaValori(valori, int(moduli));

@@ -452,6 +452,13 @@ struct ImportatoreDM110::Dati {
     LettoreTracciati tipi;
     QHash<QString, bool> conosciuti;
     bool primaPagina = true;
+    // What each element of the header was given by the file's lines so far:
+    // the changes and the value as the log names it.
+    struct ElementoDato {
+        QList<ModificaDato> modifiche;
+        QString valore;
+    };
+    QHash<int, ElementoDato> elementi;
 
     explicit Dati(const QString &file) : tipi(file) {}
 
@@ -512,7 +519,14 @@ EsitoRiga corretta(EsitoRiga esito, const QString &nota)
     return esito;
 }
 
-EsitoRiga rigaIntestazione(const RigaDM110 &r)
+// The element a header line gives (0 for none) and, when the line is
+// taken, the element's value as the log names it.
+struct ElementoLetto {
+    int elemento = 0;
+    QString valore;
+};
+
+EsitoRiga rigaIntestazione(const RigaDM110 &r, ElementoLetto &letta)
 {
     EsitoRiga esito;
     const QString cifre = r.nome.mid(4, 3);
@@ -522,6 +536,7 @@ EsitoRiga rigaIntestazione(const RigaDM110 &r)
     esito.log = (ok ? campo : r.nome) + u' ';
     if (!ok || elemento < 1 || elemento > 104)
         return rifiuta(esito, QStringLiteral("elemento del frontespizio inesistente"));
+    letta.elemento = elemento;
 
     if (elemento == 24 || elemento == 72) {
         if (QString d = DifettoDeiCaratteri(r.valore); !d.isEmpty())
@@ -535,6 +550,7 @@ EsitoRiga rigaIntestazione(const RigaDM110 &r)
             return rifiuta(esito, spunta.difetto);
         esito.modifiche << ModificaDato{kIntestazione, 0, campo + sesso, spunta.valore}
                         << ModificaDato{kIntestazione, 0, campo + altro, QVariant()};
+        letta.valore = sesso.toUpper();
         return esito;
     }
     if (elemento == 19 || elemento == 20) {
@@ -552,6 +568,7 @@ EsitoRiga rigaIntestazione(const RigaDM110 &r)
         esito.modifiche << ModificaDato{kIntestazione, 0, campo, QVariant()}
                         << ModificaDato{kIntestazione, 0, campo + u'p', oVuoto(parti->first)}
                         << ModificaDato{kIntestazione, 0, campo + u'n', oVuoto(parti->second)};
+        letta.valore = TrimSpazi(r.valore);
         if (TrimSpazi(r.valore) == parti->first + parti->second)
             return esito;
         return corretta(esito, QStringLiteral("importato come prefisso \"%1\" e numero \"%2\"")
@@ -567,9 +584,11 @@ EsitoRiga rigaIntestazione(const RigaDM110 &r)
         if (moduli < 1 || moduli > 255)
             return rifiuta(esito, QStringLiteral("numero dei moduli \"") + r.valore + QStringLiteral("\" non valido"));
         esito.modifiche << ModificaDato{kIntestazione, 0, campo, QString::number(moduli)};
+        letta.valore = QString::number(moduli);
         return corretta(esito, v.modifica);
     }
     esito.modifiche << ModificaDato{kIntestazione, 0, campo, v.valore};
+    letta.valore = v.valore;
     return corretta(esito, v.modifica);
 }
 
@@ -641,8 +660,20 @@ EsitoRiga ImportatoreDM110::Interpreta(const QString &linea)
         return {};
     const RigaDM110 r = LeggiRigaDM110(linea);
     const QString pagina = r.nome.left(2);
-    if (pagina == u"DA")
-        return rigaIntestazione(r);
+    if (pagina == u"DA") {
+        ElementoLetto letta;
+        EsitoRiga esito = rigaIntestazione(r, letta);
+        if (!esito.scarto.isEmpty() || esito.modifiche.isEmpty())
+            return esito;
+        // An element the file gave already: the later line wins, and the
+        // log says over what.
+        Dati::ElementoDato &dato = d_->elementi[letta.elemento];
+        if (!dato.modifiche.isEmpty() && dato.modifiche != esito.modifiche)
+            annota(esito, QStringLiteral("dato anche da una riga precedente come \"%1\": tenuto \"%2\", l'ultimo")
+                              .arg(dato.valore, letta.valore));
+        dato = {esito.modifiche, letta.valore};
+        return esito;
+    }
     EsitoRiga esito;
     if (!kPagineImportate.contains(pagina)) {
         // The other pages are not imported; a value for one of their boxes

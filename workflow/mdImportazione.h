@@ -122,7 +122,10 @@ public:
     // False when the record-type file is missing: no line can be read.
     bool TipiDisponibili() const;
     // What the line would do to the declaration as it is now (nothing is
-    // changed). Notes the first page field of the file for the log.
+    // changed). Notes the first page field of the file for the log, and
+    // what each element of the header was given: an element given again
+    // with another value takes the later one, and the log names the element
+    // with both values and the one kept.
     EsitoRiga Interpreta(const QString &linea);
     // Carries out the changes. After the first field of an empty header the
     // previous year's header is taken over; "B29" resizes the modules.

@@ -118,8 +118,7 @@ void comeLaPagina(const QString &codice, const QString &chiave, ModuloDiCasella 
     QStringList toccati;
     for (const ModificaFrontespizio &m : FrontespizioComeLePagine(intestazione, modello)) {
         if (m.rifiutato)
-            throw fv::FvError(ErrDbGenerico, QStringLiteral("AssegnaDatiIntermediario"),
-                              QStringLiteral("%1: %2").arg(codice.trimmed(), m.nota()));
+            throw fv::FvError(ErrDbGenerico, QStringLiteral("AssegnaDatiIntermediario"), m.nota());
         riscritti << QStringLiteral("%1: %2").arg(codice.trimmed(), m.nota());
         toccati << m.codice;
         // The parts a whole telephone was split into.
@@ -132,8 +131,8 @@ void comeLaPagina(const QString &codice, const QString &chiave, ModuloDiCasella 
     }
 }
 
-// Sets one column of the catalogue row of `codice`.
-void impostaCatalogo(const QString &codice, const QString &colonna, const QVariant &valore)
+// Sets columns of the catalogue row of `codice`.
+void impostaCatalogo(const QString &codice, const QList<QPair<QString, QVariant>> &colonne)
 {
     ChiudiTabellaSeAperta(ChiaveCatalogo);
     if (!ApriTabella(ChiaveDbIva, QStringLiteral("SELECT * FROM Catalogo WHERE Codice = ?"), dbOpenDynaset, 0, ChiaveCatalogo,
@@ -145,28 +144,35 @@ void impostaCatalogo(const QString &codice, const QString &colonna, const QVaria
         throw fv::FvError(ErrDbNessunRecordCorrente, QStringLiteral("AssegnaDatiIntermediario"),
                           QStringLiteral("Dichiarazione '") + codice + QStringLiteral("' non più in catalogo"));
     ModificaRecord(ChiaveCatalogo);
-    rs.ImpostaCampo(colonna, valore);
+    for (const auto &[colonna, valore] : colonne)
+        rs.ImpostaCampo(colonna, valore);
     AggiornaRecord(ChiaveCatalogo);
     ChiudiTabella(ChiaveCatalogo);
 }
 
-// Record B of the annual return from its header rows as they are stored now,
-// gathered in a collection of its own (the open declaration is not touched).
-QString recordBDalleRighe(const QString &codice, const AvanzamentoAssegnazione &av)
+// The header rows of one table of the declaration as they are stored now,
+// gathered in a collection of their own (the open declaration is not
+// touched); empty when the table is not there.
+DatiQuadro righeIntestazione(const QString &famiglia, const QString &codice, const QString &chiave,
+                             const AvanzamentoAssegnazione &av)
 {
-    if (!apriIntestazione(kFamigliaDichiarazione, codice, ChiaveDichiarazione, dbOpenSnapshot))
-        throw fv::FvError(ErrDbImpossibileAprire, QStringLiteral("AssegnaDatiIntermediario"),
-                          QStringLiteral("Intestazione della dichiarazione '") + codice +
-                              QStringLiteral("' non trovata"));
     DatiQuadro intestazione;
-    Recordset &rs = Tabella(ChiaveDichiarazione);
-    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+    if (!apriIntestazione(famiglia, codice, chiave, dbOpenSnapshot))
+        return intestazione;
+    // Freshly opened, it stands on its first row, if any.
+    for (Recordset &rs = Tabella(chiave); !rs.Eof(); rs.MoveNext()) {
         AggiungiDato(intestazione, rs.Campo(QStringLiteral("NomeCampo")).toString(),
                      rs.Campo(QStringLiteral("Valore")).toString());
         if (av.cedi)
             av.cedi();
     }
-    ChiudiTabella(ChiaveDichiarazione);
+    ChiudiTabella(chiave);
+    return intestazione;
+}
+
+// Record B of the annual return from its stored header rows.
+QString recordBDalleRighe(const DatiQuadro &intestazione)
+{
     CampiIntestazione campi;
     campi.reserve(intestazione.Count());
     for (const mdDato &d : intestazione)
@@ -186,36 +192,51 @@ void chiudiTabelle()
 bool aggiornaDichiarazione(const QString &codice, const DatiIntermediario &dati, const AvanzamentoAssegnazione &av,
                            QStringList &riscritti)
 {
-    bool scritta = false;
+    QList<QPair<QString, QVariant>> catalogo;
     IniziaTransazione(ChiaveDbIva);
     if (dati.comunicazione && apriIntestazione(kFamigliaComunicazione, codice, ChiaveComunicazione, dbOpenDynaset)) {
         // Only the fiscal code: a communication never filled in.
         if (Tabella(ChiaveComunicazione).RecordCount() > 1) {
             scriviCampi(CampiComunicazione(dati), ChiaveComunicazione);
             comeLaPagina(codice, ChiaveComunicazione, ModuloDiCasella::Comunicazione, riscritti);
-            impostaCatalogo(codice, QStringLiteral("InvioComunicazione"), true);
-            scritta = true;
+            catalogo.append({QStringLiteral("InvioComunicazione"), true});
         }
         ChiudiTabella(ChiaveComunicazione);
         if (av.avanza)
             av.avanza();
     }
+    // The catalogue row follows the headers as now stored, as a save would
+    // write it: the fiscal code and the name the list shows and sorts by,
+    // and the record B that decides whether the return may join a supply of
+    // several returns.
+    const auto catalogoDalleRighe = [&](bool annuale) {
+        const DatiQuadro dichiarazione = righeIntestazione(kFamigliaDichiarazione, codice, ChiaveDichiarazione, av);
+        const DatiQuadro comunicazione = righeIntestazione(kFamigliaComunicazione, codice, ChiaveComunicazione, av);
+        if (annuale)
+            catalogo.append({QStringLiteral("RecordB"), recordBDalleRighe(dichiarazione)});
+        const AnagraficaCatalogo anagrafica = AnagraficaDelCatalogo(dichiarazione, comunicazione);
+        if (anagrafica.codiceFiscale)
+            catalogo.append({QStringLiteral("CodiceFiscale"), *anagrafica.codiceFiscale});
+        catalogo.append({QStringLiteral("Denominazione"), anagrafica.denominazione});
+        catalogo.append({QStringLiteral("ChiaveAnagrafica"), anagrafica.chiaveAnagrafica});
+        impostaCatalogo(codice, catalogo);
+    };
+    bool annuale = false;
     if (dati.dichiarazione && apriIntestazione(kFamigliaDichiarazione, codice, ChiaveDichiarazione, dbOpenDynaset)) {
-        const bool compilata = Tabella(ChiaveDichiarazione).RecordCount() > 1;
-        if (compilata) {
+        annuale = Tabella(ChiaveDichiarazione).RecordCount() > 1;
+        if (annuale) {
             scriviCampi(CampiDichiarazione(dati), ChiaveDichiarazione);
             comeLaPagina(codice, ChiaveDichiarazione, ModuloDiCasella::Dichiarazione, riscritti);
         }
         ChiudiTabella(ChiaveDichiarazione);
-        if (compilata) {
-            // The stored record B decides whether the return may join a
-            // supply of several returns: it must follow the new rows.
-            impostaCatalogo(codice, QStringLiteral("RecordB"), recordBDalleRighe(codice, av));
-            scritta = true;
-        }
+        if (annuale)
+            catalogoDalleRighe(true);
         if (av.avanza)
             av.avanza();
     }
+    const bool scritta = annuale || !catalogo.isEmpty();
+    if (!annuale && scritta)
+        catalogoDalleRighe(false);
     ConfermaTransazione(ChiaveDbIva);
     return scritta;
 }
@@ -396,7 +417,7 @@ EsitoAssegnazione AssegnaDatiIntermediario(const DatiIntermediario &dati, const 
             if (aggiornaDichiarazione(codice, dati, av, riscritti))
                 ++esito.aggiornate;
             esito.riscritti << riscritti;
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
             // fv::FvError included: the declaration stays as it was.
             chiudiTabelle();
             try {
@@ -405,6 +426,9 @@ EsitoAssegnazione AssegnaDatiIntermediario(const DatiIntermediario &dati, const 
             } catch (const std::exception &) {
             }
             esito.nonAggiornate << codice;
+            const auto *errore = dynamic_cast<const fv::FvError *>(&e);
+            esito.motivi << (errore ? errore->description()
+                                    : QStringLiteral("errore imprevisto (%1)").arg(QString::fromLocal8Bit(e.what())));
         }
         if (interrotta())
             break;
@@ -436,9 +460,16 @@ MessaggioFine MessaggioFineAssegnazione(const EsitoAssegnazione &esito)
     const QString incompleta = esito.interrotta ? testa : QStringLiteral("Assegnazione dati intermediario non completata!");
     // One return is spoken of as one.
     const QString quali = esito.nonAggiornate.size() == 1
-        ? QStringLiteral("\r\n\r\nLa seguente dichiarazione non è stata aggiornata ed è rimasta com'era:\r\n")
-        : QStringLiteral("\r\n\r\nLe seguenti dichiarazioni non sono state aggiornate e sono rimaste come erano:\r\n");
-    return conRiscritti(incompleta + quali + esito.nonAggiornate.join(QStringLiteral(", ")), fv::vbCritical);
+        ? QStringLiteral("\r\n\r\nLa seguente dichiarazione non è stata aggiornata ed è rimasta com'era:")
+        : QStringLiteral("\r\n\r\nLe seguenti dichiarazioni non sono state aggiornate e sono rimaste come erano:");
+    // One a line, each with why.
+    QString righe;
+    for (qsizetype i = 0; i < esito.nonAggiornate.size(); ++i) {
+        righe += QStringLiteral("\r\n") + esito.nonAggiornate[i].trimmed();
+        if (const QString motivo = esito.motivi.value(i); !motivo.isEmpty())
+            righe += QStringLiteral(": ") + motivo;
+    }
+    return conRiscritti(incompleta + quali + righe, fv::vbCritical);
 }
 
 } // namespace dicor

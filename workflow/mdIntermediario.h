@@ -112,6 +112,7 @@ struct EsitoAssegnazione {
     bool interrotta = false;
     int aggiornate = 0;             // declarations written
     QStringList nonAggiornate;      // codes left as they were after a failure
+    QStringList motivi;             // why, for each of nonAggiornate in its order
     // The header values of the declarations written that were stored
     // otherwise than their page keeps them (small letters, blanks before
     // them) and are now written as it does: "ROSSI: B13 (memorizzato come
@@ -128,14 +129,16 @@ struct EsitoAssegnazione {
 // and the annual return's record B, rebuilt from its stored header rows,
 // when the annual return was written. The header rows of every table
 // written are stored as their page keeps them (EsitoAssegnazione::riscritti),
-// so that record B is what the save would build. The interrupt request is
-// looked at after each declaration.
+// so that record B, and the fiscal code and name the catalogue row lists,
+// are what the save would write. The interrupt request is looked at after
+// each declaration.
 EsitoAssegnazione AssegnaDatiIntermediario(const DatiIntermediario &dati, const AvanzamentoAssegnazione &avanzamento);
 
 // The message that closes the pass, with its style (for fv::MsgBox, title
 // TitoloDatiIntermediario), and the values written again as their page keeps
 // them (the text ends by introducing them; for fv::MsgBoxElenco when there
-// are any).
+// are any). Each declaration left as it was is named on a line of its own,
+// with why.
 struct MessaggioFine {
     QString testo;
     int stile = 0;

@@ -185,6 +185,9 @@ TEST(ContenutoFornitura, OgniDifettoPortaLaCasellaEIlModuloDoveSiTrova)
                                           {{QStringLiteral("B2"), cf}, {QStringLiteral("B29"), QStringLiteral("1")}},
                                           false, true),
          "modulo 1: manca la lista", "", 0, false},
+        {"lista dei quadri che nomina un quadro senza dati",
+         prova_sendrix::fileDichiarazione({{"V1000001", "VAVE", 2}, {"VE022001", "1000", 2}}, dueModuli, false),
+         "modulo 2, V1000001: ", "V1000001", 2, false},
     };
     for (const auto &c : casi) {
         SCOPED_TRACE(c.caso);

@@ -215,6 +215,9 @@ TEST(RilievoDaAprire, PaginaModuloECasellaDalLuogoDelDifetto)
         {"elemento dietro due caselle", "B24", 0, false, "Dati anagrafici, casella B24m ("},
         {"casella di un quadro con moduli", "VB001001", 2, false, "Quadro VB, modulo 2, casella VB001001 ("},
         {"casella di un quadro senza moduli", "VC001001", 1, false, "Quadro VC, casella VC001001 ("},
+        {"lista dei quadri con dati del modulo", "V1000001", 3, false,
+         "Quadro VL, modulo 3, casella V1000001 (Quadri compilati): "},
+        {"lista dei quadri nella comunicazione", "V1000001", 0, true, nullptr},
         {"elemento della comunicazione", "B40", 0, true,
          "Comunicazione annuale dati, casella B40 (Codice fiscale dell'intermediario): "},
         {"lo stesso elemento nella dichiarazione", "B40", 0, false, "Attestazioni, casella B40 ("},
@@ -253,22 +256,42 @@ TEST_F(FileTelematico, UnaDichiarazioneLasciataFuoriNominaPaginaModuloECasella)
     dichiarazione(QStringLiteral("ERRATA"), cfVerdi, b,
                   fvtest::RigheArchiviate{{"B2", cfVerdi, 1}, {"VB001001", "NTRMDR70C03L219K", 2}}, {},
                   fvtest::RigheArchiviate{{"B2", cfVerdi, 1}, {"B40", "NTRMDR70C03L219K", 1}}, true);
+    // Rows of a module beyond the count of record B: the count is mended.
+    dichiarazione(QStringLiteral("MODULI"), cfVerdi, recordB(cfVerdi, cfIntermediario, {}, 1900, 1),
+                  fvtest::RigheArchiviate{{"B2", cfVerdi, 1},
+                                          {"B29", "1", 1},
+                                          {"V1000001", "VA", 1},
+                                          {"VA004001", "UNO", 1},
+                                          {"V1000001", "VA", 2},
+                                          {"VA004001", "DUE", 2}});
+    // The list of the pages with data names one without.
+    dichiarazione(QStringLiteral("LISTA"), cfVerdi, recordB(cfVerdi, cfIntermediario, {}, 1900, 1),
+                  fvtest::RigheArchiviate{
+                      {"B2", cfVerdi, 1}, {"B29", "1", 1}, {"V1000001", "VAVE", 1}, {"VA004001", "UNO", 1}});
     const struct {
         const char *caso;
         bool comunicazione;
         QStringList codici;
+        const char *fuori; // the return left out
         QStringList righe; // how the lines after the name begin
     } casi[] = {
-        {"dichiarazione", false, {"ROSSI", "ERRATA"},
+        {"dichiarazione", false, {"ROSSI", "ERRATA"}, "ERRATA",
          {"   Dati anagrafici, casella B15 (Partita IVA): \"12345678901\" ",
           "   Quadro VB, modulo 2, casella VB001001 ("}},
-        {"comunicazione", true, {"CAFFE", "ERRATA"},
+        {"comunicazione", true, {"CAFFE", "ERRATA"}, "ERRATA",
          {"   Comunicazione annuale dati, casella B40 (Codice fiscale dell'intermediario): \"NTRMDR70C03L219K\" "}},
+        {"modulo oltre il numero dei moduli", false, {"ROSSI", "MODULI"}, "MODULI",
+         {"   Dati anagrafici, casella B29 (Numero moduli IVA): il modulo 2 supera il numero dei moduli della "
+          "dichiarazione (1)"}},
+        {"lista dei quadri con dati", false, {"ROSSI", "LISTA"}, "LISTA",
+         {"   Quadro VL, modulo 1, casella V1000001 (Quadri compilati): \"VAVE\" dove il programma scrive i quadri con "
+          "dati del modulo, \"VA\""}},
     };
     for (const auto &c : casi) {
         SCOPED_TRACE(c.caso);
         fvtest::ScriptedInteraction domande;
-        domande.answer(fv::vbNo, QStringLiteral("ERRATA - DITTA ERRATA (") + cfVerdi + u')');
+        const QString fuori = QString::fromLatin1(c.fuori);
+        domande.answer(fv::vbNo, fuori + QStringLiteral(" - DITTA ") + fuori + QStringLiteral(" (") + cfVerdi + u')');
         const EsitoFile esito = CreaFileTelematico(richiesta(c.codici, 5, c.comunicazione));
         EXPECT_EQ(esito.stato, EsitoFile::Rinunciato);
         ASSERT_EQ(domande.asked().size(), 1);

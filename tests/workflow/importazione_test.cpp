@@ -187,6 +187,7 @@ TEST_F(RigheDM110, OgniRigaDiventaModificheELog)
         QStringList modifiche;
         QString log;       // exact, or the start of it for a refused line
         bool scartata;
+        QString prima = {}; // a line of the same file read before it
     } casi[] = {
         {"uguale su un importo del modulo 2", riga("VA005001", '=', "1500|ATTIVITA=2"),
          {"VA/2/VA005001=1500 [importo]"}, primaPagina + "VA005001 ", false},
@@ -284,10 +285,30 @@ TEST_F(RigheDM110, OgniRigaDiventaModificheELog)
          false},
         {"numero dei moduli del frontespizio con lettere", QStringLiteral("DA00054  =1A"), {},
          "B54 (non importato: \"1A\" non è un numero di sole cifre) ", true},
+        // An element the file gives again: the later line wins, and the log
+        // names both values and the one kept.
+        {"sesso dato due volte", QStringLiteral("DA00024  =F"), {"IVA/0/B24f=1", "IVA/0/B24m rimosso"},
+         "B24 (dato anche da una riga precedente come \"M\": tenuto \"F\", l'ultimo) ", false,
+         QStringLiteral("DA00024  =M")},
+        {"sesso del dichiarante dato due volte", QStringLiteral("DA00072  =m"), {"IVA/0/B72m=1", "IVA/0/B72f rimosso"},
+         "B72 (dato anche da una riga precedente come \"F\": tenuto \"M\", l'ultimo) ", false,
+         QStringLiteral("DA00072  =F")},
+        {"lo stesso sesso due volte", QStringLiteral("DA00024  =m"), {"IVA/0/B24m=1", "IVA/0/B24f rimosso"}, "B24 ",
+         false, QStringLiteral("DA00024  =M")},
+        {"cognome dato due volte", QStringLiteral("DA00012  =verdi"), {"IVA/0/B12=VERDI"},
+         "B12 (importato come \"VERDI\": \"verdi\" scritto in maiuscolo) (dato anche da una riga precedente come "
+         "\"ROSSI\": tenuto \"VERDI\", l'ultimo) ",
+         false, QStringLiteral("DA00012  =ROSSI")},
+        {"seconda riga rifiutata: resta la prima", QStringLiteral("DA00024  =X"), {}, "B24 (non importato", true,
+         QStringLiteral("DA00024  =M")},
+        {"un altro elemento", QStringLiteral("DA00072  =F"), {"IVA/0/B72f=1", "IVA/0/B72m rimosso"}, "B72 ", false,
+         QStringLiteral("DA00024  =M")},
     };
     for (const auto &c : casi) {
         ImportatoreDM110 importatore(fileTipi);
         ASSERT_TRUE(importatore.TipiDisponibili());
+        if (!c.prima.isEmpty())
+            importatore.Interpreta(c.prima);
         const EsitoRiga e = importatore.Interpreta(c.linea);
         EXPECT_EQ(descrivi(e.modifiche), c.modifiche) << c.caso;
         if (c.scartata) {

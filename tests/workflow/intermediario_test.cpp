@@ -362,8 +362,11 @@ TEST_F(PassaggioIntermediario, ScriveLeDichiarazioniCompilateELasciaLeAltre)
     EXPECT_EQ(fotografia("GUASTO"), guasto);
     EXPECT_FALSE(righe("Comunicazione0", "GUASTO").contains("B40"));
 
+    // The one left as it was is named with why.
     const MessaggioFine m = MessaggioFineAssegnazione(esito);
-    EXPECT_TRUE(m.testo.contains("GUASTO"));
+    EXPECT_TRUE(m.testo.endsWith("com'era:\r\nGUASTO: Il valore \"123\" del campo B54 non entra nelle 2 posizioni del "
+                                 "record"))
+        << m.testo.toStdString();
     EXPECT_FALSE(m.testo.contains("successo"));
     EXPECT_EQ(m.stile, fv::vbCritical);
 }
@@ -442,29 +445,103 @@ TEST_F(PassaggioIntermediario, UnCatalogoDanneggiatoSiNominaENonSiScrive)
     EXPECT_TRUE(fvtest::ContenutoFile(fileIva()) == danneggiato);
 }
 
+// Header values stored otherwise than their pages keep them (by an earlier
+// edition, by hand): the catalogue row, whose fiscal code and name the list
+// of returns shows and sorts by, gets what the pass stores, as a save writes
+// it.
+TEST_F(PassaggioIntermediario, IlCatalogoPrendeCodiceFiscaleENomeMemorizzati)
+{
+    using Righe = QList<QPair<QString, QString>>;
+    const struct {
+        const char *codice;
+        Righe annuale;       // the header rows of the annual return
+        Righe comunicazione; // and of the communication
+        const char *codiceFiscale;
+        const char *denominazione;
+        const char *chiave;
+    } casi[] = {
+        {"SPAZIO", {{"B2", " BNCNNA70C41F205W"}, {"B12", "BIANCHI"}, {"B13", "ANNA"}},
+         {{"B2", " BNCNNA70C41F205W"}, {"B9", "BIANCHI ANNA"}}, "BNCNNA70C41F205W", "BIANCHI ANNA", "BIANCHIANNA"},
+        {"MINUSCOLO", {{"B2", "BNCNNA70C41F205W"}, {"B12", " bianchi"}, {"B13", "anna"}}, {}, "BNCNNA70C41F205W",
+         "BIANCHI ANNA", "BIANCHIANNA"},
+        // The person keeps the name: the denomination beside it goes.
+        {"DUENOMI", {{"B2", "BNCNNA70C41F205W"}, {"B12", "BIANCHI"}, {"B13", "ANNA"}, {"B14", "BIANCHI SRL"}}, {},
+         "BNCNNA70C41F205W", "BIANCHI ANNA", "BIANCHIANNA"},
+        // Without a name in the annual return, the communication's.
+        {"SOLOCOM", {{"B2", "BNCNNA70C41F205W"}, {"B29", "1"}}, {{"B2", "BNCNNA70C41F205W"}, {"B9", "  caffe' srl"}},
+         "BNCNNA70C41F205W", "CAFFE' SRL", "CAFFESRL"},
+    };
+    for (const auto &c : casi) {
+        const QString codice = QString::fromLatin1(c.codice);
+        nuova(codice, QStringLiteral("BNCNNA70C41F205W"));
+        ASSERT_TRUE(SalvaDichiarazione());
+        ChiudiDichiarazione(true);
+        // As an earlier edition stored them, catalogue row included.
+        for (const auto &[famiglia, righe] : {std::pair{"Dichiarazione0", c.annuale}, {"Comunicazione0", c.comunicazione}}) {
+            const QString tabella = TabellaDelCodice(QString::fromLatin1(famiglia), codice);
+            db().Execute("DELETE FROM " + tabella + " WHERE NomeCampo LIKE 'B%'");
+            for (const auto &[campo, valore] : righe)
+                db().Execute("INSERT INTO " + tabella + " (NomeCampo, Valore, Modulo) VALUES (?, ?, 1)", {campo, valore});
+        }
+        db().Execute("UPDATE Catalogo SET CodiceFiscale = ?, Denominazione = ?, ChiaveAnagrafica = ? WHERE Codice = ?",
+                     {c.annuale.value(0).second, "vecchio nome", "VECCHIONOME", codice});
+    }
+    const EsitoAssegnazione esito = AssegnaDatiIntermediario(dati(), {});
+    EXPECT_EQ(esito.nonAggiornate, QStringList{"GUASTO"}) << esito.motivi.join(u'|').toStdString();
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.codice);
+        const QString codice = QString::fromLatin1(c.codice);
+        EXPECT_EQ(catalogo("CodiceFiscale", codice).toString(), QString::fromLatin1(c.codiceFiscale));
+        EXPECT_EQ(catalogo("Denominazione", codice).toString(), QString::fromLatin1(c.denominazione));
+        EXPECT_EQ(catalogo("ChiaveAnagrafica", codice).toString(), QString::fromLatin1(c.chiave));
+        // What the next save of the return writes there.
+        const auto anagrafica = [&] {
+            QStringList l;
+            for (const char *colonna : {"CodiceFiscale", "Denominazione", "ChiaveAnagrafica"})
+                l << catalogo(QString::fromLatin1(colonna), codice).toString();
+            return l;
+        };
+        const QStringList dopoIlPassaggio = anagrafica();
+        ASSERT_TRUE(ApriDichiarazione(codice, true));
+        ASSERT_TRUE(SalvaDichiarazione());
+        ChiudiDichiarazione(true);
+        EXPECT_EQ(anagrafica(), dopoIlPassaggio);
+    }
+}
+
 TEST(MessaggioFineIntermediario, InterruzioneConErroriNominaLeDichiarazioni)
 {
     EsitoAssegnazione esito;
     esito.interrotta = true;
     esito.nonAggiornate = {"ALFA", "BETA"};
+    esito.motivi = {"primo motivo", "secondo motivo"};
     const MessaggioFine m = MessaggioFineAssegnazione(esito);
     EXPECT_TRUE(m.testo.startsWith("Assegnazione dati intermediario interrotta!"));
-    EXPECT_TRUE(m.testo.endsWith("ALFA, BETA"));
+    EXPECT_TRUE(m.testo.endsWith(":\r\nALFA: primo motivo\r\nBETA: secondo motivo")) << m.testo.toStdString();
 }
 
-// The returns left as they were are spoken of in the number they are.
+// The returns left as they were are spoken of in the number they are, one a
+// line with why.
 TEST(MessaggioFineIntermediario, LeDichiarazioniNonAggiornateNelLoroNumero)
 {
     struct Caso {
         QStringList nonAggiornate;
+        QStringList motivi;
         const char *frase;
     } const casi[] = {
-        {{"ALFA"}, "La seguente dichiarazione non è stata aggiornata ed è rimasta com'era:\r\nALFA"},
-        {{"ALFA", "BETA"}, "Le seguenti dichiarazioni non sono state aggiornate e sono rimaste come erano:\r\nALFA, BETA"},
+        {{"ALFA"}, {"B19 (\"0461 abc\") non ammesso: non è un telefono"},
+         "La seguente dichiarazione non è stata aggiornata ed è rimasta com'era:\r\nALFA: B19 (\"0461 abc\") non "
+         "ammesso: non è un telefono"},
+        {{"ALFA", "BETA"}, {"Il valore \"123\" del campo B54 non entra nelle 2 posizioni del record", "errore"},
+         "Le seguenti dichiarazioni non sono state aggiornate e sono rimaste come erano:\r\nALFA: Il valore \"123\" "
+         "del campo B54 non entra nelle 2 posizioni del record\r\nBETA: errore"},
+        // A code of fewer letters than the column, without its blanks.
+        {{"GAMMA     "}, {"errore"}, "com'era:\r\nGAMMA: errore"},
     };
     for (const Caso &c : casi) {
         EsitoAssegnazione esito;
         esito.nonAggiornate = c.nonAggiornate;
+        esito.motivi = c.motivi;
         const MessaggioFine m = MessaggioFineAssegnazione(esito);
         EXPECT_TRUE(m.testo.startsWith("Assegnazione dati intermediario non completata!")) << m.testo.toStdString();
         EXPECT_TRUE(m.testo.endsWith(QString::fromUtf8(c.frase))) << m.testo.toStdString();

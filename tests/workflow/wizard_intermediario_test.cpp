@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -280,24 +281,69 @@ TEST_F(WizardIntermediario, InvioProsegueAOgniPassoEFinisceAllUltimo)
     EXPECT_EQ(valore("Dichiarazione0", "ROSSI", "B89"), cfIntermediario);
 }
 
+// The pass runs and the wizard closes on a message that tells how it went:
+// the values written again as their pages keep them, and each return left as
+// it was with why.
 TEST_F(WizardIntermediario, FineAssegnaEChiude)
 {
-    frmWizardIntermediario w;
-    w.show();
-    compila(w);
-    ui.answer(fv::vbOK, "Assegnazione dati intermediario effettuata con successo!");
-    w.cmdNav[4]->click();
-    EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(ui.asked().last().title, "Dati intermediario");
-    EXPECT_EQ(ui.asked().last().style, fv::vbInformation);
-    for (const char *codice : {"ROSSI", "VERDI"}) {
-        EXPECT_EQ(valore("Dichiarazione0", codice, "B89"), cfIntermediario);
-        EXPECT_EQ(valore("Dichiarazione0", codice, "B92"), "01/03/2016");
-        EXPECT_EQ(valore("Comunicazione0", codice, "B40"), cfIntermediario);
-        EXPECT_EQ(valore("Comunicazione0", codice, "B41"), "00123");
+    const QString successo = "Assegnazione dati intermediario effettuata con successo!";
+    const struct {
+        const char *caso;
+        const char *guasta;   // a return whose header record B cannot hold (B54 = "123")
+        const char *messaggio;
+        int stile;
+        int passi; // the one left stops before its last step
+    } casi[] = {
+        {"tutte aggiornate", nullptr, "Assegnazione dati intermediario effettuata con successo!", fv::vbInformation, 4},
+        {"una lasciata com'era", "VERDI",
+         "com'era:\r\nVERDI: Il valore \"123\" del campo B54 non entra nelle 2 posizioni del record", fv::vbCritical,
+         3},
+    };
+    bool primo = true;
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        if (!primo) {
+            TearDown();
+            QFile::remove(fileIva());
+            SetUp();
+        }
+        primo = false;
+        Database &db = DatabaseRegistrato("dbIVA");
+        // Stored by an earlier edition after a blank: the wizard writes it as
+        // the page does, and the list of returns shows it so.
+        for (const char *famiglia : {"Dichiarazione0", "Comunicazione0"})
+            db.Execute("UPDATE " + TabellaDelCodice(QString::fromLatin1(famiglia), "ROSSI")
+                       + " SET Valore = ' RSSMRA80A01H501U' WHERE NomeCampo = 'B2'");
+        db.Execute("UPDATE Catalogo SET CodiceFiscale = ' RSSMRA80A01H501U' WHERE Codice = 'ROSSI'");
+        if (c.guasta)
+            db.Execute("INSERT INTO " + TabellaDelCodice("Dichiarazione0", QString::fromLatin1(c.guasta))
+                       + " (NomeCampo, Valore, Modulo) VALUES ('B54', '123', 1)");
+        frmWizardIntermediario w;
+        w.show();
+        compila(w);
+        ui.answer(fv::vbOK, QString::fromUtf8(c.messaggio));
+        w.cmdNav[4]->click();
+        EXPECT_FALSE(w.isVisible());
+        ASSERT_FALSE(ui.asked().isEmpty());
+        const fvtest::Asked &fine = ui.asked().last();
+        EXPECT_EQ(fine.title, "Dati intermediario");
+        EXPECT_EQ(fine.style, c.stile);
+        EXPECT_TRUE(fine.elenco.contains("ROSSI: B2 (memorizzato come \"RSSMRA80A01H501U\": \" RSSMRA80A01H501U\" "
+                                         "scritto senza spazi iniziali)"))
+            << fine.elenco.join(u'|').toStdString();
+        EXPECT_EQ(fine.text.startsWith(successo), !c.guasta) << fine.text.toStdString();
+        EXPECT_EQ(DatabaseRegistrato("dbIVA").Valore("SELECT CodiceFiscale FROM Catalogo WHERE Codice = 'ROSSI'"),
+                  "RSSMRA80A01H501U");
+        for (const char *codice : {"ROSSI", "VERDI"}) {
+            const bool scritta = !c.guasta || qstrcmp(codice, c.guasta) != 0;
+            EXPECT_EQ(valore("Dichiarazione0", codice, "B89"), scritta ? cfIntermediario : QString()) << codice;
+            EXPECT_EQ(valore("Dichiarazione0", codice, "B92"), scritta ? "01/03/2016" : QString()) << codice;
+            EXPECT_EQ(valore("Comunicazione0", codice, "B40"), scritta ? cfIntermediario : QString()) << codice;
+            EXPECT_EQ(valore("Comunicazione0", codice, "B41"), scritta ? "00123" : QString()) << codice;
+        }
+        EXPECT_EQ(w.barProgress->maximum(), 4);
+        EXPECT_EQ(w.barProgress->value(), c.passi);
     }
-    EXPECT_EQ(w.barProgress->maximum(), 4);
-    EXPECT_EQ(w.barProgress->value(), 4);
 }
 
 TEST_F(WizardIntermediario, InterruzioneDuranteIlPassaggio)

@@ -2,6 +2,7 @@
 #include "app/CatalogoPagine.h"
 #include "app/ui/FinestraPrincipaleQt.h"
 #include "pageimages/LayoutPagina.h"
+#include "workflow/ControlloRecord.h"
 #include "workflow/mdStampa.h"
 #include "workflow/ui/AttesaFinestra.h"
 #include <QHash>
@@ -30,8 +31,27 @@ const CampoPagina *casellaDelCodice(const PageLayout &layout, const QString &cod
 
 namespace {
 
+// The list of the pages that hold data of a module: the page that marks
+// them, "Quadri compilati", for the module shown.
+std::optional<CasellaDiPagina> cercaListaPagine()
+{
+    for (const DescrizionePagina &p : CatalogoPagine()) {
+        if (p.sezione != SezionePagina::Quadri)
+            continue;
+        const PageLayout *layout = LayoutPagina(p.paginaId);
+        if (layout && !layout->segni().isEmpty())
+            return CasellaDiPagina{QString(p.testoMenu).remove(u'&'),
+                                   QString::fromLatin1(sendrix::CodiceListaPagine)
+                                       + QStringLiteral(" (Quadri compilati)"),
+                                   p.conModuli()};
+    }
+    return std::nullopt;
+}
+
 std::optional<CasellaDiPagina> cercaCasella(const QString &codice, bool comunicazione)
 {
+    if (!comunicazione && codice == QLatin1String(sendrix::CodiceListaPagine))
+        return cercaListaPagine();
     std::optional<CasellaDiPagina> trovata;
     for (const DescrizionePagina &p : CatalogoPagine()) {
         // The pages of the return that the user opens from the menu.

@@ -17,8 +17,10 @@ void RegistraStampaPrincipale();
 // annual return's header fields bear too ("B13"). A box that more than one
 // page shows (the names, on the Informativa and on Dati anagrafici) is
 // found on the page that edits it among the others; an element of record B
-// behind two boxes ("B24") is found by its first box ("B24m"). nullopt for
-// a code that no page shows. Each code is looked up once, then kept.
+// behind two boxes ("B24") is found by its first box ("B24m"), the list of
+// the pages that hold data of a module ("V1000001") on the page that marks
+// them ("Quadri compilati"). nullopt for a code that no page shows. Each
+// code is looked up once, then kept.
 std::optional<CasellaDiPagina> CasellaDaAprire(const QString &codice, bool comunicazione = false);
 
 } // namespace dicor
