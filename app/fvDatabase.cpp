@@ -627,9 +627,8 @@ std::unique_ptr<Database> Database::LeggiSchemaInAnticipo(const QString &file, c
             return;
         esito->inAttesaVista.store(true, std::memory_order_release);
         segnalaCambio();
-        if (!AttendiVitaCache(file, chiusura))
+        if (!SecondoSguardo(file, db, false, chiusura))
             return;
-        sqlite3_db_release_memory(db);
         esito->rc = SQLITE_OK;
         esito->errore.clear();
         leggi();

@@ -45,6 +45,11 @@ bool CodiceMemorizzato(Database &db, const QString &codice)
            && db.Valore(QStringLiteral("SELECT count(*) FROM Catalogo WHERE Codice = ?"), {codice}).toLongLong() > 0;
 }
 
+void ControllaCatalogoDelCodice(const QString &codice)
+{
+    LeggiTabella(kDb, kCatalogo, [&] { CodiceMemorizzato(DatabaseRegistrato(kDb), codice); });
+}
+
 namespace {
 
 // Opens a table of the open declaration for writing, afresh.
@@ -182,16 +187,10 @@ QStringList tabelleDelCodice(const QString &codice, bool catalogo)
 void controllaLeggibili(const QString &codice, const QStringList &tabelle)
 {
     for (const QString &tabella : tabelle)
-        ControllaTabellaLeggibile(kDb, tabella);
-    if (!tabelle.contains(kCatalogo))
-        return;
-    try {
-        CodiceMemorizzato(DatabaseRegistrato(kDb), codice);
-    } catch (const fv::FvError &e) {
-        if (!ErroreDiDanno(e))
-            throw;
-        throw fv::FvError(e.number(), e.source(), TabellaNonLetta(kDb, kCatalogo, e));
-    }
+        if (tabella != kCatalogo)
+            ControllaTabellaLeggibile(kDb, tabella);
+    if (tabelle.contains(kCatalogo))
+        ControllaCatalogoDelCodice(codice);
 }
 
 // A deletion that failed, before or while it ran: nothing was deleted.
