@@ -3,6 +3,7 @@
 #include "app/BloccoArchivio.h"
 #include "app/VistaMontaggio.h"
 #include "platform/Interaction.h"
+#include "platform/OutsideFile.h"
 #include "platform/Places.h"
 #include <QDeadlineTimer>
 #include <QDir>
@@ -285,7 +286,7 @@ Identita identitaFile(const QString &file)
     if (!f.open(QIODevice::ReadOnly))
         throw fv::FvError(ErrDbImpossibileAprire, kSorgente,
                           QStringLiteral("Impossibile leggere il file '%1': %2")
-                              .arg(QDir::toNativeSeparators(file), f.errorString()));
+                              .arg(QDir::toNativeSeparators(file), fv::outside::fileReason(f)));
     if (f.size() == 0)
         return Identita::Vuoto;
     const Intestazione testa = leggiIntestazione(f);
@@ -621,7 +622,7 @@ bool ApriDatabase(int indice, const QString &nome, const QString &chiave, const 
         // opening like any other cause.
         return fallita(fv::FvError(ErrDbImpossibileAprire, kSorgente,
                                    QStringLiteral("Impossibile aprire il database: %1")
-                                       .arg(QString::fromLocal8Bit(e.what()))));
+                                       .arg(fv::outside::exceptionReason(e))));
     }
     const QString pk = piega(k);
     stato().databases.erase(pk);

@@ -8,6 +8,7 @@
 #include "pages/RegoleCaselle.h"
 #include "pages/SaldoComunicazione.h"
 #include "platform/Interaction.h"
+#include "platform/OutsideFile.h"
 
 #include <tuple>
 
@@ -547,7 +548,7 @@ bool SalvaDichiarazione()
     } catch (const std::exception &e) {
         riferisci(QStringLiteral("Errore nel salvataggio della dichiarazione '") + codice +
                       QStringLiteral("': la dichiarazione non è stata salvata."),
-                  fv::FvError(ErrDbGenerico, QStringLiteral("SalvaDichiarazione"), QString::fromUtf8(e.what())));
+                  fv::FvError(ErrDbGenerico, QStringLiteral("SalvaDichiarazione"), fv::outside::exceptionReason(e)));
         return false;
     }
 }
