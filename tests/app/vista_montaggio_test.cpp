@@ -411,3 +411,31 @@ TEST_F(CatalogoVistoVecchio, UnDannoVeroSiDiceDopoLaSecondaLettura)
     ChiudiTutto();
     EXPECT_TRUE(ContenutoFile(fileIva()) == vecchio);
 }
+
+// A return whose own table looks damaged at first sight, and whole after the
+// wait, opens with each of its values once, and without a word.
+TEST_F(CatalogoVistoVecchio, UnaDichiarazioneVistaVecchiaSiApreUnaVolta)
+{
+    apriEVediVecchio();
+    ASSERT_TRUE(ScriviFile(fileIva(), intero));
+    QList<int> pagine;
+    {
+        auto db = Database::Apri(fileIva(), false, true);
+        for (auto l = db->Leggi("SELECT rootpage FROM sqlite_master WHERE tbl_name = 'Dichiarazione0ROSSI'");
+             l->Avanza();)
+            pagine << l->Campo(0).toInt();
+    }
+    ASSERT_FALSE(pagine.isEmpty());
+    ASSERT_TRUE(ScriviFile(fileIva(), kVisteVecchie[3].vista(intero, pagine)));
+    DatabaseRegistrato("dbIVA").DimenticaPagine();
+    duranteLAttesa = [&] { ASSERT_TRUE(ScriviFile(fileIva(), intero)); };
+    ScriptedInteraction ui;
+    ASSERT_TRUE(ApriDichiarazione("ROSSI", false));
+    EXPECT_EQ(attese.size(), 1u);
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_FALSE(TabellaIlleggibile("dbIVA", "Dichiarazione0ROSSI"));
+    EXPECT_EQ(collIVA.Count(), 3);
+    EXPECT_EQ(TestoDato(collIVA.Valore("B14")), "ROSSI SRL");
+    EXPECT_TRUE(righeNonGestite.empty());
+    EXPECT_TRUE(SalvaDichiarazione());
+}
