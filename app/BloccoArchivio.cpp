@@ -3,6 +3,7 @@
 #include "app/fvDatabase.h"
 #include "platform/Interaction.h"
 #include "platform/ItalianText.h"
+#include "platform/OutsideFile.h"
 #include "platform/Places.h"
 #include <QDeadlineTimer>
 #include <QDir>
@@ -50,7 +51,7 @@ FonteUnita &fonteMontaggi()
                                 "più volte da altre postazioni prima che fosse completo")
                      .arg(nome);
     else
-        motivo = QStringLiteral("nella cartella '%1': %2").arg(nome, QString::fromLocal8Bit(std::strerror(errore)));
+        motivo = QStringLiteral("nella cartella '%1': %2").arg(nome, fv::outside::systemReason(errore));
     throw fv::FvError(ErrDbImpossibileAprire, kSorgente, QStringLiteral("Impossibile riservare l'archivio: %1.").arg(motivo));
 }
 

@@ -396,7 +396,7 @@ QString perchéNonSiSposta(const QString &nome, bool cartella, int errore)
         return QStringLiteral("questo utente non ha il permesso di %1").arg(pronome);
     if (errore == EROFS)
         return QStringLiteral("la cartella dati è in sola lettura");
-    return QString::fromLocal8Bit(std::strerror(errore));
+    return fv::outside::systemReason(errore);
 }
 
 // `nome` as what stands in the way: its kind and owner as the file system

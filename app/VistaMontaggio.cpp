@@ -181,16 +181,27 @@ bool AttendiVitaCache(const QString &file, const std::atomic<bool> *interrompi)
     return !(interrompi && interrompi->load());
 }
 
+bool SecondoSguardo(const QString &file, sqlite3 *motore, bool senzaConnessioni, const std::atomic<bool> *interrompi)
+{
+    if (!AttendiVitaCache(file, interrompi))
+        return false;
+    if (motore)
+        sqlite3_db_release_memory(motore);
+    if (senzaConnessioni) {
+        RinfrescaVista(file);
+        RinfrescaVista(file + QStringLiteral("-journal"));
+        DimenticaPagineInMemoria(file);
+    }
+    return true;
+}
+
 int GuardaConPazienza(const QString &file)
 {
     Esito prima = guarda(file);
     int attese = 0;
     while (prima.sguardo != Sguardo::Sano) {
-        AttendiVitaCache(file);
+        SecondoSguardo(file, nullptr, true);
         ++attese;
-        RinfrescaVista(file);
-        RinfrescaVista(file + QStringLiteral("-journal"));
-        DimenticaPagineInMemoria(file);
         const Esito dopo = guarda(file);
         // A file that looks the same after the wait is what it is; one
         // still changing is given one more wait.

@@ -18,6 +18,8 @@
 #include <atomic>
 #include <functional>
 
+struct sqlite3;
+
 namespace dicor {
 
 // Whether what the file system shows of `file` may be old: its folder lies
@@ -50,6 +52,20 @@ Sguardo GuardaDatabase(const QString &file);
 bool AttendiVitaCache(const QString &file, const std::atomic<bool> *interrompi = nullptr);
 // What that wait says.
 QString MessaggioAttesaVista(const QString &file);
+
+// The second look at a file on such a mount, the one every reading makes
+// before it believes what its first look found there (the file damaged,
+// short or empty, a journal beside it): waits out the mount's memory
+// (AttendiVitaCache), then drops what this process keeps of the file, so
+// that the next reading sees it as the server has it: the pages the engine
+// keeps of it on the connection `motore` (when given) and, with
+// `senzaConnessioni` (no connection of this process has the file open:
+// closing a descriptor gives up the process's record locks on it), its size
+// and that of its journal as the system shows them (RinfrescaVista) and the
+// system's pages of it. False when `interrompi` was set meanwhile (nothing
+// is then dropped).
+bool SecondoSguardo(const QString &file, sqlite3 *motore, bool senzaConnessioni,
+                    const std::atomic<bool> *interrompi = nullptr);
 
 // How the wait is made: `millisecondi` in slices, ended early when
 // `interrompi` is set (the usual one: an AttesaConMessaggio). Tests put in

@@ -4,6 +4,7 @@
 #include "app/VistaMontaggio.h"
 #include "platform/Currency.h"
 #include "platform/ItalianText.h"
+#include "platform/OutsideFile.h"
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
@@ -389,7 +390,7 @@ std::thread avviaLettura(std::function<void()> corpo)
         return std::thread(std::move(corpo));
     } catch (const std::system_error &e) {
         solleva(ErrDbImpossibileAprire, QStringLiteral("Impossibile avviare la lettura del database in sottofondo: %1")
-                                            .arg(QString::fromLocal8Bit(e.what())));
+                                            .arg(fv::outside::exceptionReason(e)));
     }
 }
 
@@ -627,9 +628,8 @@ std::unique_ptr<Database> Database::LeggiSchemaInAnticipo(const QString &file, c
             return;
         esito->inAttesaVista.store(true, std::memory_order_release);
         segnalaCambio();
-        if (!AttendiVitaCache(file, chiusura))
+        if (!SecondoSguardo(file, db, false, chiusura))
             return;
-        sqlite3_db_release_memory(db);
         esito->rc = SQLITE_OK;
         esito->errore.clear();
         leggi();

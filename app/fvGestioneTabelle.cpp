@@ -3,6 +3,7 @@
 #include "app/BloccoArchivio.h"
 #include "app/VistaMontaggio.h"
 #include "platform/Interaction.h"
+#include "platform/OutsideFile.h"
 #include "platform/Places.h"
 #include <QDeadlineTimer>
 #include <QDir>
@@ -285,7 +286,7 @@ Identita identitaFile(const QString &file)
     if (!f.open(QIODevice::ReadOnly))
         throw fv::FvError(ErrDbImpossibileAprire, kSorgente,
                           QStringLiteral("Impossibile leggere il file '%1': %2")
-                              .arg(QDir::toNativeSeparators(file), f.errorString()));
+                              .arg(QDir::toNativeSeparators(file), fv::outside::fileReason(f)));
     if (f.size() == 0)
         return Identita::Vuoto;
     const Intestazione testa = leggiIntestazione(f);
@@ -546,10 +547,8 @@ bool ApriDatabase(int indice, const QString &nome, const QString &chiave, const 
                 bool inizializza = false;
                 Identita identita = esisteva ? identitaFile(file) : Identita::Programma;
                 if (identita == Identita::Vuoto && inRitardo && attese == 0) {
-                    AttendiVitaCache(file);
+                    SecondoSguardo(file, nullptr, !apertoInQuestoProcesso(file));
                     ++attese;
-                    if (!apertoInQuestoProcesso(file))
-                        RinfrescaVista(file);
                     identita = identitaFile(file);
                 }
                 if (identita == Identita::Vuoto && crea) {
@@ -611,13 +610,8 @@ bool ApriDatabase(int indice, const QString &nome, const QString &chiave, const 
                     anticipata->Close();
                     anticipata.reset();
                 }
-                AttendiVitaCache(file);
+                SecondoSguardo(file, nullptr, !apertoInQuestoProcesso(file));
                 ++attese;
-                if (!apertoInQuestoProcesso(file)) {
-                    RinfrescaVista(file);
-                    RinfrescaVista(file + QStringLiteral("-journal"));
-                    DimenticaPagineInMemoria(file);
-                }
             }
         }
         uniscitiTransazione(*db, stato().livello);
@@ -628,7 +622,7 @@ bool ApriDatabase(int indice, const QString &nome, const QString &chiave, const 
         // opening like any other cause.
         return fallita(fv::FvError(ErrDbImpossibileAprire, kSorgente,
                                    QStringLiteral("Impossibile aprire il database: %1")
-                                       .arg(QString::fromLocal8Bit(e.what()))));
+                                       .arg(fv::outside::exceptionReason(e))));
     }
     const QString pk = piega(k);
     stato().databases.erase(pk);
@@ -703,12 +697,35 @@ bool ErroreDiDanno(const fv::FvError &e)
 
 QString TestoTabellaDanneggiata(const QString &file, const QString &tabella)
 {
-    return QStringLiteral("L'archivio delle dichiarazioni '%1' è danneggiato: la tabella '%2' non può essere letta.\r\n"
-                          "Le dichiarazioni che contiene non possono essere elencate né modificate, e il programma "
-                          "non scrive nulla in questa tabella.\r\n"
-                          "Chiudere il programma e sostituire il file con una sua copia di sicurezza, oppure "
-                          "rivolgersi al Servizio assistenza (menu Strumenti).")
-        .arg(QDir::toNativeSeparators(file), tabella);
+    // On a mount that may show a file late, a table is told damaged only
+    // once it was read again after the wait.
+    const QString letta = VistaInRitardo(file)
+                              ? QStringLiteral(", neanche una seconda volta, dopo l'attesa che la cartella di rete "
+                                               "mostrasse il file aggiornato")
+                              : QString();
+    // The table of one return: its family followed by the return's code.
+    struct Parte {
+        QLatin1StringView famiglia;
+        const char *dati;
+    };
+    static constexpr Parte parti[] = {{QLatin1StringView("Dichiarazione0"), "della Dichiarazione annuale"},
+                                      {QLatin1StringView("Comunicazione0"), "della Comunicazione annuale dati"}};
+    QString contenuto = QStringLiteral("Le dichiarazioni che contiene non possono essere elencate né modificate");
+    for (const Parte &p : parti) {
+        if (tabella.size() > p.famiglia.size() && tabella.startsWith(p.famiglia, Qt::CaseInsensitive)) {
+            const QString codice = tabella.mid(p.famiglia.size());
+            contenuto = QStringLiteral("Contiene i dati %1 di '%2': la dichiarazione '%2' non può essere aperta né "
+                                       "modificata")
+                            .arg(QLatin1StringView(p.dati), codice);
+            break;
+        }
+    }
+    return QStringLiteral("L'archivio delle dichiarazioni '%1' è danneggiato: la tabella '%2' non può essere letta%3.\r\n"
+                          "%4, e finché l'archivio resta aperto il programma non scrive nulla in questa tabella.\r\n"
+                          "Chiudere il programma e riaprirlo: se la tabella risulta ancora danneggiata, sostituire il "
+                          "file con una sua copia di sicurezza, oppure rivolgersi al Servizio assistenza (menu "
+                          "Strumenti).")
+        .arg(QDir::toNativeSeparators(file), tabella, letta, contenuto);
 }
 
 namespace {
@@ -760,15 +777,44 @@ void ControllaTabellaLeggibile(const QString &chiaveDatabase, const QString &tab
         throw fv::FvError(ErrDbDanneggiato, kSorgente, TestoTabellaDanneggiata(v->db->Name(), tabella));
 }
 
+void LeggiTabella(const QString &chiaveDatabase, const QString &tabella, const std::function<void()> &lettura)
+{
+    ControllaTabellaLeggibile(chiaveDatabase, tabella);
+    Database &db = DatabaseRegistrato(chiaveDatabase);
+    // A damage seen again: the table is marked, and the error tells it.
+    const auto danno = [&](const fv::FvError &e) {
+        if (VoceDatabase *v = voceDatabase(chiaveDatabase))
+            v->illeggibili.insert(piega(tabella));
+        return fv::FvError(e.number(), e.source(), TestoTabellaDanneggiata(db.Name(), tabella));
+    };
+    try {
+        lettura();
+        return;
+    } catch (const fv::FvError &e) {
+        // A table known unreadable (a read of several tables checks each
+        // one as it comes to it) is told as it is.
+        if (!ErroreDiDanno(e) || TabellaIlleggibile(chiaveDatabase, tabella))
+            throw;
+        if (!VistaInRitardo(db.Name()))
+            throw danno(e);
+    }
+    // The connection keeps its locks: only the engine's pages are dropped.
+    SecondoSguardo(db.Name(), db.connessione()->handle(), false);
+    try {
+        lettura();
+    } catch (const fv::FvError &e) {
+        if (!ErroreDiDanno(e))
+            throw;
+        throw danno(e);
+    }
+}
+
 QString TabellaNonLetta(const QString &chiaveDatabase, const QString &tabella, const fv::FvError &e)
 {
     VoceDatabase *v = voceDatabase(chiaveDatabase);
     const QString file = v && v->db ? v->db->Name() : QString();
-    if (ErroreDiDanno(e)) {
-        if (v)
-            v->illeggibili.insert(piega(tabella));
+    if (ErroreDiDanno(e))
         return TestoTabellaDanneggiata(file, tabella);
-    }
     return QStringLiteral("La tabella '%1' dell'archivio delle dichiarazioni '%2' non può essere letta.\r\nErrore %3 %4")
         .arg(tabella, QDir::toNativeSeparators(file), QString::number(e.number()), e.description());
 }
@@ -790,31 +836,6 @@ bool TabellaAperta(const QString &chiave)
     }
 }
 
-namespace {
-
-// Opens a record set on the database registered under `chiaveDatabase`. On
-// a network or FUSE mount, a file that looks damaged may be one that another
-// computer has just written and the mount still shows as it was: it is read
-// again, once, after the mount's memory has gone (without the pages the
-// engine kept of it), before the failure goes to the caller, which would
-// otherwise tell it or make the table anew.
-std::unique_ptr<Recordset> apriRecordset(const QString &chiaveDatabase, const QString &origine, int tipo,
-                                         const QVariantList &parametri)
-{
-    Database &db = DatabaseRegistrato(chiaveDatabase);
-    try {
-        return db.OpenRecordset(origine, tipo, parametri);
-    } catch (const fv::FvError &e) {
-        if (e.number() != ErrDbDanneggiato || !VistaInRitardo(db.Name()))
-            throw;
-    }
-    AttendiVitaCache(db.Name());
-    db.DimenticaPagine();
-    return db.OpenRecordset(origine, tipo, parametri);
-}
-
-} // namespace
-
 bool ApriTabella(const QString &chiaveDatabase, const QString &origine, int tipo, int opzioni, const QString &chiave,
                  bool crea, const QVariantList &parametri)
 {
@@ -828,16 +849,17 @@ bool ApriTabella(const QString &chiaveDatabase, const QString &origine, int tipo
     const QString nome = nomeTabellaDaOrigine(origine);
     std::unique_ptr<Recordset> rs;
     try {
-        ControllaTabellaLeggibile(chiaveDatabase, nome);
-        rs = apriRecordset(chiaveDatabase, origine, tipo, parametri);
+        // A table that looks damaged (on a mount, one another computer has
+        // just written) is read again before the failure goes further.
+        LeggiTabella(chiaveDatabase, nome, [&] {
+            rs = DatabaseRegistrato(chiaveDatabase).OpenRecordset(origine, tipo, parametri);
+        });
     } catch (const fv::FvError &apertura) {
         stato().erroreTabella = ErroreApertura{apertura.number(), apertura.description()};
         // A table that is there but cannot be read is not made anew.
         if (ErroreDiDanno(apertura)) {
-            const QString testo = TabellaNonLetta(chiaveDatabase, nome, apertura);
-            stato().erroreTabella.descrizione = testo;
             if (crea)
-                fv::MsgBox(testo, fv::vbCritical);
+                fv::MsgBox(apertura.description(), fv::vbCritical);
             return false;
         }
         if (!crea)

@@ -15,6 +15,7 @@
 #include "app/fvDatabase.h"
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 namespace dicor {
@@ -167,13 +168,17 @@ private:
 // (SQLITE_CORRUPT, SQLITE_NOTADB: FvError ErrDbDanneggiato) on a read of a
 // table marks the table unreadable until its database is closed: it is then
 // never taken for a missing or empty table, nothing reads it again and
-// nothing is written to it. The catalogue of a database whose opening read
-// it in the background and found it damaged is marked so too.
+// nothing is written to it. Only LeggiTabella marks a table, after the second
+// look the opening makes; the catalogue of a database whose opening read it
+// in the background and found it damaged (after the same second look) is
+// marked so too.
 //
 // Whether `e` tells that the file is damaged.
 bool ErroreDiDanno(const fv::FvError &e);
 // The text that tells the user that table `tabella` of the database file
-// `file` cannot be read: which file, which table, and what to do.
+// `file` cannot be read: which file, which table (for a return's table, which
+// return), what it was found so after, what the program does meanwhile and
+// what to do.
 QString TestoTabellaDanneggiata(const QString &file, const QString &tabella);
 // Whether `tabella` of the database `chiaveDatabase` is known unreadable.
 // It never waits for the reading in the background of the opening.
@@ -184,9 +189,19 @@ bool TabellaIlleggibile(const QString &chiaveDatabase, const QString &tabella);
 // FvError(ErrDbDanneggiato) with TestoTabellaDanneggiata when the table is
 // known unreadable. An unknown key raises FvError.
 void ControllaTabellaLeggibile(const QString &chiaveDatabase, const QString &tabella);
-// After a read of `tabella` failed with `e`: a damage marks the table
-// unreadable. Answers the text that tells the user why the table could not be
-// read (TestoTabellaDanneggiata for a damage).
+// Every read of a table whose damage is to be told: runs `lettura`, which
+// reads `tabella` of the database `chiaveDatabase` and must start afresh
+// each time it runs (it may run twice). A table known unreadable raises
+// first (ControllaTabellaLeggibile). When `lettura` finds the file damaged on
+// a mount that may show it late (VistaInRitardo), it runs once more after
+// the second look (SecondoSguardo, the engine's pages of the file dropped);
+// only a damage found on the local disk, or found again, marks the table and
+// raises FvError(ErrDbDanneggiato) with TestoTabellaDanneggiata. Any other
+// error goes through as it is. `tabella` is looked at when the read fails:
+// a read of several tables names the one in hand.
+void LeggiTabella(const QString &chiaveDatabase, const QString &tabella, const std::function<void()> &lettura);
+// The text that tells the user why a read of `tabella` failed with `e`
+// (TestoTabellaDanneggiata for a damage). It marks nothing.
 QString TabellaNonLetta(const QString &chiaveDatabase, const QString &tabella, const fv::FvError &e);
 // The error that made the last ApriTabella fail (number 0 when it succeeded).
 ErroreApertura UltimoErroreApriTabella();

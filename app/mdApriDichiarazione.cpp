@@ -22,31 +22,26 @@ const QString kTitoloNuova = QStringLiteral("Nuova dichiarazione");
 const QString kTitoloApri = QStringLiteral("Apri dichiarazione");
 
 // Every row of one table of the declaration, ordered by field code and
-// module, read straight from the database; nullptr when the table cannot be
-// read, with `danno` set to the text that tells why when it is there but
-// cannot be read (then it is never made anew). With `crea` a missing table is
-// created from its template first (the user is told when it cannot be).
-std::unique_ptr<Lettura> apriRighe(const QString &famiglia, const QString &codice, const QString &chiave, bool crea,
-                                   QString &danno)
+// module, read straight from the database; nullptr when the table is not
+// there. With `crea` a missing table is created from its template first (the
+// user is told when it cannot be). A table that is there but cannot be read
+// raises FvError(ErrDbDanneggiato), and is never made anew.
+std::unique_ptr<Lettura> apriRighe(const QString &famiglia, const QString &codice, const QString &chiave, bool crea)
 {
     ChiudiTabellaSeAperta(chiave);
     QString tabella;
-    QString nome;
     try {
         tabella = TabellaDelCodice(famiglia, codice);
-        nome = NomeTabellaDelCodice(famiglia, codice);
     } catch (const fv::FvError &) {
         return nullptr; // no table can carry such a code
     }
+    ControllaTabellaLeggibile(kDb, NomeTabellaDelCodice(famiglia, codice));
     const QString sql = QStringLiteral("SELECT * FROM ") + tabella + QStringLiteral(" ORDER BY NomeCampo, Modulo");
     try {
-        ControllaTabellaLeggibile(kDb, nome);
         return DatabaseRegistrato(kDb).Leggi(sql);
     } catch (const fv::FvError &e) {
-        if (ErroreDiDanno(e)) {
-            danno = TabellaNonLetta(kDb, nome, e);
-            return nullptr;
-        }
+        if (ErroreDiDanno(e))
+            throw;
     }
     if (!crea || !ApriTabella(kDb, sql, dbOpenSnapshot, 0, chiave, true))
         return nullptr;
@@ -55,8 +50,19 @@ std::unique_ptr<Lettura> apriRighe(const QString &famiglia, const QString &codic
         return DatabaseRegistrato(kDb).Leggi(sql);
     } catch (const fv::FvError &e) {
         if (ErroreDiDanno(e))
-            danno = TabellaNonLetta(kDb, nome, e);
+            throw;
         return nullptr;
+    }
+}
+
+// The name of a table of the declaration `codice`; empty when no table can
+// carry such a code.
+QString nomeTabella(const QString &famiglia, const QString &codice)
+{
+    try {
+        return NomeTabellaDelCodice(famiglia, codice);
+    } catch (const fv::FvError &) {
+        return QString();
     }
 }
 
@@ -196,13 +202,13 @@ bool NuovaDichiarazione(bool perComunicazione)
 
     bool esiste = false;
     try {
-        esiste = CodiceMemorizzato(DatabaseRegistrato(kDb), codice);
+        LeggiTabella(kDb, kCatalogo, [&] { esiste = CodiceMemorizzato(DatabaseRegistrato(kDb), codice); });
     } catch (const fv::FvError &e) {
         // A catalogue that cannot be read takes no new return: told now,
         // before the page is filled in for nothing.
         if (ErroreDiDanno(e)) {
             ChiudiTabellaSeAperta(kCatalogo);
-            fv::MsgBox(TabellaNonLetta(kDb, kCatalogo, e), fv::vbCritical, kTitoloNuova);
+            fv::MsgBox(e.description(), fv::vbCritical, kTitoloNuova);
             return false;
         }
         // Not known to exist: the save looks the code up again under the
@@ -271,71 +277,79 @@ bool NuovaDichiarazione(bool perComunicazione)
 bool ApriDichiarazione(const QString &codiceRichiesto, bool silenzioso)
 {
     const QString codice = TrimSpazi(codiceRichiesto);
+    // A return opened to be edited is told first, as the list of File >
+    // Apri tells it, when the catalogue would refuse its save: the open
+    // return stays as it is.
+    if (!silenzioso && DatabaseAperto(kDb)) {
+        try {
+            ControllaCatalogoDelCodice(codice);
+        } catch (const fv::FvError &e) {
+            if (ErroreDiDanno(e)) {
+                fv::MsgBox(e.description(), fv::vbCritical, kTitoloApri);
+                return false;
+            }
+            // Any other failure is the opening's to tell, as ever.
+        }
+    }
     ChiudiDichiarazione(silenzioso);
 
-    // A reading holds the file's shared lock until it ends: both end before
-    // anything is shown.
-    QString danno;
-    std::unique_ptr<Lettura> annuale =
-        apriRighe(QStringLiteral("Dichiarazione0"), codice, kDichiarazione, silenzioso, danno);
-    std::unique_ptr<Lettura> comunicazione =
-        danno.isEmpty() ? apriRighe(QStringLiteral("Comunicazione0"), codice, kComunicazione, silenzioso, danno)
-                        : nullptr;
-    const auto chiudiLetture = [&] {
-        annuale.reset();
-        comunicazione.reset();
-    };
-    if (!annuale || !comunicazione) {
-        chiudiLetture();
-        // A table that is there but cannot be read is told as such, never as
-        // a declaration not found.
-        if (!silenzioso)
-            fv::MsgBox(danno.isEmpty()
-                           ? QStringLiteral("Impossibile trovare la dichiarazione '") + codice + QStringLiteral("'!")
-                           : QStringLiteral("Impossibile leggere la dichiarazione '") + codice
-                                 + QStringLiteral("'!\r\n") + danno,
-                       fv::vbCritical, QStringLiteral("Errore"));
-        return false;
-    }
-
+    const QString nomeAnnuale = nomeTabella(QStringLiteral("Dichiarazione0"), codice);
+    const QString nomeComunicazione = nomeTabella(QStringLiteral("Comunicazione0"), codice);
     QStringList nonGestite;
     // The table being read, for the message of a failure.
-    QString inLettura = NomeTabellaDelCodice(QStringLiteral("Dichiarazione0"), codice);
+    QString inLettura;
+    bool trovata = false;
     try {
-        InizializzaDati();
-        // The columns found once by name, then read by position row by row.
-        const auto colonna = [](const Lettura &righe, const QString &nome) {
-            const int i = righe.IndiceCampo(nome);
-            if (i < 0)
-                throw fv::FvError(ErrDbElementoNonTrovato, QStringLiteral("ApriDichiarazione"),
-                                  QStringLiteral("Campo '%1' non trovato nell'insieme.").arg(nome));
-            return i;
-        };
-        Lettura &dichiarazione = *annuale;
-        const int nomeCampo = colonna(dichiarazione, QStringLiteral("NomeCampo"));
-        const int colonnaModulo = colonna(dichiarazione, QStringLiteral("Modulo"));
-        const int colonnaValore = colonna(dichiarazione, QStringLiteral("Valore"));
-        while (dichiarazione.Avanza()) {
-            const QString campo = dichiarazione.Testo(nomeCampo);
-            const QVariant valore = dichiarazione.Campo(colonnaValore);
-            if (!CaricaRigaDichiarazione(campo, valore, moduloDi(dichiarazione, colonnaModulo))) {
-                const QVariant modulo = dichiarazione.Campo(colonnaModulo);
-                righeNonGestite.push_back({dichiarazione.Campo(nomeCampo), valore, modulo});
-                nonGestite << TrimSpazi(campo) + QStringLiteral(" (modulo ") + modulo.toString() + u')';
-            }
-        }
-        inLettura = NomeTabellaDelCodice(QStringLiteral("Comunicazione0"), codice);
-        Lettura &righeComunicazione = *comunicazione;
-        const int nomeCampoC = colonna(righeComunicazione, QStringLiteral("NomeCampo"));
-        const int valoreC = colonna(righeComunicazione, QStringLiteral("Valore"));
-        while (righeComunicazione.Avanza())
-            AggiungiDato(collIVC, righeComunicazione.Testo(nomeCampoC), righeComunicazione.Campo(valoreC));
+        // Read afresh, both tables, when a table that looked damaged on a
+        // mount is read again. A reading holds the file's shared lock until
+        // it ends: both end before anything is shown.
+        if (DatabaseAperto(kDb))
+            LeggiTabella(kDb, inLettura, [&] {
+                nonGestite.clear();
+                InizializzaDati();
+                inLettura = nomeAnnuale;
+                std::unique_ptr<Lettura> annuale =
+                    apriRighe(QStringLiteral("Dichiarazione0"), codice, kDichiarazione, silenzioso);
+                inLettura = nomeComunicazione;
+                std::unique_ptr<Lettura> comunicazione =
+                    apriRighe(QStringLiteral("Comunicazione0"), codice, kComunicazione, silenzioso);
+                trovata = annuale && comunicazione;
+                if (!trovata)
+                    return;
+                inLettura = nomeAnnuale;
+                // The columns found once by name, then read by position row by row.
+                const auto colonna = [](const Lettura &righe, const QString &nome) {
+                    const int i = righe.IndiceCampo(nome);
+                    if (i < 0)
+                        throw fv::FvError(ErrDbElementoNonTrovato, QStringLiteral("ApriDichiarazione"),
+                                          QStringLiteral("Campo '%1' non trovato nell'insieme.").arg(nome));
+                    return i;
+                };
+                Lettura &dichiarazione = *annuale;
+                const int nomeCampo = colonna(dichiarazione, QStringLiteral("NomeCampo"));
+                const int colonnaModulo = colonna(dichiarazione, QStringLiteral("Modulo"));
+                const int colonnaValore = colonna(dichiarazione, QStringLiteral("Valore"));
+                while (dichiarazione.Avanza()) {
+                    const QString campo = dichiarazione.Testo(nomeCampo);
+                    const QVariant valore = dichiarazione.Campo(colonnaValore);
+                    if (!CaricaRigaDichiarazione(campo, valore, moduloDi(dichiarazione, colonnaModulo))) {
+                        const QVariant modulo = dichiarazione.Campo(colonnaModulo);
+                        righeNonGestite.push_back({dichiarazione.Campo(nomeCampo), valore, modulo});
+                        nonGestite << TrimSpazi(campo) + QStringLiteral(" (modulo ") + modulo.toString() + u')';
+                    }
+                }
+                inLettura = nomeComunicazione;
+                Lettura &righeComunicazione = *comunicazione;
+                const int nomeCampoC = colonna(righeComunicazione, QStringLiteral("NomeCampo"));
+                const int valoreC = colonna(righeComunicazione, QStringLiteral("Valore"));
+                while (righeComunicazione.Avanza())
+                    AggiungiDato(collIVC, righeComunicazione.Testo(nomeCampoC), righeComunicazione.Campo(valoreC));
+            });
     } catch (const fv::FvError &e) {
         // A table that cannot be read leaves no declaration half loaded; a
-        // damaged one is named.
-        chiudiLetture();
+        // damaged one is named, never told as a declaration not found.
         ChiudiDichiarazione(true);
-        const QString causa = ErroreDiDanno(e) ? TabellaNonLetta(kDb, inLettura, e)
+        const QString causa = ErroreDiDanno(e) ? e.description()
                                                : QStringLiteral("Errore ") + QString::number(e.number()) + u' '
                                                      + e.description();
         if (!silenzioso)
@@ -344,7 +358,13 @@ bool ApriDichiarazione(const QString &codiceRichiesto, bool silenzioso)
                        fv::vbCritical, QStringLiteral("Errore"));
         return false;
     }
-    chiudiLetture();
+    if (!trovata) {
+        ChiudiDichiarazione(true);
+        if (!silenzioso)
+            fv::MsgBox(QStringLiteral("Impossibile trovare la dichiarazione '") + codice + QStringLiteral("'!"),
+                       fv::vbCritical, QStringLiteral("Errore"));
+        return false;
+    }
     // Rows of an unknown page or of a module outside 1..255 have no place in
     // the model: they are kept aside as they are and every save writes them
     // back unchanged.
@@ -399,7 +419,10 @@ void ApriElenco()
         const ErroreApertura errore = UltimoErroreApriTabella();
         QString causa;
         try {
-            if (errore.numero == ErrDbDanneggiato || DatabaseRegistrato(kDb).EsisteTabella(kCatalogo))
+            bool esiste = errore.numero == ErrDbDanneggiato;
+            if (!esiste)
+                LeggiTabella(kDb, kCatalogo, [&] { esiste = DatabaseRegistrato(kDb).EsisteTabella(kCatalogo); });
+            if (esiste)
                 causa = TabellaNonLetta(kDb, kCatalogo, fv::FvError(errore.numero, QString(), errore.descrizione));
         } catch (const fv::FvError &e) {
             causa = TabellaNonLetta(kDb, kCatalogo, e);

@@ -8,6 +8,7 @@
 #include "pages/RegoleCaselle.h"
 #include "pages/SaldoComunicazione.h"
 #include "platform/Interaction.h"
+#include "platform/OutsideFile.h"
 
 #include <tuple>
 
@@ -43,6 +44,11 @@ bool CodiceMemorizzato(Database &db, const QString &codice)
 {
     return db.EsisteTabella(kCatalogo)
            && db.Valore(QStringLiteral("SELECT count(*) FROM Catalogo WHERE Codice = ?"), {codice}).toLongLong() > 0;
+}
+
+void ControllaCatalogoDelCodice(const QString &codice)
+{
+    LeggiTabella(kDb, kCatalogo, [&] { CodiceMemorizzato(DatabaseRegistrato(kDb), codice); });
 }
 
 namespace {
@@ -181,16 +187,10 @@ QStringList tabelleDelCodice(const QString &codice, bool catalogo)
 void controllaLeggibili(const QString &codice, const QStringList &tabelle)
 {
     for (const QString &tabella : tabelle)
-        ControllaTabellaLeggibile(kDb, tabella);
-    if (!tabelle.contains(kCatalogo))
-        return;
-    try {
-        CodiceMemorizzato(DatabaseRegistrato(kDb), codice);
-    } catch (const fv::FvError &e) {
-        if (!ErroreDiDanno(e))
-            throw;
-        throw fv::FvError(e.number(), e.source(), TabellaNonLetta(kDb, kCatalogo, e));
-    }
+        if (tabella != kCatalogo)
+            ControllaTabellaLeggibile(kDb, tabella);
+    if (tabelle.contains(kCatalogo))
+        ControllaCatalogoDelCodice(codice);
 }
 
 // A deletion that failed, before or while it ran: nothing was deleted.
@@ -547,7 +547,7 @@ bool SalvaDichiarazione()
     } catch (const std::exception &e) {
         riferisci(QStringLiteral("Errore nel salvataggio della dichiarazione '") + codice +
                       QStringLiteral("': la dichiarazione non è stata salvata."),
-                  fv::FvError(ErrDbGenerico, QStringLiteral("SalvaDichiarazione"), QString::fromUtf8(e.what())));
+                  fv::FvError(ErrDbGenerico, QStringLiteral("SalvaDichiarazione"), fv::outside::exceptionReason(e)));
         return false;
     }
 }

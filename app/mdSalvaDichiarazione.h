@@ -46,6 +46,14 @@ int ScriviDati(Scrittura &inserimento, const DatiQuadro &quadro, int modulo);
 // to case, so the row is found through the catalogue's unique index. Raises
 // FvError on a database error.
 bool CodiceMemorizzato(Database &db, const QString &codice);
+// Whether the catalogue takes a save of `codice`: raises
+// FvError(ErrDbDanneggiato), with the text that tells the damage, when the
+// catalogue is known unreadable or its look-up of the code (as the save
+// makes it, through the catalogue's index) finds it damaged, after the
+// second look of LeggiTabella. Any other failure of the look-up raises as
+// it is. The save checks it before it writes anything; opening a return to
+// edit checks it before the return is shown.
+void ControllaCatalogoDelCodice(const QString &codice);
 // Asks for a new code and saves the open declaration under it. False for an
 // invalid code, a code that could not be looked up in the catalogue, or when
 // the save failed (the open declaration then keeps its code); true

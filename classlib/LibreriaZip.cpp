@@ -21,10 +21,11 @@ const fv::FunzioniDiLibreria<FunzioniZip> &caricamento()
             libreria.Prendi(f.zip_dir_add, "zip_dir_add");
             libreria.Prendi(f.zip_discard, "zip_discard");
             libreria.Prendi(f.zip_error_clear, "zip_error_clear");
+            libreria.Prendi(f.zip_error_code_system, "zip_error_code_system");
             libreria.Prendi(f.zip_error_code_zip, "zip_error_code_zip");
             libreria.Prendi(f.zip_error_fini, "zip_error_fini");
             libreria.Prendi(f.zip_error_init_with_code, "zip_error_init_with_code");
-            libreria.Prendi(f.zip_error_strerror, "zip_error_strerror");
+            libreria.Prendi(f.zip_error_system_type, "zip_error_system_type");
             libreria.Prendi(f.zip_fclose, "zip_fclose");
             libreria.Prendi(f.zip_file_add, "zip_file_add");
             libreria.Prendi(f.zip_file_get_external_attributes, "zip_file_get_external_attributes");

@@ -14,10 +14,11 @@ struct FunzioniZip {
     zip_int64_t (*zip_dir_add)(zip_t *_Nonnull, const char *_Nonnull, zip_flags_t);
     void (*zip_discard)(zip_t *_Nonnull);
     void (*zip_error_clear)(zip_t *_Nonnull);
+    int (*zip_error_code_system)(const zip_error_t *_Nonnull);
     int (*zip_error_code_zip)(const zip_error_t *_Nonnull);
     void (*zip_error_fini)(zip_error_t *_Nonnull);
     void (*zip_error_init_with_code)(zip_error_t *_Nonnull, int);
-    const char *_Nonnull (*zip_error_strerror)(zip_error_t *_Nonnull);
+    int (*zip_error_system_type)(const zip_error_t *_Nonnull);
     int (*zip_fclose)(zip_file_t *_Nonnull);
     zip_int64_t (*zip_file_add)(zip_t *_Nonnull, const char *_Nonnull, zip_source_t *_Nonnull, zip_flags_t);
     int (*zip_file_get_external_attributes)(zip_t *_Nonnull, zip_uint64_t, zip_flags_t, zip_uint8_t *_Nullable, zip_uint32_t *_Nullable);

@@ -1,5 +1,6 @@
 #include "classlib/cRegistry.h"
 #include "classlib/RegistryStore.h"
+#include "platform/OutsideFile.h"
 #include <QProcessEnvironment>
 #include <limits>
 
@@ -238,7 +239,7 @@ bool cRegistry::EnumerateSections(QStringList &sSect, long &iSectCount)
             iSectCount = sSect.size();
         }
     } catch (const std::exception &e) {
-        raise(ErrRegistryEnumerate, QString::fromLocal8Bit(e.what()));
+        raise(ErrRegistryEnumerate, fv::outside::exceptionReason(e));
     }
     return true;
 }

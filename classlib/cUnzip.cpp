@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 #include "classlib/LibreriaZip.h"
+#include "platform/OutsideFile.h"
 
 namespace {
 
@@ -287,7 +288,7 @@ int32_t cUnzip::Esecuzione::apri()
         return EsitoOk;
     zip_error_t errore;
     fvzip::libzip().zip_error_init_with_code(&errore, err);
-    const QString dettaglio = QString::fromLocal8Bit(fvzip::libzip().zip_error_strerror(&errore));
+    const QString dettaglio = fvzip::motivoErrore(errore);
     fvzip::libzip().zip_error_fini(&errore);
     if (err == ZIP_ER_OPEN || err == ZIP_ER_READ || err == ZIP_ER_NOENT)
         fallisci(EsitoArchivioMancante, QStringLiteral("Impossibile leggere l'archivio %1 (%2).").arg(archivio, dettaglio));
@@ -811,7 +812,7 @@ int32_t cUnzip::esegui(const QStringList &includi)
     } catch (const std::bad_alloc &) {
         fvzip::sollevaErrore(fvzip::ErrMemoriaEsaurita, sorgenteRun());
     } catch (const std::exception &e) {
-        throw fv::FvError(fv::ErrInvalidProcedureCall, sorgenteRun(), QString::fromLocal8Bit(e.what()));
+        throw fv::FvError(fv::ErrInvalidProcedureCall, sorgenteRun(), fv::outside::exceptionReason(e));
     }
 }
 

@@ -189,7 +189,7 @@ int32_t cZip::Esecuzione::chiudi()
     if (fvzip::libzip().zip_close(a_.z) != 0) {
         const int e = fvzip::libzip().zip_error_code_zip(fvzip::libzip().zip_get_error(a_.z));
         avvisa(QStringLiteral("Errore: impossibile scrivere l'archivio %1: %2")
-                   .arg(archivio_, QString::fromUtf8(fvzip::libzip().zip_error_strerror(fvzip::libzip().zip_get_error(a_.z)))));
+                   .arg(archivio_, fvzip::motivoErrore(*fvzip::libzip().zip_get_error(a_.z))));
         return e == ZIP_ER_TMPOPEN || e == ZIP_ER_RENAME ? EsitoCreazione : EsitoScrittura;
     }
     a_.z = nullptr;

@@ -35,6 +35,10 @@ constexpr int32_t ErrElementoNonSicuro = fv::vbObjectError + 27101;
 inline QString nomeLibreria() { return QStringLiteral("FVClass"); }
 
 QString descrizioneErrore(int32_t numero);
+// What a failure of the library tells, in Italian: what failed and, when the
+// system refused it, the system's reason ("il file non può essere aperto:
+// permesso negato").
+QString motivoErrore(const zip_error_t &errore);
 [[noreturn]] void sollevaErrore(int32_t numero, const QString &sorgente);
 
 // A text handed to a message or service hook: passed on only when its ANSI

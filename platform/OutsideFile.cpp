@@ -2,15 +2,122 @@
 #include "platform/Cp1252.h"
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringDecoder>
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <system_error>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace fv::outside {
+
+QString systemReason(int errnum)
+{
+    switch (errnum) {
+    case EACCES: return QStringLiteral("permesso negato");
+    case EPERM: return QStringLiteral("operazione non permessa");
+    case ENOENT: return QStringLiteral("il file o la cartella non esiste");
+    case EEXIST: return QStringLiteral("il file esiste già");
+    case ENOSPC: return QStringLiteral("spazio esaurito sul disco");
+    case EDQUOT: return QStringLiteral("spazio concesso sul disco esaurito");
+    case EFBIG: return QStringLiteral("file troppo grande");
+    case EROFS: return QStringLiteral("il disco è in sola lettura");
+    case EISDIR: return QStringLiteral("il nome indica una cartella");
+    case ENOTDIR: return QStringLiteral("una parte del percorso non è una cartella");
+    case ENOTEMPTY: return QStringLiteral("la cartella non è vuota");
+    case ENAMETOOLONG: return QStringLiteral("nome del file troppo lungo");
+    case ELOOP: return QStringLiteral("troppi collegamenti simbolici nel percorso");
+    case EXDEV: return QStringLiteral("il file non può essere spostato su un altro disco");
+    case EBUSY: return QStringLiteral("il file o il dispositivo è in uso");
+    case ETXTBSY: return QStringLiteral("il file è in uso");
+    case EMFILE: return QStringLiteral("troppi file aperti dal programma");
+    case ENFILE: return QStringLiteral("troppi file aperti nel sistema");
+    case EIO: return QStringLiteral("errore di lettura o scrittura sul disco");
+    case ENXIO:
+    case ENODEV: return QStringLiteral("dispositivo non disponibile");
+    case ENOMEM: return QStringLiteral("memoria insufficiente");
+    case EAGAIN: return QStringLiteral("risorsa momentaneamente non disponibile");
+    case EINTR: return QStringLiteral("operazione interrotta");
+    case EINVAL: return QStringLiteral("valore non valido");
+    case EBADF: return QStringLiteral("file non aperto");
+    case ENOLCK: return QStringLiteral("nessun blocco disponibile");
+    case ESTALE: return QStringLiteral("il file nella cartella di rete non è più disponibile");
+    case ETIMEDOUT: return QStringLiteral("tempo di attesa scaduto");
+    case ECONNREFUSED: return QStringLiteral("connessione rifiutata");
+    case ECONNRESET: return QStringLiteral("connessione interrotta");
+    case ENETUNREACH: return QStringLiteral("rete non raggiungibile");
+    case EHOSTUNREACH: return QStringLiteral("computer non raggiungibile");
+    case EPIPE: return QStringLiteral("comunicazione interrotta");
+    case ENOSYS:
+    case EOPNOTSUPP: return QStringLiteral("operazione non disponibile");
+    default: return QStringLiteral("errore di sistema %1").arg(errnum);
+    }
+}
+
+namespace {
+
+// The error numbers by the text Qt gives for them (the system's, or Qt's
+// own for a few), so that the reason behind a Qt error text is found.
+const QHash<QString, int> &numeriDeiTesti()
+{
+    static const QHash<QString, int> numeri = [] {
+        QHash<QString, int> h;
+        for (int n = 1; n < 200; ++n)
+            h.insert(qt_error_string(n), n);
+        return h;
+    }();
+    return numeri;
+}
+
+} // namespace
+
+QString fileReason(const QIODevice &device)
+{
+    const QString testo = device.errorString();
+    if (const auto it = numeriDeiTesti().constFind(testo); it != numeriDeiTesti().constEnd())
+        return systemReason(*it);
+    const auto *file = qobject_cast<const QFileDevice *>(&device);
+    if (!file)
+        return testo.isEmpty() || testo == QLatin1StringView("Unknown error") ? QString()
+                                                                              : QStringLiteral("errore di lettura o scrittura");
+    switch (file->error()) {
+    case QFileDevice::NoError: return QString();
+    case QFileDevice::ReadError: return QStringLiteral("errore di lettura");
+    case QFileDevice::WriteError: return QStringLiteral("errore di scrittura");
+    case QFileDevice::ResourceError: return QStringLiteral("risorse del sistema insufficienti");
+    case QFileDevice::PermissionsError: return systemReason(EACCES);
+    case QFileDevice::TimeOutError: return systemReason(ETIMEDOUT);
+    case QFileDevice::OpenError:
+        if (testo.contains(QLatin1StringView("directory"), Qt::CaseInsensitive))
+            return systemReason(EISDIR);
+        return QStringLiteral("il file non può essere aperto");
+    case QFileDevice::AbortError: return QStringLiteral("operazione annullata");
+    case QFileDevice::RemoveError: return QStringLiteral("il file non può essere eliminato");
+    case QFileDevice::RenameError: return QStringLiteral("il file non può essere rinominato");
+    case QFileDevice::PositionError: return QStringLiteral("errore di posizionamento nel file");
+    case QFileDevice::ResizeError: return QStringLiteral("la dimensione del file non può essere cambiata");
+    case QFileDevice::CopyError: return QStringLiteral("il file non può essere copiato");
+    case QFileDevice::FatalError:
+    case QFileDevice::UnspecifiedError: break;
+    }
+    return QStringLiteral("errore del sistema sul file");
+}
+
+QString exceptionReason(const std::exception &e)
+{
+    if (const auto *sistema = dynamic_cast<const std::system_error *>(&e)) {
+        const std::error_code c = sistema->code();
+        if (c.category() == std::generic_category() || c.category() == std::system_category())
+            return systemReason(c.value());
+    }
+    if (dynamic_cast<const std::bad_alloc *>(&e))
+        return systemReason(ENOMEM);
+    return QString::fromLocal8Bit(e.what());
+}
 
 namespace {
 
@@ -19,7 +126,7 @@ FileRead fails(ReadResult r, int err = 0)
     FileRead f;
     f.result = r;
     if (err != 0)
-        f.error = QString::fromLocal8Bit(std::strerror(err));
+        f.error = systemReason(err);
     return f;
 }
 
@@ -141,7 +248,7 @@ FileCopy copyFile(const QString &from, const QString &to)
         FileCopy c;
         c.result = r;
         if (err != 0)
-            c.error = QString::fromLocal8Bit(std::strerror(err));
+            c.error = systemReason(err);
         return c;
     };
     if (from.isEmpty() || to.isEmpty())

@@ -5,8 +5,27 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <exception>
+
+class QIODevice;
 
 namespace fv::outside {
+
+// The reasons the system gives, as the program's messages word them after a
+// colon, in Italian: "permesso negato", "spazio esaurito sul disco", ...
+// Every reason the program shows goes through these, never the system's own
+// text (which is English).
+//
+// The reason of the error number `errnum` (errno); an error without a
+// phrase of its own is "errore di sistema N".
+QString systemReason(int errnum);
+// Why an operation on `file` (a QFile, a QSaveFile, any device of Qt)
+// failed: the reason of the system's error behind it, else what kind of
+// operation failed. Empty when nothing failed.
+QString fileReason(const QIODevice &file);
+// The reason an exception of the standard library carries: the system's
+// error of a std::system_error, a lack of memory, else its own text.
+QString exceptionReason(const std::exception &e);
 
 enum class ReadResult {
     Ok,

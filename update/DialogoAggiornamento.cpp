@@ -1,4 +1,5 @@
 #include "update/DialogoAggiornamento.h"
+#include "platform/OutsideFile.h"
 #include "platform/Places.h"
 #include "update/MainUpdate.h"
 #include <QFile>
@@ -77,7 +78,7 @@ bool EstraiRisorsa(QString &nome, QString *errore)
     QSaveFile file(percorso);
     if (!file.open(QIODevice::WriteOnly) || file.write(dati) != dati.size() || !file.commit()) {
         if (errore)
-            *errore = QStringLiteral("Impossibile scrivere il file %1:\n%2").arg(percorso, file.errorString());
+            *errore = QStringLiteral("Impossibile scrivere il file %1:\n%2").arg(percorso, fv::outside::fileReason(file));
         return false;
     }
     nome = percorso;

@@ -66,34 +66,37 @@ bool LeggiCatalogo(OrdineCatalogo ordine, RecordBCatalogo recordB, const std::fu
                                                    : QStringLiteral("ChiaveAnagrafica, Codice"));
     try {
         Database &db = DatabaseRegistrato(ChiaveDbIva);
-        ControllaTabellaLeggibile(ChiaveDbIva, ChiaveCatalogo);
-        // A new archive has no catalogue until its first return is saved:
-        // it lists nothing.
-        if (!db.EsisteTabella(ChiaveCatalogo))
-            return true;
-        if (righe)
-            righe(db.Valore(QStringLiteral("SELECT count(*) FROM Catalogo")).toLongLong());
-        // One row at a time, straight to the caller.
-        auto rs = db.Leggi(sql);
-        while (rs->Avanza()) {
-            VoceCatalogo v;
-            const QVariant lire = rs->Campo(0);
-            v.inLire = !lire.isNull() && lire.toBool();
-            v.codice = rs->Testo(1);
-            // Names stored with a trailing blank are shown without it.
-            v.denominazione = rs->Testo(2).trimmed();
-            v.codiceFiscale = rs->Testo(3);
-            v.codiceFornitura = rs->Testo(4);
-            v.codiceFornituraIVC = rs->Testo(5);
-            v.campiCompilati = rs->Campo(6).toInt();
-            if (intero)
-                v.recordB = rs->Testo(7);
-            else
-                v.sintesiB = VoceCatalogo::SintesiRecordB{rs->Campo(7).toBool(), rs->Testo(8)};
-            const QVariant invio = rs->Campo(9);
-            v.invioComunicazione = !invio.isNull() && invio.toBool();
-            voce(std::move(v));
-        }
+        // Read again whole, told by `righe` first, when it looked damaged on
+        // a mount that showed it late.
+        LeggiTabella(ChiaveDbIva, ChiaveCatalogo, [&] {
+            // A new archive has no catalogue until its first return is
+            // saved: it lists nothing.
+            if (!db.EsisteTabella(ChiaveCatalogo))
+                return;
+            if (righe)
+                righe(db.Valore(QStringLiteral("SELECT count(*) FROM Catalogo")).toLongLong());
+            // One row at a time, straight to the caller.
+            auto rs = db.Leggi(sql);
+            while (rs->Avanza()) {
+                VoceCatalogo v;
+                const QVariant lire = rs->Campo(0);
+                v.inLire = !lire.isNull() && lire.toBool();
+                v.codice = rs->Testo(1);
+                // Names stored with a trailing blank are shown without it.
+                v.denominazione = rs->Testo(2).trimmed();
+                v.codiceFiscale = rs->Testo(3);
+                v.codiceFornitura = rs->Testo(4);
+                v.codiceFornituraIVC = rs->Testo(5);
+                v.campiCompilati = rs->Campo(6).toInt();
+                if (intero)
+                    v.recordB = rs->Testo(7);
+                else
+                    v.sintesiB = VoceCatalogo::SintesiRecordB{rs->Campo(7).toBool(), rs->Testo(8)};
+                const QVariant invio = rs->Campo(9);
+                v.invioComunicazione = !invio.isNull() && invio.toBool();
+                voce(std::move(v));
+            }
+        });
         return true;
     } catch (const fv::FvError &e) {
         erroreLettura() = TabellaNonLetta(ChiaveDbIva, ChiaveCatalogo, e);
@@ -106,7 +109,10 @@ std::optional<QList<VoceCatalogo>> LeggiCatalogo(OrdineCatalogo ordine, RecordBC
     QList<VoceCatalogo> voci;
     if (!LeggiCatalogo(
             ordine, recordB, [&](VoceCatalogo &&v) { voci.append(std::move(v)); },
-            [&](qsizetype n) { voci.reserve(n); }))
+            [&](qsizetype n) {
+                voci.clear();
+                voci.reserve(n);
+            }))
         return std::nullopt;
     return voci;
 }

@@ -59,7 +59,9 @@ std::optional<QList<VoceCatalogo>> LeggiCatalogo(OrdineCatalogo ordine,
                                                  RecordBCatalogo recordB = RecordBCatalogo::Intero);
 // The same, each row handed to `voce` as it is read, once `righe` has been
 // told how many rows the catalogue holds; false when the catalogue cannot be
-// read (some rows may have been handed over by then).
+// read (some rows may have been handed over by then). A catalogue that looked
+// damaged on a mount that shows files late is read again whole: `righe` is
+// then told again before its rows come again, and the caller begins afresh.
 bool LeggiCatalogo(OrdineCatalogo ordine, RecordBCatalogo recordB, const std::function<void(VoceCatalogo &&)> &voce,
                    const std::function<void(qsizetype)> &righe = {});
 

@@ -1,4 +1,5 @@
 #include "workflow/mdFileTelematico.h"
+#include "platform/OutsideFile.h"
 #include "workflow/mdStampa.h"
 #include "app/Progresso.h"
 #include "app/ServiziEsterni.h"
@@ -62,7 +63,7 @@ QByteArray codifica(const QString &testo)
 void scrivi(QIODevice &uscita, const QByteArray &byte)
 {
     if (uscita.write(byte) != byte.size())
-        errore(QStringLiteral("errore nella scrittura del file: ") + uscita.errorString());
+        errore(QStringLiteral("errore nella scrittura del file: ") + fv::outside::fileReason(uscita));
 }
 
 // The stored record B of an annual return as the file takes it: 1900
@@ -726,7 +727,7 @@ EsitoFile CreaFileTelematico(const RichiestaFile &richiesta, const std::function
     try {
         if (!file.open(QIODevice::WriteOnly))
             errore(QStringLiteral("Impossibile creare il file ") + percorso + QStringLiteral(": ")
-                   + file.errorString());
+                   + fv::outside::fileReason(file));
         esito.conteggio = ScriviRecordFile(file, richiesta.voci, richiesta.comunicazione, richiesta.stampa,
                                            [] { QCoreApplication::processEvents(); });
     } catch (const fv::FvError &e) {
@@ -777,7 +778,7 @@ EsitoFile CreaFileTelematico(const RichiestaFile &richiesta, const std::function
     if (!fornitura) {
         if (!file.commit()) {
             segnalaErrore(parole, QStringLiteral("Errore nella scrittura del file ") + percorso + QStringLiteral(": ")
-                          + file.errorString());
+                          + fv::outside::fileReason(file));
             return esito;
         }
         esito.stato = EsitoFile::Scritto;
@@ -846,7 +847,7 @@ EsitoFile CreaFileTelematico(const RichiestaFile &richiesta, const std::function
         if (!file.commit()) {
             fase.clear();
             errore(QStringLiteral("Errore nella scrittura del file ") + percorso + QStringLiteral(": ")
-                   + file.errorString());
+                   + fv::outside::fileReason(file));
         }
         fileInPosto = true;
         ConfermaTransazione(ChiaveDbIva);

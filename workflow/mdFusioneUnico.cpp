@@ -10,6 +10,7 @@
 #include "platform/FvError.h"
 #include "platform/Interaction.h"
 #include "platform/ItalianText.h"
+#include "platform/OutsideFile.h"
 #include "platform/Places.h"
 #include "workflow/TracciatiRecord.h"
 #include "workflow/mdFileTelematico.h"
@@ -139,13 +140,13 @@ public:
 private:
     [[noreturn]] void erroreLettura()
     {
-        errore(QStringLiteral("Errore nella lettura del file: %1").arg(ingresso_.errorString()));
+        errore(QStringLiteral("Errore nella lettura del file: %1").arg(fv::outside::fileReason(ingresso_)));
     }
 
     void scrivi(const QByteArray &blocco)
     {
         if (uscita_.write(blocco) != blocco.size())
-            errore(QStringLiteral("Errore nella scrittura della copia: %1").arg(uscita_.errorString()));
+            errore(QStringLiteral("Errore nella scrittura della copia: %1").arg(fv::outside::fileReason(uscita_)));
     }
 
     QByteArray rileggi(qint64 posizione)
@@ -391,7 +392,7 @@ void DichiarazioniDelFileUnico(const QString &percorso, const QList<VoceCatalogo
 
     QFile f(percorso);
     if (!f.open(QIODevice::ReadOnly))
-        errore(f.errorString());
+        errore(fv::outside::fileReason(f));
     for (;;) {
         const QByteArray blocco = f.read(LunghezzaRecord);
         if (blocco.isEmpty())
@@ -405,7 +406,7 @@ void DichiarazioniDelFileUnico(const QString &percorso, const QList<VoceCatalogo
             passo();
     }
     if (f.error() != QFileDevice::NoError)
-        errore(f.errorString());
+        errore(fv::outside::fileReason(f));
 }
 
 ContatoriUnico FondiUnico(QIODevice &ingresso, QIODevice &uscita, const PosizioniUnico &posizioni,
@@ -489,12 +490,12 @@ QString EseguiFusioneUnico(const QString &fileUnico, const QList<VoceCatalogo> &
         QSaveFile uscita(destinazione);
         try {
             if (!ingresso.open(QIODevice::ReadOnly))
-                errore(QStringLiteral("Errore nell'apertura del file %1: %2").arg(fileUnico, ingresso.errorString()));
+                errore(QStringLiteral("Errore nell'apertura del file %1: %2").arg(fileUnico, fv::outside::fileReason(ingresso)));
             if (!uscita.open(QIODevice::WriteOnly))
-                errore(QStringLiteral("Errore nella creazione della copia %1: %2").arg(destinazione, uscita.errorString()));
+                errore(QStringLiteral("Errore nella creazione della copia %1: %2").arg(destinazione, fv::outside::fileReason(uscita)));
             FondiUnico(ingresso, uscita, *posizioni, FonteDichiarazioniIva(controllo.coerenti), avanza);
             if (!uscita.commit())
-                errore(QStringLiteral("Errore nella scrittura della copia %1: %2").arg(destinazione, uscita.errorString()));
+                errore(QStringLiteral("Errore nella scrittura della copia %1: %2").arg(destinazione, fv::outside::fileReason(uscita)));
         } catch (const fv::FvError &e) {
             uscita.cancelWriting();
             erroreFusione = e.description();

@@ -248,7 +248,10 @@ std::optional<QStringList> codiciCatalogo(QString &errore)
     QStringList codici;
     try {
         ChiudiTabellaSeAperta(ChiaveCatalogo);
-        if (!DatabaseRegistrato(ChiaveDbIva).EsisteTabella(ChiaveCatalogo))
+        bool esiste = false;
+        LeggiTabella(ChiaveDbIva, ChiaveCatalogo,
+                     [&] { esiste = DatabaseRegistrato(ChiaveDbIva).EsisteTabella(ChiaveCatalogo); });
+        if (!esiste)
             return codici;
         if (!ApriTabella(ChiaveDbIva, QStringLiteral("SELECT Codice FROM Catalogo ORDER BY rowid"), dbOpenSnapshot, 0,
                          ChiaveCatalogo)) {

@@ -8,6 +8,7 @@
 #include "platform/Cp1252.h"
 #include "platform/FvError.h"
 #include "platform/Interaction.h"
+#include "platform/OutsideFile.h"
 #include "platform/Places.h"
 #include "workflow/ProgrammaTelematico.h"
 #include "workflow/mdFileTelematico.h"
@@ -83,7 +84,7 @@ QString scriviFile(const QString &percorso, const QByteArray &byte)
     QSaveFile file(percorso);
     if (!file.open(QIODevice::WriteOnly) || file.write(byte) != byte.size() || !file.commit())
         return QStringLiteral("Errore nella scrittura del file di stampa ") + QDir::toNativeSeparators(percorso)
-            + QStringLiteral(": ") + file.errorString();
+            + QStringLiteral(": ") + fv::outside::fileReason(file);
     return {};
 }
 

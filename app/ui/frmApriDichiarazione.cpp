@@ -87,17 +87,21 @@ void frmApriDichiarazione::caricaElenco()
     erroreElenco_.clear();
     if (DatabaseAperto(ChiaveDbIva)) {
         try {
-            ControllaTabellaLeggibile(ChiaveDbIva, ChiaveCatalogo);
-            auto l = DatabaseRegistrato(ChiaveDbIva)
-                         .Leggi(QStringLiteral("SELECT ModelloInLire, Codice, CodiceFiscale, Denominazione "
-                                               "FROM Catalogo ORDER BY ChiaveAnagrafica"));
-            while (l->Avanza()) {
-                const QVariant lire = l->Campo(0);
-                testi_.Aggiungi(!lire.isNull() && lire.toBool() ? QByteArrayView("L.") : QByteArrayView("€"));
-                // Names stored with a trailing blank are shown without it.
-                for (int c = 1; c < 4; ++c)
-                    testi_.Aggiungi(l->Utf8(c), true);
-            }
+            // Read again whole when it looked damaged on a mount that
+            // showed it late.
+            LeggiTabella(ChiaveDbIva, ChiaveCatalogo, [this] {
+                testi_.Svuota();
+                auto l = DatabaseRegistrato(ChiaveDbIva)
+                             .Leggi(QStringLiteral("SELECT ModelloInLire, Codice, CodiceFiscale, Denominazione "
+                                                   "FROM Catalogo ORDER BY ChiaveAnagrafica"));
+                while (l->Avanza()) {
+                    const QVariant lire = l->Campo(0);
+                    testi_.Aggiungi(!lire.isNull() && lire.toBool() ? QByteArrayView("L.") : QByteArrayView("€"));
+                    // Names stored with a trailing blank are shown without it.
+                    for (int c = 1; c < 4; ++c)
+                        testi_.Aggiungi(l->Utf8(c), true);
+                }
+            });
         } catch (const fv::FvError &e) {
             // A catalogue that cannot be read lists nothing, and says why.
             testi_.Svuota();

@@ -1,4 +1,5 @@
 #include "platform/ui/QtInteraction.h"
+#include "platform/OutsideFile.h"
 #include "platform/ui/FinestraFissa.h"
 #include <QApplication>
 #include <QClipboard>
@@ -504,7 +505,7 @@ private:
         if (!file.open(QIODevice::WriteOnly) || file.write(byte) != byte.size() || !file.commit())
             QMessageBox::critical(this, windowTitle(),
                                   QStringLiteral("Impossibile salvare l'%1 nel file %2: %3")
-                                      .arg(cosa, QDir::toNativeSeparators(percorso), file.errorString()));
+                                      .arg(cosa, QDir::toNativeSeparators(percorso), fv::outside::fileReason(file)));
     }
 
     QList<ButtonDef> defs_;

@@ -1,4 +1,5 @@
 #include "support/ui/frmServizioAssistenza.h"
+#include "platform/OutsideFile.h"
 #include "support/ui/FinestraAssistenza.h"
 
 #include "app/ServiziComandi.h"
@@ -658,7 +659,7 @@ void frmServizioAssistenza::SchedaConferma(DatiInput &, int32_t &)
         QSaveFile richiesta(cartella + FileRichiesta);
         if (!richiesta.open(QIODevice::WriteOnly) ||
             richiesta.write(TestoFileRichiesta(oggetto, descrizione, prova)) < 0 || !richiesta.commit()) {
-            fallito(QStringLiteral("il file della richiesta non può essere scritto (") + richiesta.errorString() +
+            fallito(QStringLiteral("il file della richiesta non può essere scritto (") + fv::outside::fileReason(richiesta) +
                     u')');
             return;
         }

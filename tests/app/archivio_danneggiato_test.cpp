@@ -4,6 +4,7 @@
 // are no returns; and nothing is written to the damaged table.
 #include "DatabaseFixture.h"
 #include "FakeMainWindow.h"
+#include "app/ComandiPrincipali.h"
 #include "app/ServiziEsterni.h"
 #include "app/fvGestioneTabelle.h"
 #include "app/mdApriDichiarazione.h"
@@ -141,8 +142,9 @@ TEST_P(CatalogoDanneggiato, GliElenchiDiconoCheIlCatalogoNonSiPuoLeggere)
 TEST_P(CatalogoDanneggiato, NullaVieneScrittoNelCatalogo)
 {
     fvtest::ScriptedInteraction ui;
-    // The return's own tables are sound: it opens.
-    ASSERT_TRUE(ApriDichiarazione("ROSSI", false));
+    // The return's own tables are sound: it opens silently, as the imports
+    // open it (opened to be edited, the damage is told first).
+    ASSERT_TRUE(ApriDichiarazione("ROSSI", true));
     AggiungiDato(collIVA, "B14", QStringLiteral("ROSSI SPA"));
     ui.answer(fv::vbOK, QStringLiteral("'Catalogo'"));
     EXPECT_FALSE(SalvaDichiarazione());
@@ -169,6 +171,44 @@ TEST_P(CatalogoDanneggiato, NullaVieneScrittoNelCatalogo)
 
     EXPECT_EQ(ui.messages().size(), 4);
     EXPECT_EQ(LivelloTransazione(), 0);
+    ChiudiTutto();
+    EXPECT_TRUE(ContenutoFile(fileIva()) == danneggiato);
+}
+
+// The recent list of the File menu tells the damage as File > Apri does,
+// with the same text and title, before a return is shown to be edited: the
+// return open already stays open as it was, and nothing is written.
+TEST_P(CatalogoDanneggiato, LElencoRecenteDiceIlDannoPrimaDiAprire)
+{
+    fvtest::ScriptedInteraction ui;
+    ASSERT_TRUE(ApriDichiarazione("BIANCHI", true));
+    AggiungiDato(collIVA, "B14", QStringLiteral("BIANCHI SPA"));
+    struct Recenti : ContestoComandi {
+        QString VoceRecente(int n) const override
+        {
+            return n == 1 ? QStringLiteral("ROSSI: ROSSI SRL (") + kCf + u')' : QString();
+        }
+        void Chiudi() override {}
+    } recenti;
+    ui.answer(fv::vbOK, QStringLiteral("'Catalogo'"));
+    const Comando *voce = TrovaComando("MRUList1");
+    ASSERT_NE(voce, nullptr);
+    voce->esegui(recenti);
+    ASSERT_EQ(ui.asked().size(), 1);
+    nominaFileETabella(ui.asked().value(0).text, ChiaveCatalogo);
+
+    EXPECT_EQ(CodiceCorrente.trimmed(), "BIANCHI");
+    EXPECT_EQ(TestoDato(collIVA.Valore("B14")), "BIANCHI SPA");
+
+    // File > Apri says the same, under the same title.
+    ui.answer(fv::vbOK, QStringLiteral("'Catalogo'"));
+    ApriElenco();
+    ASSERT_EQ(ui.asked().size(), 2);
+    EXPECT_EQ(ui.asked().value(1).text, ui.asked().value(0).text);
+    EXPECT_EQ(ui.asked().value(1).title, ui.asked().value(0).title);
+    EXPECT_EQ(ui.asked().value(0).title, "Apri dichiarazione");
+    EXPECT_EQ(elenchiMostrati, 0);
+    ChiudiDichiarazione(true);
     ChiudiTutto();
     EXPECT_TRUE(ContenutoFile(fileIva()) == danneggiato);
 }
@@ -224,6 +264,10 @@ TEST_F(ArchivioDanneggiato, UnaDichiarazioneDanneggiataNonSiApreELElencoResta)
     ui.answer(fv::vbOK, QStringLiteral("Impossibile leggere la dichiarazione 'ROSSI'"));
     EXPECT_FALSE(ApriDichiarazione("ROSSI", false));
     nominaFileETabella(ui.messages().value(0), tabella);
+    // One return's table is told as that return's.
+    EXPECT_TRUE(ui.messages().value(0).contains("la dichiarazione 'ROSSI' non può essere aperta"))
+        << ui.messages().value(0).toStdString();
+    EXPECT_FALSE(ui.messages().value(0).contains("Le dichiarazioni che contiene"));
     EXPECT_TRUE(CodiceCorrente.trimmed().isEmpty());
 
     EXPECT_FALSE(ApriDichiarazione("ROSSI", true));
@@ -246,6 +290,32 @@ TEST_F(ArchivioDanneggiato, UnaDichiarazioneDanneggiataNonSiApreELElencoResta)
     ChiudiDichiarazione(true);
     ChiudiTutto();
     EXPECT_TRUE(ContenutoFile(fileIva()) == danneggiato);
+}
+
+// The damage text names what the table holds: the catalogue the list of
+// the returns, a return's table that one return (by its code) and its part.
+TEST(TestoTabellaDanneggiata, NominaCioCheLaTabellaContiene)
+{
+    const struct {
+        const char *tabella;
+        const char *contiene;
+    } casi[] = {
+        {"Catalogo", "Le dichiarazioni che contiene non possono essere elencate né modificate"},
+        {"Dichiarazione0ROSSI", "Contiene i dati della Dichiarazione annuale di 'ROSSI': la dichiarazione 'ROSSI' "
+                                "non può essere aperta né modificata"},
+        {"Comunicazione0AB-12", "Contiene i dati della Comunicazione annuale dati di 'AB-12': la dichiarazione "
+                                "'AB-12' non può essere aperta né modificata"},
+    };
+    for (const auto &c : casi) {
+        const QString testo = TestoTabellaDanneggiata(QStringLiteral("/dati/ModelloDicor.mdb"), c.tabella);
+        EXPECT_TRUE(testo.contains(QString::fromUtf8(c.contiene))) << testo.toStdString();
+        EXPECT_TRUE(testo.contains(QStringLiteral("'") + c.tabella + QStringLiteral("' non può essere letta")));
+        EXPECT_EQ(testo.contains("Le dichiarazioni"), QByteArray(c.tabella) == "Catalogo") << c.tabella;
+        // What to do: open again, and only a damage found again asks for the copy.
+        EXPECT_TRUE(testo.contains("riaprirlo: se la tabella risulta ancora danneggiata, sostituire il file con "
+                                   "una sua copia di sicurezza"))
+            << testo.toStdString();
+    }
 }
 
 // A sound archive keeps its words: an empty catalogue, or none at all, is

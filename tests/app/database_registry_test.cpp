@@ -3,6 +3,7 @@
 #include "app/fvGestioneTabelle.h"
 #include "app/BloccoArchivio.h"
 #include "tests/app/MontaggiDiProva.h"
+#include "platform/OutsideFile.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
@@ -664,7 +665,7 @@ TEST_F(DatabaseRegistry, NoThreadForTheBackgroundReadingFailsTheOpeningAsEver)
         EXPECT_FALSE(DatabaseAperto("dbIVA"));
         const ErroreApertura e = UltimoErroreApriDatabase();
         EXPECT_EQ(e.numero, ErrDbImpossibileAprire);
-        EXPECT_TRUE(e.descrizione.contains(QString::fromLocal8Bit(std::strerror(EAGAIN)))) << e.descrizione.toStdString();
+        EXPECT_TRUE(e.descrizione.contains(fv::outside::systemReason(EAGAIN))) << e.descrizione.toStdString();
         EXPECT_EQ(ConnessioneLetturaAnticipata(), nullptr);
 
         Database::ImpostaAvvioLettura({});

@@ -5,11 +5,17 @@
 // the true file is put in place during that wait, as the mount would then
 // show it.
 #include "DatabaseFixture.h"
+#include "FakeMainWindow.h"
 #include "common/ScriptedInteraction.h"
 #include "common/FileInteri.h"
 #include "app/FileBlocco.h"
+#include "app/ServiziEsterni.h"
 #include "app/VistaMontaggio.h"
 #include "app/fvGestioneTabelle.h"
+#include "app/mdApriDichiarazione.h"
+#include "app/mdDatiDichiarazione.h"
+#include "app/mdSalvaDichiarazione.h"
+#include "app/ui/frmApriDichiarazione.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -277,4 +283,159 @@ TEST_F(VistaMontaggioTest, UnaTabellaVistaVecchiaSiRileggeDopoLAttesa)
         }
         ChiudiTutto();
     }
+}
+
+namespace {
+
+// Every read of the catalogue that can mark it unreadable, made while the
+// mount still shows its pages as they were before another computer wrote
+// them (and shows them whole once the wait is over). `leggi` answers whether
+// the read went through.
+struct LetturaDelCatalogo {
+    const char *nome;
+    std::function<bool()> leggi;
+};
+
+class CatalogoVistoVecchio : public VistaMontaggioTest {
+protected:
+    void SetUp() override
+    {
+        VistaMontaggioTest::SetUp();
+        servizi().CreaRecordB = [](bool) { return QString(); };
+        servizi().MostraElenco = [this] { ++elenchi; };
+        servizi().MostraInformativa = [] {};
+        riempiCatalogoDiMoltePagine();
+        apriIva();
+        InizializzaDati();
+        CodiceCorrente = QStringLiteral("ROSSI").leftJustified(10, u' ');
+        AggiungiDato(collIVA, "B2", QStringLiteral("RSSMRA80A01H501U"));
+        AggiungiDato(collIVA, "B14", QStringLiteral("ROSSI SRL"));
+        AggiungiDato(collIVA, "B29", 1);
+        ASSERT_TRUE(SalvaDichiarazione());
+        ChiudiDichiarazione(true);
+        ChiudiTutto();
+        intero = ContenutoFile(fileIva());
+        auto db = Database::Apri(fileIva(), false, true);
+        for (auto l = db->Leggi("SELECT rootpage FROM sqlite_master WHERE tbl_name = 'Catalogo'"); l->Avanza();)
+            radici << l->Campo(0).toInt();
+        ASSERT_EQ(radici.size(), 2);
+    }
+    void TearDown() override
+    {
+        ChiudiDichiarazione(true);
+        servizi() = ServiziEsterni{};
+        VistaMontaggioTest::TearDown();
+    }
+    // The archive open on the mount with the return ROSSI (its tables
+    // read), then the catalogue's pages shown as they were not yet written.
+    void apriEVediVecchio()
+    {
+        suMontaggio(true);
+        ASSERT_TRUE(ScriviFile(fileIva(), intero));
+        apriIva();
+        ASSERT_TRUE(ApriDichiarazione("ROSSI", true));
+        ASSERT_TRUE(ScriviFile(fileIva(), kVisteVecchie[3].vista(intero, radici)));
+        DatabaseRegistrato("dbIVA").DimenticaPagine();
+        attese.clear();
+    }
+
+    fvtest::FakeMainWindow finestra;
+    QByteArray intero;
+    int elenchi = 0;
+};
+
+} // namespace
+
+// A read that finds the catalogue damaged at first sight, and whole after
+// the wait, neither tells nor marks anything: the read goes through, and so
+// does the save after it.
+TEST_F(CatalogoVistoVecchio, UnaLetturaFalsaNonSegnaIlCatalogo)
+{
+    const LetturaDelCatalogo letture[] = {
+        {"the save's look-up of the code", [] { return SalvaDichiarazione(); }},
+        {"opening a return to edit (the recent list)", [] { return ApriDichiarazione("ROSSI", false); }},
+        {"File > Apri", [this] { ApriElenco(); return elenchi == 1; }},
+        {"the open dialog's list",
+         [] {
+             frmApriDichiarazione dialogo;
+             return dialogo.ErroreElenco().isEmpty() && dialogo.elenco().index(300, 1).data().toString() != "";
+         }},
+        {"a new return's look-up of its code",
+         [] {
+             fvtest::ScriptedInteraction domanda;
+             domanda.input(QStringLiteral("ROSSI"));
+             return NuovaDichiarazione(false) && CodiceCorrente.trimmed() == "ROSSI";
+         }},
+    };
+    for (const LetturaDelCatalogo &lettura : letture) {
+        SCOPED_TRACE(lettura.nome);
+        elenchi = 0;
+        apriEVediVecchio();
+        duranteLAttesa = [&] { ASSERT_TRUE(ScriviFile(fileIva(), intero)); };
+        ScriptedInteraction ui; // nothing is told
+        EXPECT_TRUE(lettura.leggi());
+        EXPECT_EQ(attese, std::vector<qint64>{VitaCacheAttributi()});
+        EXPECT_FALSE(TabellaIlleggibile("dbIVA", ChiaveCatalogo));
+        EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().value(0).toStdString();
+        // The save goes through, without another wait.
+        ASSERT_TRUE(ApriDichiarazione("ROSSI", true));
+        AggiungiDato(collIVA, "B14", QStringLiteral("ROSSI SPA"));
+        EXPECT_TRUE(SalvaDichiarazione());
+        EXPECT_EQ(attese.size(), 1u);
+        EXPECT_EQ(DatabaseRegistrato("dbIVA")
+                      .Valore("SELECT Denominazione FROM Catalogo WHERE Codice = 'ROSSI'")
+                      .toString(),
+                  "ROSSI SPA");
+        ChiudiDichiarazione(true);
+        ChiudiTutto();
+        duranteLAttesa = nullptr;
+    }
+}
+
+// A catalogue still damaged after the wait is told (saying that it was read
+// twice) and marked: the save is refused, then refused again without
+// another wait, and nothing is written.
+TEST_F(CatalogoVistoVecchio, UnDannoVeroSiDiceDopoLaSecondaLettura)
+{
+    apriEVediVecchio();
+    const QByteArray vecchio = ContenutoFile(fileIva());
+    ScriptedInteraction ui;
+    ui.answer(fv::vbOK, QStringLiteral("la tabella 'Catalogo' non può essere letta, neanche una seconda volta"));
+    EXPECT_FALSE(SalvaDichiarazione());
+    EXPECT_EQ(attese.size(), 1u);
+    EXPECT_TRUE(TabellaIlleggibile("dbIVA", ChiaveCatalogo));
+    ui.answer(fv::vbOK, QStringLiteral("'Catalogo'"));
+    EXPECT_FALSE(SalvaDichiarazione());
+    EXPECT_EQ(attese.size(), 1u);
+    ChiudiDichiarazione(true);
+    ChiudiTutto();
+    EXPECT_TRUE(ContenutoFile(fileIva()) == vecchio);
+}
+
+// A return whose own table looks damaged at first sight, and whole after the
+// wait, opens with each of its values once, and without a word.
+TEST_F(CatalogoVistoVecchio, UnaDichiarazioneVistaVecchiaSiApreUnaVolta)
+{
+    apriEVediVecchio();
+    ASSERT_TRUE(ScriviFile(fileIva(), intero));
+    QList<int> pagine;
+    {
+        auto db = Database::Apri(fileIva(), false, true);
+        for (auto l = db->Leggi("SELECT rootpage FROM sqlite_master WHERE tbl_name = 'Dichiarazione0ROSSI'");
+             l->Avanza();)
+            pagine << l->Campo(0).toInt();
+    }
+    ASSERT_FALSE(pagine.isEmpty());
+    ASSERT_TRUE(ScriviFile(fileIva(), kVisteVecchie[3].vista(intero, pagine)));
+    DatabaseRegistrato("dbIVA").DimenticaPagine();
+    duranteLAttesa = [&] { ASSERT_TRUE(ScriviFile(fileIva(), intero)); };
+    ScriptedInteraction ui;
+    ASSERT_TRUE(ApriDichiarazione("ROSSI", false));
+    EXPECT_EQ(attese.size(), 1u);
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_FALSE(TabellaIlleggibile("dbIVA", "Dichiarazione0ROSSI"));
+    EXPECT_EQ(collIVA.Count(), 3);
+    EXPECT_EQ(TestoDato(collIVA.Valore("B14")), "ROSSI SRL");
+    EXPECT_TRUE(righeNonGestite.empty());
+    EXPECT_TRUE(SalvaDichiarazione());
 }

@@ -441,6 +441,13 @@ TEST_F(UnzipTest, ArchiveThatCannotBeReadFailsWithItsReasonAndWritesNothing)
         EXPECT_EQ(u.Directory(), c.esito);
         EXPECT_TRUE(u.ErrorDescription().contains(QString::fromUtf8(c.motivo))) << u.ErrorDescription().toStdString();
         EXPECT_TRUE(u.ErrorDescription().contains(zip()));
+        // The library's reason in Italian, never its own English text.
+        for (const char *inglese : {"Not a zip archive", "Zip archive inconsistent", "No such file", "Read error",
+                                    "Premature end of file", "Can't open file"})
+            EXPECT_FALSE(u.ErrorDescription().contains(QLatin1StringView(inglese))) << u.ErrorDescription().toStdString();
+        EXPECT_FALSE(c.dati && c.dati->startsWith("<html>")
+                     && !u.ErrorDescription().contains(QStringLiteral("(il file non è un archivio compresso)")))
+            << u.ErrorDescription().toStdString();
         EXPECT_EQ(u.FileCount(), 0);
         EXPECT_FALSE(u.Unzip());
         EXPECT_TRUE(u.ErrorDescription().contains(QString::fromUtf8(c.motivo)));

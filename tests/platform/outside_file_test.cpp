@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <new>
+#include <system_error>
 
 using namespace fv::outside;
 
@@ -151,7 +154,7 @@ TEST(OutsideFile, UnaCopiaEInteraONienteEDiceIlMotivo)
         c = copyFile(p, home.file("troppo"));
     }
     EXPECT_EQ(c.result, CopyResult::Failed);
-    EXPECT_EQ(c.error, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_EQ(c.error, fv::outside::systemReason(EFBIG));
     EXPECT_FALSE(QFileInfo::exists(home.file("troppo")));
 }
 
@@ -203,6 +206,84 @@ TEST(OutsideFile, RigheConOgniFineRiga)
     };
     for (const auto &c : casi)
         EXPECT_EQ(splitLines(QString::fromLatin1(c.testo)), c.righe) << c.testo;
+}
+
+} // namespace
+
+namespace {
+
+// A file whose failure carries a given text, as Qt words the system's
+// error behind it.
+class FileFallito : public QFile {
+public:
+    explicit FileFallito(const QString &testo) { setErrorString(testo); }
+};
+
+// The reasons the program shows are Italian: the common errors each with a
+// phrase of its own, whether they come as a number, through a file of Qt or
+// in an exception; never the system's English text.
+TEST(MotiviDiSistema, InItaliano)
+{
+    const struct {
+        int numero;
+        const char *motivo;
+    } casi[] = {
+        {EACCES, "permesso negato"},
+        {EPERM, "operazione non permessa"},
+        {ENOENT, "il file o la cartella non esiste"},
+        {EEXIST, "il file esiste già"},
+        {ENOSPC, "spazio esaurito sul disco"},
+        {EDQUOT, "spazio concesso sul disco esaurito"},
+        {EFBIG, "file troppo grande"},
+        {EROFS, "il disco è in sola lettura"},
+        {EISDIR, "il nome indica una cartella"},
+        {ENOTDIR, "una parte del percorso non è una cartella"},
+        {EBUSY, "il file o il dispositivo è in uso"},
+        {EMFILE, "troppi file aperti dal programma"},
+        {EIO, "errore di lettura o scrittura sul disco"},
+        {ENAMETOOLONG, "nome del file troppo lungo"},
+        {ENOMEM, "memoria insufficiente"},
+        {EAGAIN, "risorsa momentaneamente non disponibile"},
+        {ESTALE, "il file nella cartella di rete non è più disponibile"},
+        {ETIMEDOUT, "tempo di attesa scaduto"},
+    };
+    QStringList motivi;
+    for (const auto &c : casi) {
+        const QString atteso = QString::fromUtf8(c.motivo);
+        EXPECT_EQ(systemReason(c.numero), atteso) << c.numero;
+        const FileFallito file(qt_error_string(c.numero));
+        EXPECT_EQ(fileReason(file), atteso) << c.numero;
+        EXPECT_EQ(exceptionReason(std::system_error(c.numero, std::generic_category(), "apertura")), atteso);
+        EXPECT_NE(atteso, QString::fromLocal8Bit(std::strerror(c.numero)));
+        motivi << atteso;
+    }
+    motivi.removeDuplicates();
+    EXPECT_EQ(motivi.size(), int(std::size(casi)));
+    EXPECT_EQ(systemReason(9999), "errore di sistema 9999");
+    EXPECT_EQ(exceptionReason(std::bad_alloc()), "memoria insufficiente");
+}
+
+// What Qt's files answer when the system refuses them.
+TEST(MotiviDiSistema, DeiFileDiQt)
+{
+    fvtest::TempHome home;
+    QFile manca(home.file("manca"));
+    EXPECT_FALSE(manca.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fileReason(manca), "il file o la cartella non esiste");
+
+    QFile cartella(home.file(QString()));
+    EXPECT_FALSE(cartella.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fileReason(cartella), "il nome indica una cartella");
+
+    QFile pieno(QStringLiteral("/dev/full"));
+    if (pieno.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        EXPECT_EQ(pieno.write("x", 1), -1);
+        EXPECT_EQ(fileReason(pieno), "spazio esaurito sul disco");
+    }
+
+    QFile aperto(home.file("aperto"));
+    ASSERT_TRUE(aperto.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(fileReason(aperto).isEmpty());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "common/TempHome.h"
 #include "platform/Places.h"
 #include "update/InstallazioneAggiornamento.h"
+#include "platform/OutsideFile.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -357,7 +358,7 @@ TEST_F(Lanciatore, UnaCopiaNonRiuscitaDiceIlSuoMotivo)
     EXPECT_FALSE(esito.installato);
     EXPECT_TRUE(esito.errore.contains(QStringLiteral("impossibile copiare ") + parametri.pacchetto))
         << esito.errore.toStdString();
-    EXPECT_TRUE(esito.errore.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << esito.errore.toStdString();
+    EXPECT_TRUE(esito.errore.contains(fv::outside::systemReason(EFBIG))) << esito.errore.toStdString();
     EXPECT_FALSE(esito.errore.contains(QStringLiteral("non è firmato"))) << esito.errore.toStdString();
     versioneInUsoIntatta("copia non riuscita");
 }

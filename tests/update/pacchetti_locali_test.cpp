@@ -8,6 +8,7 @@
 #include "platform/Places.h"
 #include "update/PacchettiLocali.h"
 #include "update/PacchettoAggiornamento.h"
+#include "platform/OutsideFile.h"
 #include <QDir>
 #include <QFile>
 #include <cerrno>
@@ -378,7 +379,7 @@ TEST_F(InstallazioneLocale, UnaCopiaNonRiuscitaDiceIlSuoMotivo)
     }
     ASSERT_EQ(dialogo.messages().size(), 1);
     const QString messaggio = dialogo.messages().first();
-    EXPECT_TRUE(messaggio.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << messaggio.toStdString();
+    EXPECT_TRUE(messaggio.contains(fv::outside::systemReason(EFBIG))) << messaggio.toStdString();
     EXPECT_FALSE(messaggio.contains(QStringLiteral("non è firmato"))) << messaggio.toStdString();
     EXPECT_FALSE(r.AggiornaFile);
     EXPECT_TRUE(cartellaAggiornamenti().isEmpty());

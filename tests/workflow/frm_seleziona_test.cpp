@@ -2,7 +2,9 @@
 // marks, the options menu, the single-return question, and OK down to the
 // companion program (a script here) and the main window's commands.
 #include "ArchivioForniture.h"
+#include "app/FileBlocco.h"
 #include "app/ServiziComandi.h"
+#include "app/VistaMontaggio.h"
 #include "common/IntestazioniGriglia.h"
 #include "common/FileInteri.h"
 #include "common/ScriptedInteraction.h"
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -374,6 +377,42 @@ TEST_F(FinestraSeleziona, UnCatalogoDanneggiatoSiDiceNonLetto)
     damage(ErroreLetturaCatalogo());
     ChiudiTutto();
     EXPECT_TRUE(fvtest::ContenutoFile(fileIva()) == danneggiato);
+}
+
+// On a network folder that still shows the catalogue's pages as they were
+// before another computer wrote them, the list reads the catalogue again
+// after the wait: every return listed once, and nothing told or marked.
+TEST_F(FinestraSeleziona, UnCatalogoVistoVecchioSiRileggeDopoLAttesa)
+{
+    const ChiamateFile sistema = ImpostaChiamateFile(ChiamateDiSistema());
+    ChiamateFile montaggio = sistema;
+    montaggio.elencabile = [](const char *) { return false; };
+    ImpostaChiamateFile(montaggio);
+    const QByteArray intero = fvtest::ContenutoFile(fileIva());
+    int attese = 0;
+    const AttesaVista prima = ImpostaAttesaVista([&](qint64, const std::atomic<bool> *) {
+        ++attese;
+        EXPECT_TRUE(fvtest::ScriviFile(fileIva(), intero));
+    });
+    const auto ripristina = qScopeGuard([&] {
+        ImpostaAttesaVista(prima);
+        ImpostaChiamateFile(sistema);
+    });
+    ASSERT_GE(fvtest::DanneggiaTabella(fileIva(), QStringLiteral("Catalogo")).size(), 2);
+    DatabaseRegistrato(ChiaveDbIva).DimenticaPagine();
+
+    fvtest::ScriptedInteraction domande;
+    frmSeleziona w;
+    w.show();
+    EXPECT_TRUE(domande.messages().isEmpty()) << domande.messages().value(0).toStdString();
+    EXPECT_EQ(attese, 1);
+    QStringList codici;
+    for (int r = 0; r < w.modello().rowCount(); ++r)
+        if (!testo(w, r, frmSeleziona::ColCodice).isEmpty())
+            codici << testo(w, r, frmSeleziona::ColCodice).trimmed();
+    codici.sort();
+    EXPECT_EQ(codici, (QStringList{"BIANCHI", "GIALLI", "NERI", "ROSSI", "VERDI"}));
+    EXPECT_FALSE(TabellaIlleggibile(ChiaveDbIva, ChiaveCatalogo));
 }
 
 // A name stored with a blank after it by an earlier save shows without it:

@@ -9,6 +9,7 @@
 #include "workflow/sendrix/StampaFornitura.h"
 #include "workflow/TracciatiRecord.h"
 #include "workflow/mdTelematico.h"
+#include "platform/OutsideFile.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -596,7 +597,7 @@ TEST(Sendrix, StampaNonScrittaLasciaIlPdfPrecedente)
             }
             EXPECT_EQ(p.exitCode(), 2) << uscita.toStdString();
             EXPECT_TRUE(uscita.contains(QStringLiteral("Errore nella scrittura del file %1: %2")
-                                            .arg(pdf, QString::fromLocal8Bit(std::strerror(EFBIG)))))
+                                            .arg(pdf, fv::outside::systemReason(EFBIG))))
                 << uscita.toStdString();
             EXPECT_TRUE(uscita.endsWith(QStringLiteral("ERRORE\n"))) << uscita.toStdString();
             EXPECT_EQ(fvtestLeggi(pdf), precedente);
@@ -959,7 +960,7 @@ TEST(StampaFornitura, IlPdfPrendeIlPostoDelPrecedenteSoloSeScrittoSalvatoEChiuso
                     EXPECT_TRUE(uscita.errore().contains(QString::fromUtf8(c.messaggio))) << errore;
                     EXPECT_TRUE(uscita.errore().contains(pdf)) << errore;
                     EXPECT_FALSE(uscita.errore().contains(stampa)) << errore;
-                    EXPECT_TRUE(uscita.errore().contains(QString::fromLocal8Bit(std::strerror(c.errore)))) << errore;
+                    EXPECT_TRUE(uscita.errore().contains(fv::outside::systemReason(c.errore))) << errore;
                     EXPECT_FALSE(uscita.errore().contains(QStringLiteral("Unknown error"))) << errore;
                 }
                 // Nothing but the PDF, the previous one or the new one whole.
@@ -995,7 +996,7 @@ TEST(StampaFornitura, IlFileNuovoNonSopravviveAllaStampaInterrotta)
             EXPECT_EQ(uscita.file().write(QByteArray(256 * 1024, 'x')), -1);
             EXPECT_EQ(uscita.erroreScrittura(),
                       QStringLiteral("Errore nella scrittura del file %1: %2")
-                          .arg(cartella.filePath(QStringLiteral("X.pdf")), QString::fromLocal8Bit(std::strerror(EFBIG))));
+                          .arg(cartella.filePath(QStringLiteral("X.pdf")), fv::outside::systemReason(EFBIG)));
             EXPECT_EQ(contenutoCartella(cartella.path()).size(), prima.size() + (conNome ? 1 : 0));
         }
         EXPECT_EQ(contenutoCartella(cartella.path()), prima);

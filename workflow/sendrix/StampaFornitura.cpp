@@ -519,7 +519,7 @@ QStringList nomiPdf(const QString &fileStampa)
 
 QString motivo(int errore)
 {
-    return QString::fromLocal8Bit(std::strerror(errore));
+    return fv::outside::systemReason(errore);
 }
 
 QString nessunNomeLibero(const QString &fileStampa)

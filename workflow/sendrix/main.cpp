@@ -108,7 +108,7 @@ bool apriEControlla(QFile &file, bool perStampa, Esito &esito)
     }
     const sendrix::EsitoControllo controllo = sendrix::ControllaFornitura(file, perStampa);
     if (file.error() != QFileDevice::NoError) {
-        esito.testo = QStringLiteral("Errore nella lettura del file %1: %2").arg(percorso, file.errorString());
+        esito.testo = QStringLiteral("Errore nella lettura del file %1: %2").arg(percorso, fv::outside::fileReason(file));
         return false;
     }
     if (!controllo.valido) {
@@ -135,7 +135,7 @@ Esito controlla(const QString &percorso)
     const sendrix::Tracciati tracciati(fv::places::programDir());
     const sendrix::EsitoContenuto contenutoDichiarazioni = sendrix::ControllaContenuto(file, tracciati);
     if (file.error() != QFileDevice::NoError) {
-        esito.testo = QStringLiteral("Errore nella lettura del file %1: %2").arg(percorso, file.errorString());
+        esito.testo = QStringLiteral("Errore nella lettura del file %1: %2").arg(percorso, fv::outside::fileReason(file));
         return esito;
     }
     if (!contenutoDichiarazioni.fornitura.valido) {

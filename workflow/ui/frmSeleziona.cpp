@@ -160,7 +160,10 @@ void frmSeleziona::Attiva()
     const bool letto = LeggiCatalogo(
         OrdineCatalogo::ChiaveAnagrafica, RecordBCatalogo::Sintesi,
         [this](VoceCatalogo &&voce) { elenco_.AccodaFornitura(std::move(voce), IsStampa, IsComunicazione); },
-        [this](qsizetype righe) { elenco_.Riserva(righe); });
+        [this](qsizetype righe) {
+            elenco_.Svuota();
+            elenco_.Riserva(righe);
+        });
     if (!letto)
         elenco_.Svuota();
     const int righe = elenco_.Conta();
