@@ -6,12 +6,14 @@
 #include "app/FinestraPrincipale.h"
 #include "app/ServiziComandi.h"
 #include "app/mdApriDichiarazione.h"
+#include "app/mdSalvaDichiarazione.h"
 #include "app/ui/frmMain.h"
 #include "pages/ui/ApriPagina.h"
 #include "classlib/ui/FVButton.h"
 #include "pages/ui/frmAttestazioni.h"
 #include "pages/ui/frmDatiAnagrafici.h"
 #include "pages/ui/frmInformativa.h"
+#include "workflow/mdTelematico.h"
 
 #include "app/FakeMainWindow.h"
 
@@ -138,6 +140,75 @@ TEST_F(DatiAnagrafici, SiApreComeMemorizzataERegoleDopoIlCaricamento)
     EXPECT_FALSE(Spuntata(pagina, "B10"));
     Spunta(pagina, "B11");
     EXPECT_FALSE(Spuntata(pagina, "B9") || Spuntata(pagina, "B10") || Spuntata(pagina, "B11"));
+}
+
+// A sex stored as a letter (by an earlier version, or last year's header):
+// the save makes it the page's tick, which the page shows and the user can
+// take away; a tick beside the letter wins over it. Record B takes the sex
+// from the ticks alone. The declarant's sex the same.
+TEST_F(DatiAnagrafici, IlSessoInLetteraDiventaLaSpuntaDellaPagina)
+{
+    // The real record B.
+    RegistraServiziWorkflow();
+    AggiungiDato(collIVA, "B12", QStringLiteral("ROSSI"));
+    AggiungiDato(collIVA, "B66", QStringLiteral("VRDGPP75B02F205E"));
+    const auto sessoNelRecordB = [](int elemento) {
+        const auto [inizio, larghezza] = ColonneElementoRecordB(elemento);
+        return CreaRecordB(false).mid(inizio, larghezza);
+    };
+    for (const char *base : {"B24", "B72"}) {
+        SCOPED_TRACE(base);
+        const QString intero = QString::fromLatin1(base);
+        const QString m = intero + u'm', f = intero + u'f';
+        const QByteArray mb = m.toLatin1(), fb = f.toLatin1();
+        const int elemento = intero.mid(1).toInt();
+        const QString dichiarante = elemento == 72 ? QStringLiteral(" del dichiarante") : QString();
+
+        // Ticked beside the letter: the tick alone stays.
+        AggiungiDato(collIVA, intero, QStringLiteral("M"));
+        {
+            frmDatiAnagrafici pagina;
+            Mostra(pagina);
+            if (!Spuntata(pagina, fb.constData()))
+                Spunta(pagina, fb.constData());
+            EXPECT_FALSE(Spuntata(pagina, mb.constData()));
+            ASSERT_TRUE(Conferma(pagina));
+            pagina.ChiudiQuadro();
+        }
+        {
+            ScriptedInteraction ui;
+            ui.answer(fv::vbOK, QStringLiteral("%1 (\"M\") tolto: c'è il sesso F%2 (%3)").arg(intero, dichiarante, f));
+            ASSERT_TRUE(SalvaDichiarazione());
+        }
+        EXPECT_FALSE(collIVA.Contiene(intero));
+        EXPECT_FALSE(collIVA.Contiene(m));
+        EXPECT_TRUE(collIVA.Contiene(f));
+        EXPECT_EQ(sessoNelRecordB(elemento), QStringLiteral("F"));
+
+        // The letter alone becomes its tick, named; the page shows it.
+        collIVA.Rimuovi(f);
+        AggiungiDato(collIVA, intero, QStringLiteral("M"));
+        {
+            ScriptedInteraction ui;
+            ui.answer(fv::vbOK, QStringLiteral("%1 (\"M\") scritto come sesso M%2 (%3)").arg(intero, dichiarante, m));
+            ASSERT_TRUE(SalvaDichiarazione());
+        }
+        EXPECT_FALSE(collIVA.Contiene(intero));
+        EXPECT_EQ(sessoNelRecordB(elemento), QStringLiteral("M"));
+        {
+            frmDatiAnagrafici pagina;
+            Mostra(pagina);
+            EXPECT_TRUE(Spuntata(pagina, mb.constData()));
+            EXPECT_FALSE(Spuntata(pagina, fb.constData()));
+            // Unticked: no sex is left.
+            Spunta(pagina, mb.constData());
+            ASSERT_TRUE(Conferma(pagina));
+            pagina.ChiudiQuadro();
+        }
+        ASSERT_TRUE(SalvaDichiarazione());
+        EXPECT_FALSE(collIVA.Contiene(intero) || collIVA.Contiene(m) || collIVA.Contiene(f));
+        EXPECT_EQ(sessoNelRecordB(elemento), QStringLiteral(" "));
+    }
 }
 
 TEST_F(DatiAnagrafici, IlDichiaranteDipendeDalSuoCodiceFiscale)
