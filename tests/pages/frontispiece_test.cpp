@@ -211,6 +211,51 @@ TEST_F(DatiAnagrafici, IlSessoInLetteraDiventaLaSpuntaDellaPagina)
     }
 }
 
+// A telephone an earlier version stored whole: the page is confirmed and
+// the save goes through, storing it as prefix and number, which the page
+// then shows; one that reads as no prefix and number goes, named.
+TEST_F(DatiAnagrafici, UnTelefonoInteroNonFermaLaConfermaEDiventaPrefissoENumero)
+{
+    RegistraServiziWorkflow();
+    const struct {
+        const char *dato;
+        const char *prefisso;
+        const char *numero;
+        const char *nota;
+    } casi[] = {
+        {"0461 12 34 56", "0461", "123456",
+         "B19 (\"0461 12 34 56\") scritto come B19p \"0461\" e B19n \"123456\""},
+        {"3331234567", "33", "31234567", "B19 (\"3331234567\") scritto come B19p \"33\" e B19n \"31234567\""},
+        {"0461 abc", "", "", "B19 (\"0461 abc\") tolto: non è un prefisso di al più 4 cifre e un numero di al più 8 cifre"},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.dato);
+        collIVA.Rimuovi("B19p");
+        collIVA.Rimuovi("B19n");
+        AggiungiDato(collIVA, "B19", QString::fromUtf8(c.dato));
+        {
+            frmDatiAnagrafici pagina;
+            Mostra(pagina);
+            ASSERT_TRUE(Conferma(pagina));
+            pagina.ChiudiQuadro();
+        }
+        {
+            ScriptedInteraction ui;
+            ui.answer(fv::vbOK, QString::fromUtf8(c.nota));
+            ASSERT_TRUE(SalvaDichiarazione());
+        }
+        EXPECT_FALSE(collIVA.Contiene("B19"));
+        frmDatiAnagrafici pagina;
+        Mostra(pagina);
+        EXPECT_EQ(Testo(pagina, "B19p"), QString::fromUtf8(c.prefisso));
+        EXPECT_EQ(Testo(pagina, "B19n"), QString::fromUtf8(c.numero));
+        const auto [inizio, larghezza] = ColonneElementoRecordB(19);
+        EXPECT_EQ(CreaRecordB(false).mid(inizio, larghezza).trimmed(),
+                  QString::fromUtf8(c.prefisso) + QString::fromUtf8(c.numero));
+        pagina.ChiudiQuadro();
+    }
+}
+
 TEST_F(DatiAnagrafici, IlDichiaranteDipendeDalSuoCodiceFiscale)
 {
     AggiungiDato(collIVA, "B66", QStringLiteral("RSSMRA80A01H501U"));
@@ -254,6 +299,10 @@ TEST_F(DatiAnagrafici, ControlliAllaConferma)
         // brought into a name, letters in the digits of a telephone number.
         {"B12", "ROSSI\tMARIO", false, "B12", "Contiene un carattere non ammesso (TAB)"},
         {"B19p", "0A", false, "B19p", "Non è un numero di sole cifre"},
+        // Zeros alone are no fiscal code and no VAT number, though their
+        // check digit fits.
+        {"B66", "00000000000", false, "B66", "Codice fiscale non valido"},
+        {"B15", "00000000000", false, "B15", "Partita IVA non valida"},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(std::string(c.campo) + "=" + c.testo);
