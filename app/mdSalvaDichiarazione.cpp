@@ -412,10 +412,9 @@ bool giudicaValori(QString *errore, const ValoriGiudicati *giudicati, ValoriGiud
         return false;
     // Then each header as its pages would store it: one identity, nothing that
     // depends on a box left empty, telephone and fax as prefix and number.
-    // What the rule drops or changes goes to `note`; a value no page could
-    // hold in any form stops the save. Once per save: the judgement after the
-    // recalculation (`giudicati`) finds the headers as the rule left them, no
-    // header box being computed.
+    // What the rule drops or changes goes to `note`. Once per save: the
+    // judgement after the recalculation (`giudicati`) finds the headers as
+    // the rule left them, no header box being computed.
     const std::tuple<DatiQuadro *, ModuloDiCasella, QString> intestazioni[] = {
         {&collIVA, ModuloDiCasella::Dichiarazione, QStringLiteral(" della dichiarazione")},
         {&collIVC, ModuloDiCasella::Comunicazione, QStringLiteral(" della comunicazione")}};
@@ -423,12 +422,6 @@ bool giudicaValori(QString *errore, const ValoriGiudicati *giudicati, ValoriGiud
         if (giudicati)
             break;
         for (const ModificaFrontespizio &m : FrontespizioComeLePagine(*quadro, modulo)) {
-            if (m.rifiutato) {
-                if (errore)
-                    *errore = QStringLiteral("La casella %1%2 non può contenere \"%3\": %4.")
-                                  .arg(m.codice, dove, m.prima, m.motivo);
-                return false;
-            }
             if (note)
                 *note << (modulo == ModuloDiCasella::Comunicazione ? QStringLiteral("Comunicazione, ") : QString())
                              + m.nota();

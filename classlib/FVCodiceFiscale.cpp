@@ -98,6 +98,9 @@ bool ControllaPartitaIvaItaliana(const QString &testo)
         return true;
     if (numero.size() != 11 || !soloCifre(numero))
         return false;
+    // Zeros alone pass the check digit, but are no number.
+    if (numero == QLatin1String("00000000000"))
+        return false;
 
     int somma = 0;
     for (int i = 0; i < 10; ++i) {

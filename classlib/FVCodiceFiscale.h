@@ -14,7 +14,7 @@
 // otherwise the Italian check of the whole text.
 bool ControllaPartitaIva(const QString &testo);
 // An Italian VAT number: after trimming blanks, empty or 11 digits whose last
-// one is the check digit.
+// one is the check digit, not all zeros.
 bool ControllaPartitaIvaItaliana(const QString &testo);
 // A fiscal code: without any blank, empty, or 16 characters (any letter case)
 // with the right check letter, or otherwise an Italian VAT number.

@@ -141,11 +141,14 @@ QString troppoLungo(int lunghezza)
 }
 
 // A fiscal code or VAT number: capitals and digits, letters in the first
-// `lettere` places only (all of them for a fiscal code).
+// `lettere` places only (all of them for a fiscal code); zeros alone are
+// no code (the check of classlib/FVCodiceFiscale.h refuses them too).
 template <typename Car>
 QString difettoIdentificativo(Caratteri<Car> t, qsizetype lettere)
 {
+    bool zeri = true;
     for (qsizetype i = 0; i < t.size(); ++i) {
+        zeri = zeri && t[i] == u'0';
         const char16_t c = t[i];
         if (c == u' ')
             return QStringLiteral("contiene spazi");
@@ -159,6 +162,8 @@ QString difettoIdentificativo(Caratteri<Car> t, qsizetype lettere)
         if (!cifra(c))
             return QStringLiteral("contiene un carattere non ammesso (\"%1\")").arg(QChar(c));
     }
+    if (zeri && !t.isEmpty())
+        return QStringLiteral("contiene solo zeri");
     return {};
 }
 

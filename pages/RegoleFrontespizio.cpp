@@ -1,8 +1,8 @@
 #include "pages/RegoleFrontespizio.h"
 
-#include <QSet>
+#include <QHash>
 
-#include <functional>
+#include <algorithm>
 #include <span>
 #include <vector>
 
@@ -203,37 +203,69 @@ std::optional<std::pair<QString, QString>> TelefonoComeLaPagina(QStringView valo
     const QStringView t = valore.trimmed();
     if (t.isEmpty())
         return std::pair<QString, QString>{};
-    // Digits alone: the number.
-    if (cifre(t))
-        return t.size() <= 8 ? std::optional(std::pair{QString(), t.toString()}) : std::nullopt;
-    // The prefix, one separator (blanks, "/" or "-", with blanks around
-    // it), the number.
+    // Digits alone, as record B reads its 12: the number the last 8.
+    if (cifre(t)) {
+        if (t.size() > 12)
+            return std::nullopt;
+        const qsizetype prefisso = std::max<qsizetype>(0, t.size() - 8);
+        return std::pair{t.left(prefisso).toString(), t.sliced(prefisso).toString()};
+    }
+    // Groups of digits between separators: the first the prefix, the rest
+    // the number.
+    const auto cifra = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    const auto separatore = [](QChar c) { return c == u' ' || c == u'/' || c == u'-' || c == u'.'; };
+    QString prefisso, numero;
     qsizetype i = 0;
-    while (i < t.size() && t[i].isDigit() && t[i].unicode() < 0x80)
-        ++i;
-    const QStringView prefisso = t.left(i);
-    qsizetype j = i;
-    while (j < t.size() && t[j] == u' ')
-        ++j;
-    if (j < t.size() && (t[j] == u'/' || t[j] == u'-'))
-        ++j;
-    while (j < t.size() && t[j] == u' ')
-        ++j;
-    const QStringView numero = t.sliced(j);
-    if (j == i || !cifre(prefisso) || !cifre(numero) || prefisso.size() > 4 || numero.size() > 8)
+    while (i < t.size()) {
+        const qsizetype inizio = i;
+        while (i < t.size() && cifra(t[i]))
+            ++i;
+        // Anything but digits where a group begins.
+        if (i == inizio)
+            return std::nullopt;
+        (inizio == 0 ? prefisso : numero) += t.sliced(inizio, i - inizio);
+        const qsizetype fine = i;
+        while (i < t.size() && separatore(t[i]))
+            ++i;
+        // A character that separates nothing, or a separator at the end.
+        if (i == fine && i < t.size())
+            return std::nullopt;
+        if (i > fine && i == t.size())
+            return std::nullopt;
+    }
+    if (numero.isEmpty() || prefisso.size() > 4 || numero.size() > 8)
         return std::nullopt;
-    return std::pair{prefisso.toString(), numero.toString()};
+    return std::pair{prefisso, numero};
 }
+
+namespace {
+
+// A sex tick as the user knows it ("sesso M"); empty for any other box.
+QString sessoDellaSpunta(const QString &codice)
+{
+    if (codice.size() != 4 || (codice[3] != u'm' && codice[3] != u'f'))
+        return {};
+    const QString sesso = QStringLiteral("sesso ") + QChar(codice[3] == u'm' ? u'M' : u'F');
+    if (codice.startsWith(u"B24"))
+        return sesso;
+    if (codice.startsWith(u"B72"))
+        return sesso + QStringLiteral(" del dichiarante");
+    return {};
+}
+
+} // namespace
 
 QString ModificaFrontespizio::nota() const
 {
-    const QString testa = codice + QStringLiteral(" (\"") + prima + QStringLiteral("\") ");
-    if (rifiutato)
-        return testa + QStringLiteral("non ammesso: ") + motivo;
+    // A sex tick by what it means, any other value as it stood.
+    QString come = sessoDellaSpunta(codice);
+    if (come.isEmpty())
+        come = u'"' + prima + u'"';
+    const QString testa = codice + QStringLiteral(" (") + come + QStringLiteral(") ");
     if (dopo.isEmpty())
         return testa + QStringLiteral("tolto: ") + motivo;
-    // A value split over the page's boxes names them with their parts.
-    if (dopo.contains(u'"'))
+    // A value written into other boxes names them.
+    if (!impostate.isEmpty())
         return testa + QStringLiteral("scritto come ") + dopo + QStringLiteral(": ") + motivo;
     return testa + QStringLiteral("scritto \"") + dopo + QStringLiteral("\": ") + motivo;
 }
@@ -242,85 +274,123 @@ QList<ModificaFrontespizio> FrontespizioComeLePagine(IntestazioneDaRegolare &int
 {
     QList<ModificaFrontespizio> esito;
     const bool comunicazione = modulo == ModuloDiCasella::Comunicazione;
-    // A header its links leave as it is, with no telephone to split: told
+    // A header its links leave as it is, with no value given whole: told
     // from one pass over its boxes.
     if (const CaselleRiempite r = intestazione.riempite();
-        !r.dueSpunteDiUnElemento() && (comunicazione || !r.telefonoIntero()) && !LegamiDaApplicare(r.elementi(), modulo))
+        !r.dueSpunteDiUnElemento() && (comunicazione || !r.elementoIntero()) && !LegamiDaApplicare(r.elementi(), modulo))
         return esito;
     QList<const LegameFrontespizio *> legami;
     for (PaginaFrontespizio p : pagineDelModello(comunicazione))
         for (const LegameFrontespizio &l : LegamiDellaPagina(p))
             legami << &l;
 
-    // Telephone and fax as the page keeps them: prefix and number. A whole
-    // value is split; beside the page's two parts it is one too many.
-    if (!comunicazione)
+    if (!comunicazione) {
+        // Telephone and fax as the page keeps them: prefix and number. A
+        // whole value is split; beside the page's two parts it is one too
+        // many; one that reads as no prefix and number goes.
         for (const char *base : {"B19", "B20"}) {
             const QString intero = QString::fromLatin1(base);
             const QString valore = intestazione.valore(intero);
             if (valore.isEmpty())
                 continue;
+            intestazione.imposta(intero, {});
             const QString p = intero + u'p', n = intero + u'n';
             if (!intestazione.valore(p).isEmpty() || !intestazione.valore(n).isEmpty()) {
-                intestazione.imposta(intero, {});
                 esito.append({intero, valore, {}, QStringLiteral("il numero è già in %1 e %2").arg(p, n)});
                 continue;
             }
             const auto parti = TelefonoComeLaPagina(valore);
             if (!parti) {
                 esito.append({intero, valore, {},
-                              QStringLiteral("non è un prefisso di al più 4 cifre e un numero di al più 8 cifre"), true});
+                              QStringLiteral("non è un prefisso di al più 4 cifre e un numero di al più 8 cifre")});
                 continue;
             }
-            intestazione.imposta(intero, {});
             intestazione.imposta(p, parti->first);
             intestazione.imposta(n, parti->second);
             const QString scritto = parti->first.isEmpty()
                 ? QStringLiteral("%1 \"%2\"").arg(n, parti->second)
                 : QStringLiteral("%1 \"%2\" e %3 \"%4\"").arg(p, parti->first, n, parti->second);
-            esito.append({intero, valore, scritto, QStringLiteral("prefisso e numero come li tiene la pagina")});
+            esito.append({intero, valore, scritto, QStringLiteral("prefisso e numero come li tiene la pagina"),
+                          parti->first.isEmpty() ? QStringList{n} : QStringList{p, n}});
         }
-
-    QSet<QString> svuotati;
-    std::function<void(const QString &, const QString &)> togli = [&](const QString &codice,
-                                                                       const QString &motivo) {
-        // The sex as record B gives it ("B24", "M" or "F") goes with its ticks.
-        if (!comunicazione && (codice == u"B24m" || codice == u"B24f" || codice == u"B72m" || codice == u"B72f"))
-            if (const QString intero = codice.chopped(1); !svuotati.contains(intero)) {
-                svuotati.insert(intero);
-                togli(intero, motivo);
+        // The sex as its tick: a letter goes where a tick is there
+        // already, else it becomes its tick.
+        for (const char *base : {"B24", "B72"}) {
+            const QString intero = QString::fromLatin1(base);
+            const QString valore = intestazione.valore(intero);
+            if (valore.isEmpty())
+                continue;
+            intestazione.imposta(intero, {});
+            const QString m = intero + u'm', f = intero + u'f';
+            if (const QString spunta = !intestazione.valore(m).isEmpty() ? m
+                    : !intestazione.valore(f).isEmpty()                ? f
+                                                                        : QString();
+                !spunta.isEmpty()) {
+                esito.append({intero, valore, {}, QStringLiteral("c'è ") + nomeDellaCasella(spunta, modulo)});
+                continue;
             }
+            const QString lettera = valore.toUpper();
+            if (lettera != u"M" && lettera != u"F") {
+                esito.append({intero, valore, {}, QStringLiteral("il sesso è M o F")});
+                continue;
+            }
+            const QString spunta = lettera == u"M" ? m : f;
+            intestazione.imposta(spunta, QStringLiteral("1"));
+            const QString scritto = sessoDellaSpunta(spunta) + QStringLiteral(" (") + spunta + u')';
+            esito.append({intero, valore, scritto, QStringLiteral("la pagina tiene il sesso come casella da barrare"),
+                          {spunta}});
+        }
+    }
+
+    // What the rule emptied, and why.
+    QHash<QString, QString> tolti;
+    const auto togli = [&](const QString &codice, const QString &motivo) {
         const QString valore = intestazione.valore(codice);
         if (valore.isEmpty())
             return;
         intestazione.imposta(codice, {});
-        svuotati.insert(codice);
+        tolti.insert(codice, motivo);
         esito.append({codice, valore, {}, motivo});
     };
     const auto dipendenze = [&](bool cascata) {
         for (const LegameFrontespizio *l : legami) {
             if (l->tipo != Tipo::SeVuotoAzzera || l->memorizzato == Memorizzato::Mai)
                 continue;
-            if (l->memorizzato == Memorizzato::ACascata && !(cascata && svuotati.contains(l->sorgente)))
+            const auto tolta = tolti.constFind(l->sorgente);
+            if (l->memorizzato == Memorizzato::ACascata && !(cascata && tolta != tolti.cend()))
                 continue;
             if (!intestazione.valore(l->sorgente).isEmpty())
                 continue;
+            // A box the rule itself emptied is told by what the user has.
+            const QString motivo = tolta != tolti.cend()
+                ? *tolta + QStringLiteral(", che toglie ") + nomeDellaCasella(l->sorgente, modulo)
+                : QStringLiteral("manca ") + nomeDellaCasella(l->sorgente, modulo);
             for (const QString &b : l->bersagli)
-                togli(b, QStringLiteral("manca ") + nomeDellaCasella(l->sorgente, modulo));
+                togli(b, motivo);
         }
     };
     // What needs a box that is not there goes first: a first name without
     // a surname empties no denomination.
     dipendenze(false);
     // Of two boxes that exclude each other, the one the pages load last
-    // stays, as the pages keep them on loading.
+    // stays, as the pages keep them on loading; what goes is told by the
+    // first box the pages name that excludes it (the surname before the
+    // first name).
+    const auto escludePerPrimo = [&](const QString &bersaglio, const QString &sorgente) {
+        for (const LegameFrontespizio *l : legami)
+            if (l->tipo == Tipo::SePienoAzzera && l->memorizzato == Memorizzato::Sempre
+                && l->bersagli.contains(bersaglio) && !intestazione.valore(l->sorgente).isEmpty())
+                return l->sorgente;
+        return sorgente;
+    };
     for (auto it = legami.crbegin(); it != legami.crend(); ++it) {
         const LegameFrontespizio *l = *it;
         if (l->tipo != Tipo::SePienoAzzera || l->memorizzato != Memorizzato::Sempre
             || intestazione.valore(l->sorgente).isEmpty())
             continue;
         for (const QString &b : l->bersagli)
-            togli(b, QStringLiteral("c'è ") + nomeDellaCasella(l->sorgente, modulo));
+            if (!intestazione.valore(b).isEmpty())
+                togli(b, QStringLiteral("c'è ") + nomeDellaCasella(escludePerPrimo(b, l->sorgente), modulo));
     }
     // And what needed a box that has gone.
     dipendenze(true);
@@ -340,8 +410,8 @@ void CaselleRiempite::aggiungi(QStringView codice)
     if (suffisso == u'm' || suffisso == u'f') {
         (suffisso == u'm' ? maschile_ : femminile_).set(size_t(n));
         dueSpunte_ = dueSpunte_ || (maschile_.test(size_t(n)) && femminile_.test(size_t(n)));
-    } else if (suffisso.isNull() && (n == 19 || n == 20)) {
-        telefonoIntero_ = true;
+    } else if (suffisso.isNull() && (n == 19 || n == 20 || n == 24 || n == 72)) {
+        elementoIntero_ = true;
     }
 }
 

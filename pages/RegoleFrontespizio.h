@@ -14,7 +14,10 @@
 //     denomination goes (what the Informativa keeps on loading), its legal
 //     nature (B25) with it; no first name, birth data or sex without a
 //     surname, no legal nature without a denomination, no declarant data
-//     without the declarant's fiscal code (B66); one sex tick of two;
+//     without the declarant's fiscal code (B66); one sex tick of two, the
+//     sex as its tick: a letter ("B24", "B72" "M" or "F", as record B, an
+//     earlier version or last year's header gives it) becomes the tick, and
+//     goes where a tick is there already;
 //     the CAF's responsible person and the professional exclude each other
 //     (the professional stays, the CAF's code goes with its responsible
 //     person, as the Attestazioni keep them on loading);
@@ -26,7 +29,8 @@
 //   - telephone and fax as the page keeps them: a prefix of at most 4 digits
 //     (B19p, B20p) and a number of at most 8 (B19n, B20n). A whole value
 //     ("B19", "B20", as an earlier version or an import gives it) is split
-//     into them when it reads as prefix and number, else it cannot be kept.
+//     into them as TelefonoComeLaPagina reads it, else it goes.
+// Nothing the rule meets stops a save: what cannot be kept goes, named.
 // What a page stores again as loaded (a control-body fiscal code without its
 // subject code, the CAF's code without its responsible person) stays.
 #include "pages/RegoleCaselle.h"
@@ -66,19 +70,20 @@ const QList<LegameFrontespizio> &LegamiDellaPagina(PaginaFrontespizio pagina);
 // The boxes of a header that hold a value, gathered in one pass over it
 // before the rule looks up any box: by the element of record B each stands
 // in ("B24m" in 24), the two ticks of one element both filled, and a
-// telephone or fax given whole ("B19", "B20").
+// value the page keeps in two boxes given whole (a telephone or fax "B19",
+// "B20"; a sex letter "B24", "B72").
 class CaselleRiempite {
 public:
     // A box that holds a value (blanks alone are none).
     void aggiungi(QStringView codice);
     const std::bitset<128> &elementi() const { return elementi_; }
     bool dueSpunteDiUnElemento() const { return dueSpunte_; }
-    bool telefonoIntero() const { return telefonoIntero_; }
+    bool elementoIntero() const { return elementoIntero_; }
 
 private:
     std::bitset<128> elementi_, maschile_, femminile_;
     bool dueSpunte_ = false;
-    bool telefonoIntero_ = false;
+    bool elementoIntero_ = false;
 };
 
 // A header as the rule reads and changes it.
@@ -96,17 +101,18 @@ public:
     virtual void imposta(const QString &codice, const QString &valore) = 0;
 };
 
-// One value the rule dropped or changed, or could not keep.
+// One value the rule dropped or changed.
 struct ModificaFrontespizio {
     QString codice;
     QString prima;
-    QString dopo; // empty: dropped
+    QString dopo; // empty: dropped; else how it is now written
     QString motivo;
-    // A value no page could hold in any form (a telephone with letters):
-    // left as it stood, for the caller to refuse.
-    bool rifiutato = false;
+    // The boxes a value given whole was written into ("B19p", "B19n";
+    // "B24m").
+    QStringList impostate;
 
-    // "B14 (\"SOCIETA\"): tolto, il contribuente ha cognome e nome (B12)".
+    // "B14 (\"SOCIETA\") tolto: c'è il cognome (B12)"; a sex tick as the
+    // user knows it: "B24m (sesso M) tolto: manca il cognome (B12)".
     QString nota() const;
 };
 
@@ -119,15 +125,18 @@ QList<ModificaFrontespizio> FrontespizioComeLePagine(IntestazioneDaRegolare &int
 // filled elements are `pieni` (bit n: element n
 // holds a value; a box "B24m" stands in element 24): two elements whose
 // boxes exclude each other, or an element whose box needs an empty one.
-// False: the links leave that header as it is (a whole telephone or fax
-// is the caller's to judge). Cheap: FrontespizioComeLePagine asks it first
+// False: the links leave that header as it is (a value given whole is the
+// caller's to look at). Cheap: FrontespizioComeLePagine asks it first
 // of every header.
 bool LegamiDaApplicare(const std::bitset<128> &pieni, ModuloDiCasella modulo);
 
-// A telephone or fax number given whole ("0461 123456", "0461/123456",
-// "0461-123456", "123456") as the page keeps it: prefix and number, digits
-// only, within 4 and 8; the prefix empty for digits alone (at most 8). None
-// for anything else (letters, a number too long).
+// A telephone or fax number given whole as the page keeps it: prefix and
+// number, digits only, within 4 and 8. Groups of digits separated by blanks,
+// "/", "-" or "." ("0461 12 34 56", "0461-1234 567") are the prefix (the
+// first) and the number (the rest, joined); digits alone, up to record B's
+// 12, are read as record B reads them: the number their last 8, the prefix
+// what comes before ("3331234567": "33" and "31234567"). None for anything
+// else (letters, a group too long).
 std::optional<std::pair<QString, QString>> TelefonoComeLaPagina(QStringView valore);
 
 // The header as a plain list of boxes and values, in their order: for the

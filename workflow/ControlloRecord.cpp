@@ -192,13 +192,22 @@ QString difettoDelTestoMemorizzato(const dicor::RegolaCasella *regola, QStringVi
              atteso);
 }
 
+// The element of record B a header field stands in: "B24m" in 24.
+int elementoDelCampo(QStringView nome)
+{
+    int n = 0;
+    for (qsizetype i = 1; i < nome.size() && nome[i] >= u'0' && nome[i] <= u'9' && n < 1000; ++i)
+        n = n * 10 + (nome[i].unicode() - u'0');
+    return n;
+}
+
 // A header read back from a record B as the pages hold it: the sex as its
-// tick ("B24" "M" as "B24m"), telephone and fax of digits alone as a prefix
-// and a number (any digits of up to 12), an element of zeros alone left
-// empty (an unticked box, a code not given, whatever the layout's default).
-// The rule first asks which boxes are filled, nearly always its last
-// question: the fields are put as the pages hold them only when it looks
-// further.
+// tick (as LeggiRecordB gives it), telephone and fax of digits alone as a
+// prefix and a number (TelefonoComeLaPagina), an element empty only where
+// the writer writes an empty element (LeggiRecordB gives none for it: an
+// unticked box, a code not given). The rule first asks which boxes are filled,
+// nearly always its last question: the fields are put as the pages hold
+// them only when it looks further.
 class IntestazioneDelRecordB : public dicor::IntestazioneDaRegolare {
 public:
     IntestazioneDelRecordB(const dicor::CampiIntestazione &campi, bool comunicazione)
@@ -237,9 +246,11 @@ private:
     {
         for (const dicor::CampoIntestazione &c : campi_) {
             const QString valore = c.valore.toString();
-            if (std::all_of(valore.begin(), valore.end(), [](QChar ch) { return ch == u'0' || ch == u' '; }))
+            // Zeros are a value here: LeggiRecordB gives no field for an
+            // element the writer writes empty.
+            if (std::all_of(valore.begin(), valore.end(), [](QChar ch) { return ch == u' '; }))
                 continue;
-            f(QStringView(c.nomeCampo).sliced(1).toInt(), c.nomeCampo, valore);
+            f(elementoDelCampo(c.nomeCampo), c.nomeCampo, valore);
         }
     }
     dicor::IntestazioneInElenco &elenco() const
@@ -249,14 +260,13 @@ private:
         dicor::IntestazioneInElenco &e = elenco_.emplace();
         e.voci.reserve(campi_.size() + 2);
         perOgniCampo([&](int n, const QString &nome, const QString &valore) {
-            letti_.insert(n, valore);
-            if (!comunicazione_ && (n == 24 || n == 72) && (valore == u"M" || valore == u"F")) {
-                e.voci.append({nome + (valore == u"M" ? u'm' : u'f'), QStringLiteral("1")});
-            } else if (telefonoInCifre(n, valore)) {
-                const qsizetype prefisso = std::max<qsizetype>(0, valore.size() - 8);
-                if (prefisso > 0)
-                    e.voci.append({nome + u'p', valore.left(prefisso)});
-                e.voci.append({nome + u'n', valore.sliced(prefisso)});
+            // A tick by the letter of its element.
+            letti_.insert(n, nome.back().isDigit() ? valore : QString(nome.back().toUpper()));
+            if (telefonoInCifre(n, valore)) {
+                const auto parti = dicor::TelefonoComeLaPagina(valore);
+                if (!parti->first.isEmpty())
+                    e.voci.append({nome + u'p', parti->first});
+                e.voci.append({nome + u'n', parti->second});
             } else {
                 e.voci.append({nome, valore});
             }
@@ -281,16 +291,14 @@ QList<std::pair<int, QString>> difettiDelFrontespizio(const dicor::CampiIntestaz
     const dicor::ModuloDiCasella modulo =
         comunicazione ? dicor::ModuloDiCasella::Comunicazione : dicor::ModuloDiCasella::Dichiarazione;
     for (const dicor::ModificaFrontespizio &m : dicor::FrontespizioComeLePagine(intestazione, modulo)) {
-        const int n = QStringView(m.codice).sliced(1, m.codice.back().isDigit() ? m.codice.size() - 1
-                                                                                : m.codice.size() - 2)
-                          .toInt();
-        const QString scrive = m.rifiutato ? QStringLiteral("un prefisso e un numero di sole cifre (") + m.motivo
-                                                 + u')'
-                               : m.dopo.isEmpty()
-                               ? QStringLiteral("l'elemento vuoto (") + m.motivo + u')'
-                               : QStringLiteral("\"%1\" (%2)")
-                                     .arg(intestazione.valore(m.codice + u'p') + intestazione.valore(m.codice + u'n'),
-                                          m.motivo);
+        const int n = elementoDelCampo(m.codice);
+        // What the writer writes from the boxes a value given whole went
+        // into: a telephone's parts one after the other, a sex's letter.
+        QString scritto;
+        for (const QString &c : m.impostate)
+            scritto += c.back() == u'm' || c.back() == u'f' ? QString(c.back().toUpper()) : intestazione.valore(c);
+        const QString scrive = m.dopo.isEmpty() ? QStringLiteral("l'elemento vuoto (") + m.motivo + u')'
+                                                : QStringLiteral("\"%1\" (%2)").arg(scritto, m.motivo);
         difetti.append({n, QStringLiteral("\"%1\" dove il programma scrive %2").arg(intestazione.letto(n), scrive)});
     }
     return difetti;
@@ -877,7 +885,7 @@ void RecordScrivibili::rileggiRecordB(QByteArray &riscritto)
     const dicor::ModuloDiCasella modello =
         comunicazioni_ ? dicor::ModuloDiCasella::Comunicazione : dicor::ModuloDiCasella::Dichiarazione;
     for (const dicor::CampoIntestazione &c : std::as_const(campi)) {
-        const int n = c.nomeCampo.mid(1).toInt();
+        const int n = elementoDelCampo(c.nomeCampo);
         const Tracciati::Elemento *e = n >= 1 && n <= elementi.size() ? &elementi[n - 1] : nullptr;
         if (!e)
             continue;
@@ -1067,7 +1075,7 @@ bool RecordScrivibili::recordBComeScritto(const dicor::CampiIntestazione &campi,
         return false;
     std::vector<const dicor::CampoIntestazione *> perElemento(size_t(elementi.size()) + 1, nullptr);
     for (const dicor::CampoIntestazione &c : campi) {
-        const int n = QStringView(c.nomeCampo).sliced(1).toInt();
+        const int n = elementoDelCampo(c.nomeCampo);
         if (n < 1 || n > elementi.size())
             return false;
         perElemento[size_t(n)] = &c;

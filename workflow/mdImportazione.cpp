@@ -227,20 +227,13 @@ void applicaModifiche(const QList<ModificaDato> &modifiche)
 }
 
 // A header brought to what its pages would store (one identity, nothing
-// that depends on an empty box, telephone and fax as prefix and number); a
-// value that no page could hold in any form is left out. Answers a note for
-// each value dropped or changed.
+// that depends on an empty box, telephone, fax and sex as their pages keep
+// them). Answers a note for each value dropped or changed.
 QStringList comeLePagine(DatiQuadro &intestazione, ModuloDiCasella modulo)
 {
     QStringList note;
-    for (const ModificaFrontespizio &m : FrontespizioComeLePagine(intestazione, modulo)) {
-        if (m.rifiutato) {
-            intestazione.Rimuovi(m.codice);
-            note << m.codice + QStringLiteral(" (\"") + m.prima + QStringLiteral("\") non importato: ") + m.motivo;
-        } else {
-            note << m.nota();
-        }
-    }
+    for (const ModificaFrontespizio &m : FrontespizioComeLePagine(intestazione, modulo))
+        note << m.nota();
     return note;
 }
 

@@ -86,11 +86,9 @@ void scriviCampi(const QList<CampoIntermediario> &campi, const QString &chiave)
 // stored otherwise, whatever its box (in small letters, after blanks, by an
 // earlier edition or an import of then), is written again as the page and
 // the save write it; then the header as a whole as its pages would store it
-// (one identity, nothing that depends on an empty box, telephone and fax as
-// prefix and number). Each is named in `riscritti` with the declaration's
-// code. A value its box could not hold either stays as it is; one that no
-// page could hold in any form (a telephone with letters) leaves the
-// declaration as it was (an error).
+// (one identity, nothing that depends on an empty box, telephone, fax and
+// sex as their pages keep them). Each is named in `riscritti` with the
+// declaration's code. A value its box could not hold either stays as it is.
 void comeLaPagina(const QString &codice, const QString &chiave, ModuloDiCasella modello, QStringList &riscritti)
 {
     QList<CampoIntermediario> campi;
@@ -117,13 +115,9 @@ void comeLaPagina(const QString &codice, const QString &chiave, ModuloDiCasella 
     scriviCampi(campi, chiave);
     QStringList toccati;
     for (const ModificaFrontespizio &m : FrontespizioComeLePagine(intestazione, modello)) {
-        if (m.rifiutato)
-            throw fv::FvError(ErrDbGenerico, QStringLiteral("AssegnaDatiIntermediario"), m.nota());
         riscritti << QStringLiteral("%1: %2").arg(codice.trimmed(), m.nota());
-        toccati << m.codice;
-        // The parts a whole telephone was split into.
-        if (!m.dopo.isEmpty() && (m.codice == u"B19" || m.codice == u"B20"))
-            toccati << m.codice + u'p' << m.codice + u'n';
+        // With the boxes a value given whole was written into.
+        toccati << m.codice << m.impostate;
     }
     for (const QString &c : std::as_const(toccati)) {
         const mdDato *d = intestazione.Trova(c);

@@ -638,6 +638,10 @@ QString creaRecordB(const CampiIntestazione &campiDati, bool comunicazione, cons
 
         QVariant valore = c.valore;
         const QChar suffisso = campo.back().toLower();
+        // The sex of the annual return from its ticks alone: a letter given
+        // whole ("B24" "M") is none of the page's boxes.
+        if (!comunicazione && (n == 24 || n == 72) && suffisso.isDigit())
+            continue;
         if (suffisso == u'm')
             valore = QStringLiteral("M");
         else if (suffisso == u'f')
@@ -725,6 +729,10 @@ CampiIntestazione LeggiRecordB(const QString &record, bool comunicazione, const 
         const QString &tipo = voce.tipo;
         QString valore;
         if (tipo == u"AN" || tipo == u"CF" || tipo == u"PR" || tipo == u"CN" || tipo == u"PI") {
+            // A text element the layout fills with zeros (a VAT number) is
+            // empty when it holds them.
+            if (elementi[n].startsWith(u'0') && testo == elementi[n])
+                continue;
             qsizetype fine = testo.size();
             while (fine > 0 && testo[fine - 1] == u' ')
                 --fine;
@@ -749,6 +757,11 @@ CampiIntestazione LeggiRecordB(const QString &record, bool comunicazione, const 
             }
         } else {
             valore = testo.toString();
+        }
+        // The sex of the annual return as the tick it is written from.
+        if (!comunicazione && (n == 24 || n == 72) && (valore == u"M" || valore == u"F")) {
+            campi.append({QStringLiteral("B%1").arg(n) + (valore == u"M" ? u'm' : u'f'), QStringLiteral("1")});
+            continue;
         }
         if (!valore.isEmpty())
             campi.append({QStringLiteral("B%1").arg(n), valore});

@@ -55,9 +55,11 @@ using CampiIntestazione = QList<CampoIntestazione>;
 // RecordTipoB) or of the communication (true, 53 elements, RecordTipoIVC)
 // from the given header fields, in their order (a later field for the same
 // element wins), with the element types of the given record-type file. The
-// communication's VAT due and VAT credit (B37, B38) are those that its VAT on
-// sales and VAT deducted (B35, B36) give, never a stored figure; an amount
-// with a sign or decimals is refused, naming its field. The fillers (the
+// sex of the annual return is written from its ticks ("B24m", "B24f",
+// "B72m", "B72f") alone. The communication's VAT due and VAT credit (B37,
+// B38) are those that its VAT on sales and VAT deducted (B35, B36) give,
+// never a stored figure; an amount with a sign or decimals is refused,
+// naming its field. The fillers (the
 // elements the record-type file names "Spazio...") stay blank whatever a
 // field holds for them.
 QString CreaRecordB(const CampiIntestazione &campi, bool comunicazione, const QString &fileTracciati);
@@ -67,7 +69,11 @@ QString CreaRecordB(const CampiIntestazione &campi, bool comunicazione, const Le
 // The header fields that a record B (of the annual return, or with
 // `comunicazione` of the communication) holds, read back as CreaRecordB
 // starts from them: one field "B<n>" for every element that is not its
-// default text, its value without the blanks or zeros of the layout. For every
+// default text (the text CreaRecordB writes for no value: zeros read back as
+// no value only where it writes them so, "0" in a surname is a value), its
+// value without the blanks or zeros of the layout; the sex of the annual
+// return ("M" or "F" in elements 24 and 72) as its tick ("B24m" "1"), what
+// CreaRecordB writes it from. For every
 // record that CreaRecordB writes, CreaRecordB(LeggiRecordB(record)) gives it
 // back. The fillers ("Spazio..." in the record-type file) and the fixed
 // elements give no field. A missing record-type file raises

@@ -617,9 +617,12 @@ TEST_F(DeclarationSave, TheRulesOfTheBoxesHoldForTheSexAndForEveryAmount)
     // A person's sex: beside a surname, not a denomination.
     collIVA.Rimuovi("B14");
     AggiungiDato(collIVA, "B12", QStringLiteral("ROSSI"));
+    // A sex stored as its letter is stored as the page's tick, named.
     AggiungiDato(collIVA, "B24", QStringLiteral("f"));
+    ui.answer(fv::vbOK, "B24 (\"F\") scritto come sesso F (B24f)");
     ASSERT_TRUE(SalvaDichiarazione());
-    EXPECT_TRUE(righe("Dichiarazione0").contains("B24=F@1"));
+    EXPECT_TRUE(righe("Dichiarazione0").contains("B24f=1@1"));
+    EXPECT_FALSE(righe("Dichiarazione0").join(u' ').contains("B24="));
     const QStringList prima = righe("Dichiarazione0");
     AggiungiDato(collIVA, "B72", QStringLiteral("T"));
     ui.answer(fv::vbOK, "La casella B72 della dichiarazione non può contenere \"T\": il sesso vale \"M\" o \"F\".");

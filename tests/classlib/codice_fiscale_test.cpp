@@ -69,7 +69,7 @@ TEST(CodiceFiscale, PartitaIvaItaliana)
         {"0074311015", false, false},
         {"007431101570", false, false},
         {"0074311015A", false, false},
-        {"00000000000", true, false},
+        {"00000000000", false, false},      // the check digit fits, but zeros are no number
         {"", true, false},
         {"   ", true, false},
     };

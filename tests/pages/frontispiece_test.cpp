@@ -6,12 +6,14 @@
 #include "app/FinestraPrincipale.h"
 #include "app/ServiziComandi.h"
 #include "app/mdApriDichiarazione.h"
+#include "app/mdSalvaDichiarazione.h"
 #include "app/ui/frmMain.h"
 #include "pages/ui/ApriPagina.h"
 #include "classlib/ui/FVButton.h"
 #include "pages/ui/frmAttestazioni.h"
 #include "pages/ui/frmDatiAnagrafici.h"
 #include "pages/ui/frmInformativa.h"
+#include "workflow/mdTelematico.h"
 
 #include "app/FakeMainWindow.h"
 
@@ -140,6 +142,120 @@ TEST_F(DatiAnagrafici, SiApreComeMemorizzataERegoleDopoIlCaricamento)
     EXPECT_FALSE(Spuntata(pagina, "B9") || Spuntata(pagina, "B10") || Spuntata(pagina, "B11"));
 }
 
+// A sex stored as a letter (by an earlier version, or last year's header):
+// the save makes it the page's tick, which the page shows and the user can
+// take away; a tick beside the letter wins over it. Record B takes the sex
+// from the ticks alone. The declarant's sex the same.
+TEST_F(DatiAnagrafici, IlSessoInLetteraDiventaLaSpuntaDellaPagina)
+{
+    // The real record B.
+    RegistraServiziWorkflow();
+    AggiungiDato(collIVA, "B12", QStringLiteral("ROSSI"));
+    AggiungiDato(collIVA, "B66", QStringLiteral("VRDGPP75B02F205E"));
+    const auto sessoNelRecordB = [](int elemento) {
+        const auto [inizio, larghezza] = ColonneElementoRecordB(elemento);
+        return CreaRecordB(false).mid(inizio, larghezza);
+    };
+    for (const char *base : {"B24", "B72"}) {
+        SCOPED_TRACE(base);
+        const QString intero = QString::fromLatin1(base);
+        const QString m = intero + u'm', f = intero + u'f';
+        const QByteArray mb = m.toLatin1(), fb = f.toLatin1();
+        const int elemento = intero.mid(1).toInt();
+        const QString dichiarante = elemento == 72 ? QStringLiteral(" del dichiarante") : QString();
+
+        // Ticked beside the letter: the tick alone stays.
+        AggiungiDato(collIVA, intero, QStringLiteral("M"));
+        {
+            frmDatiAnagrafici pagina;
+            Mostra(pagina);
+            if (!Spuntata(pagina, fb.constData()))
+                Spunta(pagina, fb.constData());
+            EXPECT_FALSE(Spuntata(pagina, mb.constData()));
+            ASSERT_TRUE(Conferma(pagina));
+            pagina.ChiudiQuadro();
+        }
+        {
+            ScriptedInteraction ui;
+            ui.answer(fv::vbOK, QStringLiteral("%1 (\"M\") tolto: c'è il sesso F%2 (%3)").arg(intero, dichiarante, f));
+            ASSERT_TRUE(SalvaDichiarazione());
+        }
+        EXPECT_FALSE(collIVA.Contiene(intero));
+        EXPECT_FALSE(collIVA.Contiene(m));
+        EXPECT_TRUE(collIVA.Contiene(f));
+        EXPECT_EQ(sessoNelRecordB(elemento), QStringLiteral("F"));
+
+        // The letter alone becomes its tick, named; the page shows it.
+        collIVA.Rimuovi(f);
+        AggiungiDato(collIVA, intero, QStringLiteral("M"));
+        {
+            ScriptedInteraction ui;
+            ui.answer(fv::vbOK, QStringLiteral("%1 (\"M\") scritto come sesso M%2 (%3)").arg(intero, dichiarante, m));
+            ASSERT_TRUE(SalvaDichiarazione());
+        }
+        EXPECT_FALSE(collIVA.Contiene(intero));
+        EXPECT_EQ(sessoNelRecordB(elemento), QStringLiteral("M"));
+        {
+            frmDatiAnagrafici pagina;
+            Mostra(pagina);
+            EXPECT_TRUE(Spuntata(pagina, mb.constData()));
+            EXPECT_FALSE(Spuntata(pagina, fb.constData()));
+            // Unticked: no sex is left.
+            Spunta(pagina, mb.constData());
+            ASSERT_TRUE(Conferma(pagina));
+            pagina.ChiudiQuadro();
+        }
+        ASSERT_TRUE(SalvaDichiarazione());
+        EXPECT_FALSE(collIVA.Contiene(intero) || collIVA.Contiene(m) || collIVA.Contiene(f));
+        EXPECT_EQ(sessoNelRecordB(elemento), QStringLiteral(" "));
+    }
+}
+
+// A telephone an earlier version stored whole: the page is confirmed and
+// the save goes through, storing it as prefix and number, which the page
+// then shows; one that reads as no prefix and number goes, named.
+TEST_F(DatiAnagrafici, UnTelefonoInteroNonFermaLaConfermaEDiventaPrefissoENumero)
+{
+    RegistraServiziWorkflow();
+    const struct {
+        const char *dato;
+        const char *prefisso;
+        const char *numero;
+        const char *nota;
+    } casi[] = {
+        {"0461 12 34 56", "0461", "123456",
+         "B19 (\"0461 12 34 56\") scritto come B19p \"0461\" e B19n \"123456\""},
+        {"3331234567", "33", "31234567", "B19 (\"3331234567\") scritto come B19p \"33\" e B19n \"31234567\""},
+        {"0461 abc", "", "", "B19 (\"0461 abc\") tolto: non è un prefisso di al più 4 cifre e un numero di al più 8 cifre"},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.dato);
+        collIVA.Rimuovi("B19p");
+        collIVA.Rimuovi("B19n");
+        AggiungiDato(collIVA, "B19", QString::fromUtf8(c.dato));
+        {
+            frmDatiAnagrafici pagina;
+            Mostra(pagina);
+            ASSERT_TRUE(Conferma(pagina));
+            pagina.ChiudiQuadro();
+        }
+        {
+            ScriptedInteraction ui;
+            ui.answer(fv::vbOK, QString::fromUtf8(c.nota));
+            ASSERT_TRUE(SalvaDichiarazione());
+        }
+        EXPECT_FALSE(collIVA.Contiene("B19"));
+        frmDatiAnagrafici pagina;
+        Mostra(pagina);
+        EXPECT_EQ(Testo(pagina, "B19p"), QString::fromUtf8(c.prefisso));
+        EXPECT_EQ(Testo(pagina, "B19n"), QString::fromUtf8(c.numero));
+        const auto [inizio, larghezza] = ColonneElementoRecordB(19);
+        EXPECT_EQ(CreaRecordB(false).mid(inizio, larghezza).trimmed(),
+                  QString::fromUtf8(c.prefisso) + QString::fromUtf8(c.numero));
+        pagina.ChiudiQuadro();
+    }
+}
+
 TEST_F(DatiAnagrafici, IlDichiaranteDipendeDalSuoCodiceFiscale)
 {
     AggiungiDato(collIVA, "B66", QStringLiteral("RSSMRA80A01H501U"));
@@ -183,6 +299,10 @@ TEST_F(DatiAnagrafici, ControlliAllaConferma)
         // brought into a name, letters in the digits of a telephone number.
         {"B12", "ROSSI\tMARIO", false, "B12", "Contiene un carattere non ammesso (TAB)"},
         {"B19p", "0A", false, "B19p", "Non è un numero di sole cifre"},
+        // Zeros alone are no fiscal code and no VAT number, though their
+        // check digit fits.
+        {"B66", "00000000000", false, "B66", "Codice fiscale non valido"},
+        {"B15", "00000000000", false, "B15", "Partita IVA non valida"},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(std::string(c.campo) + "=" + c.testo);

@@ -45,22 +45,35 @@ const CasoFrontespizio casi[] = {
     {"un ente resta com'è", false, "B14=ROSSI SRL;B25=37", "B14=ROSSI SRL;B25=37", ""},
     {"persona ed ente: restano cognome e nome", false, "B14=ROSSI SRL;B25=37;B12=ROSSI;B13=MARIO",
      "B12=ROSSI;B13=MARIO",
-     "B14 (\"ROSSI SRL\") tolto: c'è il nome (B13)|B25 (\"37\") tolto: manca la denominazione (B14)"},
+     "B14 (\"ROSSI SRL\") tolto: c'è il cognome (B12)|B25 (\"37\") tolto: c'è il cognome (B12), che toglie la "
+     "denominazione (B14)"},
+    {"persona senza cognome ed ente", false, "B14=ROSSI SRL;B13=MARIO", "B14=ROSSI SRL",
+     "B13 (\"MARIO\") tolto: manca il cognome (B12)"},
     {"solo cognome ed ente", false, "B12=ROSSI;B14=ROSSI SRL", "B12=ROSSI",
      "B14 (\"ROSSI SRL\") tolto: c'è il cognome (B12)"},
     {"un nome senza cognome non toglie la denominazione", false, "B13=MARIO;B14=ROSSI SRL", "B14=ROSSI SRL",
      "B13 (\"MARIO\") tolto: manca il cognome (B12)"},
-    {"il sesso di record B senza cognome", false, "B14=ROSSI SRL;B24=F", "B14=ROSSI SRL",
-     "B24 (\"F\") tolto: manca il cognome (B12)"},
+    {"il sesso in lettera senza cognome", false, "B14=ROSSI SRL;B24=F", "B14=ROSSI SRL",
+     "B24 (\"F\") scritto come sesso F (B24f): la pagina tiene il sesso come casella da barrare|B24f (sesso F) "
+     "tolto: manca il cognome (B12)"},
+    {"il sesso in lettera diventa la spunta", false, "B12=ROSSI;B24=M", "B12=ROSSI;B24m=1",
+     "B24 (\"M\") scritto come sesso M (B24m): la pagina tiene il sesso come casella da barrare"},
+    {"il sesso del dichiarante in minuscolo", false, "B66=VRDGPP75B02F205E;B72=f", "B66=VRDGPP75B02F205E;B72f=1",
+     "B72 (\"f\") scritto come sesso F del dichiarante (B72f): la pagina tiene il sesso come casella da barrare"},
+    {"la spunta vince sulla lettera", false, "B12=ROSSI;B24=M;B24f=1", "B12=ROSSI;B24f=1",
+     "B24 (\"M\") tolto: c'è il sesso F (B24f)"},
+    {"un sesso che non è M né F", false, "B12=ROSSI;B24=X", "B12=ROSSI", "B24 (\"X\") tolto: il sesso è M o F"},
     {"due sessi: resta quello caricato per ultimo", false, "B12=ROSSI;B24m=1;B24f=1", "B12=ROSSI;B24f=1",
-     "B24m (\"1\") tolto: c'è il sesso F (B24f)"},
+     "B24m (sesso M) tolto: c'è il sesso F (B24f)"},
+    {"sesso del dichiarante senza il suo codice fiscale", false, "B72m=1", "",
+     "B72m (sesso M del dichiarante) tolto: manca il codice fiscale del dichiarante (B66)"},
     {"natura giuridica senza denominazione", false, "B25=37", "", "B25 (\"37\") tolto: manca la denominazione (B14)"},
     {"dichiarante senza codice fiscale", false, "B67=1;B70=BIANCHI;B66=", "",
      "B67 (\"1\") tolto: manca il codice fiscale del dichiarante (B66)|B70 (\"BIANCHI\") tolto: manca il codice "
      "fiscale del dichiarante (B66)"},
     {"CAF e professionista: resta il professionista", false, "B94=AAA;B95=123;B96=BBB", "B96=BBB",
-     "B94 (\"AAA\") tolto: c'è il codice fiscale del professionista (B96)|B95 (\"123\") tolto: manca il codice "
-     "fiscale del responsabile del CAF (B94)"},
+     "B94 (\"AAA\") tolto: c'è il codice fiscale del professionista (B96)|B95 (\"123\") tolto: c'è il codice "
+     "fiscale del professionista (B96), che toglie il codice fiscale del responsabile del CAF (B94)"},
     {"il codice del CAF senza responsabile resta come caricato", false, "B95=123", "B95=123", ""},
     {"una riga dell'organo di controllo senza codice resta", false, "B34=AAA;B35=1", "B34=AAA;B35=1", ""},
     {"il tipo di dichiarazione resta come caricato", false, "B9=1;B10=1", "B9=1;B10=1", ""},
@@ -68,8 +81,10 @@ const CasoFrontespizio casi[] = {
      "B19 (\"0461 123456\") scritto come B19p \"0461\" e B19n \"123456\": prefisso e numero come li tiene la pagina"},
     {"telefono intero accanto alle sue parti", false, "B19=0461123456;B19p=0461;B19n=123456",
      "B19p=0461;B19n=123456", "B19 (\"0461123456\") tolto: il numero è già in B19p e B19n"},
-    {"fax con lettere", false, "B20=0461 abc", "B20=0461 abc",
-     "B20 (\"0461 abc\") non ammesso: non è un prefisso di al più 4 cifre e un numero di al più 8 cifre"},
+    {"telefono di sole cifre oltre le 8 del numero", false, "B19=3331234567", "B19p=33;B19n=31234567",
+     "B19 (\"3331234567\") scritto come B19p \"33\" e B19n \"31234567\": prefisso e numero come li tiene la pagina"},
+    {"fax con lettere", false, "B20=0461 abc", "",
+     "B20 (\"0461 abc\") tolto: non è un prefisso di al più 4 cifre e un numero di al più 8 cifre"},
     {"comunicazione: il cognome toglie la denominazione", true, "B9=ROSSI SRL;B10=ROSSI;B11=MARIO",
      "B10=ROSSI;B11=MARIO", "B9 (\"ROSSI SRL\") tolto: c'è il cognome (B10)"},
     {"comunicazione: la denominazione toglie il nome", true, "B9=ROSSI SRL;B11=MARIO", "B9=ROSSI SRL",
@@ -99,8 +114,6 @@ TEST(RegoleFrontespizio, LIntestazioneComeLaTengonoLePagine)
         EXPECT_EQ(comeTesto(i), QString::fromUtf8(c.dopo));
         EXPECT_EQ(note.join(u'|'), QString::fromUtf8(c.note));
         // What the rule leaves, it leaves as it is.
-        if (QString::fromUtf8(c.note).contains(QStringLiteral("non ammesso")))
-            continue;
         EXPECT_TRUE(FrontespizioComeLePagine(i, c.comunicazione ? ModuloDiCasella::Comunicazione
                                                                  : ModuloDiCasella::Dichiarazione)
                         .isEmpty());
@@ -119,13 +132,25 @@ TEST(RegoleFrontespizio, IlTelefonoComeLoTieneLaPagina)
         {"0461 - 12345678", std::pair{QStringLiteral("0461"), QStringLiteral("12345678")}},
         {"12345678", std::pair{QString(), QStringLiteral("12345678")}},
         {"", std::pair{QString(), QString()}},
-        {"123456789", std::nullopt},        // digits alone beyond the number's 8
+        // Digits alone as record B reads its 12: the number the last 8.
+        {"123456789", std::pair{QStringLiteral("1"), QStringLiteral("23456789")}},
+        {"3331234567", std::pair{QStringLiteral("33"), QStringLiteral("31234567")}},
+        {"046112345678", std::pair{QStringLiteral("0461"), QStringLiteral("12345678")}},
+        {"0461123456789", std::nullopt},    // beyond record B's 12
+        // Groups: the first the prefix, the rest the number.
+        {"0461 12 34 56", std::pair{QStringLiteral("0461"), QStringLiteral("123456")}},
+        {"0461-1234 567", std::pair{QStringLiteral("0461"), QStringLiteral("1234567")}},
+        {"0461.12.34.56", std::pair{QStringLiteral("0461"), QStringLiteral("123456")}},
+        {"333 / 123 45 67", std::pair{QStringLiteral("333"), QStringLiteral("1234567")}},
         {"04611 123456", std::nullopt},     // a prefix of 5
         {"0461 123456789", std::nullopt},   // a number of 9
+        {"0461 12345 6789", std::nullopt},  // a number of 9 in groups
         {"0461 abc", std::nullopt},
-        {"0461 12 34", std::nullopt},       // two separators
+        {"0461 12a34", std::nullopt},
         {"+39 0461 123456", std::nullopt},
+        {"(0461) 123456", std::nullopt},
         {"0461/", std::nullopt},
+        {"/0461 123456", std::nullopt},
     };
     for (const auto &c : casi)
         EXPECT_EQ(TelefonoComeLaPagina(QString::fromUtf8(c.dato)), c.atteso) << c.dato;

@@ -84,7 +84,7 @@ struct CasoIdentita {
 
 const CasoIdentita casiIdentita[] = {
     {"persona ed ente insieme", "B12=ROSSI;B13=MARIO;B14=SOCIETA DI PROVA;B25=37",
-     "B12=ROSSI;B13=MARIO;B14=;B25=", "B14 (\"SOCIETA DI PROVA\") tolto: c'è il nome (B13)"},
+     "B12=ROSSI;B13=MARIO;B14=;B25=", "B14 (\"SOCIETA DI PROVA\") tolto: c'è il cognome (B12)"},
     {"ente con i dati di nascita", "B14=SOCIETA DI PROVA;B21=MILANO;B22=MI;B23=01/01/1970",
      "B14=SOCIETA DI PROVA;B21=;B22=;B23=", "B21 (\"MILANO\") tolto: manca il cognome (B12)"},
     {"nome senza cognome accanto a una denominazione", "B13=MARIO;B14=SOCIETA DI PROVA",
@@ -92,12 +92,23 @@ const CasoIdentita casiIdentita[] = {
     {"dichiarante senza codice fiscale", "B12=ROSSI;B70=BIANCHI;B67=1", "B12=ROSSI;B70=;B67=",
      "B70 (\"BIANCHI\") tolto: manca il codice fiscale del dichiarante (B66)"},
     {"due sessi", "B12=ROSSI;B24m=1;B24f=1", "B12=ROSSI;B24m=;B24f=1",
-     "B24m (\"1\") tolto: c'è il sesso F (B24f)", false},
+     "B24m (sesso M) tolto: c'è il sesso F (B24f)", false},
+    // The sex as an earlier version stored it; a DM110 file gives it as
+    // its element, which the import reads as the tick.
+    {"sesso in lettera", "B12=ROSSI;B24=F", "B12=ROSSI;B24=;B24m=;B24f=1",
+     "B24 (\"F\") scritto come sesso F (B24f): la pagina tiene il sesso come casella da barrare", false},
+    {"sesso in lettera accanto alla spunta", "B12=ROSSI;B24=M;B24f=1", "B12=ROSSI;B24=;B24m=;B24f=1",
+     "B24 (\"M\") tolto: c'è il sesso F (B24f)", false},
+    {"sesso del dichiarante in lettera", "B66=VRDGPP75B02F205E;B70=BIANCHI;B72=M",
+     "B66=VRDGPP75B02F205E;B72=;B72m=1",
+     "B72 (\"M\") scritto come sesso M del dichiarante (B72m): la pagina tiene il sesso come casella da barrare",
+     false},
     {"responsabile del CAF e professionista", "B94=RSSMRA80A01H501U;B95=01234567897;B96=VRDGPP75B02F205E",
      "B94=;B95=;B96=VRDGPP75B02F205E",
      "B94 (\"RSSMRA80A01H501U\") tolto: c'è il codice fiscale del professionista (B96)"},
     {"telefono in un elemento", "B19=0461 123456", "B19=;B19p=0461;B19n=123456", nullptr},
     {"telefono di sole cifre", "B19=123456", "B19=;B19p=;B19n=123456", nullptr},
+    {"cellulare di dieci cifre", "B19=3331234567", "B19=;B19p=33;B19n=31234567", nullptr},
 };
 
 QString testo(const char *s)
@@ -656,70 +667,290 @@ TEST_F(FrontespizioMemorizzato, OgniViaMemorizzaUnaSolaIdentita)
     }
 }
 
-// A telephone that is no prefix and number of digits: the DM110 line is
-// refused and nothing of it stored, the save refuses the return, the
-// previous year's value is left behind, the intermediary's assignment
-// leaves the return as it was.
-TEST_F(FrontespizioMemorizzato, UnTelefonoConLettereNonSiMemorizza)
+// A telephone or fax given whole (stored by an earlier version, given by a
+// DM110 file, held in a record B) is read one way on every road: groups of
+// digits as prefix and number, digits alone as record B reads them. The save
+// stores it so, and the writer writes it; what reads as no prefix and number
+// goes with a note, the save going through; the writer's check and the
+// companion name what the program writes in the element.
+struct CasoTelefono {
+    const char *dato;
+    const char *prefisso; // nullptr: it goes
+    const char *numero;
+};
+
+const CasoTelefono casiTelefono[] = {
+    {"3331234567", "33", "31234567"},
+    {"046112345678", "0461", "12345678"},
+    {"12345678", "", "12345678"},
+    {"0461 12 34 56", "0461", "123456"},
+    {"0461-1234 567", "0461", "1234567"},
+    {"0461/123456", "0461", "123456"},
+    {"0461.123456", "0461", "123456"},
+    {"0461 abc", nullptr, nullptr},
+    {"04611 123456", nullptr, nullptr},
+    {"0461 123456789", nullptr, nullptr},
+    {"0461123456789", nullptr, nullptr},
+};
+
+TEST_F(FrontespizioMemorizzato, UnTelefonoInteroSiLeggeAlloStessoModoDaOgniVia)
 {
     const QString cartella = home.file(QStringLiteral("EXPORT/LUMORA/"));
     QDir().mkpath(cartella);
     fvsettings::writeString(QStringLiteral("PathImportazione"), home.file(QStringLiteral("EXPORT/")));
-    {
-        QFile f(cartella + QStringLiteral("DM110TEL.DAT"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(fv::cp1252::encode(QStringLiteral("DA00002  =") + cfRossi
-                                   + QStringLiteral("\r\nDA00029  =1\r\nDA00012  =ROSSI\r\nDA00019  =0461 abc\r\n"
-                                                    "DA00020  =123456789\r\n")));
-        f.close();
-        fvtest::ScriptedInteraction silenzio;
-        QString log;
-        AvanzamentoImportazione avanzamento;
-        avanzamento.log = [&log](const QString &t) { log += t; };
-        EXPECT_EQ(ImportaDichiarazioni(cartella, avanzamento).importati, 1) << log.toStdString();
-        EXPECT_TRUE(log.contains(QStringLiteral("B19 (non importato: \"0461 abc\" non è un prefisso di al più 4 cifre "
-                                                "e un numero di al più 8 cifre)")))
-            << log.toStdString();
-        EXPECT_TRUE(log.contains(QStringLiteral("B20 (non importato: \"123456789\" non è")));
-        for (const char *campo : {"B19", "B19p", "B19n", "B20", "B20p", "B20n"})
-            EXPECT_EQ(valoreMemorizzato(QStringLiteral("Dichiarazione0"), QStringLiteral("TEL"),
-                                        QString::fromLatin1(campo)),
+    const QString motivoTolto =
+        QStringLiteral("non è un prefisso di al più 4 cifre e un numero di al più 8 cifre");
+    QTemporaryDir fornitura;
+    int n = 0;
+    for (const CasoTelefono &c : casiTelefono) {
+        SCOPED_TRACE(c.dato);
+        ++n;
+        const QString dato = testo(c.dato);
+        const bool tenuto = c.prefisso != nullptr;
+        const QString scritto = tenuto ? testo(c.prefisso) + testo(c.numero) : QString();
+        const auto comeLaPagina = [&](const QString &codice) {
+            EXPECT_EQ(valoreMemorizzato(QStringLiteral("Dichiarazione0"), codice, QStringLiteral("B19")),
                       QStringLiteral("<nessuna riga>"));
-        EXPECT_EQ(recordBScritto(QStringLiteral("TEL"), false).mid(310, 24), QByteArray(24, ' '));
-    }
-    {
+            const auto riga = [](const char *v) {
+                return v && *v ? QString::fromUtf8(v) : QStringLiteral("<nessuna riga>");
+            };
+            EXPECT_EQ(valoreMemorizzato(QStringLiteral("Dichiarazione0"), codice, QStringLiteral("B19p")),
+                      riga(c.prefisso));
+            EXPECT_EQ(valoreMemorizzato(QStringLiteral("Dichiarazione0"), codice, QStringLiteral("B19n")),
+                      riga(c.numero));
+            // Record B in the catalogue and as the writer writes it, its
+            // check passing it.
+            const QString atteso = recordBDaiValori(codice);
+            EXPECT_EQ(atteso.mid(310, 12), scritto.leftJustified(12, u' '));
+            EXPECT_EQ(recordBDelCatalogo(codice), atteso);
+            EXPECT_EQ(recordBScritto(codice, false), fv::cp1252::encode(atteso));
+        };
+
+        // The save of a header an earlier version stored with it whole.
+        {
+            const QString codice = QStringLiteral("TS%1").arg(n);
+            ChiudiDichiarazione(true);
+            InizializzaDati();
+            CodiceCorrente = codice.leftJustified(10, u' ');
+            AggiungiDato(collIVA, QStringLiteral("B2"), cfRossi);
+            AggiungiDato(collIVA, QStringLiteral("B29"), 1);
+            AggiungiDato(collIVA, QStringLiteral("B12"), QStringLiteral("ROSSI"));
+            AggiungiDato(collIVA, QStringLiteral("B19"), dato);
+            fvtest::ScriptedInteraction ui;
+            ui.answer(fv::vbOK, QStringLiteral("è stata salvata come la scrivono le sue pagine"));
+            ASSERT_TRUE(SalvaDichiarazione());
+            ASSERT_EQ(ui.asked().size(), 1);
+            const QString nota = QStringLiteral("B19 (\"") + dato
+                + (tenuto ? QStringLiteral("\") scritto come ") : QStringLiteral("\") tolto: ") + motivoTolto);
+            EXPECT_TRUE(std::any_of(ui.asked()[0].elenco.begin(), ui.asked()[0].elenco.end(),
+                                    [&](const QString &t) { return t.startsWith(nota); }))
+                << ui.asked()[0].elenco.join(u'|').toStdString();
+            EXPECT_FALSE(collIVA.Contiene(QStringLiteral("B19")));
+            comeLaPagina(codice);
+        }
+
+        // A DM110 file that gives it as element 19.
+        {
+            // A declaration code of three characters, as the file name gives it.
+            const QString codice = QStringLiteral("T%1").arg(n, 2, 10, QChar(u'0'));
+            QFile f(cartella + QStringLiteral("DM110%1.DAT").arg(codice));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(fv::cp1252::encode(QStringLiteral("DA00002  =") + cfRossi
+                                       + QStringLiteral("\r\nDA00029  =1\r\nDA00012  =ROSSI\r\nDA00019  =") + dato
+                                       + QStringLiteral("\r\n")));
+            f.close();
+            fvtest::ScriptedInteraction silenzio;
+            QString log;
+            AvanzamentoImportazione avanzamento;
+            avanzamento.log = [&log](const QString &t) { log += t; };
+            EXPECT_EQ(ImportaDichiarazioni(cartella, avanzamento).importati, 1) << log.toStdString();
+            if (!tenuto)
+                EXPECT_TRUE(log.contains(QStringLiteral("B19 (non importato: \"") + dato + QStringLiteral("\" ")
+                                         + motivoTolto + u')'))
+                    << log.toStdString();
+            else if (dato != scritto)
+                EXPECT_TRUE(log.contains(QStringLiteral("B19 (importato come prefisso \"%1\" e numero \"%2\")")
+                                             .arg(testo(c.prefisso), testo(c.numero))))
+                    << log.toStdString();
+            comeLaPagina(codice);
+        }
+
+        // A record B that holds it whole (by hand: the writer writes its
+        // parts one after the other): where that is not what the program
+        // writes, the writer's check leaves the return out and the
+        // companion refuses it, each naming what the program writes there.
+        if (dato.size() > 12)
+            continue;
+        const CampiIntestazione campi{{QStringLiteral("B2"), cfRossi},
+                                      {QStringLiteral("B29"), QStringLiteral("1")},
+                                      {QStringLiteral("B12"), QStringLiteral("ROSSI")},
+                                      {QStringLiteral("B19"), dato}};
+        const QString record = CreaRecordB(campi, false, PercorsoFileTracciati(NomeFileTracciatiB));
+        const QString codice = QStringLiteral("TR%1").arg(n);
+        {
+            fvtest::ScriptedInteraction silenzio;
+            salvaNuova(codice, QStringLiteral("B12"), QStringLiteral("ROSSI"));
+        }
+        db().Execute(QStringLiteral("UPDATE Catalogo SET RecordB = ? WHERE Codice = ?"), {record, codice});
         ChiudiDichiarazione(true);
-        InizializzaDati();
-        CodiceCorrente = QStringLiteral("TELSALVA  ");
-        AggiungiDato(collIVA, QStringLiteral("B2"), cfRossi);
-        AggiungiDato(collIVA, QStringLiteral("B29"), 1);
-        AggiungiDato(collIVA, QStringLiteral("B19"), QStringLiteral("0461 abc"));
-        fvtest::ScriptedInteraction ui;
-        ui.answer(fv::vbOK, QStringLiteral("La casella B19 della dichiarazione non può contenere \"0461 abc\""));
-        EXPECT_FALSE(SalvaDichiarazione());
+        const QString difetto = QStringLiteral("record B, elemento 19 (Telefono, colonne 311-322): \"") + dato
+            + QStringLiteral("\" dove il programma scrive ")
+            + (tenuto ? u'"' + scritto + QStringLiteral("\" (prefisso e numero come li tiene la pagina)")
+                      : QStringLiteral("l'elemento vuoto (") + motivoTolto + u')');
+        const QString percorso = fornitura.filePath(QStringLiteral("IVA16%1.FV").arg(n, 3, 10, QChar(u'0')));
+        ASSERT_TRUE(prova_sendrix::scrivi(percorso, prova_sendrix::fileDichiarazione({}, campi, false)));
+        const prova_sendrix::Esito e = prova_sendrix::esegui({QStringLiteral("--batch"), percorso});
+        QString escluso;
+        const QByteArray scrittoDalloScrittore = recordBScritto(codice, false, &escluso);
+        if (dato == scritto) {
+            EXPECT_EQ(scrittoDalloScrittore, fv::cp1252::encode(record)) << escluso.toStdString();
+            EXPECT_EQ(e.uscita, 0) << e.uscitaStandard.toStdString();
+            EXPECT_TRUE(e.uscitaStandard.endsWith(QStringLiteral("CORRETTO\n"))) << e.uscitaStandard.toStdString();
+        } else {
+            EXPECT_TRUE(scrittoDalloScrittore.startsWith("<non scritta"));
+            EXPECT_TRUE(escluso.contains(difetto)) << escluso.toStdString();
+            EXPECT_EQ(e.uscita, 1) << e.uscitaStandard.toStdString();
+            EXPECT_TRUE(e.uscitaStandard.contains(QStringLiteral("Record 2: ") + difetto.sliced(10)))
+                << e.uscitaStandard.toStdString();
+        }
     }
+    // Last year's header and the intermediary's assignment read it the same
+    // way: what reads as no prefix and number goes, named, and the return is
+    // updated.
     {
         annoPrecedente({{QStringLiteral("B12"), QStringLiteral("ROSSI")}, {QStringLiteral("B19"), QStringLiteral("0461 abc")}});
         fvtest::ScriptedInteraction silenzio;
         nuovaConAnnoPrecedente(QStringLiteral("TELPRE"));
         const QStringList note = PrendiNoteAnnoPrecedente();
-        EXPECT_TRUE(note.contains(QStringLiteral("Frontespizio: B19 (\"0461 abc\") non importato: non è un prefisso di "
-                                                 "al più 4 cifre e un numero di al più 8 cifre")))
+        EXPECT_TRUE(note.contains(QStringLiteral("Frontespizio: B19 (\"0461 abc\") tolto: ") + motivoTolto))
             << note.join(u'|').toStdString();
         EXPECT_FALSE(collIVA.Contiene(QStringLiteral("B19")));
         ASSERT_TRUE(SalvaDichiarazione());
     }
     {
         dichiarazione(QStringLiteral("TELINT"), cfRossi, recordB(cfRossi, {}),
-                      fvtest::RigheArchiviate{{"B2", cfRossi, 1}, {"B29", "1", 1}, {"B19", "0461 abc", 1}});
+                      fvtest::RigheArchiviate{{"B2", cfRossi, 1}, {"B29", "1", 1}, {"B19", "0461 abc", 1},
+                                              {"B20", "0461 12 34 56", 1}});
         ChiudiDichiarazione(true);
         DatiIntermediario dati;
         dati.codiceFiscale = cfIntermediario;
         dati.dataImpegno = QStringLiteral("01/03/2016");
         const EsitoAssegnazione esito = AssegnaDatiIntermediario(dati, {});
-        EXPECT_TRUE(esito.nonAggiornate.contains(QStringLiteral("TELINT")));
-        EXPECT_EQ(valoreMemorizzato(QStringLiteral("Dichiarazione0"), QStringLiteral("TELINT"), QStringLiteral("B19")),
-                  QStringLiteral("0461 abc"));
+        EXPECT_TRUE(esito.nonAggiornate.isEmpty()) << esito.nonAggiornate.join(u'|').toStdString();
+        EXPECT_TRUE(esito.riscritti.contains(QStringLiteral("TELINT: B19 (\"0461 abc\") tolto: ") + motivoTolto))
+            << esito.riscritti.join(u'|').toStdString();
+        for (const auto &[campo, valore] : {std::pair{"B19", "<nessuna riga>"}, std::pair{"B20", "<nessuna riga>"},
+                                            std::pair{"B20p", "0461"}, std::pair{"B20n", "123456"}})
+            EXPECT_EQ(valoreMemorizzato(QStringLiteral("Dichiarazione0"), QStringLiteral("TELINT"),
+                                        QString::fromLatin1(campo)),
+                      QString::fromLatin1(valore));
+        EXPECT_EQ(recordBDelCatalogo(QStringLiteral("TELINT")), recordBDaiValori(QStringLiteral("TELINT")));
+    }
+}
+
+// Zeros the save stores in a text are the value: the writer writes them
+// and its check and the companion read them as written (never as an empty
+// element beside which the rule would drop another). Zeros alone are no
+// fiscal code: the save refuses them naming the box, and so do the writer's
+// check and the companion in a record B that holds them.
+TEST_F(FrontespizioMemorizzato, GliZeriMemorizzatiSonoScrittiOppureRifiutati)
+{
+    const struct {
+        const char *caso;
+        bool comunicazione;
+        const char *campi; // beside the fiscal code (the return's VAT number and modules)
+        const char *rifiuto; // the save's refusal; nullptr: stored and written
+        const char *difetto = nullptr; // what the check names in a record B that holds it
+    } casi[] = {
+        {"cognome 0", false, "B12=0;B13=MARIO;B24m=1", nullptr},
+        {"denominazione di zeri con la natura giuridica", false, "B14=000;B25=37", nullptr},
+        {"dati di nascita accanto al cognome 00", false, "B12=00;B21=0;B22=MI", nullptr},
+        {"cognome del dichiarante 0", false, "B66=VRDGPP75B02F205E;B70=0;B72m=1", nullptr},
+        {"codice fiscale del dichiarante di zeri", false, "B12=ROSSI;B66=00000000000;B70=BIANCHI",
+         "La casella B66 della dichiarazione non può contenere \"00000000000\": contiene solo zeri.",
+         "elemento 66 (CodiceFiscaleDichiarante, colonne 1431-1446): \"00000000000\" contiene solo zeri (codice "
+         "fiscale)"},
+        {"comunicazione: denominazione 0", true, "B9=0", nullptr},
+        {"comunicazione: codice fiscale del dichiarante di zeri", true, "B10=ROSSI;B18=00000000000;B19=1",
+         "La casella B18 della comunicazione non può contenere \"00000000000\": contiene solo zeri.",
+         "elemento 18 (CodiceFiscaleDichiarante, colonne 219-234): \"00000000000\" contiene solo zeri (codice "
+         "fiscale)"},
+        {"comunicazione: codice fiscale dell'intermediario di zeri", true, "B10=ROSSI;B40=00000000000;B42=1",
+         "La casella B40 della comunicazione non può contenere \"00000000000\": contiene solo zeri.",
+         "elemento 40 (CodiceFiscaleIntermediario, colonne 447-462): \"00000000000\" contiene solo zeri (codice "
+         "fiscale)"},
+    };
+    QTemporaryDir cartella;
+    int n = 0;
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        const QString codice = QStringLiteral("ZERI%1").arg(++n);
+        CampiIntestazione campi{{QStringLiteral("B2"), cfRossi}};
+        if (c.comunicazione)
+            campi << CampoIntestazione{QStringLiteral("B13"), QStringLiteral("01234567897")}
+                  << CampoIntestazione{QStringLiteral("B14"), QStringLiteral("461000")};
+        else
+            campi << CampoIntestazione{QStringLiteral("B15"), QStringLiteral("01234567897")}
+                  << CampoIntestazione{QStringLiteral("B29"), QStringLiteral("1")};
+        for (const auto &[campo, valore] : voci(c.campi))
+            campi.append({campo, valore});
+
+        // The save.
+        ChiudiDichiarazione(true);
+        InizializzaDati();
+        CodiceCorrente = codice.leftJustified(10, u' ');
+        AggiungiDato(collIVA, QStringLiteral("B2"), cfRossi);
+        AggiungiDato(collIVA, QStringLiteral("B29"), 1);
+        for (const CampoIntestazione &v : std::as_const(campi))
+            AggiungiDato(c.comunicazione ? collIVC : collIVA, v.nomeCampo, v.valore);
+        {
+            fvtest::ScriptedInteraction ui;
+            if (c.rifiuto)
+                ui.answer(fv::vbOK, testo(c.rifiuto));
+            EXPECT_EQ(SalvaDichiarazione(), !c.rifiuto);
+        }
+
+        // The companion, given the record B the values give.
+        const QString record = CreaRecordB(campi, c.comunicazione, PercorsoFileTracciati(NomeFileTracciatiB));
+        const QByteArray fornitura = c.comunicazione
+            ? fv::cp1252::encode(CreaRecordA(QStringLiteral("IVC10")) + record + CreaRecordZ(1, 0))
+            : prova_sendrix::fileDichiarazione({}, campi, false);
+        const QString percorso = cartella.filePath(
+            QStringLiteral("%1%2.FV").arg(c.comunicazione ? QStringLiteral("IVC16") : QStringLiteral("IVA16")).arg(n, 3, 10, QChar(u'0')));
+        ASSERT_TRUE(prova_sendrix::scrivi(percorso, fornitura));
+        const prova_sendrix::Esito e = prova_sendrix::esegui({QStringLiteral("--batch"), percorso});
+        if (!c.rifiuto) {
+            EXPECT_EQ(e.uscita, 0) << e.uscitaStandard.toStdString();
+            EXPECT_TRUE(e.uscitaStandard.endsWith(QStringLiteral("CORRETTO\n"))) << e.uscitaStandard.toStdString();
+        } else {
+            EXPECT_EQ(e.uscita, 1) << e.uscitaStandard.toStdString();
+            EXPECT_TRUE(e.uscitaStandard.contains(QStringLiteral("Record 2: ") + testo(c.difetto)))
+                << e.uscitaStandard.toStdString();
+        }
+
+        // The writer, with its check, of what the save stored; the annual
+        // return's record B as stored in the catalogue.
+        ChiudiDichiarazione(true);
+        if (c.comunicazione) {
+            if (!c.rifiuto)
+                EXPECT_EQ(recordBScritto(codice, true), fv::cp1252::encode(record));
+            continue;
+        }
+        if (!c.rifiuto) {
+            EXPECT_EQ(recordBDelCatalogo(codice), record);
+            QString escluso;
+            EXPECT_EQ(recordBScritto(codice, false, &escluso), fv::cp1252::encode(record)) << escluso.toStdString();
+            continue;
+        }
+        {
+            fvtest::ScriptedInteraction silenzio;
+            salvaNuova(codice, QStringLiteral("B12"), QStringLiteral("ROSSI"));
+        }
+        db().Execute(QStringLiteral("UPDATE Catalogo SET RecordB = ? WHERE Codice = ?"), {record, codice});
+        ChiudiDichiarazione(true);
+        QString escluso;
+        EXPECT_TRUE(recordBScritto(codice, false, &escluso).startsWith("<non scritta"));
+        EXPECT_TRUE(escluso.contains(QStringLiteral("record B, ") + testo(c.difetto))) << escluso.toStdString();
     }
 }
 
@@ -742,7 +973,7 @@ TEST_F(FrontespizioMemorizzato, LAperturaRiprendeUnaSolaIdentita)
     ui.answer(fv::vbOK, QStringLiteral("Dalla dichiarazione dell'anno precedente"));
     ASSERT_TRUE(ApriDichiarazione(QStringLiteral("APRI"), false));
     ASSERT_FALSE(ui.asked().isEmpty());
-    EXPECT_TRUE(ui.asked()[0].elenco.contains(QStringLiteral("B14 (\"SOCIETA DI PROVA\") tolto: c'è il nome (B13)")))
+    EXPECT_TRUE(ui.asked()[0].elenco.contains(QStringLiteral("B14 (\"SOCIETA DI PROVA\") tolto: c'è il cognome (B12)")))
         << ui.asked()[0].elenco.join(u'|').toStdString();
     ChiudiDichiarazione(true);
     const CasoIdentita atteso{"apertura", "", "B12=ROSSI;B13=MARIO;B21=MILANO;B22=MI;B14=", nullptr};
@@ -762,13 +993,13 @@ TEST_F(FrontespizioMemorizzato, UnRecordBCheLePagineNonTerrebberoRifiutato)
     } casi[] = {
         {"persona ed ente", false, "B12=ROSSI;B13=MARIO;B14=SOCIETA DI PROVA",
          "elemento 14 (Denominazione, colonne 138-197): \"SOCIETA DI PROVA\" dove il programma scrive l'elemento vuoto "
-         "(c'è il nome (B13))"},
+         "(c'è il cognome (B12))"},
         {"dati di nascita senza cognome", false, "B14=SOCIETA DI PROVA;B21=MILANO",
          "elemento 21 (ComuneNascita, colonne 335-374): \"MILANO\" dove il programma scrive l'elemento vuoto (manca "
          "il cognome (B12))"},
         {"telefono con lettere", false, "B12=ROSSI;B19=0461 ABC",
-         "elemento 19 (Telefono, colonne 311-322): \"0461 ABC\" dove il programma scrive un prefisso e un numero di "
-         "sole cifre"},
+         "elemento 19 (Telefono, colonne 311-322): \"0461 ABC\" dove il programma scrive l'elemento vuoto (non è un "
+         "prefisso di al più 4 cifre e un numero di al più 8 cifre)"},
         {"comunicazione con persona ed ente", true, "B13=01234567897;B14=461000;B9=SOCIETA DI PROVA;B10=ROSSI",
          "elemento 9 (Denominazione, colonne 91-150): \"SOCIETA DI PROVA\" dove il programma scrive l'elemento vuoto "
          "(c'è il cognome (B10))"},

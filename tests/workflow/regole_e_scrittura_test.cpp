@@ -53,7 +53,9 @@ Esempio esempio(const RegolaCasella &r)
         return {v, {}};
     }
     case Genere::Sesso:
-        return {QStringLiteral("F"), QStringLiteral("F")};
+        // Record B takes the sex from its ticks alone: the letter by
+        // itself writes nothing (the test below looks at that).
+        return {QStringLiteral("F"), {}};
     case Genere::Codice: {
         const QString v(n > 0 ? n : 8, u'Q');
         return {v, v};
@@ -106,6 +108,10 @@ TEST(RegoleEScrittura, IlValorePiuLungoDiOgniCasellaVieneScrittoIntero)
                 // The balance of the communication is worked out, never
                 // taken as stored.
                 const bool saldo = comunicazione && (v.codice == u"B37" || v.codice == u"B38");
+                if (r.genere == Genere::Sesso) {
+                    const auto [inizio, larghezza] = ColonneElementoRecordB(v.codice.mid(1).toInt(), comunicazione);
+                    EXPECT_EQ(record.mid(inizio, larghezza), QString(larghezza, u' '));
+                }
                 if (!e.scritto.isEmpty() && !v.codice.back().isLetter() && !saldo) {
                     const auto [inizio, larghezza] = ColonneElementoRecordB(v.codice.mid(1).toInt(), comunicazione);
                     ASSERT_GT(larghezza, 0);
