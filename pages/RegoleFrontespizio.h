@@ -28,7 +28,10 @@
 //     ("B19", "B20", as an earlier version or an import gives it) is split
 //     into them when it reads as prefix and number, else it cannot be kept.
 // What a page stores again as loaded (a control-body fiscal code without its
-// subject code, the CAF's code without its responsible person) stays.
+// subject code, the CAF's code without its responsible person, the kind of
+// declaration ticked more than once) stays. A header page loading a header
+// the rule would change brings it to the rule's form first and names what
+// went.
 #include "pages/RegoleCaselle.h"
 
 #include <QList>

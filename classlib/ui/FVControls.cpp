@@ -1698,6 +1698,11 @@ void FVControls::AzzeraDipendenti()
     AzzeraCampi(true);
 }
 
+void FVControls::LegamiApplicati()
+{
+    valoreApplicato_ = valoreDipendenze(CampoPieno() && controllo_ && !controllo_->isHidden());
+}
+
 void FVControls::AzzeraCampi(bool forza)
 {
     if (listaSePieno_.isEmpty() && listaSeVuoto_.isEmpty())
