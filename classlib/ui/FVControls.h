@@ -254,6 +254,9 @@ private:
     bool cancellaPerClic(QWidget *destinatario);
     void selezionaTutto();
     void impostaMaxLength(int n);
+    // A text box's room for `t`: the field's length after the blanks
+    // before it.
+    void adattaMaxLength(const QString &t);
 
     // Bound control.
     Tipo tipo_ = Tipo::Nessuno;

@@ -189,3 +189,30 @@ TEST_F(FrontespizioComeLaRegola, SuiDatiAnagraficiVinceLIdentitaDigitata)
             EXPECT_TRUE(ui.asked().isEmpty()) << ui.messages().join(u'|').toStdString();
         }
 }
+
+// A name typed after blanks keeps every letter: the blanks before it take
+// no room of the box, and the save drops them. A value stored after a blank
+// is shown whole.
+TEST_F(FrontespizioComeLaRegola, UnNomeDopoDegliSpaziTieneOgniLettera)
+{
+    {
+        frmInformativa pagina;
+        Mostra(pagina);
+        Digita(pagina, "B12", "  dell'ancora de santis ab");
+        EXPECT_EQ(Testo(pagina, "B12").trimmed(), QStringLiteral("DELL'ANCORA DE SANTIS AB"));
+        pagina.PulsanteQuadro(FVButton::OK);
+        ASSERT_TRUE(pagina.Scaricata());
+        EXPECT_EQ(TestoDato(collIVA.Valore("B12")), QStringLiteral("DELL'ANCORA DE SANTIS AB"));
+    }
+    collIVA.Rimuovi("B12");
+    AggiungiDato(collIVA, "B12", QStringLiteral(" DELL'ANCORA DE SANTIS AB"));
+    frmInformativa pagina;
+    Mostra(pagina);
+    EXPECT_EQ(Testo(pagina, "B12"), QStringLiteral(" DELL'ANCORA DE SANTIS AB"));
+    ASSERT_TRUE(SalvaPagina(collIVA, pagina.aControlli(), false));
+    EXPECT_EQ(TestoDato(collIVA.Valore("B12")), QStringLiteral("DELL'ANCORA DE SANTIS AB"));
+    // Without the blanks the box holds its length and no more.
+    Scrivi(pagina, "B12", "dell'ancora de santis abc");
+    EXPECT_EQ(Testo(pagina, "B12"), QStringLiteral("DELL'ANCORA DE SANTIS AB"));
+    pagina.ChiudiQuadro();
+}
