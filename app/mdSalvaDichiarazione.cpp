@@ -10,6 +10,8 @@
 #include "platform/Interaction.h"
 #include "platform/OutsideFile.h"
 
+#include <QScopeGuard>
+
 #include <tuple>
 
 namespace dicor {
@@ -450,6 +452,43 @@ bool giudicaValori(QString *errore, const ValoriGiudicati *giudicati, ValoriGiud
     return true;
 }
 
+// The values of the open declaration as a save found them. The save brings
+// them to what it stores (the headers as their pages keep them, each value
+// as its box keeps it, the recalculation, the fiscal code in both headers)
+// before it can still be refused: a save refused puts them back, so that it
+// leaves the open return as it was, and the next save that goes through
+// makes the same changes and names them. One copy of every collection a save:
+// the save itself writes each of their values.
+class ValoriPrimaDelSalvataggio {
+public:
+    ValoriPrimaDelSalvataggio()
+        : iva_(collIVA), ivc_(collIVC), nuova_(DichiarazioneNuova)
+    {
+        for (const DescrizionePagina *p : PagineInOrdineDiSalvataggio()) {
+            if (p->moduli)
+                moduli_.emplace_back(p->moduli, *p->moduli);
+            else if (p->dati)
+                singole_.emplace_back(p->dati, *p->dati);
+        }
+    }
+    void ripristina()
+    {
+        collIVA = std::move(iva_);
+        collIVC = std::move(ivc_);
+        DichiarazioneNuova = nuova_;
+        for (auto &[dove, valori] : moduli_)
+            *dove = std::move(valori);
+        for (auto &[dove, valori] : singole_)
+            *dove = std::move(valori);
+    }
+
+private:
+    DatiQuadro iva_, ivc_;
+    bool nuova_;
+    std::vector<std::pair<ArrayModuli *, ArrayModuli>> moduli_;
+    std::vector<std::pair<DatiQuadro *, DatiQuadro>> singole_;
+};
+
 } // namespace
 
 bool ValoriAmmessi(QString *errore)
@@ -475,6 +514,9 @@ int ScriviDati(Scrittura &inserimento, const DatiQuadro &quadro, int modulo)
 bool SalvaDichiarazione()
 {
     const QString codice = CodiceDichiarazione();
+    ValoriPrimaDelSalvataggio prima;
+    // Every way out but the commit leaves the open return as it was.
+    auto rifiutato = qScopeGuard([&prima] { prima.ripristina(); });
     try {
         // An amount beyond the range of the recalculation fails the save
         // like any other error, before anything is written.
@@ -514,6 +556,7 @@ bool SalvaDichiarazione()
 
         scriviCatalogo(codice, campiCompilati);
         t.Conferma();
+        rifiutato.dismiss();
         DichiarazioneNuova = false;
         // What the header's pages would not have stored as it stood.
         if (!note.isEmpty())

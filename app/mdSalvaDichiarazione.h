@@ -13,7 +13,9 @@ namespace dicor {
 // declaration (Dichiarazione0<code>, Comunicazione0<code>) and rewrites its
 // catalogue row with record B. True when committed; on any failure (a value
 // its box cannot hold included) the transaction is rolled back, the user is
-// told, and the answer is false.
+// told, and the answer is false: the open declaration is left as it was,
+// without the changes the save made on the way (they and their notes come
+// with the save that goes through).
 bool SalvaDichiarazione();
 // Judges every value of the open declaration (header, pages, communication)
 // by the rule of its box (pages/RegoleCaselle.h) before it is stored. A value

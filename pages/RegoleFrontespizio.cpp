@@ -1,8 +1,10 @@
 #include "pages/RegoleFrontespizio.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -63,6 +65,10 @@ QList<LegameFrontespizio> datiAnagrafici()
         {Tipo::SePienoAzzera, QStringLiteral("B9"), l({"B10", "B11"}), Memorizzato::Mai},
         {Tipo::SePienoAzzera, QStringLiteral("B10"), l({"B9", "B11"}), Memorizzato::Mai},
         {Tipo::SePienoAzzera, QStringLiteral("B11"), l({"B9", "B10"}), Memorizzato::Mai},
+        // One identity, as on the Informativa: the one typed empties the other.
+        {Tipo::SePienoAzzera, QStringLiteral("B14"), l({"B12", "B13"}), Memorizzato::Sempre},
+        {Tipo::SePienoAzzera, QStringLiteral("B12"), l({"B14"}), Memorizzato::Sempre},
+        {Tipo::SePienoAzzera, QStringLiteral("B13"), l({"B14"}), Memorizzato::Sempre},
         {Tipo::SePienoAzzera, QStringLiteral("B24m"), l({"B24f"}), Memorizzato::Sempre},
         {Tipo::SePienoAzzera, QStringLiteral("B24f"), l({"B24m"}), Memorizzato::Sempre},
         {Tipo::SePienoAzzera, QStringLiteral("B72m"), l({"B72f"}), Memorizzato::Sempre},
@@ -175,7 +181,11 @@ std::vector<LegameDiElementi> legamiDiElementi(std::span<const PaginaFrontespizi
                 // The two ticks of one element are one value of record B.
                 if (const int n = elementoDellaCasella(b); n != e.sorgente)
                     e.bersagli.push_back(n);
-            v.push_back(std::move(e));
+            // A link two pages share (the identity) is asked once.
+            if (std::none_of(v.begin(), v.end(), [&e](const LegameDiElementi &o) {
+                    return o.sePieno == e.sePieno && o.sorgente == e.sorgente && o.bersagli == e.bersagli;
+                }))
+                v.push_back(std::move(e));
         }
     return v;
 }

@@ -32,7 +32,10 @@
 //     into them as TelefonoComeLaPagina reads it, else it goes.
 // Nothing the rule meets stops a save: what cannot be kept goes, named.
 // What a page stores again as loaded (a control-body fiscal code without its
-// subject code, the CAF's code without its responsible person) stays.
+// subject code, the CAF's code without its responsible person, the kind of
+// declaration ticked more than once) stays. A header page loading a header
+// the rule would change brings it to the rule's form first and names what
+// went.
 #include "pages/RegoleCaselle.h"
 
 #include <QList>

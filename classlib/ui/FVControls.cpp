@@ -37,6 +37,16 @@ constexpr int SenzaLimite = 32767; // a line edit's own default maximum length
 constexpr int MassimoVoci = 255;   // entries of a formula or dependent list
 
 bool cifra(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// The blanks before a text: dropped when it is stored, so they take no room
+// of the box's length.
+int spaziIniziali(const QString &t)
+{
+    int n = 0;
+    while (n < t.size() && t[n] == u' ')
+        ++n;
+    return n;
+}
 bool letteraAZ(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 
 // A text that is written like an amount (digits with the separators and a
@@ -442,9 +452,17 @@ FVControls &FVControls::TuttoMinuscolo(bool b)
 void FVControls::impostaMaxLength(int n)
 {
     // A line edit's maximum length of 0 would refuse every character.
-    const int max = n > 0 ? n : SenzaLimite;
     if (QLineEdit *le = editor())
-        le->setMaxLength(max);
+        le->setMaxLength(n > 0 ? std::min(n + (txtFV_ ? spaziIniziali(le->text()) : 0), SenzaLimite) : SenzaLimite);
+}
+
+void FVControls::adattaMaxLength(const QString &t)
+{
+    // A VAT number's room follows its country prefix (txtFV_Change); a
+    // list's line is cut where its code ends, blanks before it included.
+    if (lunghezza_ == 0 || stile_ == FvTextBoxPARTITAIVA || !txtFV_)
+        return;
+    txtFV_->setMaxLength(std::min(lunghezza_ + spaziIniziali(t), SenzaLimite));
 }
 
 FVControls &FVControls::Lunghezza(int n)
@@ -631,6 +649,9 @@ QString FVControls::testo() const
 
 void FVControls::scriviTesto(const QString &t)
 {
+    // A line edit cuts a text longer than its room: a value after blanks
+    // keeps its end.
+    adattaMaxLength(t);
     if (txtFV_) {
         if (txtFV_->text() != t)
             txtFV_->setText(t);
@@ -850,6 +871,7 @@ QVariant FVControls::ParametriVari(const QVariantList &parametri)
 
 void FVControls::txtFV_Change()
 {
+    adattaMaxLength(testo());
     if (sopprimiModifica_)
         return;
     campoModificato_ = true;
@@ -1232,9 +1254,12 @@ void FVControls::ControllaLunghezza()
 {
     if (lunghezza_ == 0 || !haTesto())
         return;
+    // In a text box the length counts from the first character that is not
+    // a blank: a name typed after blanks keeps every letter. A list's line
+    // gives its code in its first characters, blanks included.
     const QString t = testo();
-    if (t.size() > lunghezza_)
-        scriviTesto(t.left(lunghezza_));
+    if (const int massimo = lunghezza_ + (txtFV_ ? spaziIniziali(t) : 0); t.size() > massimo)
+        scriviTesto(t.left(massimo));
 }
 
 void FVControls::AutoScroll()
@@ -1696,6 +1721,11 @@ QString FVControls::valoreDipendenze(bool pieno) const
 void FVControls::AzzeraDipendenti()
 {
     AzzeraCampi(true);
+}
+
+void FVControls::LegamiApplicati()
+{
+    valoreApplicato_ = valoreDipendenze(CampoPieno() && controllo_ && !controllo_->isHidden());
 }
 
 void FVControls::AzzeraCampi(bool forza)

@@ -103,6 +103,11 @@ public:
     // held. Checking the field does the same; a page runs it after loading,
     // so that no stale value hides in a field nobody can reach.
     void AzzeraDipendenti();
+    // The value the field holds counts as the one its exclusions were
+    // applied for: they act at its next change, not at its next check. A
+    // page that registers them after loading stores what it loaded until a
+    // field is edited, and the field edited is the one that wins.
+    void LegamiApplicati();
     // This field feeds the total `totale`; a percentage other than 0 makes
     // only that share of the value count (22 for 22 %, 7.3 for 7,3 %).
     // Refused (false, with a message) when it would close a cycle of totals.
@@ -249,6 +254,9 @@ private:
     bool cancellaPerClic(QWidget *destinatario);
     void selezionaTutto();
     void impostaMaxLength(int n);
+    // A text box's room for `t`: the field's length after the blanks
+    // before it.
+    void adattaMaxLength(const QString &t);
 
     // Bound control.
     Tipo tipo_ = Tipo::Nessuno;

@@ -7,6 +7,7 @@
 #include "pageimages/cDicor2016.h"
 #include "classlib/ui/FVButton.h"
 #include "pages/ui/SchedeModuli.h"
+#include "platform/Interaction.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -417,6 +418,8 @@ void FormQuadro::Carica()
     if (caricata_ || scaricata_)
         return;
     caricata_ = true;
+    if (dati_ == &collIVA || dati_ == &collIVC)
+        FrontespizioComeLeSuePagine();
     if (moduli_) {
         moduloCorrente_ = 1;
         PreparaSchedeModuli();
@@ -425,6 +428,30 @@ void FormQuadro::Carica()
     ImpostaPagina();
     InizializzaControlli();
     CaricaValori();
+}
+
+void FormQuadro::FrontespizioComeLeSuePagine()
+{
+    // A header that no page could have stored (an earlier version's, a file
+    // written by hand) is brought to what the header rule keeps before any
+    // page shows it, and the user is told what went: the page, the save,
+    // the writer and the companion then keep the same box of two. The whole
+    // header, not only this page's boxes: the rule's links cross the pages.
+    const bool comunicazione = dati_ == &collIVC;
+    QStringList note;
+    for (const ModificaFrontespizio &m :
+         FrontespizioComeLePagine(*dati_, comunicazione ? ModuloDiCasella::Comunicazione : ModuloDiCasella::Dichiarazione))
+        note << m.nota();
+    if (note.isEmpty())
+        return;
+    fv::MsgBoxElenco(comunicazione
+                         ? QStringLiteral("La comunicazione memorizzata non è come la scrive la sua pagina: la "
+                                          "pagina mostra i dati come saranno salvati, con questi valori tolti o "
+                                          "cambiati:")
+                         : QStringLiteral("Il frontespizio memorizzato non è come lo scrivono le sue pagine: la "
+                                          "pagina mostra i dati come saranno salvati, con questi valori tolti o "
+                                          "cambiati:"),
+                     note, QString(), fv::vbExclamation, windowTitle());
 }
 
 void FormQuadro::CaricaValori()
@@ -561,6 +588,10 @@ void FormQuadro::RegistraLegami(PaginaFrontespizio pagina)
             sorgente->SePienoAzzera(bersagli);
         else
             sorgente->SeVuotoAzzera(bersagli);
+        // Registered after loading, an exclusion acts at the first edit of
+        // its source, never at the check of a box left as loaded: the
+        // header loaded is the rule's already, and what the user types wins.
+        sorgente->LegamiApplicati();
     }
 }
 

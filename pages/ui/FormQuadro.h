@@ -14,6 +14,8 @@
 //   auto *p = new frmQuadroVC;          // a derived page
 //   p->Carica();                        // layout, bindings, values, extra step
 //   p->show();                          // or exec() for a modal one
+// A header page first brings the header to what the header rule keeps
+// (pages/RegoleFrontespizio.h) and tells what it dropped or changed.
 // Loading disables the main window (not the page); closing the page releases
 // its field objects and enables and activates the main window again.
 //
@@ -200,6 +202,9 @@ private:
     void CambioModulo(int indice);
     // A press on the page picture at `punto` (picture pixels) that no box took.
     void ClicSullaPagina(const QPoint &punto);
+    // A header page (its values collIVA or collIVC): the header brought to
+    // the header rule's form, what was dropped or changed told.
+    void FrontespizioComeLeSuePagine();
     void CaricaValori();
     void AzzeraDipendenti();
     void VisualizzaSezioneRiepilogo();

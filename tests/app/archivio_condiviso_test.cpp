@@ -146,7 +146,9 @@ TEST_F(ArchivioCondiviso, FailedSaveOfANewDeclarationKeepsWhatWasTyped)
     EXPECT_FALSE(NuovaDichiarazione(false));
     EXPECT_EQ(CodiceDichiarazione(), "ROSSI");
     EXPECT_EQ(TestoDato(collIVA.Valore("B14")), "ROSSI SRL");
-    EXPECT_EQ(TestoDato(collVE(1).Valore("VE025002")), "1500");
+    EXPECT_EQ(TestoDato(collVE(1).Valore("VE024002")), "1500");
+    // What the refused save worked out went with it: the next save does it.
+    EXPECT_FALSE(collVE(1).Contiene("VE025002"));
     EXPECT_GT(finestra.calls.lastIndexOf("AttivaOpzione(0,True)"), finestra.calls.lastIndexOf("AttivaOpzione(0,False)"));
 
     blocco.reset();

@@ -5,6 +5,8 @@
 #include "app/mdApriDichiarazione.h"
 #include "app/mdDatiDichiarazione.h"
 #include "app/mdSalvaDichiarazione.h"
+#include "app/CatalogoPagine.h"
+#include "common/FileInteri.h"
 #include "common/ScriptedInteraction.h"
 #include "platform/Currency.h"
 #include <QDate>
@@ -634,4 +636,94 @@ TEST_F(DeclarationSave, TheRulesOfTheBoxesHoldForTheSexAndForEveryAmount)
     EXPECT_FALSE(SalvaDichiarazione());
     EXPECT_EQ(ui.pending(), 0);
     EXPECT_EQ(righe("Dichiarazione0"), prima);
+}
+
+namespace {
+
+// Every value of the open declaration, in its collection's order, with its
+// kind: the header, the communication, each page module by module.
+QStringList valoriInMemoria()
+{
+    QStringList v;
+    const auto aggiungi = [&v](const QString &dove, const DatiQuadro &q) {
+        for (const mdDato &d : q)
+            v << dove + u':' + d.NomeCampo + u'=' + TestoDato(d.Valore) + u'/' + QString::fromLatin1(d.Valore.typeName());
+    };
+    aggiungi(QStringLiteral("IVA"), collIVA);
+    aggiungi(QStringLiteral("IVC"), collIVC);
+    for (const DescrizionePagina *p : PagineInOrdineDiSalvataggio())
+        for (int i = 1; i <= (p->conModuli() ? p->moduli->UBound() : 1); ++i)
+            aggiungi(p->lettere + QString::number(i), *p->modulo(i));
+    return v;
+}
+
+} // namespace
+
+// A save refused, before or while it writes, leaves the open return and the
+// archive exactly as they were: the header the pages would not keep stays as
+// it was, and so do the values the save works out and the fiscal code it
+// copies. The save that then goes through makes the changes and names them.
+TEST_F(DeclarationSave, ASaveRefusedLeavesTheOpenReturnAsItWas)
+{
+    compila();
+    ASSERT_TRUE(SalvaDichiarazione());
+    // A header no page would store, a value the save works out again, a
+    // fiscal code the communication does not have yet.
+    const auto daCambiare = [] {
+        for (const auto &[campo, valore] : {std::pair{"B12", "ROSSI"}, std::pair{"B13", "MARIO"},
+                                             std::pair{"B25", "37"}, std::pair{"B24m", "1"}, std::pair{"B24f", "1"}})
+            AggiungiDato(collIVA, campo, QString::fromLatin1(valore));
+        AggiungiDato(collVE(1), "VE025002", euro("999"));
+        collIVC.Rimuovi("B2");
+    };
+    const struct {
+        const char *nome;
+        std::function<void()> guasto;
+        std::function<void()> rimedio;
+        const char *messaggio;
+    } casi[] = {
+        {"a value of another page",
+         [] { AggiungiDato(collVO, "VO001001", QStringLiteral("X")); },
+         [] { AggiungiDato(collVO, "VO001001", 1); },
+         "La casella VO001001 non può contenere \"X\""},
+        {"a code stored meanwhile by another installation", [] { DichiarazioneNuova = true; },
+         [] { DichiarazioneNuova = false; }, "Un'altra postazione ha memorizzato nel frattempo"},
+        {"a failure while it writes",
+         [] { servizi().CreaRecordB = [](bool) { return QString(2000, u'B'); }; },
+         [this, daCambiare] {
+             // Back to a sound record B and file, the same return open.
+             SetUp();
+             compila();
+             daCambiare();
+         },
+         "Errore nel salvataggio della dichiarazione 'ROSSI'"},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        daCambiare();
+        c.guasto();
+        const QStringList memoria = valoriInMemoria();
+        const bool nuova = DichiarazioneNuova;
+        const QByteArray archivio = fvtest::ContenutoFile(fileIva());
+        ui.answer(fv::vbOK, QString::fromUtf8(c.messaggio));
+        EXPECT_FALSE(SalvaDichiarazione());
+        EXPECT_EQ(ui.pending(), 0);
+        EXPECT_EQ(valoriInMemoria(), memoria);
+        EXPECT_EQ(DichiarazioneNuova, nuova);
+        EXPECT_TRUE(fvtest::ContenutoFile(fileIva()) == archivio);
+        // Mended, the save goes through and names what the pages would not
+        // have kept.
+        c.rimedio();
+        ui.answer(fv::vbOK, QStringLiteral("è stata salvata come la scrivono le sue pagine"));
+        ASSERT_TRUE(SalvaDichiarazione());
+        const QString note = ui.asked().constLast().elenco.join(u'|');
+        for (const char *nota : {"B14 (\"ROSSI SRL\")", "B25 (\"37\")"})
+            EXPECT_TRUE(note.contains(QString::fromUtf8(nota))) << nota << ": " << note.toStdString();
+        EXPECT_FALSE(collIVA.Contiene("B14"));
+        EXPECT_EQ(TestoDato(collIVC.Valore("B2")), QStringLiteral("RSSMRA80A01H501U"));
+        // Back to the return of the next case.
+        for (const char *campo : {"B12", "B13", "B24f"})
+            collIVA.Rimuovi(campo);
+        AggiungiDato(collIVA, "B14", QStringLiteral("ROSSI SRL"));
+    }
 }

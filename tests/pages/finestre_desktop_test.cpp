@@ -5,7 +5,9 @@
 
 #include "classlib/ui/FVButton.h"
 #include "common/DesktopReale.h"
+#include "common/FinestraElenco.h"
 #include "platform/ui/QtInteraction.h"
+#include "pages/ui/frmDatiAnagrafici.h"
 #include "pages/ui/frmQuadroVA.h"
 #include "pages/ui/frmQuadroVE.h"
 #include "pages/ui/frmQuadroVF.h"
@@ -206,6 +208,47 @@ TEST_F(Desktop, UnaCartellaPiuLungaDellaRigaVaACapoNelMessaggio)
     EXPECT_LE(necessario.width(), etichetta.width());
     EXPECT_LE(necessario.height(), etichetta.height());
     EXPECT_EQ(mostrato.remove(fv::SpezzaturaInvisibile), testo);
+}
+
+// A header page that loads a header no page could have stored tells, before
+// it shows, what it dropped: a message read whole on the desktop, titled
+// with the page, its opening and every note in view.
+TEST_F(Desktop, LaNotaDiUnaPaginaDelFrontespizioSiLeggeIntera)
+{
+    DICOR_SUL_DESKTOP();
+    fv::QtInteraction qt;
+    fv::Interaction *precedente = fv::setInteraction(&qt);
+    for (const auto &[campo, valore] :
+         {std::pair{"B12", "ROSSI"}, std::pair{"B13", "MARIO"},
+          std::pair{"B14", "ROSSI & FIGLI SOCIETA IN NOME COLLETTIVO DI MARIO ROSSI E FIGLI"}, std::pair{"B25", "24"},
+          std::pair{"B24m", "1"}, std::pair{"B24f", "1"}, std::pair{"B15", "07643520567"}, std::pair{"B29", "1"}})
+        AggiungiDato(collIVA, campo, QString::fromLatin1(valore));
+    QString titolo, testo, elenco;
+    bool intera = false, nelloSchermo = false;
+    fvtest::EsaminaFinestraModale([&](QWidget *nota) {
+        titolo = nota->windowTitle();
+        if (auto *t = nota->findChild<QLabel *>(QLatin1String(fv::NomeTestoElenco)); t && t->isVisible())
+            testo = t->text();
+        if (auto *e = nota->findChild<QPlainTextEdit *>(QLatin1String(fv::NomeElenco)))
+            elenco = e->toPlainText();
+        intera = true;
+        for (QWidget *parte : nota->findChildren<QWidget *>())
+            if (parte->isVisible() && !nota->rect().contains(QRect(parte->mapTo(nota, QPoint()), parte->size())))
+                intera = false;
+        nelloSchermo = QRect(0, 0, fvtest::LarghezzaDesktop, fvtest::AltezzaDesktop).contains(nota->frameGeometry());
+        fvtest::FotografaDesktop(QStringLiteral("desktop_nota_frontespizio"));
+    });
+    frmDatiAnagrafici pagina;
+    pagina.Carica();
+    fv::setInteraction(precedente);
+    EXPECT_EQ(titolo, QStringLiteral("DATI ANAGRAFICI"));
+    EXPECT_TRUE(testo.startsWith(QStringLiteral("Il frontespizio memorizzato non è come lo scrivono le sue pagine")))
+        << testo.toStdString();
+    for (const char *casella : {"B14 (", "B25 (", "B24m ("})
+        EXPECT_TRUE(elenco.contains(QLatin1String(casella))) << casella << ": " << elenco.toStdString();
+    EXPECT_TRUE(intera);
+    EXPECT_TRUE(nelloSchermo);
+    pagina.ChiudiQuadro();
 }
 
 } // namespace
