@@ -3,10 +3,13 @@
 // diagnostic log, a second start, and closing; and on a desktop, the
 // system's request to end while start-up asks the user.
 #include "app/FileBlocco.h"
+#include "app/fvDatabase.h"
+#include "app/fvGestioneTabelle.h"
 #include "app/fvSistema.h"
 #include "classlib/ProgramSettings.h"
 #include "common/DesktopReale.h"
 #include "common/DesktopX.h"
+#include "common/TabelleDanneggiate.h"
 #include "common/TempHome.h"
 #include "platform/Interaction.h"
 #include "platform/Places.h"
@@ -122,6 +125,34 @@ bool BloccoLibero()
     return libero;
 }
 
+// An archive of the program in `cartella` (the data folder the settings
+// name), made by a start of the program, whose catalogue is then damaged as
+// a failing disk damages it. False when it could not be made.
+bool ArchivioConCatalogoDanneggiato(const QString &cartella, bool sulDesktop)
+{
+    const QString archivio = cartella + QStringLiteral("ModelloDicor.mdb");
+    {
+        Programma p;
+        p.avvia({}, QString(), sulDesktop);
+        if (!AttendiFinestra(p) || !AttendiFile(archivio))
+            return false;
+        p.termina();
+        if (p.fine() != 0)
+            return false;
+    }
+    {
+        // A catalogue of a few returns.
+        std::unique_ptr<Database> db = Database::Apri(archivio, false);
+        if (!db->EsisteTabella(QStringLiteral("Catalogo")))
+            db->CreaTabellaDaModello(QStringLiteral("Catalogo"), FileModello(archivio), QStringLiteral("Catalogo"));
+        for (const char *codice : {"ROSSI", "BIANCHI", "VERDI"})
+            db->Execute(QStringLiteral("INSERT INTO Catalogo (Codice, RecordB) VALUES (?, ?)"),
+                        {QString::fromLatin1(codice), QString(1900, u'B')});
+        db->Close();
+    }
+    return !fvtest::DanneggiaTabella(archivio, QStringLiteral("Catalogo")).isEmpty();
+}
+
 class AvvioProgramma : public ::testing::Test {
 protected:
     fvtest::TempHome home;
@@ -199,6 +230,34 @@ TEST_F(AvvioProgramma, InterruttoreLogScriveIlLogAlPostoDelleImpostazioni)
     EXPECT_TRUE(fvsettings::readString(QStringLiteral("ProgrammaPath")).isEmpty());
     p.termina();
     EXPECT_EQ(p.fine(), 0);
+}
+
+// An archive whose catalogue cannot be read: the start tells it (the
+// message owned by the main window, not by the opening picture, which goes
+// when the message comes up) and the program goes on, answering a later
+// start; the system's request to end, with the message still open, ends it
+// as when it finds the program idle. The file is left as it was.
+TEST_F(AvvioProgramma, ConIlCatalogoDanneggiatoLAvvioLoDiceEVaAvanti)
+{
+    const QString cartella = configuraArchivi();
+    ASSERT_TRUE(ArchivioConCatalogoDanneggiato(cartella, false));
+    const QByteArray danneggiato = fvtest::ContenutoFile(cartella + QStringLiteral("ModelloDicor.mdb"));
+    for (int avvio = 0; avvio < 2; ++avvio) {
+        SCOPED_TRACE(avvio);
+        Programma p;
+        p.avvia();
+        ASSERT_TRUE(AttendiFinestra(p)) << p.errori().toStdString();
+        // The message is up by now, and the opening picture gone.
+        QThread::msleep(1500);
+        EXPECT_TRUE(p.inCorso());
+        EXPECT_TRUE(FinestraPrincipaleMostrata());
+        p.termina();
+        EXPECT_EQ(p.fine(5000), 0);
+        const QString errori = p.errori();
+        EXPECT_FALSE(errori.contains(QStringLiteral("free()"))) << errori.toStdString();
+        EXPECT_TRUE(BloccoLibero());
+    }
+    EXPECT_TRUE(fvtest::ContenutoFile(cartella + QStringLiteral("ModelloDicor.mdb")) == danneggiato);
 }
 
 // A limit on the size of the files the user may write does not end the
@@ -282,6 +341,7 @@ TEST(AvvioProgrammaSulDesktop, LaRichiestaDiTermineDuranteUnaDomandaDellAvvioChi
         bool configurata;  // the data folder known
         QByteArray blocco; // the lock of another workstation
         bool vuoto;        // an empty archive file
+        bool danneggiato;  // an archive whose catalogue cannot be read
     };
     TitolareArchivio altra = TitolareArchivio::Corrente();
     altra.postazione = QStringLiteral("UFFICIO2");
@@ -290,9 +350,11 @@ TEST(AvvioProgrammaSulDesktop, LaRichiestaDiTermineDuranteUnaDomandaDellAvvioChi
     altra.processo = 4242;
     altra.dal = QDateTime(QDate(2026, 2, 3), QTime(9, 15));
     const Caso casi[] = {
-        {"archivio in uso", QStringLiteral("Archivio in uso"), false, true, altra.testo(), false},
-        {"scelta della cartella", QStringLiteral("Localizzazione archivi"), true, false, {}, false},
-        {"archivio vuoto", fv::applicationTitle(), false, true, {}, true},
+        {"archivio in uso", QStringLiteral("Archivio in uso"), false, true, altra.testo(), false, false},
+        {"scelta della cartella", QStringLiteral("Localizzazione archivi"), true, false, {}, false, false},
+        {"archivio vuoto", fv::applicationTitle(), false, true, {}, true, false},
+        // The last message of the start, once the opening picture is up.
+        {"catalogo danneggiato", fv::applicationTitle(), false, true, {}, false, true},
     };
     for (const Caso &caso : casi) {
         SCOPED_TRACE(caso.nome);
@@ -312,15 +374,28 @@ TEST(AvvioProgrammaSulDesktop, LaRichiestaDiTermineDuranteUnaDomandaDellAvvioChi
             QFile f(archivio);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         }
+        if (caso.danneggiato)
+            ASSERT_TRUE(ArchivioConCatalogoDanneggiato(cartella, true));
         const QStringList prima = Voci(cartella);
+        const QByteArray contenuto = fvtest::ContenutoFile(archivio);
 
         Programma p;
         p.avvia({}, QString(), true);
         ASSERT_TRUE(AttendiFinestraX(p.pid(), caso.titolo, caso.inizio)) << fvtest::DescriviDesktop().toStdString();
+        if (caso.danneggiato) {
+            // The program goes on under its message, which stays on top.
+            QThread::msleep(1000);
+            EXPECT_TRUE(p.inCorso()) << p.errori().toStdString();
+            EXPECT_TRUE(FinestraPrincipaleMostrata());
+            const QList<fvtest::FinestraX> pila = fvtest::FinestreImpilate();
+            ASSERT_FALSE(pila.isEmpty());
+            EXPECT_EQ(pila.last().titolo, caso.titolo) << fvtest::DescriviDesktop().toStdString();
+            fvtest::FotografaDesktop(QStringLiteral("avvio_catalogo_danneggiato"));
+        }
         p.termina();
         EXPECT_EQ(p.fine(5000), 0) << fvtest::DescriviDesktop().toStdString();
         EXPECT_EQ(Voci(cartella), prima);
-        EXPECT_EQ(QFileInfo(archivio).size(), 0);
+        EXPECT_TRUE(fvtest::ContenutoFile(archivio) == contenuto);
         EXPECT_TRUE(BloccoLibero());
         if (!caso.configurata) {
             EXPECT_TRUE(fvsettings::readString(QStringLiteral("ArchiviPath")).isEmpty());
