@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QTest>
 #include <QThread>
 #include <fcntl.h>
 #include <csignal>
@@ -415,6 +416,60 @@ TEST(AvvioProgrammaSulDesktop, LaRichiestaDiTermineDuranteUnaDomandaDellAvvioChi
         EXPECT_EQ(dopo.fine(), 0);
         EXPECT_TRUE(BloccoLibero());
     }
+}
+
+// The window of the program `pid` titled `titolo` that the window manager
+// lists, waited for up to `ms`; 0 when there is none.
+uint32_t AttendiIdFinestraX(qint64 pid, const QString &titolo, int ms)
+{
+    QDeadlineTimer scadenza(ms);
+    for (;;) {
+        for (const fvtest::FinestraX &f : fvtest::FinestreImpilate())
+            if (f.pid == pid && f.titolo == titolo)
+                return f.id;
+        if (scadenza.hasExpired())
+            return 0;
+        QThread::msleep(100);
+    }
+}
+
+// An empty archive file that the user does not want prepared: Return on
+// the question (its default is No), and the start says once that the
+// archive was not opened; one more Return and the program goes on, with no
+// other message, the file left empty.
+TEST(AvvioProgrammaSulDesktop, ArchivioVuotoNonPreparatoDueInvioESiProsegue)
+{
+    DICOR_SUL_DESKTOP();
+    fvtest::TempHome home;
+    const QString cartella = home.path() + QStringLiteral("ARCHIVI.FV/Dicor2016/");
+    const QString archivio = cartella + QStringLiteral("ModelloDicor.mdb");
+    ASSERT_TRUE(QDir().mkpath(cartella));
+    fvsettings::writeString(QStringLiteral("ArchiviPath"), cartella);
+    {
+        QFile f(archivio);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    Programma p;
+    p.avvia({}, QString(), true);
+    int invii = 0;
+    for (int attesa = 30000; invii < 5; attesa = 3000) {
+        const uint32_t messaggio = AttendiIdFinestraX(p.pid(), fv::applicationTitle(), attesa);
+        if (!messaggio)
+            break;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fvtest::FinestraAttivaX() == messaggio; }, 5000))
+            << fvtest::DescriviDesktop().toStdString();
+        ASSERT_TRUE(fvtest::TastoReale(0xff0d));
+        ++invii;
+        QDeadlineTimer via(5000);
+        while (!via.hasExpired() && AttendiIdFinestraX(p.pid(), fv::applicationTitle(), 0) == messaggio)
+            QThread::msleep(50);
+    }
+    EXPECT_EQ(invii, 2) << fvtest::DescriviDesktop().toStdString();
+    EXPECT_TRUE(p.inCorso());
+    EXPECT_TRUE(FinestraPrincipaleMostrata());
+    p.termina();
+    EXPECT_EQ(p.fine(5000), 0);
+    EXPECT_EQ(QFileInfo(archivio).size(), 0);
 }
 
 } // namespace
