@@ -259,6 +259,7 @@ TEST_F(FinestraAssistenza, LaRichiestaDiTermineColSuoMessaggioApertoChiudeIlProg
         ASSERT_TRUE(finestra);
         ASSERT_NE(pagina, nullptr);
         pagina->Completa(Elementi());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(finestra));
         pagina->Assegna(QStringLiteral("#CMD:RicezioneMessaggi1"));
     });
     EXPECT_EQ(fvtest::CicloDelProgramma(), 0);
