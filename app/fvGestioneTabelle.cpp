@@ -515,9 +515,12 @@ bool ApriDatabase(int indice, const QString &nome, const QString &chiave, const 
     std::shared_ptr<BloccoArchivio> blocco;
     bool esisteva = QFileInfo::exists(file);
     std::unique_ptr<Database> db;
+    // The user answered No to the question about an empty file: the caller
+    // tells the outcome, once.
+    bool preparazioneRifiutata = false;
     const auto fallita = [&](const fv::FvError &e) {
         stato().erroreApertura = ErroreApertura{e.number(), e.description()};
-        if (crea)
+        if (crea && !preparazioneRifiutata)
             mostraErrore((esisteva ? QStringLiteral("Errore nell'apertura del database '")
                                    : QStringLiteral("Errore nella creazione del database '")) +
                              dir + nome + u'\'',
@@ -561,11 +564,13 @@ bool ApriDatabase(int indice, const QString &nome, const QString &chiave, const 
                                                            "delle dichiarazioni?")
                                                 .arg(QDir::toNativeSeparators(file));
                     if (!crea
-                        || fv::MsgBox(domanda, fv::vbQuestion | fv::vbYesNo | fv::vbDefaultButton2) != fv::vbYes)
+                        || fv::MsgBox(domanda, fv::vbQuestion | fv::vbYesNo | fv::vbDefaultButton2) != fv::vbYes) {
+                        preparazioneRifiutata = crea;
                         throw fv::FvError(ErrDbFormatoNonRiconosciuto, kSorgente,
                                           QStringLiteral("Il file '%1' è vuoto e non è stato preparato come "
                                                          "archivio.")
                                               .arg(QDir::toNativeSeparators(file)));
+                    }
                     inizializza = true;
                 }
                 const bool inSottofondo = schemaInSottofondo && esisteva && !inizializza;

@@ -49,7 +49,9 @@ void AzzeraPercorsi();
 // Opens `cartella` + `nome` (".mdb" added when the name has no extension) and
 // registers it under `chiave` (default `nome`). Empty `cartella`: the path
 // table's entry `indice`. `crea`: a missing file is created, and a failure is
-// reported to the user. True when the database is open and registered.
+// reported to the user, but for the user's own No to preparing an empty file,
+// whose outcome the caller tells. True when the database is open and
+// registered.
 // `schemaInSottofondo`: an existing file of the program is read in the
 // background (Database::ApriSchemaInSottofondo): the call returns before its
 // schema and catalogue are read, and a damage found there is raised by the

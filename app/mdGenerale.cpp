@@ -227,6 +227,8 @@ bool Main(FinestreProgramma &finestre, const QStringList &argomenti)
             if (interrotto())
                 return false;
             controllaCatalogo(controllo);
+            if (interrotto())
+                return false;
             return !g_terminato;
         }
         if (CartellaConDichiarazioni(s) && serviziAvvio().MostraImportazione)
@@ -255,6 +257,8 @@ bool Main(FinestreProgramma &finestre, const QStringList &argomenti)
     // A catalogue that the opening found unreadable is told, once its
     // reading is over.
     controllaCatalogo(controllo);
+    if (interrotto())
+        return false;
     return !g_terminato;
 }
 

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
@@ -50,33 +51,123 @@ public:
     }
 };
 
-// The windows that start-up waits on (a question, the archive-location
-// wizard, the import window), the one on top first, each left as by its Esc
-// key: a question gets its way out as its answer, a wizard is cancelled, an
-// import stops after the file in hand. One that takes no Esc now (while the
-// program waits, no key reaches a window) is rejected.
-void AnnullaFinestreModali()
+// Leaves `finestra` as its Esc key does: a question gets its way out as its
+// answer, a wizard is cancelled, an import stops after the file in hand, a
+// page drops what was typed. One that takes no Esc now (while the program
+// waits, no key reaches a window) is rejected, or closed.
+void AnnullaComeEsc(QWidget *finestra)
 {
-    QList<QWidget *> annullate;
-    while (QWidget *finestra = QApplication::activeModalWidget()) {
-        if (annullate.contains(finestra))
-            break;
-        annullate.append(finestra);
-        QPointer<QWidget> guardia(finestra);
-        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(finestra, &esc);
-        if (!guardia || !guardia->isVisible())
-            continue;
-        if (auto *dialogo = qobject_cast<QDialog *>(guardia.data()))
-            dialogo->reject();
-        else
-            guardia->close();
-    }
+    QPointer<QWidget> guardia(finestra);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(finestra, &esc);
+    if (!guardia || !guardia->isVisible())
+        return;
+    if (auto *dialogo = qobject_cast<QDialog *>(guardia.data()))
+        dialogo->reject();
+    else
+        guardia->close();
 }
 
 } // namespace
 
-FinestreQt::FinestreQt()
+// The end the system asks for (SIGTERM, SIGINT, SIGHUP), carried out one
+// window at a time from the top. From the request on nothing more is shown:
+// each question is answered as by its Esc key. The window on top (a
+// message, a question, a list, a wizard, a page shown modally, the support
+// window) is left as by its Esc key; the one under it only once the first
+// has returned from its own loop, and with it the code that showed it, so
+// that no window is closed, and deleted, under a message it owns or under
+// its own code still running. With no such window left: during start-up,
+// start-up ends the program after the step in hand; later, once no wait is
+// under way, the windows left (the pages, dropping what was typed) go as by
+// their Esc key and the main window closes as by its close box.
+class TermineRichiesto : public QObject {
+public:
+    explicit TermineRichiesto(FinestreQt &finestre) : QObject(&finestre), finestre_(finestre) {}
+    ~TermineRichiesto() override
+    {
+        if (richiesto_) {
+            fv::Interaction *attuale = fv::setInteraction(precedente_);
+            if (attuale != &inChiusura_)
+                fv::setInteraction(attuale);
+        }
+    }
+
+    void Richiesto()
+    {
+        if (richiesto_)
+            return;
+        richiesto_ = true;
+        precedente_ = fv::setInteraction(&inChiusura_);
+        if (AvvioInCorso())
+            RichiediTermineAvvio();
+        prosegui();
+    }
+
+private:
+    void piuTardi() { QTimer::singleShot(kPasso, this, &TermineRichiesto::prosegui); }
+
+    void prosegui()
+    {
+        const int livello = QThread::currentThread()->loopLevel();
+        QWidget *modale = QApplication::activeModalWidget();
+        if (livelloAnnullata_ > 0) {
+            // The window cancelled last is still in its loop: what lies under
+            // it waits. A window opened since, on top, is cancelled at once.
+            const bool nuova = modale && modale != annullata_ && !sotto_.contains(modale);
+            if (livello >= livelloAnnullata_ && !nuova) {
+                if (annullata_ && annullata_->isVisible())
+                    annullata_->hide();
+                piuTardi();
+                return;
+            }
+            livelloAnnullata_ = 0;
+            sotto_.clear();
+        }
+        if (modale) {
+            annullata_ = modale;
+            livelloAnnullata_ = qMax(livello, 1);
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w != modale && w->isVisible() && w->isModal())
+                    sotto_.append(w);
+            AnnullaComeEsc(modale);
+            piuTardi();
+            return;
+        }
+        if (AvvioInCorso())
+            return;
+        // A wait of the main window, or a transfer, still under way.
+        if (livello > 1) {
+            piuTardi();
+            return;
+        }
+        const QPointer<frmMain> principale = finestre_.principale();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != principale && w->isVisible() && w->isWindow() && w->windowType() != Qt::Popup
+                && w->windowType() != Qt::ToolTip)
+                AnnullaComeEsc(w);
+        if (!principale || !principale->isVisible()) {
+            QCoreApplication::quit();
+            return;
+        }
+        principale->close();
+        // Refused while the program waits for one it started: again later.
+        if (principale && principale->isVisible())
+            QTimer::singleShot(kRiprova, this, &TermineRichiesto::prosegui);
+    }
+
+    static constexpr int kPasso = 10;
+    static constexpr int kRiprova = 250;
+    FinestreQt &finestre_;
+    InterazioneInChiusura inChiusura_;
+    fv::Interaction *precedente_ = nullptr;
+    bool richiesto_ = false;
+    QPointer<QWidget> annullata_;
+    QList<QPointer<QWidget>> sotto_;
+    int livelloAnnullata_ = 0;
+};
+
+FinestreQt::FinestreQt() : termine_(new TermineRichiesto(*this))
 {
     // The main window's commands that belong to start-up and shut-down.
     ServiziComandi &s = serviziComandi();
@@ -176,6 +267,11 @@ void FinestreQt::TerminaProcesso()
     QCoreApplication::exit(0);
 }
 
+void FinestreQt::RichiediTermine()
+{
+    termine_->Richiesto();
+}
+
 void FinestreQt::EsegueOpzione(const QString &comando)
 {
     if (principale_)
@@ -228,7 +324,6 @@ int EseguiProgramma(QApplication &app)
     QApplication::setStyle(new StileProgramma);
     fv::QtInteraction interazione;
     fv::setInteraction(&interazione);
-    InterazioneInChiusura inChiusura;
 
     ServiziAvvio &avvio = serviziAvvio();
     avvio.ConfigurazioneRete = [procedura = avvio.ConfigurazioneRete](const QString &percorsoPrecedente,
@@ -246,25 +341,14 @@ int EseguiProgramma(QApplication &app)
         // main window.
         AttesaPrincipale attese;
 
-        // A termination request of the system closes the main window. During
-        // start-up the questions of the step in hand are cancelled, nothing
-        // more is asked, and start-up ends the program once the step is over.
+        // A termination request of the system: see TermineRichiesto.
         QSocketNotifier *notifica = nullptr;
         if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_segnale) == 0) {
             notifica = new QSocketNotifier(g_segnale[1], QSocketNotifier::Read, &finestre);
-            QObject::connect(notifica, &QSocketNotifier::activated, &finestre, [&finestre, &inChiusura] {
+            QObject::connect(notifica, &QSocketNotifier::activated, &finestre, [&finestre] {
                 char c;
                 [[maybe_unused]] const ssize_t n = ::read(g_segnale[1], &c, 1);
-                if (AvvioInCorso()) {
-                    RichiediTermineAvvio();
-                    fv::setInteraction(&inChiusura);
-                    AnnullaFinestreModali();
-                    return;
-                }
-                if (finestre.principale() && finestre.principale()->isVisible())
-                    finestre.principale()->close();
-                else
-                    QCoreApplication::quit();
+                finestre.RichiediTermine();
             });
             struct sigaction sa {};
             sa.sa_handler = GestoreSegnale;

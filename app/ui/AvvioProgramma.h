@@ -12,6 +12,8 @@ class QApplication;
 namespace dicor {
 
 
+class TermineRichiesto;
+
 class FinestreQt : public QObject, public FinestreProgramma {
     Q_OBJECT
 public:
@@ -28,6 +30,13 @@ public:
 
     frmMain *principale() const { return principale_; }
 
+    // The system asks the program to end (what a termination signal does,
+    // see EseguiProgramma): from now on nothing is shown, each window open
+    // is left as by its Esc key, the one on top first, and the program
+    // ends: start-up after its step in hand, later by closing the main
+    // window. A second request changes nothing.
+    void RichiediTermine();
+
 protected:
     // Closing the main window, by its close box or otherwise, runs the
     // program's shut-down first; while the program waits for a program it
@@ -37,6 +46,7 @@ protected:
 
 private:
     QPointer<frmMain> principale_;
+    TermineRichiesto *termine_;
 };
 
 // For tests that run the program: the environment variable
@@ -47,11 +57,13 @@ std::optional<QString> SceltaArchiviDiProva(const QString &cartellaArchivi);
 
 // Starts the program (Main), runs the message loop while the program goes on,
 // and answers the exit code. A termination request from the system (SIGTERM,
-// SIGINT, SIGHUP) closes the main window the way its close box does; during
-// start-up it cancels the questions and windows open, as their Esc key does,
-// answers every later one the same way without showing it, and start-up
-// ends the program after the step in hand (RichiediTermineAvvio), with the
-// exit code of a request that finds the program idle.
+// SIGINT, SIGHUP) cancels the questions and windows open, the one on top
+// first and each only once the one above it has returned, as their Esc key
+// does, and answers every later one the same way without showing it; then,
+// during start-up, start-up ends the program after the step in hand
+// (RichiediTermineAvvio), and later the pages and the other windows go as by
+// their Esc key and the main window closes the way its close box does: the
+// program ends with exit code 0 wherever the request finds it.
 int EseguiProgramma(QApplication &app);
 
 } // namespace dicor

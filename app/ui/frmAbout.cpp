@@ -7,6 +7,7 @@
 #include "pageimages/cDicor2016.h"
 #include "platform/FvError.h"
 #include "platform/Places.h"
+#include "platform/ui/QtInteraction.h"
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -51,6 +52,8 @@ frmAbout::frmAbout(QWidget *proprietario)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // It goes when a message comes up: the message is owned by its owner.
+    setProperty(fv::FinestraDiPassaggio, true);
     setModal(false);
     setFixedSize(px(7935), px(5310));
     QPalette pal = palette();

@@ -4,7 +4,8 @@
 // Shown modeless, at the end of start-up as a splash over the main window and
 // on request. It closes itself at the first click on it, at any key, or when
 // another window of the program becomes active (a window of another program,
-// such as the browser a link opened, leaves it open).
+// such as the browser a link opened, leaves it open). So it never owns a
+// message: a message shown while it is active belongs to its owner.
 #include "app/fvVersioni.h"
 #include <QDateTime>
 #include <QDialog>

@@ -574,10 +574,18 @@ PartiMessaggio partiMessaggio(const QString &text, int style)
 
 } // namespace
 
+QWidget *ProprietarioMessaggio()
+{
+    QWidget *proprietario = QApplication::activeWindow();
+    while (proprietario && proprietario->property(FinestraDiPassaggio).toBool())
+        proprietario = proprietario->parentWidget() ? proprietario->parentWidget()->window() : nullptr;
+    return proprietario;
+}
+
 MsgAnswer QtInteraction::messageBoxElenco(const QString &text, const QStringList &elenco, const QString &domanda,
                                           int style, const QString &title)
 {
-    FinestraElenco finestra(QApplication::activeWindow(), title.isEmpty() ? applicationTitle() : title, text, elenco,
+    FinestraElenco finestra(ProprietarioMessaggio(), title.isEmpty() ? applicationTitle() : title, text, elenco,
                             domanda, style, Contenuto::Elenco, TestoConElenco(text, elenco, domanda));
     finestra.exec();
     return finestra.risposta(style);
@@ -585,14 +593,14 @@ MsgAnswer QtInteraction::messageBoxElenco(const QString &text, const QStringList
 
 MsgAnswer QtInteraction::messageBox(const QString &text, int style, const QString &title)
 {
-    if (troppoAlta(TestoACapo(righeSemplici(text)), QApplication::activeWindow())) {
+    if (troppoAlta(TestoACapo(righeSemplici(text)), ProprietarioMessaggio())) {
         const PartiMessaggio p = partiMessaggio(text, style);
-        FinestraElenco finestra(QApplication::activeWindow(), title.isEmpty() ? applicationTitle() : title,
+        FinestraElenco finestra(ProprietarioMessaggio(), title.isEmpty() ? applicationTitle() : title,
                                 p.apertura, {p.corpo}, p.domanda, style, Contenuto::Testo, text);
         finestra.exec();
         return finestra.risposta(style);
     }
-    ConTitoloIntero<QMessageBox> box(QApplication::activeWindow());
+    ConTitoloIntero<QMessageBox> box(ProprietarioMessaggio());
     box.setWindowFlags(FlagFinestraFissa);
     box.setWindowTitle(title.isEmpty() ? applicationTitle() : title);
     // Texts use CR LF line breaks (as the records and files do): show plain breaks.
@@ -643,7 +651,7 @@ MsgAnswer QtInteraction::messageBox(const QString &text, int style, const QStrin
 std::optional<QString> QtInteraction::inputBox(const QString &prompt, const QString &title,
                                                const QString &defaultText)
 {
-    ConTitoloIntero<QInputDialog> dlg(QApplication::activeWindow());
+    ConTitoloIntero<QInputDialog> dlg(ProprietarioMessaggio());
     dlg.setWindowFlags(FlagFinestraFissa);
     dlg.setWindowTitle(title.isEmpty() ? applicationTitle() : title);
     QString shownPrompt = prompt;

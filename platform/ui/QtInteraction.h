@@ -32,6 +32,16 @@ public:
     explicit AppuntiFedeli(QObject *parent);
 };
 
+// A window that closes itself as soon as another window of the program
+// becomes active (the opening picture) carries this property, true: it never
+// owns a message, which would go with it.
+inline constexpr const char *FinestraDiPassaggio = "fvFinestraDiPassaggio";
+
+// The owner of a message shown now: the active window, or, for a window of
+// passage, the window that owns it (none when nobody does). A message thus
+// outlives every window that closes itself because the message came up.
+QWidget *ProprietarioMessaggio();
+
 // Message and input boxes as Qt dialogs, in Italian, each at least as wide
 // as its whole title. A message with a list (messageBoxElenco), and any
 // message too tall for its screen, is a dialog no taller than four fifths
@@ -44,7 +54,8 @@ public:
 // short last paragraph as its question, and its whole text between them,
 // whatever its line ends, is read in the area. A button saves the list, or
 // the text, as a text file. Enter presses the default button; Esc and the
-// close box give Cancel, else No, else the only button.
+// close box give Cancel, else No, else the only button. Each is owned by
+// ProprietarioMessaggio().
 class QtInteraction : public Interaction {
 public:
     MsgAnswer messageBox(const QString &text, int style, const QString &title) override;

@@ -3,10 +3,13 @@
 // diagnostic log, a second start, and closing; and on a desktop, the
 // system's request to end while start-up asks the user.
 #include "app/FileBlocco.h"
+#include "app/fvDatabase.h"
+#include "app/fvGestioneTabelle.h"
 #include "app/fvSistema.h"
 #include "classlib/ProgramSettings.h"
 #include "common/DesktopReale.h"
 #include "common/DesktopX.h"
+#include "common/TabelleDanneggiate.h"
 #include "common/TempHome.h"
 #include "platform/Interaction.h"
 #include "platform/Places.h"
@@ -17,6 +20,7 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QTest>
 #include <QThread>
 #include <fcntl.h>
 #include <csignal>
@@ -122,6 +126,34 @@ bool BloccoLibero()
     return libero;
 }
 
+// An archive of the program in `cartella` (the data folder the settings
+// name), made by a start of the program, whose catalogue is then damaged as
+// a failing disk damages it. False when it could not be made.
+bool ArchivioConCatalogoDanneggiato(const QString &cartella, bool sulDesktop)
+{
+    const QString archivio = cartella + QStringLiteral("ModelloDicor.mdb");
+    {
+        Programma p;
+        p.avvia({}, QString(), sulDesktop);
+        if (!AttendiFinestra(p) || !AttendiFile(archivio))
+            return false;
+        p.termina();
+        if (p.fine() != 0)
+            return false;
+    }
+    {
+        // A catalogue of a few returns.
+        std::unique_ptr<Database> db = Database::Apri(archivio, false);
+        if (!db->EsisteTabella(QStringLiteral("Catalogo")))
+            db->CreaTabellaDaModello(QStringLiteral("Catalogo"), FileModello(archivio), QStringLiteral("Catalogo"));
+        for (const char *codice : {"ROSSI", "BIANCHI", "VERDI"})
+            db->Execute(QStringLiteral("INSERT INTO Catalogo (Codice, RecordB) VALUES (?, ?)"),
+                        {QString::fromLatin1(codice), QString(1900, u'B')});
+        db->Close();
+    }
+    return !fvtest::DanneggiaTabella(archivio, QStringLiteral("Catalogo")).isEmpty();
+}
+
 class AvvioProgramma : public ::testing::Test {
 protected:
     fvtest::TempHome home;
@@ -199,6 +231,34 @@ TEST_F(AvvioProgramma, InterruttoreLogScriveIlLogAlPostoDelleImpostazioni)
     EXPECT_TRUE(fvsettings::readString(QStringLiteral("ProgrammaPath")).isEmpty());
     p.termina();
     EXPECT_EQ(p.fine(), 0);
+}
+
+// An archive whose catalogue cannot be read: the start tells it (the
+// message owned by the main window, not by the opening picture, which goes
+// when the message comes up) and the program goes on, answering a later
+// start; the system's request to end, with the message still open, ends it
+// as when it finds the program idle. The file is left as it was.
+TEST_F(AvvioProgramma, ConIlCatalogoDanneggiatoLAvvioLoDiceEVaAvanti)
+{
+    const QString cartella = configuraArchivi();
+    ASSERT_TRUE(ArchivioConCatalogoDanneggiato(cartella, false));
+    const QByteArray danneggiato = fvtest::ContenutoFile(cartella + QStringLiteral("ModelloDicor.mdb"));
+    for (int avvio = 0; avvio < 2; ++avvio) {
+        SCOPED_TRACE(avvio);
+        Programma p;
+        p.avvia();
+        ASSERT_TRUE(AttendiFinestra(p)) << p.errori().toStdString();
+        // The message is up by now, and the opening picture gone.
+        QThread::msleep(1500);
+        EXPECT_TRUE(p.inCorso());
+        EXPECT_TRUE(FinestraPrincipaleMostrata());
+        p.termina();
+        EXPECT_EQ(p.fine(5000), 0);
+        const QString errori = p.errori();
+        EXPECT_FALSE(errori.contains(QStringLiteral("free()"))) << errori.toStdString();
+        EXPECT_TRUE(BloccoLibero());
+    }
+    EXPECT_TRUE(fvtest::ContenutoFile(cartella + QStringLiteral("ModelloDicor.mdb")) == danneggiato);
 }
 
 // A limit on the size of the files the user may write does not end the
@@ -282,6 +342,7 @@ TEST(AvvioProgrammaSulDesktop, LaRichiestaDiTermineDuranteUnaDomandaDellAvvioChi
         bool configurata;  // the data folder known
         QByteArray blocco; // the lock of another workstation
         bool vuoto;        // an empty archive file
+        bool danneggiato;  // an archive whose catalogue cannot be read
     };
     TitolareArchivio altra = TitolareArchivio::Corrente();
     altra.postazione = QStringLiteral("UFFICIO2");
@@ -290,9 +351,11 @@ TEST(AvvioProgrammaSulDesktop, LaRichiestaDiTermineDuranteUnaDomandaDellAvvioChi
     altra.processo = 4242;
     altra.dal = QDateTime(QDate(2026, 2, 3), QTime(9, 15));
     const Caso casi[] = {
-        {"archivio in uso", QStringLiteral("Archivio in uso"), false, true, altra.testo(), false},
-        {"scelta della cartella", QStringLiteral("Localizzazione archivi"), true, false, {}, false},
-        {"archivio vuoto", fv::applicationTitle(), false, true, {}, true},
+        {"archivio in uso", QStringLiteral("Archivio in uso"), false, true, altra.testo(), false, false},
+        {"scelta della cartella", QStringLiteral("Localizzazione archivi"), true, false, {}, false, false},
+        {"archivio vuoto", fv::applicationTitle(), false, true, {}, true, false},
+        // The last message of the start, once the opening picture is up.
+        {"catalogo danneggiato", fv::applicationTitle(), false, true, {}, false, true},
     };
     for (const Caso &caso : casi) {
         SCOPED_TRACE(caso.nome);
@@ -312,15 +375,28 @@ TEST(AvvioProgrammaSulDesktop, LaRichiestaDiTermineDuranteUnaDomandaDellAvvioChi
             QFile f(archivio);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         }
+        if (caso.danneggiato)
+            ASSERT_TRUE(ArchivioConCatalogoDanneggiato(cartella, true));
         const QStringList prima = Voci(cartella);
+        const QByteArray contenuto = fvtest::ContenutoFile(archivio);
 
         Programma p;
         p.avvia({}, QString(), true);
         ASSERT_TRUE(AttendiFinestraX(p.pid(), caso.titolo, caso.inizio)) << fvtest::DescriviDesktop().toStdString();
+        if (caso.danneggiato) {
+            // The program goes on under its message, which stays on top.
+            QThread::msleep(1000);
+            EXPECT_TRUE(p.inCorso()) << p.errori().toStdString();
+            EXPECT_TRUE(FinestraPrincipaleMostrata());
+            const QList<fvtest::FinestraX> pila = fvtest::FinestreImpilate();
+            ASSERT_FALSE(pila.isEmpty());
+            EXPECT_EQ(pila.last().titolo, caso.titolo) << fvtest::DescriviDesktop().toStdString();
+            fvtest::FotografaDesktop(QStringLiteral("avvio_catalogo_danneggiato"));
+        }
         p.termina();
         EXPECT_EQ(p.fine(5000), 0) << fvtest::DescriviDesktop().toStdString();
         EXPECT_EQ(Voci(cartella), prima);
-        EXPECT_EQ(QFileInfo(archivio).size(), 0);
+        EXPECT_TRUE(fvtest::ContenutoFile(archivio) == contenuto);
         EXPECT_TRUE(BloccoLibero());
         if (!caso.configurata) {
             EXPECT_TRUE(fvsettings::readString(QStringLiteral("ArchiviPath")).isEmpty());
@@ -340,6 +416,60 @@ TEST(AvvioProgrammaSulDesktop, LaRichiestaDiTermineDuranteUnaDomandaDellAvvioChi
         EXPECT_EQ(dopo.fine(), 0);
         EXPECT_TRUE(BloccoLibero());
     }
+}
+
+// The window of the program `pid` titled `titolo` that the window manager
+// lists, waited for up to `ms`; 0 when there is none.
+uint32_t AttendiIdFinestraX(qint64 pid, const QString &titolo, int ms)
+{
+    QDeadlineTimer scadenza(ms);
+    for (;;) {
+        for (const fvtest::FinestraX &f : fvtest::FinestreImpilate())
+            if (f.pid == pid && f.titolo == titolo)
+                return f.id;
+        if (scadenza.hasExpired())
+            return 0;
+        QThread::msleep(100);
+    }
+}
+
+// An empty archive file that the user does not want prepared: Return on
+// the question (its default is No), and the start says once that the
+// archive was not opened; one more Return and the program goes on, with no
+// other message, the file left empty.
+TEST(AvvioProgrammaSulDesktop, ArchivioVuotoNonPreparatoDueInvioESiProsegue)
+{
+    DICOR_SUL_DESKTOP();
+    fvtest::TempHome home;
+    const QString cartella = home.path() + QStringLiteral("ARCHIVI.FV/Dicor2016/");
+    const QString archivio = cartella + QStringLiteral("ModelloDicor.mdb");
+    ASSERT_TRUE(QDir().mkpath(cartella));
+    fvsettings::writeString(QStringLiteral("ArchiviPath"), cartella);
+    {
+        QFile f(archivio);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    Programma p;
+    p.avvia({}, QString(), true);
+    int invii = 0;
+    for (int attesa = 30000; invii < 5; attesa = 3000) {
+        const uint32_t messaggio = AttendiIdFinestraX(p.pid(), fv::applicationTitle(), attesa);
+        if (!messaggio)
+            break;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fvtest::FinestraAttivaX() == messaggio; }, 5000))
+            << fvtest::DescriviDesktop().toStdString();
+        ASSERT_TRUE(fvtest::TastoReale(0xff0d));
+        ++invii;
+        QDeadlineTimer via(5000);
+        while (!via.hasExpired() && AttendiIdFinestraX(p.pid(), fv::applicationTitle(), 0) == messaggio)
+            QThread::msleep(50);
+    }
+    EXPECT_EQ(invii, 2) << fvtest::DescriviDesktop().toStdString();
+    EXPECT_TRUE(p.inCorso());
+    EXPECT_TRUE(FinestraPrincipaleMostrata());
+    p.termina();
+    EXPECT_EQ(p.fine(5000), 0);
+    EXPECT_EQ(QFileInfo(archivio).size(), 0);
 }
 
 } // namespace

@@ -192,6 +192,25 @@ TEST_F(AvvioTest, DatabaseNonApertoSegnalatoELAvvioProsegue)
     EXPECT_EQ(finestre.eventi.last(), QStringLiteral("splash"));
 }
 
+// An empty archive file that the user does not want prepared (Return on the
+// question, whose default is No): the refusal is told once, by the start's
+// own message, and the start goes on to the splash; the file stays empty.
+TEST_F(AvvioTest, ArchivioVuotoNonPreparatoDettoUnaVoltaSola)
+{
+    crea(dati + QStringLiteral("ModelloDicor.mdb"));
+    fvtest::ScriptedInteraction interazione;
+    interazione.answer(fv::vbNo, QStringLiteral("è vuoto.\r\nPrepararlo come nuovo archivio"))
+        .answer(fv::vbOK, QStringLiteral("Errore nell'apertura del database!\n"));
+    EXPECT_TRUE(Main(finestre, {}));
+    EXPECT_EQ(interazione.pending(), 0);
+    ASSERT_EQ(interazione.messages().size(), 2) << interazione.messages().join(u'\n').toStdString();
+    EXPECT_TRUE(interazione.messages().at(1).contains(QStringLiteral("non è stato preparato come archivio")));
+    EXPECT_FALSE(DatabaseAperto(QStringLiteral("dbIVA")));
+    EXPECT_EQ(finestre.eventi.last(), QStringLiteral("splash"));
+    EXPECT_EQ(QFileInfo(dati + QStringLiteral("ModelloDicor.mdb")).size(), 0);
+    ChiudiProgramma();
+}
+
 // No thread for the reading of the database in the background, at the
 // start's own reading ahead and at the opening, whichever start fails: the
 // start goes on after the usual report, never ending the program (the

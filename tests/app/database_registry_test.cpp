@@ -177,10 +177,12 @@ TEST_F(DatabaseRegistry, EmptyFileBecomesTheProgramsOnlyWhenTheUserAgrees)
     }
     {
         ScriptedInteraction ui;
+        // The user's No is no error to report here: the caller tells it.
         ui.answer(fv::vbNo, "è vuoto.\r\nPrepararlo come nuovo archivio delle dichiarazioni?");
-        ui.answer(fv::vbOK, "Errore nell'apertura del database");
         EXPECT_FALSE(ApriDatabase(PercorsoArchivi, "ModelloDicor", "dbIVA", {}, true));
         EXPECT_EQ(ui.asked().value(0).style & 0x0F, fv::vbYesNo);
+        EXPECT_EQ(ui.asked().size(), 1);
+        EXPECT_TRUE(UltimoErroreApriDatabase().descrizione.contains("non è stato preparato come archivio"));
     }
     EXPECT_EQ(QFileInfo(fileIva()).size(), 0);
     ScriptedInteraction ui;

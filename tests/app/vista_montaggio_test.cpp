@@ -182,9 +182,10 @@ TEST_F(VistaMontaggioTest, UnFileVuotoSiChiedeSoloDopoLAttesa)
     const auto ripristina = qScopeGuard([] { Database::ImpostaAttesaPredefinita(15000); });
     ScriptedInteraction ui;
     duranteLAttesa = [&] { EXPECT_TRUE(ui.asked().isEmpty()); };
+    // The No is the caller's to tell: nothing more is shown here.
     ui.answer(fv::vbNo, "è vuoto");
-    ui.answer(fv::vbOK, "Errore nell'apertura del database");
     EXPECT_FALSE(ApriDatabase(PercorsoArchivi, "ModelloDicor", "dbIVA", {}, true));
+    EXPECT_EQ(ui.asked().size(), 1);
     EXPECT_EQ(attese.size(), 1u);
     EXPECT_EQ(QFileInfo(fileIva()).size(), 0);
 }

@@ -1,7 +1,9 @@
-// Closing the program with a page holding edits: the close box, "Esci" and a
-// termination request all close the open pages first, each through its own
-// question, while the declaration database is still open. Sì saves the page,
-// No drops the edits, Annulla cancels the whole shut-down.
+// Closing the program with a page holding edits: the close box and "Esci"
+// close the open pages first, each through its own question, while the
+// declaration database is still open. Sì saves the page, No drops the edits,
+// Annulla cancels the whole shut-down. A termination request asks nothing:
+// the message open is answered as by its Esc key, and the pages close as by
+// theirs.
 #include "ProgrammaFixture.h"
 #include "app/ServiziComandi.h"
 #include "app/ServiziEsterni.h"
@@ -18,6 +20,8 @@
 #include "common/TempHome.h"
 #include "pages/ui/ApriPagina.h"
 #include "pages/ui/FormQuadro.h"
+#include "common/MessaggiVeri.h"
+#include "classlib/ui/FVButton.h"
 #include "workflow/ProgrammaTelematico.h"
 
 #include <QApplication>
@@ -27,6 +31,7 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QPointer>
+#include <functional>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -179,6 +184,50 @@ TEST_F(ChiusuraProgramma, DuranteIlControlloDellaFornituraLaChiusuraERifiutataDi
     qt.principale()->EsegueOpzione(QStringLiteral("Esci"));
     EXPECT_FALSE(qt.principale()->isVisible());
     EXPECT_FALSE(DatabaseAperto(QStringLiteral("dbIVA")));
+}
+
+// The system asks the program to end (a termination signal: a logout)
+// while a page shows a message of its own, or its own question about its
+// edits: the message is answered as by its Esc key and nothing more is
+// asked, the page goes as by its Esc key (its edits dropped) only once its
+// message is over, and the program ends as its close box ends it.
+TEST_F(ChiusuraProgramma, LaRichiestaDiTermineConUnMessaggioDellaPaginaApertoChiedeUnaVoltaSola)
+{
+    struct Caso {
+        const char *nome;
+        std::function<void(FormQuadro *)> azione; // on the page, from its own code
+    } const casi[] = {
+        {"messaggio della pagina",
+         [](FormQuadro *) {
+             fv::MsgBox(QStringLiteral("Alcuni dati di questo quadro influenzano i valori di altri quadri."),
+                        fv::vbInformation);
+         }},
+        {"domanda della pagina", [](FormQuadro *p) { p->PulsanteQuadro(FVButton::Annulla); }},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        {
+            FinestreQt qt;
+            ASSERT_TRUE(Main(qt, {}));
+            QPointer<FormQuadro> pagina = PaginaModificata();
+            ASSERT_TRUE(pagina);
+            pagina->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(pagina));
+            fvtest::MessaggiVeri messaggi;
+            messaggi.alPrimo = [&qt] { qt.RichiediTermine(); };
+            QTimer::singleShot(0, pagina, [&c, pagina] { c.azione(pagina); });
+            EXPECT_EQ(fvtest::CicloDelProgramma(), 0);
+            ASSERT_EQ(messaggi.mostrati.size(), 1) << messaggi.mostrati.join(u'\n').toStdString();
+            // The message was the page's own.
+            EXPECT_EQ(messaggi.proprietario, QStringLiteral("frmDatiAnagrafici"));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return pagina.isNull(); }));
+            EXPECT_FALSE(qt.principale()->isVisible());
+            EXPECT_FALSE(DatabaseAperto(QStringLiteral("dbIVA")));
+        }
+        // Nothing is asked once the request has come: the edits go.
+        EXPECT_EQ(NomeMemorizzato(), QStringLiteral("VECCHIA SRL"));
+        ChiudiDichiarazione(true);
+    }
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "PaginaInMemoria.h"
 #include "app/ServiziComandi.h"
 #include "classlib/cUnzip.h"
+#include "app/ui/AvvioProgramma.h"
+#include "common/MessaggiVeri.h"
 #include "common/ScriptedInteraction.h"
 #include "explorer/PaginaFinta.h"
 #include "explorer/PosizionePagina.h"
@@ -28,6 +30,7 @@
 #include <QRandomGenerator>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -233,6 +236,38 @@ TEST_F(FinestraAssistenza, DescrizioneCortaChiedeConfermaFinoA49Caratteri)
         EXPECT_TRUE(a.Righe().empty());
         w.reset();
     }
+}
+
+// The system asks the program to end (a logout) while the window, opened
+// as the program opens it (modal, over the main window), says that no
+// answer is expected: the message is answered as by its Esc key, the window
+// goes only once its message is over, and the program ends as its main
+// window's close box ends it.
+TEST_F(FinestraAssistenza, LaRichiestaDiTermineColSuoMessaggioApertoChiudeIlProgramma)
+{
+    a.Configura(server.host(), server.utente(), server.password(), QStringLiteral("base/"));
+    FinestreQt qt;
+    qt.MostraFinestraPrincipale();
+    fvtest::MessaggiVeri messaggi;
+    messaggi.alPrimo = [&qt] { qt.RichiediTermine(); };
+    QPointer<frmServizioAssistenza> finestra;
+    QTimer::singleShot(0, [&qt] { frmServizioAssistenza::Mostra(qt.principale()); });
+    QTimer::singleShot(50, [this, &finestra] {
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<frmServizioAssistenza *>(t))
+                finestra = f;
+        ASSERT_TRUE(finestra);
+        ASSERT_NE(pagina, nullptr);
+        pagina->Completa(Elementi());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(finestra));
+        pagina->Assegna(QStringLiteral("#CMD:RicezioneMessaggi1"));
+    });
+    EXPECT_EQ(fvtest::CicloDelProgramma(), 0);
+    ASSERT_EQ(messaggi.mostrati.size(), 1) << messaggi.mostrati.join(u'\n').toStdString();
+    EXPECT_TRUE(messaggi.mostrati[0].contains(QStringLiteral("Non sono attesi messaggi")));
+    EXPECT_EQ(messaggi.proprietario, QStringLiteral("frmServizioAssistenza"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finestra.isNull(); }));
+    EXPECT_FALSE(qt.principale()->isVisible());
 }
 
 TEST_F(FinestraAssistenza, SenzaImpostazioniIlServizioNonEConfigurato)

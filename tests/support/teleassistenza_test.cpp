@@ -4,6 +4,8 @@
 // what OK starts or opens, and the messages when it cannot.
 #include "app/ServiziComandi.h"
 #include "app/fvSistema.h"
+#include "app/ui/AvvioProgramma.h"
+#include "common/MessaggiVeri.h"
 #include "common/ScriptedInteraction.h"
 #include "common/TempHome.h"
 #include "PaginaInMemoria.h"
@@ -22,7 +24,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -392,6 +396,35 @@ TEST_F(TeleAssistenzaTest, StrumentoNonConfiguratoLoDiceELaFinestraResta)
     ok()->click();
     EXPECT_EQ(desktop.avviati.size(), 1);
     EXPECT_FALSE(w->isVisible());
+}
+
+// The system asks the program to end (a logout) while the window, opened
+// as the program opens it, tells that the remote-assistance program is not
+// configured: the message is answered as by its Esc key, the window goes
+// only once its message is over, and the program ends as its main window's
+// close box ends it.
+TEST_F(TeleAssistenzaTest, LaRichiestaDiTermineColSuoMessaggioApertoChiudeIlProgramma)
+{
+    h.configura(QString(), indirizzo);
+    FinestreQt qt;
+    qt.MostraFinestraPrincipale();
+    QPointer<frmTeleAssistenza> finestra = frmTeleAssistenza::Mostra();
+    ASSERT_TRUE(finestra);
+    finestra->avvio = desktop.avvio();
+    ASSERT_NE(pagina, nullptr);
+    pagina->Completa(Elementi());
+    finestra->chkAccetto->setChecked(true);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(finestra));
+    fvtest::MessaggiVeri messaggi;
+    messaggi.alPrimo = [&qt] { qt.RichiediTermine(); };
+    QTimer::singleShot(0, finestra, [finestra] { finestra->fvExplorerBar1->ButtonOK()->click(); });
+    EXPECT_EQ(fvtest::CicloDelProgramma(), 0);
+    ASSERT_EQ(messaggi.mostrati.size(), 1) << messaggi.mostrati.join(u'\n').toStdString();
+    EXPECT_TRUE(messaggi.mostrati[0].contains(QStringLiteral("non è configurato")));
+    EXPECT_EQ(messaggi.proprietario, QStringLiteral("frmTeleAssistenza"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finestra.isNull(); }));
+    EXPECT_FALSE(qt.principale()->isVisible());
+    EXPECT_TRUE(desktop.avviati.isEmpty());
 }
 
 TEST_F(TeleAssistenzaTest, IndirizzoNonConfiguratoLoDice)

@@ -202,21 +202,35 @@ TEST_F(DialogoAggiornamento, IlDownloadManualeSoloConInternetESfogliaAggiungeIlS
     EXPECT_EQ(d->txtPath->text(), QStringLiteral("/media/altro/"));
 }
 
-TEST_F(DialogoAggiornamento, LaChiusuraERifiutataFinoAPaginaCaricataEdEscNonChiude)
+TEST_F(DialogoAggiornamento, LaChiusuraERifiutataFinoAPaginaCaricataEdEscChiudeComeChiudi)
 {
     frmAggiornamento d;
     d.show();
-    // Before the page has loaded (no event has run yet) the close box does nothing.
+    // Before the page has loaded (no event has run yet) neither the close
+    // box nor Esc does anything.
     d.close();
+    QTest::keyClick(&d, Qt::Key_Escape);
     EXPECT_TRUE(d.isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return d.cmdChiudi->isEnabled(); }));
-    QTest::keyClick(&d, Qt::Key_Escape);
+    // Enter presses no button.
     QTest::keyClick(&d, Qt::Key_Return);
     EXPECT_TRUE(d.isVisible());
-    EXPECT_FALSE(d.Eseguito());
-    d.close();
+    // In the schedule panel Esc is its Annulla: back to the sources, the
+    // dialog open.
+    d.MostraConfigurazione();
+    ASSERT_TRUE(d.VistaPianificazione());
+    QTest::keyClick(d.cmbFrequenza, Qt::Key_Escape);
+    EXPECT_FALSE(d.VistaPianificazione());
+    EXPECT_TRUE(d.isVisible());
+    // In the sources' view, from the field that has the focus, Esc closes
+    // the dialog as Chiudi does: no request.
+    d.txtPath->setFocus();
+    QTest::keyClick(d.txtPath, Qt::Key_Escape);
     EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), QDialog::Rejected);
     EXPECT_FALSE(d.Eseguito());
+    EXPECT_FALSE(d.AggiornaInternet);
+    EXPECT_FALSE(d.AggiornaFile);
 }
 
 TEST_F(DialogoAggiornamento, LaPaginaMancanteNonImpedisceDiChiudere)

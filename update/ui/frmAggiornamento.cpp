@@ -58,7 +58,8 @@ QPushButton *Pulsante(const QString &testo, QWidget *parent, const char *nome)
     QPalette p = b->palette();
     p.setColor(QPalette::Button, Qt::white);
     b->setPalette(p);
-    // Neither is the default or the cancel button: Enter and Esc press nothing.
+    // Neither is the default button: Enter presses nothing (Esc is Chiudi's,
+    // see keyPressEvent).
     b->setAutoDefault(false);
     b->setDefault(false);
     return b;
@@ -685,8 +686,15 @@ void frmAggiornamento::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_Escape:
+        // Esc does what Chiudi does in the view shown (Annulla in the
+        // schedule panel), and nothing while Chiudi cannot be pressed.
+        event->accept();
+        if (cmdChiudi->isEnabled())
+            cmdChiudi_Click();
+        return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        // No button is the default one: Enter presses nothing.
         event->accept();
         return;
     default:

@@ -4,7 +4,7 @@
 // schedule panel of the automatic search. Aggiorna records the source in
 // UPDATE.INI; for a local source it looks for the newest signed package and
 // extracts it into the update folder; then it hides and the caller reads
-// the outcome. Chiudi unloads it with no request.
+// the outcome. Chiudi, or Esc, unloads it with no request.
 //
 //   frmAggiornamento dialogo;
 //   if (dialogo.Pronto() && dialogo.exec() == QDialog::Accepted) ...
