@@ -124,7 +124,13 @@ TEST_F(DatiAnagrafici, SiApreComeMemorizzataERegoleDopoIlCaricamento)
     AggiungiDato(collIVA, "B10", 1);
     AggiungiDato(collIVA, "B70", QStringLiteral("BIANCHI"));
     frmDatiAnagrafici pagina;
-    Mostra(pagina);
+    {
+        // A declarant's name without the declarant's fiscal code is no
+        // header a page stores: the page says it goes.
+        ScriptedInteraction ui;
+        ui.answer(fv::vbOK, QStringLiteral("B70 (\"BIANCHI\") tolto"));
+        Mostra(pagina);
+    }
     EXPECT_EQ(pagina.windowTitle(), QStringLiteral("DATI ANAGRAFICI"));
     EXPECT_EQ(pagina.aControlli().size(), 41);
     // Shown as stored: both types ticked. A declarant's name without the
@@ -164,33 +170,36 @@ TEST_F(DatiAnagrafici, IlSessoInLetteraDiventaLaSpuntaDellaPagina)
         const int elemento = intero.mid(1).toInt();
         const QString dichiarante = elemento == 72 ? QStringLiteral(" del dichiarante") : QString();
 
-        // Ticked beside the letter: the tick alone stays.
+        const QString comeSpunta =
+            QStringLiteral("%1 (\"M\") scritto come sesso M%2 (%3)").arg(intero, dichiarante, m);
+
+        // The page loads the letter as its tick, and says so; F ticked over
+        // it is the one sex left.
         AggiungiDato(collIVA, intero, QStringLiteral("M"));
         {
+            ScriptedInteraction ui;
+            ui.answer(fv::vbOK, comeSpunta);
             frmDatiAnagrafici pagina;
             Mostra(pagina);
-            if (!Spuntata(pagina, fb.constData()))
-                Spunta(pagina, fb.constData());
+            EXPECT_TRUE(Spuntata(pagina, mb.constData()));
+            Spunta(pagina, fb.constData());
             EXPECT_FALSE(Spuntata(pagina, mb.constData()));
             ASSERT_TRUE(Conferma(pagina));
             pagina.ChiudiQuadro();
         }
-        {
-            ScriptedInteraction ui;
-            ui.answer(fv::vbOK, QStringLiteral("%1 (\"M\") tolto: c'è il sesso F%2 (%3)").arg(intero, dichiarante, f));
-            ASSERT_TRUE(SalvaDichiarazione());
-        }
+        ASSERT_TRUE(SalvaDichiarazione());
         EXPECT_FALSE(collIVA.Contiene(intero));
         EXPECT_FALSE(collIVA.Contiene(m));
         EXPECT_TRUE(collIVA.Contiene(f));
         EXPECT_EQ(sessoNelRecordB(elemento), QStringLiteral("F"));
 
-        // The letter alone becomes its tick, named; the page shows it.
+        // Saved without the page: the letter becomes its tick, named, and
+        // the page shows it.
         collIVA.Rimuovi(f);
         AggiungiDato(collIVA, intero, QStringLiteral("M"));
         {
             ScriptedInteraction ui;
-            ui.answer(fv::vbOK, QStringLiteral("%1 (\"M\") scritto come sesso M%2 (%3)").arg(intero, dichiarante, m));
+            ui.answer(fv::vbOK, comeSpunta);
             ASSERT_TRUE(SalvaDichiarazione());
         }
         EXPECT_FALSE(collIVA.Contiene(intero));
@@ -234,11 +243,22 @@ TEST_F(DatiAnagrafici, UnTelefonoInteroNonFermaLaConfermaEDiventaPrefissoENumero
         collIVA.Rimuovi("B19n");
         AggiungiDato(collIVA, "B19", QString::fromUtf8(c.dato));
         {
+            // The page shows what the save will keep, and says so.
+            ScriptedInteraction ui;
+            ui.answer(fv::vbOK, QString::fromUtf8(c.nota));
             frmDatiAnagrafici pagina;
             Mostra(pagina);
+            EXPECT_EQ(Testo(pagina, "B19p"), QString::fromUtf8(c.prefisso));
+            EXPECT_EQ(Testo(pagina, "B19n"), QString::fromUtf8(c.numero));
             ASSERT_TRUE(Conferma(pagina));
             pagina.ChiudiQuadro();
         }
+        ASSERT_TRUE(SalvaDichiarazione());
+        EXPECT_FALSE(collIVA.Contiene("B19"));
+        // Saved without the page: the same reading, named.
+        collIVA.Rimuovi("B19p");
+        collIVA.Rimuovi("B19n");
+        AggiungiDato(collIVA, "B19", QString::fromUtf8(c.dato));
         {
             ScriptedInteraction ui;
             ui.answer(fv::vbOK, QString::fromUtf8(c.nota));
