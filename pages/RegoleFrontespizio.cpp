@@ -333,10 +333,14 @@ void CaselleRiempite::aggiungi(QStringView codice)
     qsizetype i = 1;
     for (; i < codice.size() && codice[i].isDigit() && n < int(elementi_.size()); ++i)
         n = n * 10 + codice[i].digitValue();
+    aggiungi(n, i < codice.size() ? codice[i].toLower() : QChar());
+}
+
+void CaselleRiempite::aggiungi(int n, QChar suffisso)
+{
     if (n <= 0 || n >= int(elementi_.size()))
         return;
     elementi_.set(size_t(n));
-    const QChar suffisso = i < codice.size() ? codice[i].toLower() : QChar();
     if (suffisso == u'm' || suffisso == u'f') {
         (suffisso == u'm' ? maschile_ : femminile_).set(size_t(n));
         dueSpunte_ = dueSpunte_ || (maschile_.test(size_t(n)) && femminile_.test(size_t(n)));

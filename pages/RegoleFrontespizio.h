@@ -71,6 +71,9 @@ class CaselleRiempite {
 public:
     // A box that holds a value (blanks alone are none).
     void aggiungi(QStringView codice);
+    // The same by its element and the small letter after it ("B24m": 24
+    // and 'm'; none for "B24"), for a caller that has the element already.
+    void aggiungi(int elemento, QChar suffisso = {});
     const std::bitset<128> &elementi() const { return elementi_; }
     bool dueSpunteDiUnElemento() const { return dueSpunte_; }
     bool telefonoIntero() const { return telefonoIntero_; }

@@ -16,6 +16,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <cstdio>
 #include <cstring>
@@ -72,8 +73,9 @@ bool soloAscii(QByteArrayView t)
     return fv::parole::TuttiAscii(t.data(), t.size());
 }
 
-// Values are short: up to sixteen bytes by two words, without a call.
-bool uguali(QByteArrayView a, QByteArrayView b)
+// Values are short: up to sixteen bytes by two words, without a call (the
+// close compares every row of a return by it).
+Q_ALWAYS_INLINE bool uguali(QByteArrayView a, QByteArrayView b)
 {
     const qsizetype n = a.size();
     if (n != b.size())
@@ -192,6 +194,25 @@ QString difettoDelTestoMemorizzato(const dicor::RegolaCasella *regola, QStringVi
              atteso);
 }
 
+// The rule of the box of element `n` of record B (RegolaDellaCasella of its
+// field, "B24"), from a table made once for each form: every record B asks
+// it of each of its elements.
+const dicor::RegolaCasella *regolaDellElemento(int n, dicor::ModuloDiCasella modulo)
+{
+    using Regole = std::array<const dicor::RegolaCasella *, 128>;
+    static const auto tabella = [](dicor::ModuloDiCasella m) {
+        Regole t{};
+        for (int i = 1; i < int(t.size()); ++i)
+            t[size_t(i)] = dicor::RegolaDellaCasella(dicor::NomeCampoRecordB(i), m);
+        return t;
+    };
+    static const Regole regole[2] = {tabella(dicor::ModuloDiCasella::Dichiarazione),
+                                     tabella(dicor::ModuloDiCasella::Comunicazione)};
+    if (n < 1 || n >= int(Regole().size()))
+        return nullptr;
+    return regole[modulo == dicor::ModuloDiCasella::Comunicazione ? 1 : 0][size_t(n)];
+}
+
 // A header read back from a record B as the pages hold it: the sex as its
 // tick ("B24" "M" as "B24m"), telephone and fax of digits alone as a prefix
 // and a number (any digits of up to 12), an element of zeros alone left
@@ -209,11 +230,11 @@ public:
     dicor::CaselleRiempite riempite() const override
     {
         dicor::CaselleRiempite r;
-        perOgniCampo([&](int n, const QString &nome, const QString &valore) {
+        perOgniCampo([&](int n, const QString &, const QString &valore) {
             if (telefonoInCifre(n, valore))
-                r.aggiungi(n == 19 ? u"B19n" : u"B20n");
+                r.aggiungi(n, u'n');
             else
-                r.aggiungi(nome);
+                r.aggiungi(n);
         });
         return r;
     }
@@ -239,7 +260,7 @@ private:
             const QString valore = c.valore.toString();
             if (std::all_of(valore.begin(), valore.end(), [](QChar ch) { return ch == u'0' || ch == u' '; }))
                 continue;
-            f(QStringView(c.nomeCampo).sliced(1).toInt(), c.nomeCampo, valore);
+            f(dicor::ElementoCampoRecordB(c.nomeCampo), c.nomeCampo, valore);
         }
     }
     dicor::IntestazioneInElenco &elenco() const
@@ -877,14 +898,14 @@ void RecordScrivibili::rileggiRecordB(QByteArray &riscritto)
     const dicor::ModuloDiCasella modello =
         comunicazioni_ ? dicor::ModuloDiCasella::Comunicazione : dicor::ModuloDiCasella::Dichiarazione;
     for (const dicor::CampoIntestazione &c : std::as_const(campi)) {
-        const int n = c.nomeCampo.mid(1).toInt();
+        const int n = dicor::ElementoCampoRecordB(c.nomeCampo);
         const Tracciati::Elemento *e = n >= 1 && n <= elementi.size() ? &elementi[n - 1] : nullptr;
         if (!e)
             continue;
         const QString valore = c.valore.toString();
         const QStringView tipo = QStringView(e->tipo).left(2);
         conCodiceFiscale = conCodiceFiscale || n == 2;
-        const dicor::RegolaCasella *regola = dicor::RegolaDellaCasella(c.nomeCampo, modello);
+        const dicor::RegolaCasella *regola = regolaDellElemento(n, modello);
         // A text as the save stores it: no blank before it, in capitals
         // where its page keeps them.
         if (const QString d = difettoDelTestoMemorizzato(regola, tipo, valore); !d.isNull()) {
@@ -1067,7 +1088,7 @@ bool RecordScrivibili::recordBComeScritto(const dicor::CampiIntestazione &campi,
         return false;
     std::vector<const dicor::CampoIntestazione *> perElemento(size_t(elementi.size()) + 1, nullptr);
     for (const dicor::CampoIntestazione &c : campi) {
-        const int n = QStringView(c.nomeCampo).sliced(1).toInt();
+        const int n = dicor::ElementoCampoRecordB(c.nomeCampo);
         if (n < 1 || n > elementi.size())
             return false;
         perElemento[size_t(n)] = &c;
