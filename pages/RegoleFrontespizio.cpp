@@ -327,16 +327,7 @@ QList<ModificaFrontespizio> FrontespizioComeLePagine(IntestazioneDaRegolare &int
     return esito;
 }
 
-void CaselleRiempite::aggiungi(QStringView codice)
-{
-    int n = 0;
-    qsizetype i = 1;
-    for (; i < codice.size() && codice[i].isDigit() && n < int(elementi_.size()); ++i)
-        n = n * 10 + codice[i].digitValue();
-    aggiungi(n, i < codice.size() ? codice[i].toLower() : QChar());
-}
-
-void CaselleRiempite::aggiungi(int n, QChar suffisso)
+Q_ALWAYS_INLINE void CaselleRiempite::segna(int n, QChar suffisso)
 {
     if (n <= 0 || n >= int(elementi_.size()))
         return;
@@ -347,6 +338,20 @@ void CaselleRiempite::aggiungi(int n, QChar suffisso)
     } else if (suffisso.isNull() && (n == 19 || n == 20)) {
         telefonoIntero_ = true;
     }
+}
+
+void CaselleRiempite::aggiungi(QStringView codice)
+{
+    int n = 0;
+    qsizetype i = 1;
+    for (; i < codice.size() && codice[i].isDigit() && n < int(elementi_.size()); ++i)
+        n = n * 10 + codice[i].digitValue();
+    segna(n, i < codice.size() ? codice[i].toLower() : QChar());
+}
+
+void CaselleRiempite::aggiungi(int n, QChar suffisso)
+{
+    segna(n, suffisso);
 }
 
 CaselleRiempite IntestazioneInElenco::riempite() const

@@ -79,6 +79,8 @@ public:
     bool telefonoIntero() const { return telefonoIntero_; }
 
 private:
+    // What both take, inlined in each.
+    void segna(int elemento, QChar suffisso);
     std::bitset<128> elementi_, maschile_, femminile_;
     bool dueSpunte_ = false;
     bool telefonoIntero_ = false;
