@@ -150,16 +150,15 @@ const QList<LegameFrontespizio> &LegamiDellaPagina(PaginaFrontespizio pagina)
     return pagine[int(pagina)];
 }
 
-namespace {
-
-// The element of record B a box stands in: "B24m" in 24.
-int elementoDellaCasella(const QString &codice)
+int ElementoDellaCasella(QStringView codice)
 {
     int n = 0;
-    for (qsizetype i = 1; i < codice.size() && codice[i].isDigit(); ++i)
+    for (qsizetype i = 1; i < codice.size() && codice[i].isDigit() && n < 1000; ++i)
         n = n * 10 + codice[i].digitValue();
     return n;
 }
+
+namespace {
 
 // A link that holds for every stored header, by the elements of its boxes.
 struct LegameDiElementi {
@@ -176,10 +175,10 @@ std::vector<LegameDiElementi> legamiDiElementi(std::span<const PaginaFrontespizi
             // One that follows another's emptying acts only after it.
             if (l.memorizzato != LegameFrontespizio::Memorizzato::Sempre)
                 continue;
-            LegameDiElementi e{l.tipo == Tipo::SePienoAzzera, elementoDellaCasella(l.sorgente), {}};
+            LegameDiElementi e{l.tipo == Tipo::SePienoAzzera, ElementoDellaCasella(l.sorgente), {}};
             for (const QString &b : l.bersagli)
                 // The two ticks of one element are one value of record B.
-                if (const int n = elementoDellaCasella(b); n != e.sorgente)
+                if (const int n = ElementoDellaCasella(b); n != e.sorgente)
                     e.bersagli.push_back(n);
             // A link two pages share (the identity) is asked once.
             if (std::none_of(v.begin(), v.end(), [&e](const LegameDiElementi &o) {
@@ -407,22 +406,31 @@ QList<ModificaFrontespizio> FrontespizioComeLePagine(IntestazioneDaRegolare &int
     return esito;
 }
 
-void CaselleRiempite::aggiungi(QStringView codice)
+Q_ALWAYS_INLINE void CaselleRiempite::segna(int n, QChar suffisso)
 {
-    int n = 0;
-    qsizetype i = 1;
-    for (; i < codice.size() && codice[i].isDigit() && n < int(elementi_.size()); ++i)
-        n = n * 10 + codice[i].digitValue();
     if (n <= 0 || n >= int(elementi_.size()))
         return;
     elementi_.set(size_t(n));
-    const QChar suffisso = i < codice.size() ? codice[i].toLower() : QChar();
     if (suffisso == u'm' || suffisso == u'f') {
         (suffisso == u'm' ? maschile_ : femminile_).set(size_t(n));
         dueSpunte_ = dueSpunte_ || (maschile_.test(size_t(n)) && femminile_.test(size_t(n)));
     } else if (suffisso.isNull() && (n == 19 || n == 20 || n == 24 || n == 72)) {
         elementoIntero_ = true;
     }
+}
+
+void CaselleRiempite::aggiungi(QStringView codice)
+{
+    int n = 0;
+    qsizetype i = 1;
+    for (; i < codice.size() && codice[i].isDigit() && n < int(elementi_.size()); ++i)
+        n = n * 10 + codice[i].digitValue();
+    segna(n, i < codice.size() ? codice[i].toLower() : QChar());
+}
+
+void CaselleRiempite::aggiungi(int n, QChar suffisso)
+{
+    segna(n, suffisso);
 }
 
 CaselleRiempite IntestazioneInElenco::riempite() const

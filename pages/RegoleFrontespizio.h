@@ -67,6 +67,10 @@ struct LegameFrontespizio {
     Memorizzato memorizzato;
 };
 
+// The element of record B a header box stands in: "B24m" in 24, "B19p" in
+// 19; 0 for a name without digits after its letter.
+int ElementoDellaCasella(QStringView codice);
+
 // The links of a page, in the order the page registers them.
 const QList<LegameFrontespizio> &LegamiDellaPagina(PaginaFrontespizio pagina);
 
@@ -79,11 +83,16 @@ class CaselleRiempite {
 public:
     // A box that holds a value (blanks alone are none).
     void aggiungi(QStringView codice);
+    // The same by its element and the small letter after it ("B24m": 24
+    // and 'm'; none for "B24"), for a caller that has the element already.
+    void aggiungi(int elemento, QChar suffisso = {});
     const std::bitset<128> &elementi() const { return elementi_; }
     bool dueSpunteDiUnElemento() const { return dueSpunte_; }
     bool elementoIntero() const { return elementoIntero_; }
 
 private:
+    // What both take, inlined in each.
+    void segna(int elemento, QChar suffisso);
     std::bitset<128> elementi_, maschile_, femminile_;
     bool dueSpunte_ = false;
     bool elementoIntero_ = false;

@@ -16,6 +16,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <cstdio>
 #include <cstring>
@@ -72,8 +73,9 @@ bool soloAscii(QByteArrayView t)
     return fv::parole::TuttiAscii(t.data(), t.size());
 }
 
-// Values are short: up to sixteen bytes by two words, without a call.
-bool uguali(QByteArrayView a, QByteArrayView b)
+// Values are short: up to sixteen bytes by two words, without a call (the
+// close compares every row of a return by it).
+Q_ALWAYS_INLINE bool uguali(QByteArrayView a, QByteArrayView b)
 {
     const qsizetype n = a.size();
     if (n != b.size())
@@ -192,13 +194,23 @@ QString difettoDelTestoMemorizzato(const dicor::RegolaCasella *regola, QStringVi
              atteso);
 }
 
-// The element of record B a header field stands in: "B24m" in 24.
-int elementoDelCampo(QStringView nome)
+// The rule of the box of element `n` of record B (RegolaDellaCasella of its
+// field, "B24"), from a table made once for each form: every record B asks
+// it of each of its elements.
+const dicor::RegolaCasella *regolaDellElemento(int n, dicor::ModuloDiCasella modulo)
 {
-    int n = 0;
-    for (qsizetype i = 1; i < nome.size() && nome[i] >= u'0' && nome[i] <= u'9' && n < 1000; ++i)
-        n = n * 10 + (nome[i].unicode() - u'0');
-    return n;
+    using Regole = std::array<const dicor::RegolaCasella *, 128>;
+    static const auto tabella = [](dicor::ModuloDiCasella m) {
+        Regole t{};
+        for (int i = 1; i < int(t.size()); ++i)
+            t[size_t(i)] = dicor::RegolaDellaCasella(dicor::NomeCampoRecordB(i), m);
+        return t;
+    };
+    static const Regole regole[2] = {tabella(dicor::ModuloDiCasella::Dichiarazione),
+                                     tabella(dicor::ModuloDiCasella::Comunicazione)};
+    if (n < 1 || n >= int(Regole().size()))
+        return nullptr;
+    return regole[modulo == dicor::ModuloDiCasella::Comunicazione ? 1 : 0][size_t(n)];
 }
 
 // A header read back from a record B as the pages hold it: the sex as its
@@ -218,11 +230,11 @@ public:
     dicor::CaselleRiempite riempite() const override
     {
         dicor::CaselleRiempite r;
-        perOgniCampo([&](int n, const QString &nome, const QString &valore) {
+        perOgniCampo([&](int n, const QString &, const QString &valore) {
             if (telefonoInCifre(n, valore))
-                r.aggiungi(n == 19 ? u"B19n" : u"B20n");
+                r.aggiungi(n, u'n');
             else
-                r.aggiungi(nome);
+                r.aggiungi(n);
         });
         return r;
     }
@@ -250,7 +262,7 @@ private:
             // element the writer writes empty.
             if (std::all_of(valore.begin(), valore.end(), [](QChar ch) { return ch == u' '; }))
                 continue;
-            f(elementoDelCampo(c.nomeCampo), c.nomeCampo, valore);
+            f(dicor::ElementoCampoRecordB(c.nomeCampo), c.nomeCampo, valore);
         }
     }
     dicor::IntestazioneInElenco &elenco() const
@@ -291,7 +303,7 @@ QList<std::pair<int, QString>> difettiDelFrontespizio(const dicor::CampiIntestaz
     const dicor::ModuloDiCasella modulo =
         comunicazione ? dicor::ModuloDiCasella::Comunicazione : dicor::ModuloDiCasella::Dichiarazione;
     for (const dicor::ModificaFrontespizio &m : dicor::FrontespizioComeLePagine(intestazione, modulo)) {
-        const int n = elementoDelCampo(m.codice);
+        const int n = dicor::ElementoDellaCasella(m.codice);
         // What the writer writes from the boxes a value given whole went
         // into: a telephone's parts one after the other, a sex's letter.
         QString scritto;
@@ -885,14 +897,17 @@ void RecordScrivibili::rileggiRecordB(QByteArray &riscritto)
     const dicor::ModuloDiCasella modello =
         comunicazioni_ ? dicor::ModuloDiCasella::Comunicazione : dicor::ModuloDiCasella::Dichiarazione;
     for (const dicor::CampoIntestazione &c : std::as_const(campi)) {
-        const int n = elementoDelCampo(c.nomeCampo);
+        const int n = dicor::ElementoCampoRecordB(c.nomeCampo);
         const Tracciati::Elemento *e = n >= 1 && n <= elementi.size() ? &elementi[n - 1] : nullptr;
         if (!e)
             continue;
         const QString valore = c.valore.toString();
         const QStringView tipo = QStringView(e->tipo).left(2);
         conCodiceFiscale = conCodiceFiscale || n == 2;
-        const dicor::RegolaCasella *regola = dicor::RegolaDellaCasella(c.nomeCampo, modello);
+        // A sex is read back as its tick ("B24m"), judged by the tick's rule.
+        const dicor::RegolaCasella *regola = c.nomeCampo.back().isDigit()
+                                                 ? regolaDellElemento(n, modello)
+                                                 : dicor::RegolaDellaCasella(c.nomeCampo, modello);
         // A text as the save stores it: no blank before it, in capitals
         // where its page keeps them.
         if (const QString d = difettoDelTestoMemorizzato(regola, tipo, valore); !d.isNull()) {
@@ -1075,7 +1090,7 @@ bool RecordScrivibili::recordBComeScritto(const dicor::CampiIntestazione &campi,
         return false;
     std::vector<const dicor::CampoIntestazione *> perElemento(size_t(elementi.size()) + 1, nullptr);
     for (const dicor::CampoIntestazione &c : campi) {
-        const int n = elementoDelCampo(c.nomeCampo);
+        const int n = dicor::ElementoCampoRecordB(c.nomeCampo);
         if (n < 1 || n > elementi.size())
             return false;
         perElemento[size_t(n)] = &c;

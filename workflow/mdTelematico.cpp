@@ -760,13 +760,25 @@ CampiIntestazione LeggiRecordB(const QString &record, bool comunicazione, const 
         }
         // The sex of the annual return as the tick it is written from.
         if (!comunicazione && (n == 24 || n == 72) && (valore == u"M" || valore == u"F")) {
-            campi.append({QStringLiteral("B%1").arg(n) + (valore == u"M" ? u'm' : u'f'), QStringLiteral("1")});
+            campi.append({NomeCampoRecordB(n) + (valore == u"M" ? u'm' : u'f'), QStringLiteral("1")});
             continue;
         }
         if (!valore.isEmpty())
-            campi.append({QStringLiteral("B%1").arg(n), valore});
+            campi.append({NomeCampoRecordB(n), valore});
     }
     return campi;
+}
+
+const QString &NomeCampoRecordB(int n)
+{
+    static const QList<QString> nomi = [] {
+        QList<QString> v(128);
+        for (int i = 1; i < v.size(); ++i)
+            v[i] = QStringLiteral("B%1").arg(i);
+        return v;
+    }();
+    static const QString nessuno;
+    return n >= 1 && n < nomi.size() ? nomi[n] : nessuno;
 }
 
 TipiRecordD::TipiRecordD(const QString &fileTipi) : file_(fileTipi) {}

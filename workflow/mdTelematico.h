@@ -81,6 +81,32 @@ QString CreaRecordB(const CampiIntestazione &campi, bool comunicazione, const Le
 CampiIntestazione LeggiRecordB(const QString &record, bool comunicazione, const QString &fileTracciati);
 CampiIntestazione LeggiRecordB(const QString &record, bool comunicazione, const LettoreTracciati &file);
 
+// The name LeggiRecordB gives the field of element `n` of record B ("B24"),
+// from a table made once: the reading of every record B shares it. Empty
+// outside 1 to 127.
+const QString &NomeCampoRecordB(int n);
+
+// The element of record B whose field LeggiRecordB names `nome` ("B24": 24,
+// and a sex read back as its tick, "B24m" or "B24f": 24), told from its
+// characters without a conversion: 0 for any name it does not give (another
+// suffix, a leading zero, no digits). The check of every record B reads its
+// fields by it.
+inline int ElementoCampoRecordB(QStringView nome)
+{
+    if (!nome.isEmpty() && (nome.back() == u'm' || nome.back() == u'f'))
+        nome.chop(1);
+    if (nome.size() < 2 || nome.size() > 4 || nome[0] != u'B' || nome[1] == u'0')
+        return 0;
+    int n = 0;
+    for (qsizetype i = 1; i < nome.size(); ++i) {
+        const char16_t c = nome[i].unicode();
+        if (c < u'0' || c > u'9')
+            return 0;
+        n = n * 10 + int(c - u'0');
+    }
+    return n;
+}
+
 // Makes a record B of the annual return (1900 characters), as stored, the
 // record CreaRecordB writes for the values it holds: its kind letter, its
 // control character, its line end and its fillers ("Spazio..." in the

@@ -130,6 +130,43 @@ TEST(RecordB, Comunicazione)
     EXPECT_RECORD(attesi::daFile(QStringLiteral("recordB_comunicazione.txt")), CreaRecordB(campi, true, fileIni));
 }
 
+// The fields a record B is read back into are named from one table, and the
+// check reads each back by its element: every name LeggiRecordB gives stands
+// in the element it names, and no other name is taken for an element.
+TEST(RecordB, CampiRilettiNominatiPerElemento)
+{
+    for (int n = 1; n < 128; ++n) {
+        EXPECT_EQ(NomeCampoRecordB(n), QStringLiteral("B%1").arg(n));
+        EXPECT_EQ(ElementoCampoRecordB(NomeCampoRecordB(n)), n) << n;
+    }
+    EXPECT_TRUE(NomeCampoRecordB(0).isEmpty());
+    EXPECT_TRUE(NomeCampoRecordB(128).isEmpty());
+    // A sex is read back as its tick.
+    EXPECT_EQ(ElementoCampoRecordB(u"B24m"), 24);
+    EXPECT_EQ(ElementoCampoRecordB(u"B72f"), 72);
+    for (const char *nome : {"", "B", "24", "X24", "b24", "B19p", "B24mf", "Bm", "B024", "B0", "B 24", "B24 ", "B1000", "B2x4"})
+        EXPECT_EQ(ElementoCampoRecordB(QString::fromLatin1(nome)), 0) << nome;
+    for (const bool comunicazione : {false, true}) {
+        const CampiIntestazione scritti = {
+            {QStringLiteral("B2"), QStringLiteral("RSSMRA80A01H501U")}, {QStringLiteral("B12"), QStringLiteral("2015")},
+            {QStringLiteral("B13"), QStringLiteral("ROSSI")},           {QStringLiteral("B29"), QStringLiteral("3")},
+            {QStringLiteral("B35"), 1},                                 {QStringLiteral("B24f"), 1},
+        };
+        const CampiIntestazione letti = LeggiRecordB(CreaRecordB(scritti, comunicazione, fileIni), comunicazione, fileIni);
+        ASSERT_FALSE(letti.isEmpty());
+        for (const CampoIntestazione &c : letti) {
+            const int n = ElementoCampoRecordB(c.nomeCampo);
+            EXPECT_GT(n, 1) << qPrintable(c.nomeCampo);
+            if (!comunicazione && n == 24)
+                EXPECT_EQ(c.nomeCampo, QStringLiteral("B24f"));
+            else
+                EXPECT_EQ(c.nomeCampo, NomeCampoRecordB(n));
+        }
+        EXPECT_EQ(letti.front().nomeCampo, QStringLiteral("B2"));
+        EXPECT_EQ(letti.front().valore.toString(), QStringLiteral("RSSMRA80A01H501U"));
+    }
+}
+
 TEST(RecordB, CampiCheCadonoSulloStessoElemento)
 {
     // The later field wins; the two parts of a number join whatever their order.
