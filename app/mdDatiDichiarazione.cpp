@@ -110,17 +110,33 @@ bool operator==(const ChiaveSenzaCaso &ka, const ChiaveSenzaCaso &kb)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+const DatiQuadro::Dati &DatiQuadro::nessuno()
+{
+    static const Dati vuoti;
+    return vuoti;
+}
+
+DatiQuadro::Dati &DatiQuadro::modificabili()
+{
+    if (!d_)
+        d_ = std::make_shared<Dati>();
+    else if (d_.use_count() > 1)
+        d_ = std::make_shared<Dati>(*d_);
+    return *d_;
+}
+
 bool DatiQuadro::Contiene(const QString &chiave) const
 {
-    return indice_.contains(ChiaveSenzaCaso{chiave});
+    return dati().indice.contains(ChiaveSenzaCaso{chiave});
 }
 
 const mdDato *DatiQuadro::Trova(const QString &chiave) const
 {
-    const auto it = indice_.constFind(ChiaveSenzaCaso{chiave});
-    if (it == indice_.constEnd())
+    const Dati &d = dati();
+    const auto it = d.indice.constFind(ChiaveSenzaCaso{chiave});
+    if (it == d.indice.constEnd())
         return nullptr;
-    return &elementi_.at(it.value());
+    return &d.elementi.at(it.value());
 }
 
 QVariant DatiQuadro::Valore(const QString &chiave) const
@@ -131,48 +147,66 @@ QVariant DatiQuadro::Valore(const QString &chiave) const
 
 void DatiQuadro::Aggiungi(const mdDato &dato)
 {
-    const qsizetype prima = indice_.size();
-    uint64_t &n = indice_[ChiaveSenzaCaso{dato.NomeCampo}];
-    if (indice_.size() == prima)
+    Dati &d = modificabili();
+    const qsizetype prima = d.indice.size();
+    uint64_t &n = d.indice[ChiaveSenzaCaso{dato.NomeCampo}];
+    if (d.indice.size() == prima)
         throw fv::FvError(457, QStringLiteral("DatiQuadro"),
                           QStringLiteral("Chiave già associata a un elemento dell'insieme: '%1'.").arg(dato.NomeCampo));
-    n = prossimo_;
-    elementi_.emplace_hint(elementi_.end(), prossimo_++, dato);
+    n = d.prossimo;
+    d.elementi.emplace_hint(d.elementi.end(), d.prossimo++, dato);
 }
 
 void DatiQuadro::Sostituisci(mdDato &&dato)
 {
-    const qsizetype prima = indice_.size();
-    uint64_t &n = indice_[ChiaveSenzaCaso{dato.NomeCampo}];
-    if (indice_.size() == prima)
-        elementi_.erase(n);
-    n = prossimo_;
-    elementi_.emplace_hint(elementi_.end(), prossimo_++, std::move(dato));
+    Dati &d = modificabili();
+    const qsizetype prima = d.indice.size();
+    uint64_t &n = d.indice[ChiaveSenzaCaso{dato.NomeCampo}];
+    if (d.indice.size() == prima)
+        d.elementi.erase(n);
+    n = d.prossimo;
+    d.elementi.emplace_hint(d.elementi.end(), d.prossimo++, std::move(dato));
 }
 
 bool DatiQuadro::ImpostaValore(const QString &chiave, const QVariant &valore)
 {
-    const auto it = indice_.constFind(ChiaveSenzaCaso{chiave});
-    if (it == indice_.constEnd())
+    // A key that is not there changes nothing, and so copies nothing.
+    if (!d_ || (d_.use_count() > 1 && !Contiene(chiave)))
         return false;
-    elementi_.at(it.value()).Valore = valore;
+    Dati &d = modificabili();
+    const auto it = d.indice.constFind(ChiaveSenzaCaso{chiave});
+    if (it == d.indice.constEnd())
+        return false;
+    d.elementi.at(it.value()).Valore = valore;
     return true;
 }
 
 bool DatiQuadro::Rimuovi(const QString &chiave)
 {
-    const auto it = indice_.find(ChiaveSenzaCaso{chiave});
-    if (it == indice_.end())
+    if (!d_ || (d_.use_count() > 1 && !Contiene(chiave)))
         return false;
-    elementi_.erase(it.value());
-    indice_.erase(it);
+    Dati &d = modificabili();
+    const auto it = d.indice.find(ChiaveSenzaCaso{chiave});
+    if (it == d.indice.end())
+        return false;
+    d.elementi.erase(it.value());
+    d.indice.erase(it);
     return true;
 }
 
 void DatiQuadro::Clear()
 {
-    elementi_.clear();
-    indice_.clear();
+    if (!d_)
+        return;
+    // What is added afterwards still comes after every mark taken before.
+    const uint64_t prossimo = d_->prossimo;
+    if (d_.use_count() > 1) {
+        d_ = std::make_shared<Dati>();
+    } else {
+        d_->elementi.clear();
+        d_->indice.clear();
+    }
+    d_->prossimo = prossimo;
 }
 
 // --- ArrayModuli ---------------------------------------------------------------

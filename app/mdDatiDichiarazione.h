@@ -18,6 +18,7 @@
 #include <QVariant>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <QHash>
 #include <vector>
 
@@ -65,8 +66,8 @@ public:
         Mappa::const_iterator it_;
     };
 
-    int Count() const { return static_cast<int>(elementi_.size()); }
-    bool isEmpty() const { return elementi_.empty(); }
+    int Count() const { return static_cast<int>(dati().elementi.size()); }
+    bool isEmpty() const { return dati().elementi.empty(); }
     bool Contiene(const QString &chiave) const;
     // The item under `chiave`, nullptr when absent.
     const mdDato *Trova(const QString &chiave) const;
@@ -83,21 +84,33 @@ public:
     bool ImpostaValore(const QString &chiave, const QVariant &valore);
     void Clear();
 
-    const_iterator begin() const { return const_iterator(elementi_.begin()); }
-    const_iterator end() const { return const_iterator(elementi_.end()); }
+    const_iterator begin() const { return const_iterator(dati().elementi.begin()); }
+    const_iterator end() const { return const_iterator(dati().elementi.end()); }
 
     // A mark of the collection as it stands: DopoLaMarca(marca) then gives,
     // in order, every item added since (by Aggiungi, Sostituisci and so by
     // AggiungiDato, which is how values are written), and none of those
     // that were there already. ImpostaValore gives an item another value
     // where it stands: such an item is not among them.
-    uint64_t Marca() const { return prossimo_; }
-    const_iterator DopoLaMarca(uint64_t marca) const { return const_iterator(elementi_.lower_bound(marca)); }
+    uint64_t Marca() const { return dati().prossimo; }
+    const_iterator DopoLaMarca(uint64_t marca) const { return const_iterator(dati().elementi.lower_bound(marca)); }
 
 private:
-    Mappa elementi_;                         // by insertion number
-    QHash<ChiaveSenzaCaso, uint64_t> indice_; // key -> insertion number
-    uint64_t prossimo_ = 0;
+    struct Dati {
+        Mappa elementi;                         // by insertion number
+        QHash<ChiaveSenzaCaso, uint64_t> indice; // key -> insertion number
+        uint64_t prossimo = 0;
+    };
+    // A copy of a collection shares its items until one of the two is
+    // changed: the save keeps the open return as it found it, to put it
+    // back when it is refused, and copies only the collections it changes.
+    // None: empty.
+    std::shared_ptr<Dati> d_;
+
+    const Dati &dati() const { return d_ ? *d_ : nessuno(); }
+    static const Dati &nessuno();
+    // The items, this collection's own, to be changed.
+    Dati &modificabili();
 };
 
 // The array 1..n of one page's modules. Index 0 is never used; every element

@@ -457,8 +457,8 @@ bool giudicaValori(QString *errore, const ValoriGiudicati *giudicati, ValoriGiud
 // as its box keeps it, the recalculation, the fiscal code in both headers)
 // before it can still be refused: a save refused puts them back, so that it
 // leaves the open return as it was, and the next save that goes through
-// makes the same changes and names them. One copy of every collection a save:
-// the save itself writes each of their values.
+// makes the same changes and names them. A copy of a collection shares its
+// items until the save changes it: only what the save changes is copied.
 class ValoriPrimaDelSalvataggio {
 public:
     ValoriPrimaDelSalvataggio()

@@ -3,6 +3,7 @@
 #include "platform/Currency.h"
 #include "platform/FvError.h"
 #include <QDate>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace dicor;
@@ -103,6 +104,51 @@ TEST_F(DeclarationModel, FieldsWrittenAfterAMarkAreFoundFromIt)
     AggiungiDato(q, "VE023001", euro(1));
     EXPECT_EQ(q.DopoLaMarca(marca), q.begin());
     EXPECT_NE(q.begin(), q.end());
+}
+
+// A copy of a collection (what the save keeps to put back when it is
+// refused) is its own: whatever changes one, by any road, leaves the other
+// as it was, and the marks of each go on from where they stood.
+TEST_F(DeclarationModel, ACopyIsChangedApartFromItsCollection)
+{
+    const auto valori = [](const DatiQuadro &q) {
+        QStringList v;
+        for (const mdDato &d : q)
+            v << d.NomeCampo + u'=' + d.Valore.toString();
+        return v;
+    };
+    using Modifica = std::function<void(DatiQuadro &)>;
+    const std::pair<const char *, Modifica> modifiche[] = {
+        {"Aggiungi", [](DatiQuadro &q) { q.Aggiungi(mdDato{"VE030001", 7}); }},
+        {"AggiungiDato", [](DatiQuadro &q) { AggiungiDato(q, "ve024001", 9); }},
+        {"ImpostaValore", [](DatiQuadro &q) { q.ImpostaValore("VE023001", 8); }},
+        {"Rimuovi", [](DatiQuadro &q) { q.Rimuovi("VE024001"); }},
+        {"Clear", [](DatiQuadro &q) { q.Clear(); }},
+    };
+    for (const auto &[nome, modifica] : modifiche) {
+        SCOPED_TRACE(nome);
+        for (const bool laCopia : {true, false}) {
+            DatiQuadro q;
+            q.Aggiungi(mdDato{"VE023001", 1});
+            q.Aggiungi(mdDato{"VE024001", 2});
+            const QStringList prima = valori(q);
+            const uint64_t marca = q.Marca();
+            DatiQuadro copia = q;
+            modifica(laCopia ? copia : q);
+            const DatiQuadro &intatta = laCopia ? q : copia;
+            EXPECT_EQ(valori(intatta), prima);
+            EXPECT_EQ(intatta.Marca(), marca);
+            EXPECT_EQ(intatta.Valore("VE023001").toInt(), 1);
+            EXPECT_NE(valori(laCopia ? copia : q), prima);
+        }
+    }
+    // Nothing there to change: the copy stays one with its collection.
+    DatiQuadro q;
+    q.Aggiungi(mdDato{"VE023001", 1});
+    DatiQuadro copia = q;
+    EXPECT_FALSE(copia.Rimuovi("VE099001"));
+    EXPECT_FALSE(copia.ImpostaValore("VE099001", 3));
+    EXPECT_EQ(copia.Trova("VE023001"), q.Trova("VE023001"));
 }
 
 // Keys match when they differ only in letter case, also in letters beyond
