@@ -165,11 +165,12 @@ int elementoDellaCasella(const QString &codice)
     return n;
 }
 
-// A link that holds for every stored header, by the elements of its boxes.
+// A link that holds for every stored header, by the elements of its boxes:
+// its targets as one mask, asked at once of the elements filled.
 struct LegameDiElementi {
     bool sePieno;
     int sorgente;
-    std::vector<int> bersagli;
+    std::bitset<128> bersagli;
 };
 
 std::vector<LegameDiElementi> legamiDiElementi(std::span<const PaginaFrontespizio> pagine)
@@ -184,7 +185,7 @@ std::vector<LegameDiElementi> legamiDiElementi(std::span<const PaginaFrontespizi
             for (const QString &b : l.bersagli)
                 // The two ticks of one element are one value of record B.
                 if (const int n = elementoDellaCasella(b); n != e.sorgente)
-                    e.bersagli.push_back(n);
+                    e.bersagli.set(size_t(n));
             // A link two pages share (the identity) is asked once.
             if (std::none_of(v.begin(), v.end(), [&e](const LegameDiElementi &o) {
                     return o.sePieno == e.sePieno && o.sorgente == e.sorgente && o.bersagli == e.bersagli;
@@ -203,11 +204,8 @@ bool LegamiDaApplicare(const std::bitset<128> &pieni, ModuloDiCasella modulo)
     for (const LegameDiElementi &l : legami[modulo == ModuloDiCasella::Comunicazione ? 1 : 0]) {
         // An exclusion acts where its source is filled, a dependency where
         // it is empty.
-        if (pieni.test(size_t(l.sorgente)) != l.sePieno)
-            continue;
-        for (int b : l.bersagli)
-            if (pieni.test(size_t(b)))
-                return true;
+        if (pieni.test(size_t(l.sorgente)) == l.sePieno && (pieni & l.bersagli).any())
+            return true;
     }
     return false;
 }
