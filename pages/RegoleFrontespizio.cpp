@@ -29,6 +29,11 @@ QString nomeDellaCasella(const QString &codice, ModuloDiCasella modulo)
         {QStringLiteral("B66"), QStringLiteral("il codice fiscale del dichiarante")},
         {QStringLiteral("B94"), QStringLiteral("il codice fiscale del responsabile del CAF")},
         {QStringLiteral("B96"), QStringLiteral("il codice fiscale del professionista")},
+        {QStringLiteral("B33"), QStringLiteral("il codice soggetto del componente 1 dell'organo di controllo")},
+        {QStringLiteral("B36"), QStringLiteral("il codice soggetto del componente 2 dell'organo di controllo")},
+        {QStringLiteral("B39"), QStringLiteral("il codice soggetto del componente 3 dell'organo di controllo")},
+        {QStringLiteral("B42"), QStringLiteral("il codice soggetto del componente 4 dell'organo di controllo")},
+        {QStringLiteral("B45"), QStringLiteral("il codice soggetto del componente 5 dell'organo di controllo")},
     };
     static const QHash<QString, QString> comunicazione{
         {QStringLiteral("B9"), QStringLiteral("la denominazione")},
@@ -85,19 +90,18 @@ QList<LegameFrontespizio> datiAnagrafici()
 QList<LegameFrontespizio> attestazioni()
 {
     QList<LegameFrontespizio> legami{
-        // The CAF's code without its responsible person is stored again as
-        // loaded; it goes only with a responsible person the professional
-        // has displaced.
-        {Tipo::SeVuotoAzzera, QStringLiteral("B94"), {QStringLiteral("B95")}, Memorizzato::ACascata},
+        // The CAF's code goes without its responsible person, whether it was
+        // stored so or the professional has displaced him.
+        {Tipo::SeVuotoAzzera, QStringLiteral("B94"), {QStringLiteral("B95")}, Memorizzato::Sempre},
         {Tipo::SePienoAzzera, QStringLiteral("B94"), {QStringLiteral("B96")}, Memorizzato::Sempre},
         {Tipo::SePienoAzzera, QStringLiteral("B96"), {QStringLiteral("B94")}, Memorizzato::Sempre},
     };
-    // Each control-body row needs its subject code; a row stored without it
-    // is stored again as loaded.
+    // Each control-body row needs its subject code: a fiscal code and a
+    // signature without it go.
     for (int riga = 0; riga < 5; ++riga) {
         const int n = 33 + 3 * riga;
         legami.append({Tipo::SeVuotoAzzera, QStringLiteral("B%1").arg(n),
-                       {QStringLiteral("B%1").arg(n + 1), QStringLiteral("B%1").arg(n + 2)}, Memorizzato::Mai});
+                       {QStringLiteral("B%1").arg(n + 1), QStringLiteral("B%1").arg(n + 2)}, Memorizzato::Sempre});
     }
     return legami;
 }
@@ -160,11 +164,12 @@ int ElementoDellaCasella(QStringView codice)
 
 namespace {
 
-// A link that holds for every stored header, by the elements of its boxes.
+// A link that holds for every stored header, by the elements of its boxes:
+// its targets as one mask, asked at once of the elements filled.
 struct LegameDiElementi {
     bool sePieno;
     int sorgente;
-    std::vector<int> bersagli;
+    std::bitset<128> bersagli;
 };
 
 std::vector<LegameDiElementi> legamiDiElementi(std::span<const PaginaFrontespizio> pagine)
@@ -172,14 +177,14 @@ std::vector<LegameDiElementi> legamiDiElementi(std::span<const PaginaFrontespizi
     std::vector<LegameDiElementi> v;
     for (PaginaFrontespizio p : pagine)
         for (const LegameFrontespizio &l : LegamiDellaPagina(p)) {
-            // One that follows another's emptying acts only after it.
+            // One whose boxes the page stores as loaded drops nothing.
             if (l.memorizzato != LegameFrontespizio::Memorizzato::Sempre)
                 continue;
             LegameDiElementi e{l.tipo == Tipo::SePienoAzzera, ElementoDellaCasella(l.sorgente), {}};
             for (const QString &b : l.bersagli)
                 // The two ticks of one element are one value of record B.
                 if (const int n = ElementoDellaCasella(b); n != e.sorgente)
-                    e.bersagli.push_back(n);
+                    e.bersagli.set(size_t(n));
             // A link two pages share (the identity) is asked once.
             if (std::none_of(v.begin(), v.end(), [&e](const LegameDiElementi &o) {
                     return o.sePieno == e.sePieno && o.sorgente == e.sorgente && o.bersagli == e.bersagli;
@@ -198,11 +203,8 @@ bool LegamiDaApplicare(const std::bitset<128> &pieni, ModuloDiCasella modulo)
     for (const LegameDiElementi &l : legami[modulo == ModuloDiCasella::Comunicazione ? 1 : 0]) {
         // An exclusion acts where its source is filled, a dependency where
         // it is empty.
-        if (pieni.test(size_t(l.sorgente)) != l.sePieno)
-            continue;
-        for (int b : l.bersagli)
-            if (pieni.test(size_t(b)))
-                return true;
+        if (pieni.test(size_t(l.sorgente)) == l.sePieno && (pieni & l.bersagli).any())
+            return true;
     }
     return false;
 }
@@ -361,13 +363,11 @@ QList<ModificaFrontespizio> FrontespizioComeLePagine(IntestazioneDaRegolare &int
         tolti.insert(codice, motivo);
         esito.append({codice, valore, {}, motivo});
     };
-    const auto dipendenze = [&](bool cascata) {
+    const auto dipendenze = [&] {
         for (const LegameFrontespizio *l : legami) {
             if (l->tipo != Tipo::SeVuotoAzzera || l->memorizzato == Memorizzato::Mai)
                 continue;
             const auto tolta = tolti.constFind(l->sorgente);
-            if (l->memorizzato == Memorizzato::ACascata && !(cascata && tolta != tolti.cend()))
-                continue;
             if (!intestazione.valore(l->sorgente).isEmpty())
                 continue;
             // A box the rule itself emptied is told by what the user has.
@@ -380,7 +380,7 @@ QList<ModificaFrontespizio> FrontespizioComeLePagine(IntestazioneDaRegolare &int
     };
     // What needs a box that is not there goes first: a first name without
     // a surname empties no denomination.
-    dipendenze(false);
+    dipendenze();
     // Of two boxes that exclude each other, the one the pages load last
     // stays, as the pages keep them on loading; what goes is told by the
     // first box the pages name that excludes it (the surname before the
@@ -402,7 +402,7 @@ QList<ModificaFrontespizio> FrontespizioComeLePagine(IntestazioneDaRegolare &int
                 togli(b, QStringLiteral("c'è ") + nomeDellaCasella(escludePerPrimo(b, l->sorgente), modulo));
     }
     // And what needed a box that has gone.
-    dipendenze(true);
+    dipendenze();
     return esito;
 }
 

@@ -19,8 +19,10 @@
 //     earlier version or last year's header gives it) becomes the tick, and
 //     goes where a tick is there already;
 //     the CAF's responsible person and the professional exclude each other
-//     (the professional stays, the CAF's code goes with its responsible
-//     person, as the Attestazioni keep them on loading);
+//     (the professional stays, as the Attestazioni keep them on loading),
+//     no CAF's code without its responsible person (B94), no fiscal code
+//     or signature of a control-body row without its subject code (B33,
+//     B36, B39, B42, B45);
 //   - in the communication: a surname (B10) drops the denomination (B9), a
 //     denomination without a surname drops the first name (B11); no
 //     declarant data (B19, B20) without its fiscal code (B18), no
@@ -31,11 +33,9 @@
 //     ("B19", "B20", as an earlier version or an import gives it) is split
 //     into them as TelefonoComeLaPagina reads it, else it goes.
 // Nothing the rule meets stops a save: what cannot be kept goes, named.
-// What a page stores again as loaded (a control-body fiscal code without its
-// subject code, the CAF's code without its responsible person, the kind of
-// declaration ticked more than once) stays. A header page loading a header
-// the rule would change brings it to the rule's form first and names what
-// went.
+// What a page stores again as loaded (the kind of declaration ticked more
+// than once) stays. A header page loading a header the rule would change
+// brings it to the rule's form first and names what went.
 #include "pages/RegoleCaselle.h"
 
 #include <QList>
@@ -56,10 +56,8 @@ struct LegameFrontespizio {
     enum class Tipo : quint8 { SePienoAzzera, SeVuotoAzzera };
     // How a stored header is brought to what the page keeps: Sempre, the
     // link holds for every stored header (for an exclusion, the box the
-    // page loads last wins); ACascata, only where the rule itself has
-    // emptied the source (the page stores again what it loaded); Mai, the
-    // page stores the boxes as loaded.
-    enum class Memorizzato : quint8 { Sempre, ACascata, Mai };
+    // page loads last wins); Mai, the page stores the boxes as loaded.
+    enum class Memorizzato : quint8 { Sempre, Mai };
 
     Tipo tipo;
     QString sorgente;

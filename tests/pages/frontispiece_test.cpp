@@ -485,6 +485,8 @@ TEST_F(Frontespizio, AttestazioniCaratteriDelleCaselle)
 TEST_F(Frontespizio, AttestazioniRigaDelCollegioSenzaCodiceSoggetto)
 {
     AggiungiDato(collIVA, "B34", QStringLiteral("RSSMRA80A01H501U"));
+    ScriptedInteraction ui;
+    ui.answer(fv::vbOK, QStringLiteral("B34 (\"RSSMRA80A01H501U\") tolto"));
     frmAttestazioni pagina;
     Mostra(pagina);
     // Without its subject code the row is disabled and empty.
@@ -506,19 +508,51 @@ TEST_F(Frontespizio, AttestazioniRigaDelCollegioSenzaCodiceSoggetto)
     EXPECT_TRUE(QTest::qWaitFor([&] { return pagina.Controllo("B34")->hasFocus(); }));
 }
 
-TEST_F(Frontespizio, AttestazioniCodiceDelCollegioSenzaCodiceSoggettoNonVieneRiscritto)
+TEST_F(Frontespizio, AttestazioniCodiceDelCollegioSenzaCodiceSoggettoVaConUnaNota)
 {
+    // A row's fiscal code and signature stored without its subject code, as
+    // the save, the writer and the companion keep none: the page tells it
+    // as it loads, shows the row empty and unreachable, and the
+    // confirmation stores nothing of it; a row with its code stays.
     AggiungiDato(collIVA, "B34", QStringLiteral("RSSMRA80A01H501U"));
+    AggiungiDato(collIVA, "B35", QStringLiteral("1"));
+    AggiungiDato(collIVA, "B39", QStringLiteral("2"));
+    AggiungiDato(collIVA, "B40", QStringLiteral("VRDGPP75B02F205E"));
+    ScriptedInteraction ui;
+    ui.answer(fv::vbOK, QStringLiteral("la pagina mostra i dati come saranno salvati"));
     frmAttestazioni pagina;
     Mostra(pagina);
-    // A value left behind in a row whose subject code is empty: not shown,
-    // not reachable, and not stored again by the confirmation.
+    ASSERT_EQ(ui.asked().size(), 1);
+    EXPECT_EQ(ui.asked()[0].elenco,
+              QStringList({QStringLiteral("B34 (\"RSSMRA80A01H501U\") tolto: manca il codice soggetto del componente 1 "
+                                          "dell'organo di controllo (B33)"),
+                           QStringLiteral("B35 (\"1\") tolto: manca il codice soggetto del componente 1 dell'organo di "
+                                          "controllo (B33)")}));
     EXPECT_EQ(Testo(pagina, "B34"), QString());
     EXPECT_FALSE(pagina.Controllo("B34")->isEnabled());
     EXPECT_FALSE(pagina.Campo("B34")->CampoModificato());
+    EXPECT_EQ(Testo(pagina, "B40"), QStringLiteral("VRDGPP75B02F205E"));
     EXPECT_TRUE(Conferma(pagina));
-    EXPECT_FALSE(collIVA.Contiene("B34"));
-    EXPECT_FALSE(collIVA.Contiene("B33"));
+    EXPECT_FALSE(collIVA.Contiene("B34") || collIVA.Contiene("B35") || collIVA.Contiene("B33"));
+    EXPECT_EQ(TestoDato(collIVA.Valore("B40")), QStringLiteral("VRDGPP75B02F205E"));
+    EXPECT_EQ(TestoDato(collIVA.Valore("B39")), QStringLiteral("2"));
+}
+
+// Record B writes a subject code left empty as "0": no subject code is "0",
+// and a row is never stored beside one that is read back as none.
+TEST_F(Frontespizio, AttestazioniCodiceSoggettoZeroRifiutato)
+{
+    frmAttestazioni pagina;
+    Mostra(pagina);
+    pagina.Campo("B39")->Valore(QStringLiteral("0"));
+    EXPECT_FALSE(pagina.Campo("B39")->TestoCorretto());
+    EXPECT_FALSE(Conferma(pagina));
+    EXPECT_FALSE(collIVA.Contiene("B39"));
+    pagina.Campo("B39")->Valore(QStringLiteral("3"));
+    pagina.Campo("B40")->Valore(QStringLiteral("VRDGPP75B02F205E"));
+    EXPECT_TRUE(Conferma(pagina));
+    EXPECT_EQ(TestoDato(collIVA.Valore("B39")), QStringLiteral("3"));
+    EXPECT_EQ(TestoDato(collIVA.Valore("B40")), QStringLiteral("VRDGPP75B02F205E"));
 }
 
 // ------------------------------------------------------ a new annual return

@@ -74,8 +74,12 @@ const CasoFrontespizio casi[] = {
     {"CAF e professionista: resta il professionista", false, "B94=AAA;B95=123;B96=BBB", "B96=BBB",
      "B94 (\"AAA\") tolto: c'è il codice fiscale del professionista (B96)|B95 (\"123\") tolto: c'è il codice "
      "fiscale del professionista (B96), che toglie il codice fiscale del responsabile del CAF (B94)"},
-    {"il codice del CAF senza responsabile resta come caricato", false, "B95=123", "B95=123", ""},
-    {"una riga dell'organo di controllo senza codice resta", false, "B34=AAA;B35=1", "B34=AAA;B35=1", ""},
+    {"il codice del CAF senza responsabile", false, "B95=123;B97=1", "B97=1",
+     "B95 (\"123\") tolto: manca il codice fiscale del responsabile del CAF (B94)"},
+    {"righe dell'organo di controllo senza il codice soggetto", false, "B33=1;B34=AAA;B37=BBB;B38=1;B45=2;B47=1",
+     "B33=1;B34=AAA;B45=2;B47=1",
+     "B37 (\"BBB\") tolto: manca il codice soggetto del componente 2 dell'organo di controllo (B36)|B38 (\"1\") tolto: "
+     "manca il codice soggetto del componente 2 dell'organo di controllo (B36)"},
     {"il tipo di dichiarazione resta come caricato", false, "B9=1;B10=1", "B9=1;B10=1", ""},
     {"telefono intero", false, "B19=0461 123456", "B19p=0461;B19n=123456",
      "B19 (\"0461 123456\") scritto come B19p \"0461\" e B19n \"123456\": prefisso e numero come li tiene la pagina"},

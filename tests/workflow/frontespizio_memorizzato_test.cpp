@@ -106,6 +106,12 @@ const CasoIdentita casiIdentita[] = {
     {"responsabile del CAF e professionista", "B94=RSSMRA80A01H501U;B95=01234567897;B96=VRDGPP75B02F205E",
      "B94=;B95=;B96=VRDGPP75B02F205E",
      "B94 (\"RSSMRA80A01H501U\") tolto: c'è il codice fiscale del professionista (B96)"},
+    {"codice fiscale del CAF senza il responsabile", "B12=ROSSI;B95=01234567897;B97=1", "B12=ROSSI;B95=;B97=1",
+     "B95 (\"01234567897\") tolto: manca il codice fiscale del responsabile del CAF (B94)"},
+    {"rigo dell'organo di controllo senza il codice soggetto",
+     "B12=ROSSI;B33=1;B34=RSSMRA80A01H501U;B37=VRDGPP75B02F205E;B38=1",
+     "B33=1;B34=RSSMRA80A01H501U;B37=;B38=",
+     "B37 (\"VRDGPP75B02F205E\") tolto: manca il codice soggetto del componente 2 dell'organo di controllo (B36)"},
     {"telefono in un elemento", "B19=0461 123456", "B19=;B19p=0461;B19n=123456", nullptr},
     {"telefono di sole cifre", "B19=123456", "B19=;B19p=;B19n=123456", nullptr},
     {"cellulare di dieci cifre", "B19=3331234567", "B19=;B19p=33;B19n=31234567", nullptr},
@@ -870,6 +876,10 @@ TEST_F(FrontespizioMemorizzato, GliZeriMemorizzatiSonoScrittiOppureRifiutati)
          "La casella B66 della dichiarazione non può contenere \"00000000000\": contiene solo zeri.",
          "elemento 66 (CodiceFiscaleDichiarante, colonne 1431-1446): \"00000000000\" contiene solo zeri (codice "
          "fiscale)"},
+        {"codice soggetto 0 con il suo componente", false, "B12=ROSSI;B39=0;B40=VRDGPP75B02F205E;B41=1",
+         "La casella B39 della dichiarazione non può contenere \"0\": è inferiore al valore minimo consentito (1).",
+         "elemento 40 (CodiceFiscaleSoggetto3, colonne 487-502): \"VRDGPP75B02F205E\" dove il programma scrive "
+         "l'elemento vuoto (manca il codice soggetto del componente 3 dell'organo di controllo (B39))"},
         {"comunicazione: denominazione 0", true, "B9=0", nullptr},
         {"comunicazione: codice fiscale del dichiarante di zeri", true, "B10=ROSSI;B18=00000000000;B19=1",
          "La casella B18 della comunicazione non può contenere \"00000000000\": contiene solo zeri.",
@@ -1000,6 +1010,12 @@ TEST_F(FrontespizioMemorizzato, UnRecordBCheLePagineNonTerrebberoRifiutato)
         {"telefono con lettere", false, "B12=ROSSI;B19=0461 ABC",
          "elemento 19 (Telefono, colonne 311-322): \"0461 ABC\" dove il programma scrive l'elemento vuoto (non è un "
          "prefisso di al più 4 cifre e un numero di al più 8 cifre)"},
+        {"codice fiscale del CAF senza il responsabile", false, "B12=ROSSI;B95=01234567897",
+         "elemento 95 (CodiceFiscaleCaf, colonne 1771-1781): \"01234567897\" dove il programma scrive l'elemento "
+         "vuoto (manca il codice fiscale del responsabile del CAF (B94))"},
+        {"firma dell'organo di controllo senza il codice soggetto", false, "B12=ROSSI;B47=1",
+         "elemento 47 (FirmaSoggetto5, colonna 539): \"1\" dove il programma scrive l'elemento vuoto (manca il "
+         "codice soggetto del componente 5 dell'organo di controllo (B45))"},
         {"comunicazione con persona ed ente", true, "B13=01234567897;B14=461000;B9=SOCIETA DI PROVA;B10=ROSSI",
          "elemento 9 (Denominazione, colonne 91-150): \"SOCIETA DI PROVA\" dove il programma scrive l'elemento vuoto "
          "(c'è il cognome (B10))"},
