@@ -12,7 +12,7 @@
 
 #include <QScopeGuard>
 
-#include <tuple>
+#include <utility>
 
 namespace dicor {
 
@@ -417,10 +417,9 @@ bool giudicaValori(QString *errore, const ValoriGiudicati *giudicati, ValoriGiud
     // What the rule drops or changes goes to `note`. Once per save: the
     // judgement after the recalculation (`giudicati`) finds the headers as
     // the rule left them, no header box being computed.
-    const std::tuple<DatiQuadro *, ModuloDiCasella, QString> intestazioni[] = {
-        {&collIVA, ModuloDiCasella::Dichiarazione, QStringLiteral(" della dichiarazione")},
-        {&collIVC, ModuloDiCasella::Comunicazione, QStringLiteral(" della comunicazione")}};
-    for (const auto &[quadro, modulo, dove] : intestazioni) {
+    const std::pair<DatiQuadro *, ModuloDiCasella> intestazioni[] = {
+        {&collIVA, ModuloDiCasella::Dichiarazione}, {&collIVC, ModuloDiCasella::Comunicazione}};
+    for (const auto &[quadro, modulo] : intestazioni) {
         if (giudicati)
             break;
         for (const ModificaFrontespizio &m : FrontespizioComeLePagine(*quadro, modulo)) {

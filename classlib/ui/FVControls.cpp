@@ -453,7 +453,15 @@ void FVControls::impostaMaxLength(int n)
 {
     // A line edit's maximum length of 0 would refuse every character.
     if (QLineEdit *le = editor())
-        le->setMaxLength(n > 0 ? std::min(n + (txtFV_ ? spaziIniziali(le->text()) : 0), SenzaLimite) : SenzaLimite);
+        le->setMaxLength(n > 0 ? std::min(stanza(n, le->text()), SenzaLimite) : SenzaLimite);
+}
+
+int FVControls::stanza(int n, const QString &t) const
+{
+    // In a text box the length counts from the first character that is not
+    // a blank: a name typed after blanks keeps every letter. A list's line
+    // gives its code in its first characters, blanks included.
+    return n + (txtFV_ ? spaziIniziali(t) : 0);
 }
 
 void FVControls::adattaMaxLength(const QString &t)
@@ -462,7 +470,7 @@ void FVControls::adattaMaxLength(const QString &t)
     // list's line is cut where its code ends, blanks before it included.
     if (lunghezza_ == 0 || stile_ == FvTextBoxPARTITAIVA || !txtFV_)
         return;
-    txtFV_->setMaxLength(std::min(lunghezza_ + spaziIniziali(t), SenzaLimite));
+    txtFV_->setMaxLength(std::min(stanza(lunghezza_, t), SenzaLimite));
 }
 
 FVControls &FVControls::Lunghezza(int n)
@@ -1254,11 +1262,8 @@ void FVControls::ControllaLunghezza()
 {
     if (lunghezza_ == 0 || !haTesto())
         return;
-    // In a text box the length counts from the first character that is not
-    // a blank: a name typed after blanks keeps every letter. A list's line
-    // gives its code in its first characters, blanks included.
     const QString t = testo();
-    if (const int massimo = lunghezza_ + (txtFV_ ? spaziIniziali(t) : 0); t.size() > massimo)
+    if (const int massimo = stanza(lunghezza_, t); t.size() > massimo)
         scriviTesto(t.left(massimo));
 }
 

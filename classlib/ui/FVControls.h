@@ -257,6 +257,8 @@ private:
     // A text box's room for `t`: the field's length after the blanks
     // before it.
     void adattaMaxLength(const QString &t);
+    // The characters a text `t` may have in a box of `n`.
+    int stanza(int n, const QString &t) const;
 
     // Bound control.
     Tipo tipo_ = Tipo::Nessuno;
