@@ -495,6 +495,25 @@ bool ValoriAmmessi(QString *errore)
     return giudicaValori(errore, nullptr, nullptr);
 }
 
+bool IntestazioneAmmessa(DatiQuadro &intestazione, ModuloDiCasella modulo, QString *errore,
+                         QList<ModificaFrontespizio> *modifiche)
+{
+    const QStringView dove =
+        modulo == ModuloDiCasella::Comunicazione ? u" della comunicazione" : u" della dichiarazione";
+    if (!valoriAmmessi(intestazione, intestazione.begin(), modulo, dove, 0, errore, true))
+        return false;
+    QList<ModificaFrontespizio> m = FrontespizioComeLePagine(intestazione, modulo);
+    if (modifiche)
+        *modifiche = std::move(m);
+    return true;
+}
+
+void ScriviIntestazione(Database &db, const QString &tabella, const DatiQuadro &intestazione)
+{
+    db.Execute(QStringLiteral("DELETE FROM ") + tabella + QStringLiteral(" WHERE substr(NomeCampo, 1, 1) = 'B'"));
+    ScriviDati(*db.Scrivi(inserimentoRiga(tabella)), intestazione, 1);
+}
+
 int ScriviDati(Scrittura &inserimento, const DatiQuadro &quadro, int modulo)
 {
     int conta = 0;

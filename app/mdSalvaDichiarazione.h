@@ -38,6 +38,20 @@ bool SalvaDichiarazione();
 // elements that no page edits are only cleared of control characters; rows
 // the model has no place for are left as they were read.
 bool ValoriAmmessi(QString *errore);
+// One header (collIVA's rows, or collIVC's with Comunicazione) judged as the
+// save judges it before storing it, for a road that stores a header without
+// opening the return: every value by the rule of its box, corrected where it
+// stands as ValoriAmmessi corrects it (the blanks at its ends dropped); the
+// first value the save refuses is named in `errore`, as the save names it,
+// and the answer is false. Then the header as its pages would store it
+// (FrontespizioComeLePagine), what that dropped or changed in `modifiche`.
+bool IntestazioneAmmessa(DatiQuadro &intestazione, ModuloDiCasella modulo, QString *errore,
+                         QList<ModificaFrontespizio> *modifiche);
+// Replaces the header rows ("B...") of the declaration's table `tabella`
+// (quoted, TabellaDelCodice) by `intestazione`, written as the save writes
+// them (ScriviDati, module 1); the page rows stay. Inside the caller's
+// transaction. Raises FvError on a database error.
+void ScriviIntestazione(Database &db, const QString &tabella, const DatiQuadro &intestazione);
 // Adds one row per item of `quadro` (in its order) with `inserimento`, the
 // INSERT of a table of the declaration ("INSERT INTO <table> (NomeCampo,
 // Valore, Modulo) VALUES (?, ?, ?)"): code, value as trimmed text, module.

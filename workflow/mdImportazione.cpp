@@ -452,6 +452,21 @@ struct ImportatoreDM110::Dati {
         QString valore;
     };
     QHash<int, ElementoDato> elementi;
+    // The same for the boxes of the pages, by page, module and box: the
+    // value each was left with by the file's lines so far.
+    QHash<QString, QString> caselle;
+
+    static QString chiaveCasella(const QString &pagina, int modulo, const QString &campo = QString())
+    {
+        return pagina + u'|' + QString::number(modulo) + u'|' + campo;
+    }
+    // A page (or module) emptied by the file: what its boxes were given
+    // before is no more.
+    void svuota(const QString &pagina, int modulo)
+    {
+        const QString prefisso = chiaveCasella(pagina, modulo);
+        caselle.removeIf([&](const auto &voce) { return voce.key().startsWith(prefisso); });
+    }
 
     explicit Dati(const QString &file) : tipi(file) {}
 
@@ -682,8 +697,10 @@ EsitoRiga ImportatoreDM110::Interpreta(const QString &linea)
     const int modulo = conModuli ? r.modulo : 0;
     const bool moduloValido = !conModuli || (modulo >= 1 && modulo <= collVA.UBound());
     if (r.nome.contains(u'*')) {
-        if (moduloValido)
+        if (moduloValido) {
             esito.modifiche << ModificaDato{pagina, modulo, QString(), QVariant()};
+            d_->svuota(pagina, modulo);
+        }
         return esito;
     }
     esito.log = primaRigaDiPagina() + r.nome + u' ';
@@ -694,7 +711,20 @@ EsitoRiga ImportatoreDM110::Interpreta(const QString &linea)
         return rifiuta(esito, QStringLiteral("campo sconosciuto"));
 
     try {
-        return valorePagina(esito, r, pagina, modulo, *regola);
+        esito = valorePagina(esito, r, pagina, modulo, *regola);
+        if (!esito.scarto.isEmpty() || esito.modifiche.size() != 1)
+            return esito;
+        // A box the file gave already: the later line wins, and the log
+        // says over what. A sum builds on it: only a line that sets the
+        // box names it.
+        const QString valore = TestoDato(esito.modifiche.first().valore);
+        QString &dato = d_->caselle[Dati::chiaveCasella(pagina, modulo, r.nome)];
+        if (r.operatore == u'=' && !dato.isNull() && dato != valore)
+            annota(esito, QStringLiteral("dato anche da una riga precedente come \"%1\": tenuto \"%2\", l'ultimo")
+                              .arg(dato, valore));
+        // Never null once given, empty as it may be.
+        dato = valore.isNull() ? QStringLiteral("") : valore;
+        return esito;
     } catch (const fv::FvError &) {
         // A sum that leaves the range of amounts: this line alone is refused.
         return rifiuta(esito, QStringLiteral("importo fuori dai limiti"));
@@ -1117,6 +1147,12 @@ struct ImportazioneFile {
         // named.
         for (const QString &nota : comeLePagine(collIVA, ModuloDiCasella::Dichiarazione))
             log(QStringLiteral("\nFrontespizio: ") + nota);
+        for (const QString &nota : comeLePagine(collIVC, ModuloDiCasella::Comunicazione))
+            log(QStringLiteral("\nComunicazione: ") + nota);
+        // A value the save refuses (stored by an earlier version, or left
+        // by the file) is named in the log, and the file is not imported.
+        if (QString errore; !ValoriAmmessi(&errore))
+            return fallisce(errore, livello);
         campi.primaDelCalcolo();
         if (!SalvaDichiarazione())
             return fallisce(QStringLiteral("la dichiarazione '") + codice + QStringLiteral("' non è stata salvata"),

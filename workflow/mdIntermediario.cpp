@@ -3,12 +3,17 @@
 #include "app/fvGestioneStringhe.h"
 #include "app/fvGestioneTabelle.h"
 #include "app/mdDatiDichiarazione.h"
+#include "app/mdSalvaDichiarazione.h"
 #include "classlib/FVCodiceFiscale.h"
 #include "platform/Interaction.h"
 #include "platform/ItalianText.h"
+#include "platform/OutsideFile.h"
 #include "workflow/TracciatiRecord.h"
 #include "workflow/mdImportazione.h"
 #include "workflow/mdTelematico.h"
+
+#include <QSet>
+#include <optional>
 
 namespace dicor {
 
@@ -31,98 +36,110 @@ bool avverti(const QString &testo)
 
 // ------------------------------------------------------------ the pass
 
-// Opens the header rows ("B...") of one table of the declaration under
-// `chiave`, ordered by field code. False when the table is not there (or the
-// code can name no table): that part of the declaration is left alone.
-bool apriIntestazione(const QString &famiglia, const QString &codice, const QString &chiave, int tipo)
+// A return the save would refuse as it stands: nothing of it is written.
+struct Rifiutata {
+    QString motivo;
+};
+
+// The header rows ("B...") of one table of the declaration, as the save
+// reads them into the header, and how many rows there are.
+struct Intestazione {
+    QString tabella; // quoted, for a statement
+    DatiQuadro quadro;
+    int righe = 0;
+};
+
+// Reads the header of one table of the declaration; none when the table is
+// not there (or the code can name no table): that part of the declaration
+// is left alone. A table that cannot be read raises FvError with the words
+// that tell the damage.
+std::optional<Intestazione> leggiIntestazione(const QString &famiglia, const QString &codice,
+                                              const AvanzamentoAssegnazione &av)
 {
-    ChiudiTabellaSeAperta(chiave);
-    QString tabella;
+    Intestazione i;
+    QString nome;
     try {
-        tabella = TabellaDelCodice(famiglia, codice);
+        nome = NomeTabellaDelCodice(famiglia, codice);
+        i.tabella = TabellaDelCodice(famiglia, codice);
     } catch (const fv::FvError &) {
-        return false;
+        return std::nullopt;
     }
-    if (!DatabaseRegistrato(ChiaveDbIva).EsisteTabella(NomeTabellaDelCodice(famiglia, codice)))
-        return false;
-    if (!ApriTabella(ChiaveDbIva,
-                     QStringLiteral("SELECT * FROM ") + tabella +
-                         QStringLiteral(" WHERE substr(NomeCampo, 1, 1) = 'B' ORDER BY NomeCampo"),
-                     tipo, 0, chiave, false))
-        throw fv::FvError(ErrDbImpossibileAprire, QStringLiteral("AssegnaDatiIntermediario"),
-                          QStringLiteral("Impossibile leggere la tabella ") + tabella);
-    return true;
-}
-
-// Writes one field into the record set under `chiave`: the first row of
-// that code gets the value (a new row of module 1 when there is none); a
-// value empty or "0" removes that row instead.
-void ScriviCampo(const QString &nomeCampo, const QString &valore, const QString &chiave)
-{
-    Recordset &rs = Tabella(chiave);
-    const bool trovato = CercaPrimo(QStringLiteral("NomeCampo = ?"), chiave, {nomeCampo});
-    if (!valore.isEmpty() && valore != QLatin1String("0")) {
-        if (trovato) {
-            ModificaRecord(chiave);
-        } else {
-            NuovoRecord(chiave);
-            rs.ImpostaCampo(QStringLiteral("NomeCampo"), nomeCampo);
-            rs.ImpostaCampo(QStringLiteral("Modulo"), 1);
+    Database &db = DatabaseRegistrato(ChiaveDbIva);
+    bool esiste = false;
+    // In the order the opening of the return reads them: the later of two
+    // rows of one code is the one the save keeps.
+    LeggiTabella(ChiaveDbIva, nome, [&] {
+        i.quadro.Clear();
+        i.righe = 0;
+        esiste = db.EsisteTabella(nome);
+        if (!esiste)
+            return;
+        const auto rs = db.OpenRecordset(QStringLiteral("SELECT NomeCampo, Valore FROM ") + i.tabella
+                                             + QStringLiteral(" WHERE substr(NomeCampo, 1, 1) = 'B' ORDER BY "
+                                                              "NomeCampo, Modulo"),
+                                         dbOpenForwardOnly);
+        for (; !rs->Eof(); rs->MoveNext()) {
+            ++i.righe;
+            AggiungiDato(i.quadro, rs->Campo(0).toString(), TestoDiValore(rs->Campo(1)));
         }
-        rs.ImpostaCampo(QStringLiteral("Valore"), valore);
-        AggiornaRecord(chiave);
-    } else if (trovato) {
-        rs.Delete();
-    }
+    });
+    if (!esiste)
+        return std::nullopt;
+    if (av.cedi)
+        av.cedi();
+    return i;
 }
 
-void scriviCampi(const QList<CampoIntermediario> &campi, const QString &chiave)
+// The value of a header box as its text, empty when there is none.
+QString testoDi(const DatiQuadro &quadro, const QString &codice)
 {
+    const mdDato *d = quadro.Trova(codice);
+    return d ? TestoDiValore(d->Valore) : QString();
+}
+
+// The header with the intermediary's fields, brought to what the save
+// stores: judged by the save's own check, which refuses it (Rifiutata, with
+// the save's words) where the save would refuse the return. Every value
+// stored otherwise than it stood is named in `riscritti` with the
+// declaration's code.
+void comeLaSalva(const QString &codice, DatiQuadro &intestazione, const QList<CampoIntermediario> &campi,
+                 ModuloDiCasella modello, QStringList &riscritti)
+{
+    // A field of the section given as "0" is none.
     for (const CampoIntermediario &c : campi)
-        ScriviCampo(c.nomeCampo, c.valore, chiave);
-}
-
-// The header rows under `chiave` as their pages keep them: every value
-// stored otherwise, whatever its box (in small letters, after blanks, by an
-// earlier edition or an import of then), is written again as the page and
-// the save write it; then the header as a whole as its pages would store it
-// (one identity, nothing that depends on an empty box, telephone, fax and
-// sex as their pages keep them). Each is named in `riscritti` with the
-// declaration's code. A value its box could not hold either stays as it is.
-void comeLaPagina(const QString &codice, const QString &chiave, ModuloDiCasella modello, QStringList &riscritti)
-{
-    QList<CampoIntermediario> campi;
-    DatiQuadro intestazione;
-    Recordset &rs = Tabella(chiave);
-    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
-        const QString campo = rs.Campo(QStringLiteral("NomeCampo")).toString();
-        const QString valore = TestoDiValore(rs.Campo(QStringLiteral("Valore")));
-        const ValoreComeLaPagina v = ComeLaPaginaLoTiene(campo, modello, valore);
-        if (!v.difetto.isEmpty() || v.valore == valore) {
-            AggiungiDato(intestazione, campo, valore);
+        AggiungiDato(intestazione, c.nomeCampo, c.valore == QLatin1String("0") ? QString() : c.valore);
+    const DatiQuadro prima = intestazione;
+    QString errore;
+    QList<ModificaFrontespizio> modifiche;
+    if (!IntestazioneAmmessa(intestazione, modello, &errore, &modifiche))
+        throw Rifiutata{errore};
+    const QString chi = codice.trimmed();
+    QSet<QString> dalleRegole;
+    for (const ModificaFrontespizio &m : std::as_const(modifiche))
+        dalleRegole.insert(m.codice);
+    // Each value as its box keeps it, then the header as its pages would
+    // store it, each change named once.
+    for (const mdDato &d : prima) {
+        if (dalleRegole.contains(d.NomeCampo))
+            continue;
+        const QString valore = TestoDiValore(d.Valore);
+        const QString scritto = testoDi(intestazione, d.NomeCampo);
+        if (scritto == valore)
+            continue;
+        if (scritto.isEmpty()) {
+            riscritti << QStringLiteral("%1: %2 (memorizzato come \"%3\": la pagina lo lascia vuoto)")
+                             .arg(chi, d.NomeCampo, valore);
             continue;
         }
-        campi.append({campo, v.valore});
-        if (!v.valore.isEmpty())
-            AggiungiDato(intestazione, campo, v.valore);
-        const QString motivo = v.motivo.isEmpty() ? QStringLiteral("scritto senza spazi") : v.motivo;
-        riscritti << (v.valore.isEmpty()
-                          ? QStringLiteral("%1: %2 (memorizzato come \"%3\": la pagina lo lascia vuoto)")
-                                .arg(codice.trimmed(), campo, valore)
-                          : QStringLiteral("%1: %2 (memorizzato come \"%3\": \"%4\" %5)")
-                                .arg(codice.trimmed(), campo, v.valore, valore, motivo));
+        QString motivo = ComeLaPaginaLoTiene(d.NomeCampo, modello, valore).motivo;
+        if (motivo.isEmpty())
+            motivo = scritto == valore.trimmed() ? QStringLiteral("scritto senza spazi")
+                                                 : QStringLiteral("scritto come lo scrive la sua pagina");
+        riscritti << QStringLiteral("%1: %2 (memorizzato come \"%3\": \"%4\" %5)")
+                         .arg(chi, d.NomeCampo, scritto, valore, motivo);
     }
-    scriviCampi(campi, chiave);
-    QStringList toccati;
-    for (const ModificaFrontespizio &m : FrontespizioComeLePagine(intestazione, modello)) {
-        riscritti << QStringLiteral("%1: %2").arg(codice.trimmed(), m.nota());
-        // With the boxes a value given whole was written into.
-        toccati << m.codice << m.impostate;
-    }
-    for (const QString &c : std::as_const(toccati)) {
-        const mdDato *d = intestazione.Trova(c);
-        ScriviCampo(c, d ? TestoDato(d->Valore) : QString(), chiave);
-    }
+    for (const ModificaFrontespizio &m : std::as_const(modifiche))
+        riscritti << QStringLiteral("%1: %2").arg(chi, m.nota());
 }
 
 // Sets columns of the catalogue row of `codice`.
@@ -144,26 +161,6 @@ void impostaCatalogo(const QString &codice, const QList<QPair<QString, QVariant>
     ChiudiTabella(ChiaveCatalogo);
 }
 
-// The header rows of one table of the declaration as they are stored now,
-// gathered in a collection of their own (the open declaration is not
-// touched); empty when the table is not there.
-DatiQuadro righeIntestazione(const QString &famiglia, const QString &codice, const QString &chiave,
-                             const AvanzamentoAssegnazione &av)
-{
-    DatiQuadro intestazione;
-    if (!apriIntestazione(famiglia, codice, chiave, dbOpenSnapshot))
-        return intestazione;
-    // Freshly opened, it stands on its first row, if any.
-    for (Recordset &rs = Tabella(chiave); !rs.Eof(); rs.MoveNext()) {
-        AggiungiDato(intestazione, rs.Campo(QStringLiteral("NomeCampo")).toString(),
-                     rs.Campo(QStringLiteral("Valore")).toString());
-        if (av.cedi)
-            av.cedi();
-    }
-    ChiudiTabella(chiave);
-    return intestazione;
-}
-
 // Record B of the annual return from its stored header rows.
 QString recordBDalleRighe(const DatiQuadro &intestazione)
 {
@@ -181,58 +178,55 @@ void chiudiTabelle()
 }
 
 // One declaration, in one transaction. True when something was written.
-// The header values written again as their page keeps them go to
-// `riscritti`.
+// Both headers are judged before anything is written: a return the save
+// would refuse raises Rifiutata and stays as it was. The header values
+// written otherwise than they stood go to `riscritti`.
 bool aggiornaDichiarazione(const QString &codice, const DatiIntermediario &dati, const AvanzamentoAssegnazione &av,
                            QStringList &riscritti)
 {
-    QList<QPair<QString, QVariant>> catalogo;
-    IniziaTransazione(ChiaveDbIva);
-    if (dati.comunicazione && apriIntestazione(kFamigliaComunicazione, codice, ChiaveComunicazione, dbOpenDynaset)) {
-        // Only the fiscal code: a communication never filled in.
-        if (Tabella(ChiaveComunicazione).RecordCount() > 1) {
-            scriviCampi(CampiComunicazione(dati), ChiaveComunicazione);
-            comeLaPagina(codice, ChiaveComunicazione, ModuloDiCasella::Comunicazione, riscritti);
-            catalogo.append({QStringLiteral("InvioComunicazione"), true});
-        }
-        ChiudiTabella(ChiaveComunicazione);
-        if (av.avanza)
-            av.avanza();
-    }
+    QStringList note;
+    std::optional<Intestazione> comunicazione = leggiIntestazione(kFamigliaComunicazione, codice, av);
+    // Only the fiscal code: a communication never filled in.
+    const bool scriviComunicazione = dati.comunicazione && comunicazione && comunicazione->righe > 1;
+    if (scriviComunicazione)
+        comeLaSalva(codice, comunicazione->quadro, CampiComunicazione(dati), ModuloDiCasella::Comunicazione, note);
+    if (dati.comunicazione && comunicazione && av.avanza)
+        av.avanza();
+    std::optional<Intestazione> dichiarazione = leggiIntestazione(kFamigliaDichiarazione, codice, av);
+    const bool scriviDichiarazione = dati.dichiarazione && dichiarazione && dichiarazione->righe > 1;
     // The catalogue row follows the headers as now stored, as a save would
     // write it: the fiscal code and the name the list shows and sorts by,
     // and the record B that decides whether the return may join a supply of
     // several returns.
-    const auto catalogoDalleRighe = [&](bool annuale) {
-        const DatiQuadro dichiarazione = righeIntestazione(kFamigliaDichiarazione, codice, ChiaveDichiarazione, av);
-        const DatiQuadro comunicazione = righeIntestazione(kFamigliaComunicazione, codice, ChiaveComunicazione, av);
-        if (annuale)
-            catalogo.append({QStringLiteral("RecordB"), recordBDalleRighe(dichiarazione)});
-        const AnagraficaCatalogo anagrafica = AnagraficaDelCatalogo(dichiarazione, comunicazione);
-        if (anagrafica.codiceFiscale)
-            catalogo.append({QStringLiteral("CodiceFiscale"), *anagrafica.codiceFiscale});
-        catalogo.append({QStringLiteral("Denominazione"), anagrafica.denominazione});
-        catalogo.append({QStringLiteral("ChiaveAnagrafica"), anagrafica.chiaveAnagrafica});
-        impostaCatalogo(codice, catalogo);
-    };
-    bool annuale = false;
-    if (dati.dichiarazione && apriIntestazione(kFamigliaDichiarazione, codice, ChiaveDichiarazione, dbOpenDynaset)) {
-        annuale = Tabella(ChiaveDichiarazione).RecordCount() > 1;
-        if (annuale) {
-            scriviCampi(CampiDichiarazione(dati), ChiaveDichiarazione);
-            comeLaPagina(codice, ChiaveDichiarazione, ModuloDiCasella::Dichiarazione, riscritti);
-        }
-        ChiudiTabella(ChiaveDichiarazione);
-        if (annuale)
-            catalogoDalleRighe(true);
-        if (av.avanza)
-            av.avanza();
+    QList<QPair<QString, QVariant>> catalogo;
+    if (scriviDichiarazione) {
+        comeLaSalva(codice, dichiarazione->quadro, CampiDichiarazione(dati), ModuloDiCasella::Dichiarazione, note);
+        catalogo.append({QStringLiteral("RecordB"), recordBDalleRighe(dichiarazione->quadro)});
     }
-    const bool scritta = annuale || !catalogo.isEmpty();
-    if (!annuale && scritta)
-        catalogoDalleRighe(false);
-    ConfermaTransazione(ChiaveDbIva);
-    return scritta;
+    if (dati.dichiarazione && dichiarazione && av.avanza)
+        av.avanza();
+    if (!scriviComunicazione && !scriviDichiarazione)
+        return false;
+
+    if (scriviComunicazione)
+        catalogo.append({QStringLiteral("InvioComunicazione"), true});
+    const AnagraficaCatalogo anagrafica = AnagraficaDelCatalogo(dichiarazione ? dichiarazione->quadro : DatiQuadro(),
+                                                                comunicazione ? comunicazione->quadro : DatiQuadro());
+    if (anagrafica.codiceFiscale)
+        catalogo.append({QStringLiteral("CodiceFiscale"), *anagrafica.codiceFiscale});
+    catalogo.append({QStringLiteral("Denominazione"), anagrafica.denominazione});
+    catalogo.append({QStringLiteral("ChiaveAnagrafica"), anagrafica.chiaveAnagrafica});
+
+    Transazione t(ChiaveDbIva);
+    Database &db = DatabaseRegistrato(ChiaveDbIva);
+    if (scriviComunicazione)
+        ScriviIntestazione(db, comunicazione->tabella, comunicazione->quadro);
+    if (scriviDichiarazione)
+        ScriviIntestazione(db, dichiarazione->tabella, dichiarazione->quadro);
+    impostaCatalogo(codice, catalogo);
+    t.Conferma();
+    riscritti << note;
+    return true;
 }
 
 // The codes of the catalogue in its order; nullopt when it cannot be read,
@@ -414,6 +408,9 @@ EsitoAssegnazione AssegnaDatiIntermediario(const DatiIntermediario &dati, const 
             if (aggiornaDichiarazione(codice, dati, av, riscritti))
                 ++esito.aggiornate;
             esito.riscritti << riscritti;
+        } catch (const Rifiutata &r) {
+            esito.nonAggiornate << codice;
+            esito.motivi << r.motivo;
         } catch (const std::exception &e) {
             // fv::FvError included: the declaration stays as it was.
             chiudiTabelle();
@@ -424,8 +421,9 @@ EsitoAssegnazione AssegnaDatiIntermediario(const DatiIntermediario &dati, const 
             }
             esito.nonAggiornate << codice;
             const auto *errore = dynamic_cast<const fv::FvError *>(&e);
+            // In the program's words, never the system's own (English).
             esito.motivi << (errore ? errore->description()
-                                    : QStringLiteral("errore imprevisto (%1)").arg(QString::fromLocal8Bit(e.what())));
+                                    : QStringLiteral("errore imprevisto (%1)").arg(fv::outside::exceptionReason(e)));
         }
         if (interrotta())
             break;

@@ -85,8 +85,9 @@ QList<QPair<QString, QString>> RiepilogoIntermediario(const DatiIntermediario &d
 
 // ---------------------------------------------------------- fields written
 
-// One field of the section: written with its value, removed when the value
-// is empty or "0".
+// One field of the section: stored with its value, removed when the value
+// is empty or "0"; the header it joins is then stored as the save stores
+// it.
 struct CampoIntermediario {
     QString nomeCampo;
     QString valore;
@@ -111,8 +112,8 @@ struct EsitoAssegnazione {
     QString erroreElenco;        // why it could not be read, as the user is told it
     bool interrotta = false;
     int aggiornate = 0;             // declarations written
-    QStringList nonAggiornate;      // codes left as they were after a failure
-    QStringList motivi;             // why, for each of nonAggiornate in its order
+    QStringList nonAggiornate;      // codes left as they were after a failure or a refusal
+    QStringList motivi;             // why, for each of nonAggiornate in its order, in Italian
     // The header values of the declarations written that were stored
     // otherwise than their page keeps them (small letters, blanks before
     // them) and are now written as it does: "ROSSI: B13 (memorizzato come
@@ -125,13 +126,17 @@ struct EsitoAssegnazione {
 // written in its own transaction: a failure leaves it as it was and the pass
 // goes on with the next one. A table that does not exist, and a table whose
 // header holds no more than one row (the fiscal code), is left alone. The
-// catalogue row gets InvioComunicazione when the communication was written
-// and the annual return's record B, rebuilt from its stored header rows,
-// when the annual return was written. The header rows of every table
-// written are stored as their page keeps them (EsitoAssegnazione::riscritti),
-// so that record B, and the fiscal code and name the catalogue row lists,
-// are what the save would write. The interrupt request is looked at after
-// each declaration.
+// header of every table written, with the intermediary's fields, is judged
+// by the save's own check and written by the save's own row writing
+// (IntestazioneAmmessa, ScriviIntestazione): each value is stored as the
+// save stores it, every value stored otherwise than it stood is named
+// (EsitoAssegnazione::riscritti), and a return holding a value the save
+// refuses is left as it was, with the save's reason. The catalogue row gets
+// InvioComunicazione when the communication was written and the annual
+// return's record B, rebuilt from its header as written, when the annual
+// return was written, and the fiscal code and name the save would write. A
+// table that cannot be read is named as every damage is told. The interrupt
+// request is looked at after each declaration.
 EsitoAssegnazione AssegnaDatiIntermediario(const DatiIntermediario &dati, const AvanzamentoAssegnazione &avanzamento);
 
 // The message that closes the pass, with its style (for fv::MsgBox, title

@@ -964,6 +964,151 @@ TEST_F(FrontespizioMemorizzato, GliZeriMemorizzatiSonoScrittiOppureRifiutati)
     }
 }
 
+// The intermediary's assignment stores a header as the save would, through
+// the save's own check and row writing: a value that becomes "0" once
+// trimmed is stored as "0", as its note says, and record B carries it; a
+// return holding a value the save refuses is not written, and the end
+// message names it with the save's reason. A DM110 import of the same
+// values does as the save does too.
+TEST_F(FrontespizioMemorizzato, LAssegnazioneDellIntermediarioMemorizzaCioCheIlSalvataggioMemorizza)
+{
+    const struct {
+        const char *caso;
+        bool comunicazione;
+        const char *campi;  // stored beside the fiscal code (and the modules, in the annual return)
+        const char *attesi; // stored after the assignment ("B19=": no row); nullptr: refused
+        const char *nota;   // the end message's note; for a refusal the box it names
+        const char *dm110 = nullptr; // the header lines of a DM110 file that give the same values
+    } casi[] = {
+        {"cognome \" 0\"", false, "B12= 0;B13=MARIO", "B12=0;B13=MARIO",
+         "B12 (memorizzato come \"0\": \" 0\" scritto senza spazi iniziali)", "DA00012  = 0\r\nDA00013  =MARIO"},
+        {"nome \"0 \"", false, "B12=ROSSI;B13=0 ", "B12=ROSSI;B13=0", "B13 (memorizzato come \"0\": \"0 \" scritto senza spazi)",
+         "DA00012  =ROSSI\r\nDA00013  =0 "},
+        {"denominazione \" 0\"", false, "B14= 0", "B14=0",
+         "B14 (memorizzato come \"0\": \" 0\" scritto senza spazi iniziali)", "DA00014  = 0"},
+        {"prefisso \"0\" di un telefono intero", false, "B12=ROSSI;B19=0 1234567", "B19=;B19p=0;B19n=1234567",
+         "B19 (\"0 1234567\") scritto come B19p \"0\" e B19n \"1234567\": prefisso e numero come li tiene la pagina",
+         "DA00012  =ROSSI\r\nDA00019  =0 1234567"},
+        {"comunicazione: denominazione \" 0\"", true, "B9= 0", "B9=0",
+         "B9 (memorizzato come \"0\": \" 0\" scritto senza spazi iniziali)"},
+        {"comunicazione: cognome \" 0\"", true, "B10= 0;B11=MARIO", "B10=0;B11=MARIO",
+         "B10 (memorizzato come \"0\": \" 0\" scritto senza spazi iniziali)"},
+        {"codice soggetto 0", false, "B12=ROSSI;B33=0;B34=RSSMRA80A01H501U", nullptr, "B33"},
+        {"partita IVA di zeri", false, "B12=ROSSI;B15=00000000000", nullptr, "B15"},
+        {"codice fiscale del dichiarante di zeri", false, "B12=ROSSI;B66=00000000000;B70=BIANCHI", nullptr, "B66"},
+        {"comunicazione: codice fiscale del dichiarante di zeri", true, "B10=ROSSI;B18=00000000000;B19=1", nullptr,
+         "B18"},
+    };
+    const auto famiglia = [](bool comunicazione) {
+        return comunicazione ? QStringLiteral("Comunicazione0") : QStringLiteral("Dichiarazione0");
+    };
+    // Everything stored of a return, to tell whether it changed.
+    const auto fotografia = [&](const QString &codice) {
+        QString s;
+        for (const bool comunicazione : {false, true}) {
+            auto rs = db().OpenRecordset(QStringLiteral("SELECT NomeCampo, Valore, Modulo FROM ")
+                                             + TabellaDelCodice(famiglia(comunicazione), codice)
+                                             + QStringLiteral(" ORDER BY rowid"),
+                                         dbOpenSnapshot);
+            for (; !rs->Eof(); rs->MoveNext())
+                s += rs->Campo(0).toString() + u'=' + rs->Campo(1).toString() + u'/' + rs->Campo(2).toString() + u';';
+        }
+        auto rs = db().OpenRecordset(QStringLiteral("SELECT * FROM Catalogo WHERE Codice = ?"), dbOpenSnapshot,
+                                     {codice});
+        for (int i = 0; !rs->Eof() && i < rs->NumeroCampi(); ++i)
+            s += rs->Campo(i).toString() + u'|';
+        return s;
+    };
+    QStringList codici, foto;
+    int n = 0;
+    for (const auto &c : casi) {
+        const QString codice = QStringLiteral("ZERO%1").arg(++n);
+        codici << codice;
+        fvtest::RigheArchiviate annuale{{"B2", cfRossi, 1}, {"B29", "1", 1}};
+        fvtest::RigheArchiviate comunicazione{{"B2", cfRossi, 1}};
+        for (const auto &[campo, valore] : voci(c.campi))
+            (c.comunicazione ? comunicazione : annuale).append({campo, valore, 1});
+        dichiarazione(codice, cfRossi, recordB(cfRossi, {}), annuale, {}, comunicazione);
+        foto << fotografia(codice);
+    }
+    DatiIntermediario dati;
+    dati.comunicazione = true;
+    dati.codiceFiscale = cfIntermediario;
+    dati.dataImpegno = QStringLiteral("01/03/2016");
+    const EsitoAssegnazione esito = AssegnaDatiIntermediario(dati, {});
+    const MessaggioFine fine = MessaggioFineAssegnazione(esito);
+    n = 0;
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        const QString codice = codici[n];
+        const QString prima = foto[n++];
+        if (!c.attesi) {
+            // Left as it was, named with why.
+            EXPECT_EQ(fotografia(codice), prima);
+            const qsizetype i = esito.nonAggiornate.indexOf(codice);
+            ASSERT_GE(i, 0) << esito.nonAggiornate.join(u' ').toStdString();
+            const QString motivo = esito.motivi.value(i);
+            EXPECT_TRUE(motivo.contains(QStringLiteral("casella ") + testo(c.nota))) << motivo.toStdString();
+            EXPECT_TRUE(fine.testo.contains(QStringLiteral("\r\n") + codice + QStringLiteral(": ") + motivo))
+                << fine.testo.toStdString();
+            continue;
+        }
+        EXPECT_FALSE(esito.nonAggiornate.contains(codice)) << esito.motivi.join(u'|').toStdString();
+        // What the note says is stored is stored.
+        EXPECT_TRUE(esito.riscritti.contains(codice + QStringLiteral(": ") + testo(c.nota)))
+            << esito.riscritti.join(u'|').toStdString();
+        for (const auto &[campo, valore] : voci(c.attesi))
+            EXPECT_EQ(valoreMemorizzato(famiglia(c.comunicazione), codice, campo),
+                      valore.isEmpty() ? QStringLiteral("<nessuna riga>") : valore)
+                << campo.toStdString();
+        EXPECT_EQ(valoreMemorizzato(famiglia(c.comunicazione), codice,
+                                    c.comunicazione ? QStringLiteral("B40") : QStringLiteral("B89")),
+                  cfIntermediario);
+        if (c.comunicazione)
+            continue;
+        // Record B carries it, as the stored values give it.
+        const QString atteso = recordBDaiValori(codice);
+        EXPECT_EQ(recordBDelCatalogo(codice), atteso);
+        EXPECT_EQ(atteso.mid(1723, 16), cfIntermediario);
+        for (const auto &[campo, valore] : voci(c.attesi)) {
+            const auto [inizio, larghezza] = ColonneElementoRecordB(elemento(campo.toLatin1().constData()));
+            if (!valore.isEmpty() && campo.back().isDigit()) {
+                EXPECT_EQ(atteso.mid(inizio, larghezza), valore.leftJustified(larghezza, u' ')) << campo.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(esito.nonAggiornate.size(), 4) << esito.nonAggiornate.join(u' ').toStdString();
+    EXPECT_TRUE(fine.testo.startsWith(QStringLiteral("Assegnazione dati intermediario non completata!")));
+    EXPECT_EQ(fine.stile, fv::vbCritical);
+
+    // A DM110 file giving the same values: stored as the save stores them.
+    const QString cartella = home.file(QStringLiteral("EXPORT/LUMORA/"));
+    QDir().mkpath(cartella);
+    n = 0;
+    for (const auto &c : casi) {
+        ++n;
+        if (!c.dm110)
+            continue;
+        SCOPED_TRACE(c.caso);
+        const QString codice = QStringLiteral("DM%1").arg(n);
+        QFile f(cartella + QStringLiteral("DM110%1.DAT").arg(codice));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(fv::cp1252::encode(QStringLiteral("DA00002  =") + cfRossi + QStringLiteral("\r\nDA00029  =1\r\n")
+                                   + testo(c.dm110) + QStringLiteral("\r\n")));
+        f.close();
+        fvtest::ScriptedInteraction silenzio;
+        QString log;
+        AvanzamentoImportazione avanzamento;
+        avanzamento.log = [&log](const QString &t) { log += t; };
+        EXPECT_EQ(ImportaDichiarazioni(cartella, avanzamento).importati, 1) << log.toStdString();
+        for (const auto &[campo, valore] : voci(c.attesi))
+            EXPECT_EQ(valoreMemorizzato(famiglia(false), codice, campo),
+                      valore.isEmpty() ? QStringLiteral("<nessuna riga>") : valore)
+                << campo.toStdString() << log.toStdString();
+        EXPECT_EQ(recordBDelCatalogo(codice), recordBDaiValori(codice));
+    }
+}
+
 // Opening a return never filled takes the previous year's header and the
 // communication's names: a person's birth data do not land beside the
 // communication's denomination, and the notes of the previous year name

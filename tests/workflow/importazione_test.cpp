@@ -303,6 +303,22 @@ TEST_F(RigheDM110, OgniRigaDiventaModificheELog)
          QStringLiteral("DA00024  =M")},
         {"un altro elemento", QStringLiteral("DA00072  =F"), {"IVA/0/B72f=1", "IVA/0/B72m rimosso"}, "B72 ", false,
          QStringLiteral("DA00024  =M")},
+        // A box of a page the file gives again with another value: the
+        // same, for the box of its page and module. A sum builds on the
+        // value given before.
+        {"casella di un quadro data due volte", riga("VA005001", '=', "1500|ATTIVITA=2"),
+         {"VA/2/VA005001=1500 [importo]"},
+         "VA005001 (dato anche da una riga precedente come \"900\": tenuto \"1500\", l'ultimo) ", false,
+         riga("VA005001", '=', "900|ATTIVITA=2")},
+        {"casella di un testo data due volte", riga("VB001003", '=', "BANCA NUOVA"), {"VB/1/VB001003=BANCA NUOVA"},
+         "VB001003 (dato anche da una riga precedente come \"BANCA VECCHIA\": tenuto \"BANCA NUOVA\", l'ultimo) ",
+         false, riga("VB001003", '=', "BANCA VECCHIA")},
+        {"la stessa casella dello stesso modulo con lo stesso valore", riga("VA005001", '=', "1500|ATTIVITA=2"),
+         {"VA/2/VA005001=1500 [importo]"}, "VA005001 ", false, riga("VA005001", '=', "1.500|ATTIVITA=2")},
+        {"la stessa casella di un altro modulo", riga("VA005001", '=', "1500|ATTIVITA=2"),
+         {"VA/2/VA005001=1500 [importo]"}, "VA005001 ", false, riga("VA005001", '=', "900")},
+        {"una somma sulla casella data", riga("VA005001", '+', "100|ATTIVITA=2"), {"VA/2/VA005001=1100 [importo]"},
+         "VA005001 ", false, riga("VA005001", '=', "900|ATTIVITA=2")},
     };
     for (const auto &c : casi) {
         ImportatoreDM110 importatore(fileTipi);

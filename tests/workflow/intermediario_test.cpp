@@ -13,7 +13,10 @@
 #include "workflow/mdIntermediario.h"
 #include "workflow/mdTelematico.h"
 
+#include "platform/OutsideFile.h"
+
 #include <QDir>
+#include <system_error>
 #include <QMap>
 
 using namespace dicor;
@@ -364,8 +367,8 @@ TEST_F(PassaggioIntermediario, ScriveLeDichiarazioniCompilateELasciaLeAltre)
 
     // The one left as it was is named with why.
     const MessaggioFine m = MessaggioFineAssegnazione(esito);
-    EXPECT_TRUE(m.testo.endsWith("com'era:\r\nGUASTO: Il valore \"123\" del campo B54 non entra nelle 2 posizioni del "
-                                 "record"))
+    EXPECT_TRUE(m.testo.endsWith("com'era:\r\nGUASTO: La casella B54 della dichiarazione non può contenere \"123\": è "
+                                 "più lungo di 2 caratteri."))
         << m.testo.toStdString();
     EXPECT_FALSE(m.testo.contains("successo"));
     EXPECT_EQ(m.stile, fv::vbCritical);
@@ -443,6 +446,51 @@ TEST_F(PassaggioIntermediario, UnCatalogoDanneggiatoSiNominaENonSiScrive)
     EXPECT_TRUE(testo.contains(QDir::toNativeSeparators(fileIva()))) << testo.toStdString();
     ChiudiTutto();
     EXPECT_TRUE(fvtest::ContenutoFile(fileIva()) == danneggiato);
+}
+
+// A return whose table is damaged is named in the end message as the
+// program tells a damage everywhere (which file, which table of which
+// return, what to do), and the others are written.
+TEST_F(PassaggioIntermediario, UnaDichiarazioneDanneggiataSiNominaComeOgniDanno)
+{
+    db().Execute("DELETE FROM " + TabellaDelCodice("Dichiarazione0", "GUASTO") + " WHERE NomeCampo = 'B54'");
+    // Enough rows that the table has pages of its own to damage.
+    for (int i = 0; i < 400; ++i)
+        db().Execute("INSERT INTO " + TabellaDelCodice("Dichiarazione0", "BIANCHI")
+                         + " (NomeCampo, Valore, Modulo) VALUES ('VA004003', ?, 1)",
+                     {QString(60, u'X')});
+    ASSERT_FALSE(fvtest::DanneggiaTabella(fileIva(), NomeTabellaDelCodice("Dichiarazione0", "BIANCHI")).isEmpty());
+    db().DimenticaPagine();
+    const EsitoAssegnazione esito = AssegnaDatiIntermediario(dati(), {});
+    ASSERT_EQ(esito.nonAggiornate, QStringList{"BIANCHI"}) << esito.motivi.join(u'|').toStdString();
+    EXPECT_EQ(esito.aggiornate, 2);
+    const QString testo = MessaggioFineAssegnazione(esito).testo;
+    EXPECT_TRUE(testo.contains("\r\nBIANCHI: L'archivio delle dichiarazioni '" + QDir::toNativeSeparators(fileIva())))
+        << testo.toStdString();
+    EXPECT_TRUE(testo.contains("la tabella 'Dichiarazione0BIANCHI' non può essere letta")) << testo.toStdString();
+    EXPECT_TRUE(testo.contains("della Dichiarazione annuale di 'BIANCHI'")) << testo.toStdString();
+    EXPECT_FALSE(testo.contains("Impossibile leggere")) << testo.toStdString();
+}
+
+// A system error is told in the program's words, not in the system's
+// English.
+TEST_F(PassaggioIntermediario, UnErroreDiSistemaDettoInItaliano)
+{
+    // The disk full while the second return is read (after the first's
+    // yield, its two tables', the second's).
+    int cessioni = 0;
+    AvanzamentoAssegnazione av;
+    av.cedi = [&] {
+        if (++cessioni == 5)
+            throw std::system_error(ENOSPC, std::generic_category());
+    };
+    const EsitoAssegnazione esito = AssegnaDatiIntermediario(dati(), av);
+    ASSERT_EQ(esito.nonAggiornate.size(), 2) << esito.nonAggiornate.join(u' ').toStdString();
+    const QString testo = MessaggioFineAssegnazione(esito).testo;
+    EXPECT_TRUE(testo.contains(": errore imprevisto (" + fv::outside::systemReason(ENOSPC) + ")"))
+        << testo.toStdString();
+    EXPECT_FALSE(testo.contains(QString::fromLocal8Bit(std::system_error(ENOSPC, std::generic_category()).what())))
+        << testo.toStdString();
 }
 
 // Header values stored otherwise than their pages keep them (by an earlier
