@@ -1107,6 +1107,29 @@ TEST_F(FrontespizioMemorizzato, LAssegnazioneDellIntermediarioMemorizzaCioCheIlS
                 << campo.toStdString() << log.toStdString();
         EXPECT_EQ(recordBDelCatalogo(codice), recordBDaiValori(codice));
     }
+    // A stored return holding a value the save refuses (stored by an earlier
+    // version): the file is not imported, the log names the save's reason,
+    // no message comes up, and the return stays as it was.
+    dichiarazione(QStringLiteral("DMZ"), cfRossi, recordB(cfRossi, {}),
+                  fvtest::RigheArchiviate{{"B2", cfRossi, 1}, {"B29", "1", 1}, {"B12", "ROSSI", 1},
+                                          {"B15", "00000000000", 1}},
+                  {}, fvtest::RigheArchiviate{{"B2", cfRossi, 1}});
+    const QString prima = fotografia(QStringLiteral("DMZ"));
+    QFile f(cartella + QStringLiteral("DM110DMZ.DAT"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("DA00013  =MARIO\r\n");
+    f.close();
+    fvtest::ScriptedInteraction silenzio;
+    QString log;
+    AvanzamentoImportazione avanzamento;
+    avanzamento.log = [&log](const QString &t) { log += t; };
+    const EsitoImportazione importazione = ImportaDichiarazioni(cartella, avanzamento);
+    EXPECT_EQ(importazione.nonImportati, QStringList{QStringLiteral("DM110DMZ.DAT")}) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("FILE NON IMPORTATO: ")) && log.contains(QStringLiteral("casella B15"))
+                && log.contains(QStringLiteral("\"00000000000\"")))
+        << log.toStdString();
+    EXPECT_EQ(fotografia(QStringLiteral("DMZ")), prima);
+    EXPECT_TRUE(silenzio.messages().isEmpty()) << silenzio.messages().join(u'|').toStdString();
 }
 
 // Opening a return never filled takes the previous year's header and the
