@@ -113,7 +113,10 @@ void comeLaSalva(const QString &codice, DatiQuadro &intestazione, const QList<Ca
     QList<ModificaFrontespizio> modifiche;
     if (!IntestazioneAmmessa(intestazione, modello, &errore, &modifiche))
         throw Rifiutata{errore};
-    const QString chi = codice.trimmed();
+    // The communication's boxes named as such, as the save names them: the
+    // two headers share their fiscal code's.
+    const QString chi = codice.trimmed()
+        + (modello == ModuloDiCasella::Comunicazione ? QStringLiteral(": Comunicazione,") : QStringLiteral(":"));
     QSet<QString> dalleRegole;
     for (const ModificaFrontespizio &m : std::as_const(modifiche))
         dalleRegole.insert(m.codice);
@@ -127,7 +130,7 @@ void comeLaSalva(const QString &codice, DatiQuadro &intestazione, const QList<Ca
         if (scritto == valore)
             continue;
         if (scritto.isEmpty()) {
-            riscritti << QStringLiteral("%1: %2 (memorizzato come \"%3\": la pagina lo lascia vuoto)")
+            riscritti << QStringLiteral("%1 %2 (memorizzato come \"%3\": la pagina lo lascia vuoto)")
                              .arg(chi, d.NomeCampo, valore);
             continue;
         }
@@ -135,11 +138,11 @@ void comeLaSalva(const QString &codice, DatiQuadro &intestazione, const QList<Ca
         if (motivo.isEmpty())
             motivo = scritto == valore.trimmed() ? QStringLiteral("scritto senza spazi")
                                                  : QStringLiteral("scritto come lo scrive la sua pagina");
-        riscritti << QStringLiteral("%1: %2 (memorizzato come \"%3\": \"%4\" %5)")
+        riscritti << QStringLiteral("%1 %2 (memorizzato come \"%3\": \"%4\" %5)")
                          .arg(chi, d.NomeCampo, scritto, valore, motivo);
     }
     for (const ModificaFrontespizio &m : std::as_const(modifiche))
-        riscritti << QStringLiteral("%1: %2").arg(chi, m.nota());
+        riscritti << QStringLiteral("%1 %2").arg(chi, m.nota());
 }
 
 // Sets columns of the catalogue row of `codice`.

@@ -990,9 +990,9 @@ TEST_F(FrontespizioMemorizzato, LAssegnazioneDellIntermediarioMemorizzaCioCheIlS
          "B19 (\"0 1234567\") scritto come B19p \"0\" e B19n \"1234567\": prefisso e numero come li tiene la pagina",
          "DA00012  =ROSSI\r\nDA00019  =0 1234567"},
         {"comunicazione: denominazione \" 0\"", true, "B9= 0", "B9=0",
-         "B9 (memorizzato come \"0\": \" 0\" scritto senza spazi iniziali)"},
+         "Comunicazione, B9 (memorizzato come \"0\": \" 0\" scritto senza spazi iniziali)"},
         {"comunicazione: cognome \" 0\"", true, "B10= 0;B11=MARIO", "B10=0;B11=MARIO",
-         "B10 (memorizzato come \"0\": \" 0\" scritto senza spazi iniziali)"},
+         "Comunicazione, B10 (memorizzato come \"0\": \" 0\" scritto senza spazi iniziali)"},
         {"codice soggetto 0", false, "B12=ROSSI;B33=0;B34=RSSMRA80A01H501U", nullptr, "B33"},
         {"partita IVA di zeri", false, "B12=ROSSI;B15=00000000000", nullptr, "B15"},
         {"codice fiscale del dichiarante di zeri", false, "B12=ROSSI;B66=00000000000;B70=BIANCHI", nullptr, "B66"},
@@ -1046,7 +1046,10 @@ TEST_F(FrontespizioMemorizzato, LAssegnazioneDellIntermediarioMemorizzaCioCheIlS
             // Left as it was, named with why.
             EXPECT_EQ(fotografia(codice), prima);
             const qsizetype i = esito.nonAggiornate.indexOf(codice);
-            ASSERT_GE(i, 0) << esito.nonAggiornate.join(u' ').toStdString();
+            if (i < 0) {
+                ADD_FAILURE() << "aggiornata: " << esito.nonAggiornate.join(u' ').toStdString();
+                continue;
+            }
             const QString motivo = esito.motivi.value(i);
             EXPECT_TRUE(motivo.contains(QStringLiteral("casella ") + testo(c.nota))) << motivo.toStdString();
             EXPECT_TRUE(fine.testo.contains(QStringLiteral("\r\n") + codice + QStringLiteral(": ") + motivo))

@@ -296,7 +296,8 @@ TEST_F(WizardIntermediario, FineAssegnaEChiude)
     } casi[] = {
         {"tutte aggiornate", nullptr, "Assegnazione dati intermediario effettuata con successo!", fv::vbInformation, 4},
         {"una lasciata com'era", "VERDI",
-         "com'era:\r\nVERDI: Il valore \"123\" del campo B54 non entra nelle 2 posizioni del record", fv::vbCritical,
+         "com'era:\r\nVERDI: La casella B54 della dichiarazione non può contenere \"123\": è più lungo di 2 caratteri.",
+         fv::vbCritical,
          3},
     };
     bool primo = true;
@@ -328,9 +329,10 @@ TEST_F(WizardIntermediario, FineAssegnaEChiude)
         const fvtest::Asked &fine = ui.asked().last();
         EXPECT_EQ(fine.title, "Dati intermediario");
         EXPECT_EQ(fine.style, c.stile);
-        EXPECT_TRUE(fine.elenco.contains("ROSSI: B2 (memorizzato come \"RSSMRA80A01H501U\": \" RSSMRA80A01H501U\" "
-                                         "scritto senza spazi iniziali)"))
-            << fine.elenco.join(u'|').toStdString();
+        // Each header's once, the communication's named as such.
+        const QString b2 = "B2 (memorizzato come \"RSSMRA80A01H501U\": \" RSSMRA80A01H501U\" scritto senza spazi iniziali)";
+        EXPECT_EQ(fine.elenco.count("ROSSI: " + b2), 1) << fine.elenco.join(u'|').toStdString();
+        EXPECT_EQ(fine.elenco.count("ROSSI: Comunicazione, " + b2), 1) << fine.elenco.join(u'|').toStdString();
         EXPECT_EQ(fine.text.startsWith(successo), !c.guasta) << fine.text.toStdString();
         EXPECT_EQ(DatabaseRegistrato("dbIVA").Valore("SELECT CodiceFiscale FROM Catalogo WHERE Codice = 'ROSSI'"),
                   "RSSMRA80A01H501U");
