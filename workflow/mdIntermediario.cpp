@@ -285,7 +285,14 @@ bool ControllaPasso(int passo, DatiIntermediario &dati)
         if (!FVCodiceFiscale::CodiceFiscaleOK(dati.codiceFiscale))
             return avverti(QStringLiteral("Il dato inserito non è un codice fiscale valido!"));
         // The check reads the code without its blanks: so is it written.
-        dati.codiceFiscale.remove(u' ');
+        const QString codice = QString(dati.codiceFiscale).remove(u' ');
+        // Nor a code the save refuses in the boxes it goes to (eleven zeros
+        // pass the check of a VAT number): every return would be refused.
+        for (const auto &[casella, modulo] : {std::pair{u"B89", ModuloDiCasella::Dichiarazione},
+                                             std::pair{u"B40", ModuloDiCasella::Comunicazione}})
+            if (const RegolaCasella *r = RegolaDellaCasella(casella, modulo); r && !DifettoDelValore(*r, codice).isEmpty())
+                return avverti(QStringLiteral("Il dato inserito non è un codice fiscale valido!"));
+        dati.codiceFiscale = codice;
         return false;
     }
     case PassoDataImpegno: {

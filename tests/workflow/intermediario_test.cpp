@@ -99,6 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
                   con([](DatiIntermediario &d) { d.codiceFiscale = "01234567890"; }), true,
                   "Il dato inserito non è un codice fiscale valido!", fv::vbOK,
                   con([](DatiIntermediario &d) { d.codiceFiscale = "01234567890"; })},
+        // The check digit of eleven zeros is right, but no return takes it.
+        CasoPasso{"partita_iva_di_zeri", PassoCodiceFiscale,
+                  con([](DatiIntermediario &d) { d.codiceFiscale = "00000000000"; }), true,
+                  "Il dato inserito non è un codice fiscale valido!", fv::vbOK,
+                  con([](DatiIntermediario &d) { d.codiceFiscale = "00000000000"; })},
         CasoPasso{"caf_libero", PassoNumeroCAF, con([](DatiIntermediario &d) { d.numeroCAF = ""; }), false, nullptr,
                   fv::vbOK, {}},
         CasoPasso{"data_vuota_si", PassoDataImpegno, con([](DatiIntermediario &d) { d.dataImpegno = "  "; }), false,
