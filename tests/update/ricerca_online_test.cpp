@@ -377,6 +377,8 @@ TEST_F(RicercaLenta, AnnullaDuranteIlDownloadNonEstraeNulla)
     EXPECT_TRUE(cartellaAggiornamenti().isEmpty());
     EXPECT_FALSE(QFile::exists(copiaConservata()));
     EXPECT_LT(vista.progressi.last(), pacchettoServer.size());
+    // No part of the package is left behind.
+    EXPECT_FALSE(QFile::exists(MainUpdate::PercorsoTemporaneo() + QStringLiteral("UPDATE.ZIP")));
 }
 
 // The component's own search window, through Aggiorna.
