@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <random>
 
@@ -1197,6 +1198,9 @@ TEST_F(Importazione, LaRichiestaDiTermineFinisceIlFileInCorsoEChiudeIlProgramma)
                 richiestaInImportazione = true;
                 qt.RichiediTermine();
             }
+            // A slow archive: the termination's own steps come while the
+            // file in hand is imported.
+            QThread::msleep(30);
         });
     });
     EXPECT_EQ(fvtest::CicloDelProgramma(), 0);

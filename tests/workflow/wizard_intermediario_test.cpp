@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 using namespace dicor;
@@ -408,6 +409,9 @@ TEST_F(WizardIntermediario, LaRichiestaDiTermineFermaIlPassaggioDopoLaDichiarazi
         auto *w = qobject_cast<frmWizardIntermediario *>(QApplication::activeModalWidget());
         ASSERT_NE(w, nullptr);
         compila(*w);
+        // A slow archive: each step of the pass takes a while, so that the
+        // termination's own steps come while the return in hand is written.
+        QObject::connect(w->barProgress, &QProgressBar::valueChanged, w, [] { QThread::msleep(30); });
         // At the pass's first yield.
         QTimer::singleShot(0, w, [&, w] {
             richiestaNelPassaggio = w->InEsecuzione();
