@@ -1,4 +1,5 @@
 #include "app/fvSistema.h"
+#include "platform/LavoroInCorso.h"
 #include "classlib/ProgramSettings.h"
 #include "classlib/cRegistry.h"
 #include "platform/Cp1252.h"
@@ -94,6 +95,7 @@ bool EseguiEAttendi(const QString &programma, const QStringList &argomenti, int 
             fineAnnuncio();
     });
     const AttesaRegistrata registrata(cosaAttende.isEmpty() ? QFileInfo(programma).fileName() : cosaAttende);
+    const fv::LavoroInCorso lavoro;
 
     if (!QCoreApplication::instance()) {
         processo.start(programma, argomenti);

@@ -236,6 +236,8 @@ void RicercaOnline::ScaricaAggiornamento()
 
     const QFileInfo info(scaricato);
     if (!info.isFile() || info.size() != nDimensione) {
+        // An interrupted or failed download leaves no part of the package.
+        QFile::remove(scaricato);
         // A package larger than the signed list gives it is named as such.
         const QString motivo =
             objFtp && objFtp->UltimoEsito() == fv::FtpEsitoOltreMassimo

@@ -1,4 +1,5 @@
 #include "workflow/mdFileTelematico.h"
+#include "platform/LavoroInCorso.h"
 #include "platform/OutsideFile.h"
 #include "workflow/mdStampa.h"
 #include "app/Progresso.h"
@@ -687,6 +688,7 @@ std::optional<int> FornituraPiuAltaArchiviata(bool comunicazione, QList<int> *us
 
 EsitoFile CreaFileTelematico(const RichiestaFile &richiesta, const std::function<void(bool)> &attesa)
 {
+    const fv::LavoroInCorso lavoro;
     EsitoFile esito;
     if (richiesta.voci.isEmpty()) {
         esito.stato = EsitoFile::Rinunciato;

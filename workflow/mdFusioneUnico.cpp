@@ -1,4 +1,5 @@
 #include "workflow/mdFusioneUnico.h"
+#include "platform/LavoroInCorso.h"
 #include "app/Progresso.h"
 #include "app/fvDatabase.h"
 #include "app/fvGestioneStringhe.h"
@@ -432,6 +433,7 @@ QString EseguiFusioneUnico(const QString &fileUnico, const QList<VoceCatalogo> &
 {
     if (scelte.isEmpty())
         return {};
+    const fv::LavoroInCorso lavoro;
     QString motivo;
     const std::optional<PosizioniUnico> posizioni =
         LeggiPosizioniUnico(PercorsoFileTracciati(NomeFileTracciatiB), &motivo);

@@ -1,4 +1,5 @@
 #include "workflow/mdStampa.h"
+#include "platform/LavoroInCorso.h"
 #include "app/Progresso.h"
 #include "app/ServiziComandi.h"
 #include "app/fvDatabase.h"
@@ -92,6 +93,7 @@ QString scriviFile(const QString &percorso, const QByteArray &byte)
 // any message about the file.
 void stampa(const std::function<ContenutoStampa()> &contenuto, const AttesaStampa &attesa)
 {
+    const fv::LavoroInCorso lavoro;
     if (!VerificaProgrammaStampa())
         return;
     Attesa inAttesa(attesa);

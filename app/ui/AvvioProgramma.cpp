@@ -9,6 +9,7 @@
 #include "app/ui/frmAbout.h"
 #include "app/ui/StileProgramma.h"
 #include "app/ui/frmMain.h"
+#include "platform/LavoroInCorso.h"
 #include "platform/Places.h"
 #include "platform/ui/QtInteraction.h"
 #include <QApplication>
@@ -17,7 +18,6 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QSocketNotifier>
-#include <QThread>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
@@ -51,15 +51,21 @@ public:
     }
 };
 
-// Leaves `finestra` as its Esc key does: a question gets its way out as its
-// answer, a wizard is cancelled, an import stops after the file in hand, a
-// page drops what was typed. One that takes no Esc now (while the program
-// waits, no key reaches a window) is rejected, or closed.
+// Gives `finestra` its Esc key: a question gets its way out as its answer, a
+// wizard is cancelled, an import stops after the file in hand, a page drops
+// what was typed, a window's own work (a transfer, a pass) is asked to stop.
+void DaiEsc(QWidget *finestra)
+{
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(finestra, &esc);
+}
+
+// Leaves `finestra` as its Esc key does. One that takes no Esc now is
+// rejected, or closed.
 void AnnullaComeEsc(QWidget *finestra)
 {
     QPointer<QWidget> guardia(finestra);
-    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(finestra, &esc);
+    DaiEsc(finestra);
     if (!guardia || !guardia->isVisible())
         return;
     if (auto *dialogo = qobject_cast<QDialog *>(guardia.data()))
@@ -72,21 +78,27 @@ void AnnullaComeEsc(QWidget *finestra)
 
 // The end the system asks for (SIGTERM, SIGINT, SIGHUP), carried out one
 // window at a time from the top. From the request on nothing more is shown:
-// each question is answered as by its Esc key. The window on top (a
-// message, a question, a list, a wizard, a page shown modally, the support
-// window) is left as by its Esc key; the one under it only once the first
-// has returned from its own loop, and with it the code that showed it, so
-// that no window is closed, and deleted, under a message it owns or under
-// its own code still running. With no such window left: during start-up,
-// start-up ends the program after the step in hand; later, once no wait is
-// under way, the windows left (the pages, dropping what was typed) go as by
-// their Esc key and the main window closes as by its close box.
+// each question is answered as by its Esc key, and the stop question of a
+// window's own work as by the user's Yes. The window on top (a message, a
+// question, a list, a wizard, a page shown modally, the support window) is
+// left as by its Esc key. While a window's own work is under way
+// (fv::LavoroInCorso: a transfer, a pass over the returns, an import,
+// writing a file, a wait for the companion program) that Esc is all it gets:
+// the work ends as its own stop ends it, at its next safe point, and nothing
+// is closed meanwhile. The window under one left by its Esc goes only once
+// the loop of the one above (fv::CicloFinestra) has returned, and with it
+// the code that showed it: no window is closed, and deleted, under a message
+// it owns or under its own code still running. With no window, no work and
+// no loop left: during start-up, start-up ends the program after the step in
+// hand; later, the windows left (the pages, dropping what was typed) go as
+// by their Esc key and the main window closes as by its close box.
 class TermineRichiesto : public QObject {
 public:
     explicit TermineRichiesto(FinestreQt &finestre) : QObject(&finestre), finestre_(finestre) {}
     ~TermineRichiesto() override
     {
         if (richiesto_) {
+            fv::ImpostaTermineRichiesto(false);
             fv::Interaction *attuale = fv::setInteraction(precedente_);
             if (attuale != &inChiusura_)
                 fv::setInteraction(attuale);
@@ -98,6 +110,7 @@ public:
         if (richiesto_)
             return;
         richiesto_ = true;
+        fv::ImpostaTermineRichiesto(true);
         precedente_ = fv::setInteraction(&inChiusura_);
         if (AvvioInCorso())
             RichiediTermineAvvio();
@@ -109,35 +122,38 @@ private:
 
     void prosegui()
     {
-        const int livello = QThread::currentThread()->loopLevel();
-        QWidget *modale = QApplication::activeModalWidget();
-        if (livelloAnnullata_ > 0) {
-            // The window cancelled last is still in its loop: what lies under
-            // it waits. A window opened since, on top, is cancelled at once.
-            const bool nuova = modale && modale != annullata_ && !sotto_.contains(modale);
-            if (livello >= livelloAnnullata_ && !nuova) {
-                if (annullata_ && annullata_->isVisible())
-                    annullata_->hide();
-                piuTardi();
-                return;
-            }
-            livelloAnnullata_ = 0;
-            sotto_.clear();
+        // The innermost window loop still running: when its window has been
+        // left (hidden, or gone), that loop is on its way back, and what lies
+        // under it waits for it.
+        const bool inCiclo = fv::CicloFinestra::Aperto();
+        auto *ultima = qobject_cast<QWidget *>(fv::CicloFinestra::Ultima());
+        if (inCiclo && !(ultima && ultima->isVisible())) {
+            piuTardi();
+            return;
         }
+        QWidget *modale = QApplication::activeModalWidget();
+        if (!modale && ultima)
+            modale = ultima;
         if (modale) {
-            annullata_ = modale;
-            livelloAnnullata_ = qMax(livello, 1);
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (w != modale && w->isVisible() && w->isModal())
-                    sotto_.append(w);
-            AnnullaComeEsc(modale);
+            if (fv::LavoroInCorso::Attivo()) {
+                // Its Esc once: the work stops as by the user's stop, and the
+                // window stays until the work is over.
+                if (modale != escDuranteLavoro_) {
+                    escDuranteLavoro_ = modale;
+                    DaiEsc(modale);
+                }
+            } else {
+                escDuranteLavoro_ = nullptr;
+                AnnullaComeEsc(modale);
+            }
             piuTardi();
             return;
         }
         if (AvvioInCorso())
             return;
-        // A wait of the main window, or a transfer, still under way.
-        if (livello > 1) {
+        // A work of the main window (writing a supply, a wait for the
+        // companion program) still under way: it ends first.
+        if (fv::LavoroInCorso::Attivo() || inCiclo) {
             piuTardi();
             return;
         }
@@ -162,9 +178,7 @@ private:
     InterazioneInChiusura inChiusura_;
     fv::Interaction *precedente_ = nullptr;
     bool richiesto_ = false;
-    QPointer<QWidget> annullata_;
-    QList<QPointer<QWidget>> sotto_;
-    int livelloAnnullata_ = 0;
+    QPointer<QWidget> escDuranteLavoro_;
 };
 
 FinestreQt::FinestreQt() : termine_(new TermineRichiesto(*this))

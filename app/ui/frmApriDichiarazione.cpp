@@ -1,4 +1,5 @@
 #include "app/ui/frmApriDichiarazione.h"
+#include "platform/LavoroInCorso.h"
 #include "platform/ui/FinestraFissa.h"
 #include "platform/Twips.h"
 #include "app/fvGestioneTabelle.h"
@@ -78,6 +79,7 @@ void frmApriDichiarazione::Mostra(QWidget *owner)
     }
     if (const QScreen *schermo = owner ? owner->screen() : QGuiApplication::primaryScreen())
         dialogo.move(schermo->availableGeometry().center() - dialogo.rect().center());
+    fv::CicloFinestra ciclo(&dialogo);
     dialogo.exec();
 }
 

@@ -52,18 +52,22 @@ PaginaMenuWeb::PaginaMenuWeb(QWidget *contenitore, QObject *parent) : PaginaMenu
     }
     QPointer<PaginaMenuWeb> io(this);
     AscoltoMotoreWeb ascolto;
-    ascolto.console = [io](const QString &riga) {
-        if (io && riga.startsWith(kMarcaTitolo))
+    ascolto.console = [io, viva = viva_](const QString &riga) {
+        if (*viva && io && riga.startsWith(kMarcaTitolo))
             emit io->TitoloAssegnato(riga.mid(kMarcaTitolo.size()));
     };
-    ascolto.caricato = [io](bool ok) {
-        if (io)
+    ascolto.caricato = [io, viva = viva_](bool ok) {
+        if (*viva && io)
             io->Completato(ok);
     };
     motore_ = fabbrica->Crea(contenitore, ScriptTitolo(), std::move(ascolto));
 }
 
-PaginaMenuWeb::~PaginaMenuWeb() = default;
+PaginaMenuWeb::~PaginaMenuWeb()
+{
+    *viva_ = false;
+    motore_.reset();
+}
 
 QWidget *PaginaMenuWeb::Vista()
 {
@@ -102,8 +106,16 @@ void PaginaMenuWeb::Completato(bool ok)
 
 void PaginaMenuWeb::EseguiScript(const QString &script, std::function<void(const QVariant &)> risultato)
 {
-    if (motore_)
-        motore_->EseguiScript(script, std::move(risultato));
+    if (!motore_)
+        return;
+    if (!risultato) {
+        motore_->EseguiScript(script, {});
+        return;
+    }
+    motore_->EseguiScript(script, [viva = viva_, risultato = std::move(risultato)](const QVariant &v) {
+        if (*viva)
+            risultato(v);
+    });
 }
 
 void PaginaMenuWeb::InviaMessaggio(const QString &messaggio)

@@ -46,6 +46,9 @@ public:
     void EseguiScript(const QString &script, std::function<void(const QVariant &)> risultato = {});
 
 private:
+    // False once the page is being destroyed: the answers the engine still
+    // owes (it gives them while its page goes) reach no one.
+    std::shared_ptr<bool> viva_ = std::make_shared<bool>(true);
     std::unique_ptr<MotoreWeb> motore_;
 
     void Completato(bool ok);

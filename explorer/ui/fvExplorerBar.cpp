@@ -158,6 +158,14 @@ fvExplorerBar::fvExplorerBar(QWidget *host, EventiExplorerBar *eventi)
 
 fvExplorerBar::~fvExplorerBar()
 {
+    // The page goes first, while the bar is whole: an answer its script
+    // still owes comes, if at all, while the page is destroyed, and reaches
+    // nothing of the bar.
+    if (pagina_) {
+        pagina_->disconnect(this);
+        delete pagina_;
+        pagina_ = nullptr;
+    }
     FineAttesa();
     if (cursore_)
         cursore_->Osserva({});

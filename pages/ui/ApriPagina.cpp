@@ -1,4 +1,5 @@
 #include "pages/ui/ApriPagina.h"
+#include "platform/LavoroInCorso.h"
 
 #include "app/CatalogoPagine.h"
 #include "app/ServiziComandi.h"
@@ -66,6 +67,7 @@ FormQuadro *ApriPagina(const QString &nomeForm, bool attendi)
     }
     if (attendi) {
         pagina->setWindowModality(Qt::ApplicationModal);
+        fv::CicloFinestra ciclo(pagina);
         pagina->exec();
         return nullptr;
     }

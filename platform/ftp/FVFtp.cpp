@@ -1,5 +1,6 @@
 #include "platform/ftp/FVFtp.h"
 #include "platform/FvError.h"
+#include "platform/LavoroInCorso.h"
 #include "platform/ftp/ElencoFtp.h"
 #include "platform/ftp/LibreriaCurl.h"
 #include <QDir>
@@ -896,6 +897,8 @@ int32_t AttendiFtp(FVFtp &ftp)
     const quint64 obiettivo = ftp.OperazioniAvviate();
     if (ftp.OperazioniCompletate() >= obiettivo)
         return ftp.UltimoEsito();
+    // A wait that is no window: the work it belongs to ends first.
+    const LavoroInCorso lavoro;
     QPointer<FVFtp> p(&ftp);
     int32_t esito = CURLE_ABORTED_BY_CALLBACK;
     bool finito = false;

@@ -1,4 +1,5 @@
 #include "platform/ui/QtInteraction.h"
+#include "platform/LavoroInCorso.h"
 #include "platform/OutsideFile.h"
 #include "platform/ui/FinestraFissa.h"
 #include <QApplication>
@@ -480,6 +481,7 @@ private:
         connect(&dialogo, &QFileDialog::filterSelected, &dialogo, [&](const QString &filtro) {
             dialogo.setDefaultSuffix(filtro == filtroTesto ? estensione : QString());
         });
+        CicloFinestra ciclo(&dialogo);
         if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
             return;
         QString percorso = dialogo.selectedFiles().constFirst();
@@ -587,6 +589,7 @@ MsgAnswer QtInteraction::messageBoxElenco(const QString &text, const QStringList
 {
     FinestraElenco finestra(ProprietarioMessaggio(), title.isEmpty() ? applicationTitle() : title, text, elenco,
                             domanda, style, Contenuto::Elenco, TestoConElenco(text, elenco, domanda));
+    CicloFinestra ciclo(&finestra);
     finestra.exec();
     return finestra.risposta(style);
 }
@@ -597,6 +600,7 @@ MsgAnswer QtInteraction::messageBox(const QString &text, int style, const QStrin
         const PartiMessaggio p = partiMessaggio(text, style);
         FinestraElenco finestra(ProprietarioMessaggio(), title.isEmpty() ? applicationTitle() : title,
                                 p.apertura, {p.corpo}, p.domanda, style, Contenuto::Testo, text);
+        CicloFinestra ciclo(&finestra);
         finestra.exec();
         return finestra.risposta(style);
     }
@@ -641,7 +645,10 @@ MsgAnswer QtInteraction::messageBox(const QString &text, int style, const QStrin
         escape = 0;
     if (escape >= 0)
         box.setEscapeButton(buttons[escape]);
-    box.exec();
+    {
+        CicloFinestra ciclo(&box);
+        box.exec();
+    }
     for (int i = 0; i < buttons.size(); ++i)
         if (box.clickedButton() == buttons[i])
             return defs[i].answer;
@@ -668,6 +675,7 @@ std::optional<QString> QtInteraction::inputBox(const QString &prompt, const QStr
     if (dlg.layout())
         dlg.layout()->setSizeConstraint(QLayout::SetNoConstraint);
     dlg.setFixedSize(std::max(dlg.width(), larghezzaVoluta(&dlg)), dlg.height());
+    CicloFinestra ciclo(&dlg);
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
     return dlg.textValue();

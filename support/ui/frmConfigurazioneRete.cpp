@@ -1,4 +1,5 @@
 #include "support/ui/frmConfigurazioneRete.h"
+#include "platform/LavoroInCorso.h"
 #include "platform/ui/FinestraFissa.h"
 #include "platform/Twips.h"
 #include "app/mdGenerale.h"
@@ -576,7 +577,10 @@ QString MostraConfigurazioneRete(const QString &percorsoPrecedente, const QStrin
     frmConfigurazioneRete finestra(proprietario);
     finestra.cPercorsoPrecedente = percorsoPrecedente;
     finestra.cCartellaArchivi = cartellaArchivi;
-    finestra.exec();
+    {
+        fv::CicloFinestra ciclo(&finestra);
+        finestra.exec();
+    }
     return finestra.cNuovoPercorso;
 }
 

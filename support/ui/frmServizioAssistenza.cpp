@@ -1,4 +1,5 @@
 #include "support/ui/frmServizioAssistenza.h"
+#include "platform/LavoroInCorso.h"
 #include "platform/OutsideFile.h"
 #include "support/ui/FinestraAssistenza.h"
 
@@ -613,6 +614,7 @@ void frmServizioAssistenza::AggiungiBarra(qint64 passo)
 
 void frmServizioAssistenza::SchedaConferma(DatiInput &, int32_t &)
 {
+    const fv::LavoroInCorso lavoro;
     fvExplorerBar1->ContinuaSuConferma = false;
     lInvioAnnullato = false;
     lFtpErrore = false;
@@ -639,6 +641,9 @@ void frmServizioAssistenza::SchedaConferma(DatiInput &, int32_t &)
     };
     const auto fallito = [&](const QString &motivo) {
         ripristina();
+        // Nothing of an interrupted or failed send stays behind, the copy
+        // of the archive included; another try makes them anew.
+        SvuotaCartella(CartellaLavoro());
         if (!motivo.isEmpty())
             fv::MsgBox(QStringLiteral("La richiesta al Servizio Assistenza non è stata inviata:\r\n") + motivo,
                        fv::vbExclamation, TitoloAssistenza);
@@ -881,6 +886,7 @@ void frmServizioAssistenza::RiceviMessaggi()
         return;
     if (fvExplorerBar1->SchedaInput() != 0)
         MostraScheda(0);
+    const fv::LavoroInCorso lavoro;
     lRicezioneInCorso = true;
     grdCronologia->setMaximumHeight(std::max(40, grdCronologia->height() - (Px(this, 975, false) - Px(this, 200, false))));
     grdCronologia->setUpdatesEnabled(true);
@@ -1197,8 +1203,8 @@ void frmServizioAssistenza::PremiPulsante(int indice)
         if (lInvioInCorso) {
             if (lInvioAnnullato)
                 return;
-            if (fv::MsgBox(QStringLiteral("Si è sicuri di voler interrompere la richiesta al Servizio Assistenza ?"),
-                           fv::vbYesNo | fv::vbExclamation, TitoloAssistenza) != fv::vbYes)
+            if (!fv::ConfermaInterruzione(QStringLiteral("Si è sicuri di voler interrompere la richiesta al Servizio Assistenza ?"),
+                                          fv::vbYesNo | fv::vbExclamation, TitoloAssistenza))
                 return;
             fv::MsgBox(QStringLiteral("La richiesta al Servizio Assistenza è stata interrotta dall'utente!"),
                        fv::vbExclamation, TitoloAssistenza);
@@ -1249,12 +1255,20 @@ void frmServizioAssistenza::CliccaLink(int indice)
 
 bool frmServizioAssistenza::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
-        cmdButton[0]->isVisible()) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
         auto *w = qobject_cast<QWidget *>(watched);
         if (w && w->window() == this) {
-            PremiPulsante(0);
-            return true;
+            if (cmdButton[0]->isVisible()) {
+                PremiPulsante(0);
+                return true;
+            }
+            // Elsewhere Esc is the window's "Chiudi", wherever the focus is,
+            // its menu page included; not while answers are being received.
+            QPushButton *chiudi = fvExplorerBar1->ButtonANNULLA();
+            if (!lRicezioneInCorso && !lInvioInCorso && chiudi->isVisible() && chiudi->isEnabled()) {
+                chiudi->click();
+                return true;
+            }
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -1274,6 +1288,7 @@ void frmServizioAssistenza::Mostra(QWidget *proprietario)
     QEventLoop attesa;
     connect(finestra.data(), &QObject::destroyed, &attesa, &QEventLoop::quit);
     finestra->show();
+    fv::CicloFinestra ciclo(finestra);
     if (finestra)
         attesa.exec();
 }

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <QWidget>
 #include <functional>
 
 namespace fvtest {
@@ -36,6 +37,28 @@ public:
 
 private:
     fv::Interaction *prima_;
+};
+
+// Watches a window's close from before its owner's own handling: `allaChiusura`
+// runs when the close comes (for a main window: before the program's
+// shut-down), the close then goes on as ever.
+class OsservaChiusura : public QObject {
+public:
+    OsservaChiusura(QWidget *finestra, std::function<void()> allaChiusura) : allaChiusura_(std::move(allaChiusura))
+    {
+        finestra->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *evento) override
+    {
+        if (evento->type() == QEvent::Close && allaChiusura_)
+            allaChiusura_();
+        return false;
+    }
+
+private:
+    std::function<void()> allaChiusura_;
 };
 
 // Runs the application's message loop until the program ends it; the exit

@@ -9,6 +9,7 @@
 #include "explorer/ui/fvExplorerBar.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QPushButton>
@@ -177,5 +178,46 @@ INSTANTIATE_TEST_SUITE_P(Pagine, PaginaWebTest,
                          ::testing::Values(PaginaSpedita{"frmServizioAssistenza", 3},
                                            PaginaSpedita{"frmTeleAssistenza", 1}),
                          [](const auto &info) { return std::string(info.param.finestra); });
+
+} // namespace
+
+namespace {
+
+// A page destroyed while its scripts still owe answers (its window closed at
+// that moment): the engine gives them while the page goes, and they reach
+// no one, neither the callers nor the page's own signals.
+TEST(PaginaWebInChiusura, LeRisposteAncoraDovuteNonArrivanoANessuno)
+{
+    fvtest::TempHome casa;
+    const QString file = casa.file(QStringLiteral("pagina.htm"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html><body><input id=\"txtRicerca\" value=\"x\"><p id=\"a\">a</p></body></html>");
+    }
+    QWidget contenitore;
+    auto pagina = std::make_unique<PaginaMenuWeb>(&contenitore);
+    if (!pagina->Vista())
+        GTEST_SKIP() << "motore delle pagine non disponibile";
+    bool caricata = false;
+    int segnali = 0;
+    QObject::connect(pagina.get(), &PaginaMenu::DocumentoCompletato, [&](bool ok, const ElementiPagina &) {
+        caricata = ok;
+        ++segnali;
+    });
+    QObject::connect(pagina.get(), &PaginaMenu::TitoloAssegnato, [&](const QString &) { ++segnali; });
+    pagina->Carica(file);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return caricata; }, kAttesa));
+    segnali = 0;
+    int risposte = 0;
+    // A script that keeps the page busy for a while, and a reading after it.
+    pagina->EseguiScript(QStringLiteral("(function(){var t=Date.now();while(Date.now()-t<300){}"
+                                        "document.title='fine';return 1;})()"),
+                         [&](const QVariant &) { ++risposte; });
+    pagina->LeggiRicerca([&](const QString &, bool) { ++risposte; });
+    pagina.reset();
+    EXPECT_EQ(risposte, 0);
+    EXPECT_EQ(segnali, 0);
+}
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "common/MessaggiVeri.h"
 #include "common/ScriptedInteraction.h"
 #include "explorer/PaginaFinta.h"
+#include "explorer/PaginaMenu.h"
 #include "explorer/PosizionePagina.h"
 #include "explorer/ui/fvExplorerBar.h"
 #include "ftp/ServerFtp.h"
@@ -34,6 +35,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include <sqlite3.h>
 #include <zip.h>
@@ -388,6 +390,7 @@ TEST_P(ServerCheRifiuta, InvioNonRiuscitoDettoSenzaRigaESenzaResti)
     EXPECT_FALSE(domande.messages().join(u'|').contains(server.password()));
     EXPECT_TRUE(a.Righe().empty());
     EXPECT_TRUE(fileRemoti(QStringLiteral("INVIO")).isEmpty()) << fileRemoti(QStringLiteral("INVIO")).join(u' ').toStdString();
+    temporaneaPulita();
     // The card stays with what was written, to try again.
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->txtProblema->toPlainText(), kDescrizione);
@@ -405,11 +408,9 @@ INSTANTIATE_TEST_SUITE_P(Permessi, ServerCheRifiuta,
 class InvioLento : public FinestraAssistenza {
 protected:
     InvioLento() : FinestraAssistenza(ServerFtp::Opzioni{.limiteByte = 64 * 1024}) {}
-};
 
-TEST_F(InvioLento, AnnullaInterrompeECancellaIlFileTemporaneo)
-{
     // A database that does not shrink in the package: the upload takes a while.
+    void Zavorra()
     {
         auto db = Database::Apri(a.dati + FileDatabaseDichiarazioni, false);
         QByteArray casuale(1024 * 1024, '\0');
@@ -421,6 +422,16 @@ TEST_F(InvioLento, AnnullaInterrompeECancellaIlFileTemporaneo)
         db->Execute(QStringLiteral("CREATE TABLE Zavorra (Dati BLOB)"));
         db->Execute(QStringLiteral("INSERT INTO Zavorra VALUES (?)"), {casuale});
     }
+    // Whether the upload's temporary file is on the server.
+    bool TemporaneoSulServer() const
+    {
+        return fileRemoti(QStringLiteral("INVIO")).contains("_Dicor2016-" + kProtocollo + ".TMP");
+    }
+};
+
+TEST_F(InvioLento, AnnullaInterrompeECancellaIlFileTemporaneo)
+{
+    Zavorra();
     apri();
     a.Riga("Dicor2016", QStringLiteral("20160101-1"), "I", "A", "2016-01-01 09:00:00", "Prima");
     w->CaricaCronologia();
@@ -431,7 +442,7 @@ TEST_F(InvioLento, AnnullaInterrompeECancellaIlFileTemporaneo)
     // Once the upload is under way (its temporary file on the server, bytes
     // counted on the bar), or after 30 seconds at most, Esc interrupts it.
     QObject::connect(&sorveglia, &QTimer::timeout, w.get(), [&] {
-        temporaneoVisto = fileRemoti(QStringLiteral("INVIO")).contains("_Dicor2016-" + kProtocollo + ".TMP");
+        temporaneoVisto = TemporaneoSulServer();
         if (!(temporaneoVisto && w->barProgress->value() > 4000) && trascorso.elapsed() < 30000)
             return;
         sorveglia.stop();
@@ -463,7 +474,72 @@ TEST_F(InvioLento, AnnullaInterrompeECancellaIlFileTemporaneo)
     EXPECT_TRUE(temporaneoVisto);
     EXPECT_TRUE(fileRemoti(QStringLiteral("INVIO")).isEmpty());
     EXPECT_EQ(a.Righe().size(), 1u);
+    temporaneaPulita();
     EXPECT_TRUE(w->isVisible());
+}
+
+// The system asks the program to end (a logout) while the window, opened as
+// the program opens it (modal, over the main window, going when closed),
+// sends a request on a slow link: nothing is asked, the upload stops as the
+// window's Annulla with Yes stops it, leaving nothing on the server, in the
+// history or in the temporary folder; the window goes only once its send is
+// over, and only then does the program end as its main window's close box
+// ends it.
+TEST_F(InvioLento, LaRichiestaDiTermineDuranteLInvioLoInterrompeEChiudeIlProgramma)
+{
+    Zavorra();
+    a.Configura(server.host(), server.utente(), server.password(), QStringLiteral("base/"));
+    a.Riga("Dicor2016", QStringLiteral("20160101-1"), "I", "A", "2016-01-01 09:00:00", "Prima");
+    FinestreQt qt;
+    qt.MostraFinestraPrincipale();
+    QPointer<frmServizioAssistenza> finestra;
+    bool inInvio = false;
+    bool richiestaInInvio = false;
+    bool finestraAllaChiusura = true;
+    fvtest::OsservaChiusura chiusura(qt.principale(), [&] { finestraAllaChiusura = !finestra.isNull(); });
+    QTimer sorveglia;
+    // Once the upload is under way (its temporary file on the server), the
+    // request comes.
+    QObject::connect(&sorveglia, &QTimer::timeout, [&] {
+        if (!TemporaneoSulServer())
+            return;
+        sorveglia.stop();
+        richiestaInInvio = inInvio;
+        qt.RichiediTermine();
+    });
+    QTimer::singleShot(0, [&qt] { frmServizioAssistenza::Mostra(qt.principale()); });
+    QTimer::singleShot(0, [&] {
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<frmServizioAssistenza *>(t))
+                finestra = f;
+        ASSERT_TRUE(finestra);
+        ASSERT_NE(pagina, nullptr);
+        pagina->Completa(Elementi());
+        finestra->orologio = [] { return kAdesso; };
+        finestra->osservaFtp = [&](const QString &operazione) {
+            if (operazione == u"UploadFile")
+                sorveglia.start(20);
+        };
+        finestra->CliccaLink(14);
+        finestra->txtMittente->setText(QStringLiteral("Rossi S.r.l."));
+        finestra->txtUtente->setText(QStringLiteral("Mario"));
+        finestra->txtOggetto->setText(QStringLiteral("Stampa quadro VE"));
+        finestra->txtProblema->setPlainText(kDescrizione);
+        domande.answer(fv::vbOK, QStringLiteral("accertarsi di essere connessi"));
+        inInvio = true;
+        finestra->fvExplorerBar1->ButtonOK()->click();
+        inInvio = false;
+    });
+    EXPECT_EQ(fvtest::CicloDelProgramma(), 0);
+    EXPECT_TRUE(richiestaInInvio);
+    EXPECT_FALSE(finestraAllaChiusura);
+    EXPECT_TRUE(finestra.isNull());
+    EXPECT_FALSE(qt.principale()->isVisible());
+    EXPECT_EQ(domande.pending(), 0);
+    EXPECT_EQ(domande.asked().size(), 1) << domande.messages().join(u'|').toStdString();
+    EXPECT_TRUE(fileRemoti(QStringLiteral("INVIO")).isEmpty());
+    EXPECT_EQ(a.Righe().size(), 1u);
+    temporaneaPulita();
 }
 
 // ---- Test mode there and back ------------------------------------------------------------
@@ -786,6 +862,53 @@ TEST_F(FinestraAssistenza, AnnullaEdEscTornanoAllaCronologia)
         EXPECT_TRUE(w->isVisible());
     }
     EXPECT_TRUE(domande.asked().isEmpty());
+}
+
+// Esc closes the window opened as the program opens it, wherever the focus
+// is (its menu page, its history, a button): nothing is left modal over the
+// main window, whose commands work again.
+TEST_F(FinestraAssistenza, EscChiudeLaFinestraOvunqueSiaIlFuoco)
+{
+    a.Configura(server.host(), server.utente(), server.password(), QStringLiteral("base/"));
+    a.Riga("Dicor2016", QStringLiteral("P2"), "I", "A", "2016-03-05 10:00:00", "Aperta", "Seconda");
+    const struct {
+        const char *nome;
+        std::function<QWidget *(frmServizioAssistenza *)> fuoco;
+    } casi[] = {
+        {"pagina del menu", [](frmServizioAssistenza *f) { return f->fvExplorerBar1->HTMLMenu()->Vista(); }},
+        {"cronologia", [](frmServizioAssistenza *f) -> QWidget * { return f->grdCronologia; }},
+        {"pulsante Chiudi", [](frmServizioAssistenza *f) -> QWidget * { return f->fvExplorerBar1->ButtonANNULLA(); }},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        QPointer<frmServizioAssistenza> finestra;
+        QTimer::singleShot(0, [&] {
+            for (QWidget *t : QApplication::topLevelWidgets())
+                if (auto *f = qobject_cast<frmServizioAssistenza *>(t))
+                    finestra = f;
+            ASSERT_TRUE(finestra);
+            ASSERT_NE(pagina, nullptr);
+            pagina->Completa(Elementi());
+            ASSERT_TRUE(QTest::qWaitForWindowActive(finestra));
+            QWidget *fuoco = c.fuoco(finestra);
+            ASSERT_NE(fuoco, nullptr);
+            fuoco->setFocus();
+            QTest::keyClick(fuoco, Qt::Key_Escape);
+        });
+        // Should Esc not close it, the test does not wait for ever.
+        QTimer scadenza;
+        scadenza.setSingleShot(true);
+        QObject::connect(&scadenza, &QTimer::timeout, [&] {
+            if (finestra)
+                finestra->close();
+        });
+        scadenza.start(10000);
+        frmServizioAssistenza::Mostra(nullptr);
+        EXPECT_TRUE(scadenza.isActive());
+        EXPECT_TRUE(finestra.isNull());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    EXPECT_TRUE(domande.asked().isEmpty()) << domande.messages().join(u'|').toStdString();
 }
 
 TEST_F(FinestraAssistenza, IlComandoMostraLaFinestraModale)

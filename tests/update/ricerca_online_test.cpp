@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -377,6 +378,45 @@ TEST_F(RicercaLenta, AnnullaDuranteIlDownloadNonEstraeNulla)
     EXPECT_TRUE(cartellaAggiornamenti().isEmpty());
     EXPECT_FALSE(QFile::exists(copiaConservata()));
     EXPECT_LT(vista.progressi.last(), pacchettoServer.size());
+    // No part of the package is left behind.
+    EXPECT_FALSE(QFile::exists(MainUpdate::PercorsoTemporaneo() + QStringLiteral("UPDATE.ZIP")));
+}
+
+// Esc in the search window while the package is downloaded is its Annulla:
+// the download stops, nothing of it is kept or extracted.
+TEST_F(RicercaLenta, EscDuranteIlDownloadELAnnullaDellaFinestra)
+{
+    impostaFinestreAggiornamento(nullptr);
+    const QByteArray grande = installatore(home.path() + QStringLiteral("grande.msi"), "1.2.0");
+    zipfixture::Voce riempimento = zipfixture::file("dati.bin", std::string(3 * 1024 * 1024, 'q'));
+    riempimento.metodo = ZIP_CM_STORE;
+    pacchettoServer = archivio(remota + QStringLiteral("dicor2016update.exe"),
+                               {zipfixture::file("Dicor2016.msi", grande.toStdString()),
+                                zipfixture::file("Dicor2016.msi.sig", firma.firma(grande).toStdString()), riempimento},
+                               blocco("1.2.0"));
+    pubblicaElenco("1.2.0");
+    fvtest::ScriptedInteraction dialogo;
+    dialogo.answer(fv::vbYes, QStringLiteral("E' disponibile"));
+    dialogo.answer(fv::vbOK, QStringLiteral("L'aggiornamento automatico è stato interrotto dall'utente!"));
+    dialogo.answer(fv::vbOK, QStringLiteral("Errore nell'operazione di download dell'aggiornamento"));
+    // Once bytes of the package have come, Esc.
+    bool premuto = false;
+    QTimer sorveglia;
+    QObject::connect(&sorveglia, &QTimer::timeout, [&] {
+        auto *f = qobject_cast<frmRicerca *>(QApplication::activeModalWidget());
+        if (!f || !f->barProgress->isVisible() || f->barProgress->value() <= 0 || !f->cmdButton->isEnabled())
+            return;
+        sorveglia.stop();
+        premuto = true;
+        QTest::keyClick(f, Qt::Key_Escape);
+    });
+    sorveglia.start(20);
+    cFVUpdate agg;
+    EXPECT_FALSE(agg.Aggiorna());
+    EXPECT_TRUE(premuto);
+    EXPECT_EQ(dialogo.pending(), 0) << dialogo.messages().join(u'|').toStdString();
+    EXPECT_TRUE(cartellaAggiornamenti().isEmpty());
+    EXPECT_FALSE(QFile::exists(MainUpdate::PercorsoTemporaneo() + QStringLiteral("UPDATE.ZIP")));
 }
 
 // The component's own search window, through Aggiorna.

@@ -4,7 +4,9 @@
 #include "ArchivioForniture.h"
 #include "app/mdDatiDichiarazione.h"
 #include "app/Progresso.h"
+#include "app/ui/AvvioProgramma.h"
 #include "common/FinestraElenco.h"
+#include "common/MessaggiVeri.h"
 #include "common/ScriptedInteraction.h"
 #include "platform/Cp1252.h"
 #include "workflow/mdFileTelematico.h"
@@ -13,6 +15,7 @@
 #include "app/ServiziEsterni.h"
 #include <QBuffer>
 #include <QSaveFile>
+#include <QTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -55,6 +58,39 @@ TEST_F(FileTelematico, FornituraDiDichiarazioniByteEsatta)
     EXPECT_EQ(fornitura("ROSSI", true), "");
     EXPECT_EQ(attese, 11);
     EXPECT_TRUE(domande.asked().isEmpty());
+    EXPECT_EQ(fileNellaCartella(), QStringList{"IVA16007.FV"});
+}
+
+// The system asks the program to end (a logout) while the supply is being
+// written: the writer finishes the file, whole and the same as without the
+// request, with the archive open, and only then does the program end as its
+// main window's close box ends it.
+TEST_F(FileTelematico, LaRichiestaDiTermineDuranteLaScritturaLaLasciaFinire)
+{
+    dichiarazioniAttese();
+    FinestreQt qt;
+    qt.MostraFinestraPrincipale();
+    bool inScrittura = false;
+    bool richiestaInScrittura = false;
+    bool inScritturaAllaChiusura = true;
+    fvtest::OsservaChiusura chiusura(qt.principale(), [&] { inScritturaAllaChiusura = inScrittura; });
+    EsitoFile esito;
+    QTimer::singleShot(0, [&] {
+        inScrittura = true;
+        // At the writer's first yield.
+        QTimer::singleShot(0, [&] {
+            richiestaInScrittura = inScrittura;
+            qt.RichiediTermine();
+        });
+        esito = CreaFileTelematico(richiesta({"ROSSI", "VERDI"}, 7));
+        inScrittura = false;
+    });
+    EXPECT_EQ(fvtest::CicloDelProgramma(), 0);
+    EXPECT_TRUE(richiestaInScrittura);
+    EXPECT_FALSE(inScritturaAllaChiusura);
+    EXPECT_FALSE(qt.principale()->isVisible());
+    ASSERT_EQ(esito.stato, EsitoFile::Scritto);
+    EXPECT_EQ(leggi(esito.percorso), atteso("IVA16007.FV"));
     EXPECT_EQ(fileNellaCartella(), QStringList{"IVA16007.FV"});
 }
 

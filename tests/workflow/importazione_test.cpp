@@ -9,6 +9,8 @@
 #include "app/fvGestioneTabelle.h"
 #include "app/mdDatiDichiarazione.h"
 #include "app/mdGenerale.h"
+#include "app/ui/AvvioProgramma.h"
+#include "common/MessaggiVeri.h"
 #include "classlib/FVCodiceFiscale.h"
 #include "classlib/ProgramSettings.h"
 #include "common/FileNonOrdinari.h"
@@ -25,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <random>
 
@@ -1178,6 +1181,55 @@ TEST_F(Importazione, AnnullataFinisceIlFileInCorsoELasciaGliAltri)
     EXPECT_EQ(righe(QStringLiteral("Dichiarazione0"), QStringLiteral("AAA")).value("VH001001/1"), QStringLiteral("9"));
     EXPECT_TRUE(log.endsWith(QStringLiteral("\nIMPORTAZIONE DATI ANNULLATA DALL'UTENTE!!"))) << log.toStdString();
     EXPECT_EQ(log.count(QStringLiteral("IMPORTAZIONE DITTA")), 1);
+}
+
+// The system asks the program to end (a logout) while the import window,
+// opened as the program opens it, reads the first of three files: the import
+// stops after the file in hand as its Esc stops it, the window goes once the
+// import is over, and only then does the program end as its main window's
+// close box ends it. The files not begun keep their names.
+TEST_F(Importazione, LaRichiestaDiTermineFinisceIlFileInCorsoEChiudeIlProgramma)
+{
+    for (const char *nome : {"DM110AAA.DAT", "DM110BBB.DAT", "DM110CCC.DAT"})
+        fileDitta(QString::fromLatin1(nome), {QStringLiteral("DA00002  =") + cfRossi, riga("VH001001", '=', "9")});
+    RegistraImportazioni();
+    fvtest::ScriptedInteraction silenzio;
+    FinestreQt qt;
+    qt.MostraFinestraPrincipale();
+    bool inImportazione = false;
+    bool richiestaInImportazione = false;
+    bool inImportazioneAllaChiusura = true;
+    fvtest::OsservaChiusura chiusura(qt.principale(), [&] { inImportazioneAllaChiusura = inImportazione; });
+    QTimer::singleShot(0, [&] {
+        inImportazione = true;
+        serviziAvvio().MostraImportazione(home.file(QStringLiteral("EXPORT/")), false);
+        inImportazione = false;
+    });
+    QTimer::singleShot(0, [&] {
+        auto *finestra = qobject_cast<frmImportazione *>(QApplication::activeModalWidget());
+        ASSERT_NE(finestra, nullptr);
+        // At the first line of the log, while the first file is read.
+        QObject::connect(finestra->txtInfo, &QPlainTextEdit::textChanged, finestra, [&] {
+            if (!richiestaInImportazione) {
+                richiestaInImportazione = true;
+                qt.RichiediTermine();
+            }
+            // A slow archive: the termination's own steps come while the
+            // file in hand is imported.
+            QThread::msleep(30);
+        });
+    });
+    EXPECT_EQ(fvtest::CicloDelProgramma(), 0);
+    EXPECT_TRUE(richiestaInImportazione);
+    EXPECT_FALSE(inImportazioneAllaChiusura);
+    EXPECT_FALSE(qt.principale()->isVisible());
+    EXPECT_TRUE(silenzio.asked().isEmpty()) << silenzio.messages().join(u'|').toStdString();
+    EXPECT_TRUE(esiste(QStringLiteral("DM110AAA.OLD")));
+    EXPECT_TRUE(esiste(QStringLiteral("DM110BBB.DAT")));
+    EXPECT_TRUE(esiste(QStringLiteral("DM110CCC.DAT")));
+    apriIva();
+    EXPECT_EQ(righe(QStringLiteral("Dichiarazione0"), QStringLiteral("AAA")).value("VH001001/1"), QStringLiteral("9"));
+    EXPECT_FALSE(inCatalogo(QStringLiteral("BBB")));
 }
 
 // Devices, FIFOs, links to them and a file far too large: each is refused

@@ -7,6 +7,8 @@
 #include "app/fvGestioneTabelle.h"
 #include "app/mdDatiDichiarazione.h"
 #include "app/mdSalvaDichiarazione.h"
+#include "app/ui/AvvioProgramma.h"
+#include "common/MessaggiVeri.h"
 #include "common/ScriptedInteraction.h"
 #include "workflow/mdTelematico.h"
 #include "workflow/ui/frmWizardIntermediario.h"
@@ -20,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 using namespace dicor;
@@ -383,6 +386,52 @@ TEST_F(WizardIntermediario, InterruzioneDuranteIlPassaggio)
     EXPECT_EQ(valore("Dichiarazione0", "ROSSI", "B89"), cfIntermediario);
     EXPECT_EQ(valore("Comunicazione0", "ROSSI", "B40"), cfIntermediario);
     EXPECT_TRUE(valore("Dichiarazione0", "VERDI", "B89").isEmpty());
+}
+
+// The system asks the program to end (a logout) during the pass, the wizard
+// opened as the program opens it: nothing is asked, the pass stops after the
+// return in hand as the user's "Annulla" with Yes stops it, the wizard goes
+// once its pass is over, and only then does the program end as its main
+// window's close box ends it.
+TEST_F(WizardIntermediario, LaRichiestaDiTermineFermaIlPassaggioDopoLaDichiarazioneInCorso)
+{
+    RegistraWizardIntermediario();
+    FinestreQt qt;
+    qt.MostraFinestraPrincipale();
+    bool richiestaNelPassaggio = false;
+    bool wizardAperto = false;
+    bool wizardApertoAllaChiusura = true;
+    fvtest::OsservaChiusura chiusura(qt.principale(), [&] { wizardApertoAllaChiusura = wizardAperto; });
+    QTimer::singleShot(0, [&] {
+        wizardAperto = true;
+        serviziComandi().AssegnaIntermediario();
+        wizardAperto = false;
+    });
+    QTimer::singleShot(0, [&] {
+        auto *w = qobject_cast<frmWizardIntermediario *>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        compila(*w);
+        // A slow archive: each step of the pass takes a while, so that the
+        // termination's own steps come while the return in hand is written.
+        QObject::connect(w->barProgress, &QProgressBar::valueChanged, w, [] { QThread::msleep(30); });
+        // At the pass's first yield.
+        QTimer::singleShot(0, w, [&, w] {
+            richiestaNelPassaggio = w->InEsecuzione();
+            qt.RichiediTermine();
+        });
+        w->cmdNav[4]->click();
+    });
+    EXPECT_EQ(fvtest::CicloDelProgramma(), 0);
+    EXPECT_TRUE(richiestaNelPassaggio);
+    EXPECT_FALSE(wizardApertoAllaChiusura);
+    EXPECT_FALSE(qt.principale()->isVisible());
+    EXPECT_TRUE(ui.asked().isEmpty()) << ui.messages().join(u'|').toStdString();
+    // The declaration in hand was finished, the next one not begun.
+    apriIva();
+    EXPECT_EQ(valore("Dichiarazione0", "ROSSI", "B89"), cfIntermediario);
+    EXPECT_EQ(valore("Comunicazione0", "ROSSI", "B40"), cfIntermediario);
+    EXPECT_TRUE(valore("Dichiarazione0", "VERDI", "B89").isEmpty());
+    EXPECT_TRUE(valore("Comunicazione0", "VERDI", "B40").isEmpty());
 }
 
 TEST_F(WizardIntermediario, IlComandoDellaFinestraPrincipaleMostraIlWizard)

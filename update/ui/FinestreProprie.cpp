@@ -1,5 +1,6 @@
 // The component's own windows.
 #include "update/ui/FinestreProprie.h"
+#include "platform/LavoroInCorso.h"
 #include "update/ui/frmAggiornamento.h"
 #include "update/ui/frmAvvisaRicerca.h"
 #include "update/ui/frmRicerca.h"
@@ -13,7 +14,10 @@ public:
     bool AvvisaRicerca() override
     {
         frmAvvisaRicerca avviso;
-        avviso.exec();
+        {
+            fv::CicloFinestra ciclo(&avviso);
+            avviso.exec();
+        }
         const bool adesso = avviso.AggiornaAdesso;
         avviso.Unload();
         return adesso;
@@ -21,7 +25,10 @@ public:
     bool Ricerca() override
     {
         frmRicerca ricerca;
-        ricerca.exec();
+        {
+            fv::CicloFinestra ciclo(&ricerca);
+            ricerca.exec();
+        }
         return ricerca.EseguiAggiornamento();
     }
     EsitoDialogoAggiornamento Dialogo() override
@@ -29,7 +36,10 @@ public:
         frmAggiornamento dialogo;
         if (!dialogo.Pronto())
             return {};
-        dialogo.exec();
+        {
+            fv::CicloFinestra ciclo(&dialogo);
+            dialogo.exec();
+        }
         // Closing without Aggiorna is no request, whatever the boxes show.
         if (!dialogo.Eseguito())
             return {};

@@ -1,4 +1,5 @@
 #include "update/ui/frmRicerca.h"
+#include "platform/LavoroInCorso.h"
 #include "update/StatoAggiornamento.h"
 #include "update/ui/FinestraAggiornamento.h"
 #include <QCloseEvent>
@@ -80,6 +81,7 @@ void frmRicerca::showEvent(QShowEvent *event)
 
 void frmRicerca::Esegui()
 {
+    const fv::LavoroInCorso lavoro;
     ricerca_.EseguiRicerca();
     inCorso_ = false;
     // Hiding ends the modal display.
@@ -97,8 +99,11 @@ void frmRicerca::closeEvent(QCloseEvent *event)
 
 void frmRicerca::reject()
 {
+    // While a download runs, Esc is its Annulla.
     if (!inCorso_)
         QDialog::reject();
+    else if (cmdButton->isEnabled())
+        cmdButton->click();
 }
 
 void frmRicerca::MostraServer(const QString &testo)

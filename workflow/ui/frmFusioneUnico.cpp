@@ -1,4 +1,5 @@
 #include "workflow/ui/frmFusioneUnico.h"
+#include "platform/LavoroInCorso.h"
 #include "app/ui/GrigliaElenco.h"
 #include "app/Progresso.h"
 #include "classlib/ui/FVButton.h"
@@ -114,6 +115,7 @@ void frmFusioneUnico::Mostra(QWidget *owner)
     frmFusioneUnico finestra(owner);
     if (const QScreen *schermo = owner ? owner->screen() : QGuiApplication::primaryScreen())
         finestra.move(schermo->availableGeometry().center() - finestra.rect().center());
+    fv::CicloFinestra ciclo(&finestra);
     finestra.exec();
 }
 
@@ -158,6 +160,7 @@ void frmFusioneUnico::cmdSfoglia_Click()
 
 void frmFusioneUnico::CaricaElencoUnico()
 {
+    const fv::LavoroInCorso lavoro;
     const QString percorso = txtUnico_->text();
     if (!VerificaFileUnico(percorso))
         return;

@@ -1,4 +1,5 @@
 #include "workflow/ui/frmImportazione.h"
+#include "platform/LavoroInCorso.h"
 #include "platform/ui/FinestraFissa.h"
 #include "app/ServiziComandi.h"
 #include "app/ServiziEsterni.h"
@@ -100,6 +101,7 @@ void frmImportazione::AggiungiLog(const QString &testo)
 
 void frmImportazione::ImportaOrbita2()
 {
+    const fv::LavoroInCorso lavoro;
     avviata_ = true;
     const QString cartella = CartellaFileImportazione(cPath, origine);
     if (origine == OrigineImportazione::Impostazioni) {
@@ -193,6 +195,7 @@ void RegistraImportazioni()
         frmImportazione finestra(FinestraPrincipaleQt());
         finestra.cPath = percorso;
         finestra.origine = daImpostazioni ? OrigineImportazione::Impostazioni : OrigineImportazione::RigaComando;
+        fv::CicloFinestra ciclo(&finestra);
         finestra.exec();
     };
 }

@@ -1,4 +1,5 @@
 #include "workflow/ui/frmSeleziona.h"
+#include "platform/LavoroInCorso.h"
 #include "app/ServiziComandi.h"
 #include "app/ui/FinestraPrincipaleQt.h"
 #include "classlib/ui/FVControls.h"
@@ -365,6 +366,7 @@ void RegistraSelezione()
         finestra.IsComunicazione = isComunicazione;
         if (const QScreen *schermo = QGuiApplication::primaryScreen())
             finestra.move(schermo->availableGeometry().center() - finestra.rect().center());
+        fv::CicloFinestra ciclo(&finestra);
         finestra.exec();
     };
 }

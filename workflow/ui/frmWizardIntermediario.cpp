@@ -1,4 +1,5 @@
 #include "workflow/ui/frmWizardIntermediario.h"
+#include "platform/LavoroInCorso.h"
 
 #include "app/ServiziComandi.h"
 #include "pageimages/cDicor2016.h"
@@ -433,6 +434,7 @@ void frmWizardIntermediario::fine()
 
 void frmWizardIntermediario::AssegnaDati()
 {
+    const fv::LavoroInCorso lavoro;
     inEsecuzione_ = true;
     interruzione_ = false;
     fraPasso[PassoRiepilogo]->setCursor(Qt::WaitCursor);
@@ -469,8 +471,8 @@ void frmWizardIntermediario::chiediInterruzione()
 {
     if (interruzione_)
         return;
-    if (fv::MsgBox(QStringLiteral("Si è sicuri di voler interrompere l'assegnazione dei dati intermediario ?"),
-                   fv::vbCritical | fv::vbYesNo, TitoloDatiIntermediario) == fv::vbYes) {
+    if (fv::ConfermaInterruzione(QStringLiteral("Si è sicuri di voler interrompere l'assegnazione dei dati intermediario ?"),
+                                 fv::vbCritical | fv::vbYesNo, TitoloDatiIntermediario)) {
         interruzione_ = true;
         hide();
     }
@@ -543,6 +545,7 @@ void RegistraWizardIntermediario()
 {
     serviziComandi().AssegnaIntermediario = [] {
         frmWizardIntermediario wizard(FinestraPrincipaleQt());
+        fv::CicloFinestra ciclo(&wizard);
         wizard.exec();
     };
 }
