@@ -115,7 +115,7 @@ void comeLaPagina(const QString &codice, const QString &chiave, ModuloDiCasella 
     scriviCampi(campi, chiave);
     QStringList toccati;
     for (const ModificaFrontespizio &m : FrontespizioComeLePagine(intestazione, modello)) {
-        riscritti << QStringLiteral("%1: %2").arg(codice.trimmed(), m.nota());
+        riscritti << QStringLiteral("%1: %2").arg(codice.trimmed(), NotaDelFrontespizio(m));
         // With the boxes a value given whole was written into.
         toccati << m.codice << m.impostate;
     }
