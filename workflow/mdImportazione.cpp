@@ -374,10 +374,11 @@ void ImportaDichiarazionePrecedente()
                 // Judged as stored: a blank before a text is the page's to drop.
                 const QVariant valore = rs.Campo(QStringLiteral("Valore"));
                 const QString testo = TestoDiValore(valore);
-                // A telephone or fax given whole is the header rule's to
-                // read (TelefonoComeLaPagina, a TAB a blank), as on every
-                // road: split into its boxes or dropped, named, below.
-                if (campo == u"B19" || campo == u"B20") {
+                // A telephone, fax or sex given whole is the header rule's
+                // to read, as on every road (TelefonoComeLaPagina, a TAB a
+                // blank; a sex letter as its tick): written into its boxes
+                // or dropped, named, below.
+                if (campo == u"B19" || campo == u"B20" || campo == u"B24" || campo == u"B72") {
                     AggiungiDato(collIVA, campo, testo);
                     continue;
                 }

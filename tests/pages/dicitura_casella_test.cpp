@@ -144,6 +144,29 @@ protected:
         return log;
     }
 
+    // Takes into the open return the previous year's header of Rossi,
+    // stored with `righe`, and answers its notes.
+    QStringList dallAnnoPrecedente(const QList<std::pair<QString, QString>> &righe)
+    {
+        const QString precedente = home.file(QStringLiteral("Dicor2015/"));
+        QDir().mkpath(precedente);
+        Percorsi(PercorsoAnnoPrecedente, precedente);
+        {
+            auto vecchio = Database::Apri(precedente + QStringLiteral("ModelloDicor.mdb"), true);
+            vecchio->Execute(QStringLiteral("CREATE TABLE Catalogo (Codice TEXT COLLATE NOCASE, CodiceFiscale TEXT)"));
+            vecchio->Execute(QStringLiteral("INSERT INTO Catalogo VALUES ('VECCHIO', ?)"), {cfRossi});
+            vecchio->Execute(
+                QStringLiteral("CREATE TABLE Dichiarazione0VECCHIO (NomeCampo TEXT, Valore TEXT, Modulo INTEGER)"));
+            for (const auto &[campo, valore] : righe)
+                vecchio->Execute(QStringLiteral("INSERT INTO Dichiarazione0VECCHIO VALUES (?, ?, 1)"), {campo, valore});
+            vecchio->Close();
+        }
+        ImportaDichiarazionePrecedente();
+        // No previous year for what follows.
+        QFile::remove(precedente + QStringLiteral("ModelloDicor.mdb"));
+        return PrendiNoteAnnoPrecedente();
+    }
+
     QString cartellaDM110;
 };
 
@@ -247,6 +270,15 @@ TEST_F(DicituraCasella, UnSessoCheNonEMNeFVaConLaSuaNota)
         for (const char *spunta : {"m", "f"})
             EXPECT_FALSE(collIVA.Contiene(QString::fromLatin1(campo) + QLatin1String(spunta)));
         EXPECT_FALSE(collIVA.Contiene(QString::fromLatin1(campo)));
+        // The previous year's header, in the same words.
+        apri(QStringLiteral("SESSOP"), false, "");
+        const QStringList precedente = dallAnnoPrecedente({{QStringLiteral("B12"), QStringLiteral("ROSSI")},
+                                                           {QStringLiteral("B66"), QStringLiteral("VRDGPP75B02F205E")},
+                                                           {QString::fromLatin1(campo), QStringLiteral("T")}});
+        EXPECT_TRUE(std::any_of(precedente.begin(), precedente.end(), [](const QString &t) {
+            return t.endsWith(QStringLiteral("\"T\" tolto: il sesso è M o F"));
+        })) << precedente.join(u'|').toStdString();
+        EXPECT_FALSE(collIVA.Contiene(QString::fromLatin1(campo)));
     }
 }
 
@@ -299,26 +331,9 @@ TEST_F(DicituraCasella, UnTelefonoConUnTabSiLeggeAlloStessoModoDaOgniVia)
         ASSERT_TRUE(ApriDichiarazione(codiceDM110, true));
         comeLaPagina("DM110");
         // The previous year's header of a new return.
-        {
-            const QString precedente = home.file(QStringLiteral("Dicor2015/"));
-            QDir().mkpath(precedente);
-            Percorsi(PercorsoAnnoPrecedente, precedente);
-            auto vecchio = Database::Apri(precedente + QStringLiteral("ModelloDicor.mdb"), true);
-            vecchio->Execute(QStringLiteral("DROP TABLE IF EXISTS Catalogo"));
-            vecchio->Execute(QStringLiteral("DROP TABLE IF EXISTS Dichiarazione0VECCHIO"));
-            vecchio->Execute(QStringLiteral("CREATE TABLE Catalogo (Codice TEXT COLLATE NOCASE, CodiceFiscale TEXT)"));
-            vecchio->Execute(QStringLiteral("INSERT INTO Catalogo VALUES ('VECCHIO', ?)"), {cfRossi});
-            vecchio->Execute(
-                QStringLiteral("CREATE TABLE Dichiarazione0VECCHIO (NomeCampo TEXT, Valore TEXT, Modulo INTEGER)"));
-            vecchio->Execute(QStringLiteral("INSERT INTO Dichiarazione0VECCHIO VALUES ('B12', 'ROSSI', 1)"));
-            vecchio->Execute(QStringLiteral("INSERT INTO Dichiarazione0VECCHIO VALUES ('B19', ?, 1)"), {dato});
-            vecchio->Close();
-            apri(QStringLiteral("TEL%1").arg(n), false, "");
-            ImportaDichiarazionePrecedente();
-            PrendiNoteAnnoPrecedente();
-            comeLaPagina("anno precedente");
-            QFile::remove(precedente + QStringLiteral("ModelloDicor.mdb"));
-        }
+        apri(QStringLiteral("TEL%1").arg(n), false, "");
+        dallAnnoPrecedente({{QStringLiteral("B12"), QStringLiteral("ROSSI")}, {QStringLiteral("B19"), dato}});
+        comeLaPagina("anno precedente");
     }
 }
 
