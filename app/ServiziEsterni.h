@@ -45,4 +45,19 @@ struct ServiziEsterni {
 
 ServiziEsterni &servizi();
 
+// The one wording of a box in every message that names one (the save's
+// refusals and notes, the header pages' notes on loading, the imports' and
+// the wizard's notes of the header, the findings of the writer's checks):
+// the page as its menu names it, the module on a page with modules (`modulo`
+// above 0), the box with its label: "Attestazioni, casella B34 (Componente 1
+// - Codice fiscale)", "Quadro VE, modulo 2, casella VE001002 (VE1 ... -
+// Imposta)". `codice` as CasellaDellaPagina takes it, of the communication
+// with `comunicazione`. nullopt for a code no page shows, or without the
+// service that finds the pages.
+std::optional<QString> CasellaSullaPagina(const QString &codice, int modulo = 0, bool comunicazione = false);
+// The same, and for a box no page shows the form's own words: "La casella
+// B5 della dichiarazione", "La casella VF034009 (modulo 1)". Begins a
+// sentence.
+QString NomeDellaCasella(const QString &codice, int modulo = 0, bool comunicazione = false);
+
 } // namespace dicor

@@ -103,7 +103,7 @@ void importaAnnoPrecedente(bool silenzioso, const QString &titolo, const std::fu
     if (servizi().PrendiNoteAnnoPrecedente)
         ignoraErrori([&note] { note = servizi().PrendiNoteAnnoPrecedente(); });
     for (const ModificaFrontespizio &m : FrontespizioComeLePagine(collIVA, ModuloDiCasella::Dichiarazione))
-        note << m.nota();
+        note << NotaDelFrontespizio(m);
     if (!note.isEmpty())
         fv::MsgBoxElenco(QStringLiteral("Dalla dichiarazione dell'anno precedente alcuni valori non sono stati "
                                         "ripresi o sono stati modificati:"),

@@ -1,6 +1,7 @@
 #include "app/mdDatiDichiarazione.h"
 #include "app/CatalogoPagine.h"
 #include "app/FinestraPrincipale.h"
+#include "app/ServiziEsterni.h"
 #include "app/fvGestioneStringhe.h"
 #include "platform/FvError.h"
 #include "platform/ItalianText.h"
@@ -442,6 +443,12 @@ void ChiudiDichiarazione(bool silenzioso)
 
 namespace {
 
+// A blank or a control character.
+bool vuoto(QChar c)
+{
+    return c.unicode() <= 0x20 || c.unicode() == 0x7F;
+}
+
 // A collection of the declaration as the header rule reads and changes it.
 class IntestazioneDiQuadro : public IntestazioneDaRegolare {
 public:
@@ -453,15 +460,23 @@ public:
             if (!d.Valore.isValid())
                 continue;
             const QString testo = TestoDato(d.Valore);
-            if (std::any_of(testo.begin(), testo.end(), [](QChar c) { return c != u' '; }))
+            if (std::any_of(testo.begin(), testo.end(), [](QChar c) { return !vuoto(c); }))
                 r.aggiungi(QStringView(d.NomeCampo).trimmed());
         }
         return r;
     }
+    // A control character is a blank, as the save reads it: a box holding
+    // nothing else is empty.
     QString valore(const QString &codice) const override
     {
         const mdDato *d = quadro_.Trova(codice);
-        return d ? TrimSpazi(TestoDato(d->Valore)) : QString();
+        if (!d)
+            return {};
+        QString testo = TestoDato(d->Valore);
+        for (QChar &c : testo)
+            if (vuoto(c))
+                c = u' ';
+        return TrimSpazi(testo);
     }
     void imposta(const QString &codice, const QString &valore) override
     {
@@ -481,6 +496,19 @@ QList<ModificaFrontespizio> FrontespizioComeLePagine(DatiQuadro &intestazione, M
 {
     IntestazioneDiQuadro i(intestazione);
     return FrontespizioComeLePagine(static_cast<IntestazioneDaRegolare &>(i), modulo);
+}
+
+QString NotaDelFrontespizio(const ModificaFrontespizio &m)
+{
+    const bool comunicazione = m.modulo == ModuloDiCasella::Comunicazione;
+    const QString intero = ValoreIntero(m.codice, m.modulo);
+    if (intero.isEmpty())
+        return m.nota(NomeDellaCasella(m.codice, 0, comunicazione));
+    // No box shows a value given whole: the page of its boxes says where.
+    std::optional<CasellaDiPagina> dove;
+    if (const auto &cerca = servizi().CasellaDellaPagina)
+        dove = cerca(m.codice, comunicazione);
+    return m.nota(dove ? dove->pagina + QStringLiteral(", ") + intero : intero.left(1).toUpper() + intero.mid(1));
 }
 
 } // namespace dicor

@@ -242,5 +242,11 @@ QString TrimSpazi(const QString &testo);
 // at the end. Answers every value dropped or changed, and any the pages
 // could hold in no form (left as it stood, for the caller to refuse).
 QList<ModificaFrontespizio> FrontespizioComeLePagine(DatiQuadro &intestazione, ModuloDiCasella modulo);
+// The note of a value the header rule dropped or changed, as every road
+// tells it to the user (the save, the header pages loading, the opening,
+// the imports, the wizard): the box in its one wording (NomeDellaCasella),
+// a value given whole by the page of its boxes and what it is
+// ("Dati anagrafici, sesso memorizzato come lettera (B24)").
+QString NotaDelFrontespizio(const ModificaFrontespizio &m);
 
 } // namespace dicor

@@ -280,30 +280,20 @@ QStringView senzaSpaziAiLati(QStringView t)
 
 // One collection of the open declaration judged by the rules of its boxes,
 // its items from `da` on. A value is read where it lies: only one that must
-// be corrected or refused is copied. `dove` names the form (" della
-// dichiarazione"), or `modulo` the module of a page with modules. A header
+// be corrected or refused is copied. `comunicazione` says the form of the
+// header codes, `modulo` the module of a page with modules. A header
 // (`intestazione`) keeps each value as it is stored, without the blanks at
-// its ends: its record B is built from it.
-bool valoriAmmessi(DatiQuadro &quadro, DatiQuadro::const_iterator da, ModuloDiCasella modello, QStringView dove,
-                   int modulo, QString *errore, bool intestazione = false)
+// its ends: its record B is built from it. A text cut to its box is told in
+// `note`.
+bool valoriAmmessi(DatiQuadro &quadro, DatiQuadro::const_iterator da, ModuloDiCasella modello, int modulo,
+                   QString *errore, QStringList *note, bool intestazione = false)
 {
     struct Correzione {
         QString codice;
         QString valore;
     };
     std::vector<Correzione> correzioni;
-    const auto rifiuta = [&](QStringView codice, const QString &valore, const QString &difetto) {
-        if (errore) {
-            QString mostrato = valore;
-            for (QChar &c : mostrato)
-                if (c.unicode() < 0x20)
-                    c = u' ';
-            const QString luogo = modulo > 0 ? QStringLiteral(" (modulo %1)").arg(modulo) : dove.toString();
-            *errore = QStringLiteral("La casella %1%2 non può contenere \"%3\": %4.")
-                          .arg(codice.toString(), luogo, mostrato, difetto);
-        }
-        return false;
-    };
+    const bool comunicazione = modello == ModuloDiCasella::Comunicazione;
     for (auto it = da; it != quadro.end(); ++it) {
         const mdDato &d = *it;
         if (!d.Valore.isValid())
@@ -334,31 +324,21 @@ bool valoriAmmessi(DatiQuadro &quadro, DatiQuadro::const_iterator da, ModuloDiCa
             altro = TestoDato(d.Valore);
             testo = altro;
         }
-        if (!regola) {
-            // An element no page edits: only its characters are the rule's.
-            if (DifettoDeiCaratteri(testo).isEmpty()) {
-                if (conSpazi)
-                    correzioni.push_back({d.NomeCampo, testo.toString()});
-                continue;
-            }
-            QString pulito = testo.toString();
-            for (QChar &c : pulito)
-                if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-                    c = u' ';
-            if (const QString difetto = DifettoDeiCaratteri(pulito); !difetto.isEmpty())
-                return rifiuta(codice, pulito, difetto);
-            correzioni.push_back({d.NomeCampo, pulito});
-            continue;
-        }
-        if (DifettoDelValore(*regola, testo).isEmpty()) {
+        // Nearly every value is kept as it stands.
+        if (regola ? DifettoDelValore(*regola, testo).isEmpty() : DifettoDeiCaratteri(testo).isEmpty()) {
             if (conSpazi)
                 correzioni.push_back({d.NomeCampo, testo.toString()});
             continue;
         }
-        const QString corretto = ValoreDellaCasella(*regola, testo);
-        if (const QString difetto = DifettoDelValore(*regola, corretto); !difetto.isEmpty())
-            return rifiuta(codice, corretto, difetto);
-        correzioni.push_back({d.NomeCampo, corretto});
+        ValoreGiudicato g = GiudicaValore(regola, codice.toString(), modulo, comunicazione, testo);
+        if (!g.rifiuto.isEmpty()) {
+            if (errore)
+                *errore = std::move(g.rifiuto);
+            return false;
+        }
+        if (note && !g.nota.isEmpty())
+            *note << std::move(g.nota);
+        correzioni.push_back({d.NomeCampo, std::move(g.valore)});
     }
     for (Correzione &c : correzioni) {
         if (c.valore.isEmpty())
@@ -370,6 +350,41 @@ bool valoriAmmessi(DatiQuadro &quadro, DatiQuadro::const_iterator da, ModuloDiCa
 }
 
 } // namespace
+
+ValoreGiudicato GiudicaValore(const RegolaCasella *regola, const QString &codice, int modulo, bool comunicazione,
+                              QStringView testo)
+{
+    ValoreGiudicato g;
+    QString pulito = testo.toString();
+    for (QChar &c : pulito)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = u' ';
+    QString difetto;
+    if (!regola) {
+        // An element no page edits: only its characters are the rule's.
+        difetto = DifettoDeiCaratteri(pulito);
+        g.valore = std::move(pulito);
+    } else {
+        g.valore = ValoreDellaCasella(*regola, testo);
+        difetto = DifettoDelValore(*regola, g.valore);
+        // A text longer than its box loses its end: told.
+        const QString intero = TrimSpazi(pulito);
+        if (difetto.isEmpty() && regola->genere == RegolaCasella::Genere::Testo && regola->lunghezza > 0
+            && intero.size() > regola->lunghezza)
+            g.nota = ModificaFrontespizio{codice, intero, g.valore,
+                                          QStringLiteral("la casella tiene al più %1 caratteri").arg(regola->lunghezza)}
+                         .nota(NomeDellaCasella(codice, modulo, comunicazione));
+    }
+    if (!difetto.isEmpty()) {
+        QString mostrato = g.valore;
+        for (QChar &c : mostrato)
+            if (c.unicode() < 0x20)
+                c = u' ';
+        g.rifiuto = NomeDellaCasella(codice, modulo, comunicazione)
+            + QStringLiteral(" non può contenere \"%1\": %2.").arg(mostrato, difetto);
+    }
+    return g;
+}
 
 namespace {
 
@@ -407,16 +422,13 @@ bool giudicaValori(QString *errore, const ValoriGiudicati *giudicati, ValoriGiud
                 collIVC.ImpostaValore(codice, QVariant::fromValue(importo));
         }
     }
-    if (!valoriAmmessi(collIVA, collIVA.begin(), ModuloDiCasella::Dichiarazione, u" della dichiarazione", 0, errore,
-                       true)
-        || !valoriAmmessi(collIVC, collIVC.begin(), ModuloDiCasella::Comunicazione, u" della comunicazione", 0,
-                          errore, true))
-        return false;
-    // Then each header as its pages would store it: one identity, nothing that
-    // depends on a box left empty, telephone and fax as prefix and number.
-    // What the rule drops or changes goes to `note`. Once per save: the
-    // judgement after the recalculation (`giudicati`) finds the headers as
-    // the rule left them, no header box being computed.
+    // First each header as its pages would store it, as a page loading it
+    // would: one identity, nothing that depends on a box left empty,
+    // telephone, fax and sex as the page keeps them (a sex letter that is
+    // no M or F goes, named, as the pages drop it). What the rule drops or
+    // changes goes to `note`. Once per save: the judgement after the
+    // recalculation (`giudicati`) finds the headers as the rule left them,
+    // no header box being computed.
     const std::pair<DatiQuadro *, ModuloDiCasella> intestazioni[] = {
         {&collIVA, ModuloDiCasella::Dichiarazione}, {&collIVC, ModuloDiCasella::Comunicazione}};
     for (const auto &[quadro, modulo] : intestazioni) {
@@ -424,10 +436,14 @@ bool giudicaValori(QString *errore, const ValoriGiudicati *giudicati, ValoriGiud
             break;
         for (const ModificaFrontespizio &m : FrontespizioComeLePagine(*quadro, modulo)) {
             if (note)
-                *note << (modulo == ModuloDiCasella::Comunicazione ? QStringLiteral("Comunicazione, ") : QString())
-                             + m.nota();
+                *note << NotaDelFrontespizio(m);
         }
     }
+    // Then each value of the headers by the rule of its box.
+    QStringList *tagli = giudicati ? nullptr : note;
+    if (!valoriAmmessi(collIVA, collIVA.begin(), ModuloDiCasella::Dichiarazione, 0, errore, tagli, true)
+        || !valoriAmmessi(collIVC, collIVC.begin(), ModuloDiCasella::Comunicazione, 0, errore, tagli, true))
+        return false;
 
     const int n = collVA.UBound();
     // Modules added or taken away since: every page is judged whole.
@@ -443,7 +459,7 @@ bool giudicaValori(QString *errore, const ValoriGiudicati *giudicati, ValoriGiud
             DatiQuadro &quadro = *p->modulo(i);
             const auto da = giudicati && k < giudicati->marche.size() ? quadro.DopoLaMarca(giudicati->marche[k])
                                                                        : quadro.begin();
-            if (!valoriAmmessi(quadro, da, ModuloDiCasella::Dichiarazione, {}, p->conModuli() ? i : 0, errore))
+            if (!valoriAmmessi(quadro, da, ModuloDiCasella::Dichiarazione, p->conModuli() ? i : 0, errore, tagli))
                 return false;
             if (marche)
                 marche->marche.push_back(quadro.Marca());
@@ -498,11 +514,11 @@ bool ValoriAmmessi(QString *errore)
 bool IntestazioneAmmessa(DatiQuadro &intestazione, ModuloDiCasella modulo, QString *errore,
                          QList<ModificaFrontespizio> *modifiche)
 {
-    const QStringView dove =
-        modulo == ModuloDiCasella::Comunicazione ? u" della comunicazione" : u" della dichiarazione";
-    if (!valoriAmmessi(intestazione, intestazione.begin(), modulo, dove, 0, errore, true))
-        return false;
+    // As the save: first the header as its pages would store it, then each
+    // value by the rule of its box.
     QList<ModificaFrontespizio> m = FrontespizioComeLePagine(intestazione, modulo);
+    if (!valoriAmmessi(intestazione, intestazione.begin(), modulo, 0, errore, nullptr, true))
+        return false;
     if (modifiche)
         *modifiche = std::move(m);
     return true;

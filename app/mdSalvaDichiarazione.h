@@ -4,6 +4,7 @@
 // transaction: it is stored whole or not at all.
 #include "app/fvDatabase.h"
 #include "app/mdDatiDichiarazione.h"
+#include "pages/RegoleCaselle.h"
 #include <QString>
 
 namespace dicor {
@@ -24,17 +25,19 @@ bool SalvaDichiarazione();
 // 1000, a TAB or line end in a text as a blank, a name in small letters in
 // capitals on the pages that keep their boxes so; a header value loses the
 // blanks at its ends, as it is stored, so that record B is built from the
-// values as stored. The first value that no
+// values as stored; a text longer than its box is cut to it, which
+// SalvaDichiarazione names with the header's notes. The first value that no
 // correction makes right (a sign in an amount of the communication, letters
-// in an amount, a tick box holding "X") is named in `errore`, box, module and
-// reason, and the answer is false: nothing that no supply may hold is stored.
+// in an amount, a tick box holding "X") is named in `errore`, the box in
+// its one wording (GiudicaValore), and the answer is false: nothing that no
+// supply may hold is stored.
 // The communication's VAT due and VAT credit (B37, B38), where stored, are
 // worked out again from B35 and B36, as its page does. Each header is first
 // brought to what its pages would store (pages/RegoleFrontespizio.h: one
-// identity, nothing that depends on an empty box, telephone and fax as
-// prefix and number); SalvaDichiarazione names what that dropped or changed
-// once the return is stored, and a telephone no page could hold stops the
-// save. Values of header
+// identity, nothing that depends on an empty box, telephone, fax and sex as
+// the page keeps them: a sex letter other than M or F goes, as the pages
+// drop it), before its values are judged; SalvaDichiarazione names what
+// that dropped or changed once the return is stored. Values of header
 // elements that no page edits are only cleared of control characters; rows
 // the model has no place for are left as they were read.
 bool ValoriAmmessi(QString *errore);
@@ -52,6 +55,26 @@ bool IntestazioneAmmessa(DatiQuadro &intestazione, ModuloDiCasella modulo, QStri
 // them (ScriviDati, module 1); the page rows stay. Inside the caller's
 // transaction. Raises FvError on a database error.
 void ScriviIntestazione(Database &db, const QString &tabella, const DatiQuadro &intestazione);
+// A value of a box judged as the save judges it, for the save and for a
+// page that tells, as it loads, what the save would make of a stored value:
+// `testo` as stored, without the blanks at its ends, of the box `codice` with
+// the rule `regola` (nullptr: an element no page edits, whose characters
+// alone are judged), of module `modulo` (0: none) of the annual return or,
+// with `comunicazione`, of the communication.
+struct ValoreGiudicato {
+    QString valore;  // as the box keeps it
+    // Why the save refuses it, the box in its one wording (NomeDellaCasella):
+    // "Attestazioni, casella B33 (Componente 1 - Codice soggetto) non può
+    // contenere \"0\": è inferiore al valore minimo consentito (1)."; empty
+    // when it is stored.
+    QString rifiuto;
+    // A text longer than its box, cut to it, told in the same wording:
+    // "Dati anagrafici, casella B12 (Cognome): \"...\" scritto \"...\": la
+    // casella tiene al più 24 caratteri"; empty otherwise.
+    QString nota;
+};
+ValoreGiudicato GiudicaValore(const RegolaCasella *regola, const QString &codice, int modulo, bool comunicazione,
+                              QStringView testo);
 // Adds one row per item of `quadro` (in its order) with `inserimento`, the
 // INSERT of a table of the declaration ("INSERT INTO <table> (NomeCampo,
 // Valore, Modulo) VALUES (?, ?, ?)"): code, value as trimmed text, module.

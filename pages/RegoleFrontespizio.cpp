@@ -211,6 +211,16 @@ bool LegamiDaApplicare(const std::bitset<128> &pieni, ModuloDiCasella modulo)
 
 std::optional<std::pair<QString, QString>> TelefonoComeLaPagina(QStringView valore)
 {
+    // A control character (a TAB between prefix and number) is a blank, as
+    // the save reads it in any text.
+    QString senzaControlli;
+    if (std::any_of(valore.begin(), valore.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; })) {
+        senzaControlli = valore.toString();
+        for (QChar &c : senzaControlli)
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                c = u' ';
+        valore = senzaControlli;
+    }
     const QStringView t = valore.trimmed();
     if (t.isEmpty())
         return std::pair<QString, QString>{};
@@ -266,19 +276,38 @@ QString sessoDellaSpunta(const QString &codice)
 
 } // namespace
 
-QString ModificaFrontespizio::nota() const
+QString ModificaFrontespizio::nota(const QString &luogo) const
 {
-    // A sex tick by what it means, any other value as it stood.
-    QString come = sessoDellaSpunta(codice);
-    if (come.isEmpty())
-        come = u'"' + prima + u'"';
-    const QString testa = codice + QStringLiteral(" (") + come + QStringLiteral(") ");
-    if (dopo.isEmpty())
-        return testa + QStringLiteral("tolto: ") + motivo;
+    const QString testa = luogo + QStringLiteral(": ");
+    if (dopo.isEmpty()) {
+        // A tick is known by its box: its value says nothing more.
+        const RegolaCasella *regola = RegolaDellaCasella(codice, modulo);
+        if (regola && regola->genere == RegolaCasella::Genere::Spunta)
+            return testa + QStringLiteral("barratura tolta: ") + motivo;
+        return testa + u'"' + prima + QStringLiteral("\" tolto: ") + motivo;
+    }
     // A value written into other boxes names them.
     if (!impostate.isEmpty())
-        return testa + QStringLiteral("scritto come ") + dopo + QStringLiteral(": ") + motivo;
-    return testa + QStringLiteral("scritto \"") + dopo + QStringLiteral("\": ") + motivo;
+        return testa + u'"' + prima + QStringLiteral("\" scritto come ") + dopo + QStringLiteral(": ") + motivo;
+    return testa + u'"' + prima + QStringLiteral("\" scritto \"") + dopo + QStringLiteral("\": ") + motivo;
+}
+
+QString ValoreIntero(QStringView codice, ModuloDiCasella modulo)
+{
+    if (modulo != ModuloDiCasella::Dichiarazione)
+        return {};
+    const auto nome = [&codice](const char *cosa) {
+        return QString::fromUtf8(cosa) + QStringLiteral(" (") + codice.toString() + u')';
+    };
+    if (codice == u"B19")
+        return nome("telefono memorizzato intero");
+    if (codice == u"B20")
+        return nome("fax memorizzato intero");
+    if (codice == u"B24")
+        return nome("sesso memorizzato come lettera");
+    if (codice == u"B72")
+        return nome("sesso del dichiarante memorizzato come lettera");
+    return {};
 }
 
 QList<ModificaFrontespizio> FrontespizioComeLePagine(IntestazioneDaRegolare &intestazione, ModuloDiCasella modulo)
@@ -403,6 +432,8 @@ QList<ModificaFrontespizio> FrontespizioComeLePagine(IntestazioneDaRegolare &int
     }
     // And what needed a box that has gone.
     dipendenze();
+    for (ModificaFrontespizio &m : esito)
+        m.modulo = modulo;
     return esito;
 }
 

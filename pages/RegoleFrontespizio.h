@@ -120,11 +120,22 @@ struct ModificaFrontespizio {
     // The boxes a value given whole was written into ("B19p", "B19n";
     // "B24m").
     QStringList impostate;
+    // The header it belongs to.
+    ModuloDiCasella modulo = ModuloDiCasella::Dichiarazione;
 
-    // "B14 (\"SOCIETA\") tolto: c'è il cognome (B12)"; a sex tick as the
-    // user knows it: "B24m (sesso M) tolto: manca il cognome (B12)".
-    QString nota() const;
+    // The note, the box named `luogo` as the program names boxes to the
+    // user (NomeDellaCasella: "Dati anagrafici, casella B14 (Denominazione
+    // o ragione sociale)"): "<luogo>: \"SOCIETA\" tolto: c'è il cognome
+    // (B12)"; a tick or signature by its box alone: "<luogo>: barratura
+    // tolta: manca ..."; a value written otherwise: "<luogo>: \"F\" scritto
+    // come sesso F (B24f): ...".
+    QString nota(const QString &luogo) const;
 };
+
+// A value the page keeps in two boxes, given whole, as the notes name it
+// where no box of a page shows it: "telefono memorizzato intero (B19)",
+// "sesso memorizzato come lettera (B24)"; empty for any other code.
+QString ValoreIntero(QStringView codice, ModuloDiCasella modulo);
 
 // Brings the header to what the pages would store (see above), in place,
 // and answers every value dropped or changed, in the order it was met.
@@ -145,8 +156,9 @@ bool LegamiDaApplicare(const std::bitset<128> &pieni, ModuloDiCasella modulo);
 // "/", "-" or "." ("0461 12 34 56", "0461-1234 567") are the prefix (the
 // first) and the number (the rest, joined); digits alone, up to record B's
 // 12, are read as record B reads them: the number their last 8, the prefix
-// what comes before ("3331234567": "33" and "31234567"). None for anything
-// else (letters, a group too long).
+// what comes before ("3331234567": "33" and "31234567"). A control
+// character (a TAB) is read as a blank, as the save reads it in any text.
+// None for anything else (letters, a group too long).
 std::optional<std::pair<QString, QString>> TelefonoComeLaPagina(QStringView valore);
 
 // The header as a plain list of boxes and values, in their order: for the

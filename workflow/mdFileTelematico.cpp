@@ -642,16 +642,10 @@ ControlloArchiviate ControllaDichiarazioniArchiviate(const QList<VoceCatalogo> &
 QString RilievoDaAprire(const QString &casella, int modulo, bool comunicazione, QStringView rilievo,
                         const QString &testo)
 {
-    const auto &cerca = servizi().CasellaDellaPagina;
-    if (casella.isEmpty() || !cerca)
-        return testo;
-    const std::optional<CasellaDiPagina> dove = cerca(casella, comunicazione);
+    const std::optional<QString> dove = CasellaSullaPagina(casella, modulo, comunicazione);
     if (!dove)
         return testo;
-    QString parole = dove->pagina;
-    if (dove->conModuli && modulo > 0)
-        parole += QStringLiteral(", modulo ") + QString::number(modulo);
-    parole += QStringLiteral(", casella ") + dove->casella + QStringLiteral(": ");
+    QString parole = *dove + QStringLiteral(": ");
     parole += rilievo;
     return parole;
 }

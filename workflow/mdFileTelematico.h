@@ -90,8 +90,9 @@ struct ControlloArchiviate {
 ControlloArchiviate ControllaDichiarazioniArchiviate(const QList<VoceCatalogo> &voci);
 
 // A finding of the checks as the user acts on it, worded from where the
-// check found it: the page that shows its box as the menu names it, the
-// module on a page with modules, the box with its label, then what was
+// check found it: the box in the one wording the save and the pages use
+// too (CasellaSullaPagina: the page that shows it as the menu names it, the
+// module on a page with modules, the box with its label), then what was
 // found (`rilievo`): "Quadro VE, modulo 1, casella VE001002 (VE1 ... -
 // Imposta): 999 invece di 20". `casella` is the box's code ("VE001002", the
 // header field "B24" of an element of record B; of the communication's page

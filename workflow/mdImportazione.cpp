@@ -233,7 +233,7 @@ QStringList comeLePagine(DatiQuadro &intestazione, ModuloDiCasella modulo)
 {
     QStringList note;
     for (const ModificaFrontespizio &m : FrontespizioComeLePagine(intestazione, modulo))
-        note << m.nota();
+        note << NotaDelFrontespizio(m);
     return note;
 }
 
@@ -374,6 +374,14 @@ void ImportaDichiarazionePrecedente()
                 // Judged as stored: a blank before a text is the page's to drop.
                 const QVariant valore = rs.Campo(QStringLiteral("Valore"));
                 const QString testo = TestoDiValore(valore);
+                // A telephone, fax or sex given whole is the header rule's
+                // to read, as on every road (TelefonoComeLaPagina, a TAB a
+                // blank; a sex letter as its tick): written into its boxes
+                // or dropped, named, below.
+                if (campo == u"B19" || campo == u"B20" || campo == u"B24" || campo == u"B72") {
+                    AggiungiDato(collIVA, campo, testo);
+                    continue;
+                }
                 const ValoreImportato v = perLaCasella(campo, ModuloDiCasella::Dichiarazione, testo);
                 const QString nome = campo + QStringLiteral(" dell'anno precedente");
                 if (!v.difetto.isEmpty()) {
@@ -564,9 +572,8 @@ EsitoRiga rigaIntestazione(const RigaDM110 &r, ElementoLetto &letta)
     if (elemento == 19 || elemento == 20) {
         // Telephone and fax as the page keeps them: the prefix and the
         // number, each in its box ("B19p", "B19n"); the element whole is
-        // never stored.
-        if (QString d = DifettoDeiCaratteri(r.valore); !d.isEmpty())
-            return rifiuta(esito, d);
+        // never stored. Read as every road reads it (a TAB a blank): what
+        // it takes holds only digits.
         const auto parti = TelefonoComeLaPagina(r.valore);
         if (!parti)
             return rifiuta(esito, QStringLiteral("\"") + r.valore

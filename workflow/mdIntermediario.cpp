@@ -3,6 +3,7 @@
 #include "app/fvGestioneStringhe.h"
 #include "app/fvGestioneTabelle.h"
 #include "app/mdDatiDichiarazione.h"
+#include "app/ServiziEsterni.h"
 #include "app/mdSalvaDichiarazione.h"
 #include "classlib/FVCodiceFiscale.h"
 #include "platform/Interaction.h"
@@ -113,10 +114,8 @@ void comeLaSalva(const QString &codice, DatiQuadro &intestazione, const QList<Ca
     QList<ModificaFrontespizio> modifiche;
     if (!IntestazioneAmmessa(intestazione, modello, &errore, &modifiche))
         throw Rifiutata{errore};
-    // The communication's boxes named as such, as the save names them: the
-    // two headers share their fiscal code's.
-    const QString chi = codice.trimmed()
-        + (modello == ModuloDiCasella::Comunicazione ? QStringLiteral(": Comunicazione,") : QStringLiteral(":"));
+    const bool comunicazione = modello == ModuloDiCasella::Comunicazione;
+    const QString chi = codice.trimmed() + u':';
     QSet<QString> dalleRegole;
     for (const ModificaFrontespizio &m : std::as_const(modifiche))
         dalleRegole.insert(m.codice);
@@ -130,19 +129,19 @@ void comeLaSalva(const QString &codice, DatiQuadro &intestazione, const QList<Ca
         if (scritto == valore)
             continue;
         if (scritto.isEmpty()) {
-            riscritti << QStringLiteral("%1 %2 (memorizzato come \"%3\": la pagina lo lascia vuoto)")
-                             .arg(chi, d.NomeCampo, valore);
+            riscritti << QStringLiteral("%1 %2: \"%3\" tolto: la pagina lo lascia vuoto")
+                             .arg(chi, NomeDellaCasella(d.NomeCampo, 0, comunicazione), valore);
             continue;
         }
         QString motivo = ComeLaPaginaLoTiene(d.NomeCampo, modello, valore).motivo;
         if (motivo.isEmpty())
             motivo = scritto == valore.trimmed() ? QStringLiteral("scritto senza spazi")
                                                  : QStringLiteral("scritto come lo scrive la sua pagina");
-        riscritti << QStringLiteral("%1 %2 (memorizzato come \"%3\": \"%4\" %5)")
-                         .arg(chi, d.NomeCampo, scritto, valore, motivo);
+        riscritti << QStringLiteral("%1 %2: memorizzato come \"%3\": \"%4\" %5")
+                         .arg(chi, NomeDellaCasella(d.NomeCampo, 0, comunicazione), scritto, valore, motivo);
     }
     for (const ModificaFrontespizio &m : std::as_const(modifiche))
-        riscritti << QStringLiteral("%1 %2").arg(chi, m.nota());
+        riscritti << QStringLiteral("%1 %2").arg(chi, NotaDelFrontespizio(m));
 }
 
 // Sets columns of the catalogue row of `codice`.

@@ -3,6 +3,7 @@
 #include "pages/RegoleCaselle.h"
 
 #include "app/CatalogoPagine.h"
+#include "app/mdSalvaDichiarazione.h"
 #include "pageimages/LayoutPagina.h"
 #include "pageimages/cDicor2016.h"
 #include "classlib/ui/FVButton.h"
@@ -418,8 +419,6 @@ void FormQuadro::Carica()
     if (caricata_ || scaricata_)
         return;
     caricata_ = true;
-    if (dati_ == &collIVA || dati_ == &collIVC)
-        FrontespizioComeLeSuePagine();
     if (moduli_) {
         moduloCorrente_ = 1;
         PreparaSchedeModuli();
@@ -427,6 +426,12 @@ void FormQuadro::Carica()
     }
     ImpostaPagina();
     InizializzaControlli();
+    if (dati_ == &collIVA || dati_ == &collIVC) {
+        FrontespizioComeLeSuePagine();
+        // Closed while its message was open: nothing is loaded.
+        if (scaricata_)
+            return;
+    }
     CaricaValori();
 }
 
@@ -438,20 +443,44 @@ void FormQuadro::FrontespizioComeLeSuePagine()
     // the writer and the companion then keep the same box of two. The whole
     // header, not only this page's boxes: the rule's links cross the pages.
     const bool comunicazione = dati_ == &collIVC;
+    const ModuloDiCasella modello = comunicazione ? ModuloDiCasella::Comunicazione : ModuloDiCasella::Dichiarazione;
     QStringList note;
-    for (const ModificaFrontespizio &m :
-         FrontespizioComeLePagine(*dati_, comunicazione ? ModuloDiCasella::Comunicazione : ModuloDiCasella::Dichiarazione))
-        note << m.nota();
-    if (note.isEmpty())
+    for (const ModificaFrontespizio &m : FrontespizioComeLePagine(*dati_, modello))
+        note << NotaDelFrontespizio(m);
+    // Then what the save would make of the values of this page's own boxes,
+    // in its words: a text longer than its box is shown cut to it, a value
+    // its box refuses (a control-body code 0) is shown as stored, to be
+    // corrected before the page is confirmed. A box the page computes (the
+    // communication's balance) shows and stores what it computes, never
+    // what was stored.
+    QStringList rifiuti;
+    if (layout_) {
+        for (const CampoPagina &c : layout_->campi) {
+            const mdDato *d = dati_->Trova(c.codice);
+            const RegolaCasella *regola = d ? RegolaDellaCasella(c.codice, modello) : nullptr;
+            const QWidget *controllo = Controllo(c.codice);
+            if (!regola || !controllo || controllo->property(FVControls::ProprietaSoloVisualizzato).toBool())
+                continue;
+            const QString testo = TrimSpazi(TestoDato(d->Valore));
+            if (DifettoDelValore(*regola, testo).isEmpty())
+                continue;
+            const ValoreGiudicato g = GiudicaValore(regola, c.codice, 0, comunicazione, testo);
+            if (!g.rifiuto.isEmpty())
+                rifiuti << g.rifiuto;
+            else if (!g.nota.isEmpty())
+                note << g.nota;
+        }
+    }
+    if (note.isEmpty() && rifiuti.isEmpty())
         return;
-    fv::MsgBoxElenco(comunicazione
-                         ? QStringLiteral("La comunicazione memorizzata non è come la scrive la sua pagina: la "
-                                          "pagina mostra i dati come saranno salvati, con questi valori tolti o "
-                                          "cambiati:")
-                         : QStringLiteral("Il frontespizio memorizzato non è come lo scrivono le sue pagine: la "
-                                          "pagina mostra i dati come saranno salvati, con questi valori tolti o "
-                                          "cambiati:"),
-                     note, QString(), fv::vbExclamation, windowTitle());
+    QString testa = comunicazione ? QStringLiteral("La comunicazione memorizzata non è come la scrive la sua pagina")
+                                  : QStringLiteral("Il frontespizio memorizzato non è come lo scrivono le sue pagine");
+    if (!note.isEmpty())
+        testa += QStringLiteral(": la pagina mostra i dati come saranno salvati, con questi valori tolti o cambiati");
+    if (!rifiuti.isEmpty())
+        testa += (note.isEmpty() ? QStringLiteral(": ") : QStringLiteral("; "))
+            + QStringLiteral("i valori che non possono essere salvati vanno corretti prima di confermare la pagina");
+    fv::MsgBoxElenco(testa + u':', note + rifiuti, QString(), fv::vbExclamation, windowTitle());
 }
 
 void FormQuadro::CaricaValori()

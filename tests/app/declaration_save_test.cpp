@@ -307,7 +307,12 @@ TEST_F(DeclarationSave, CatalogueRowDescribesTheTaxpayer)
             AggiungiDato(collIVA, k, v);
         for (const auto &[k, v] : c.ivc)
             AggiungiDato(collIVC, k, v);
+        // A name longer than its box is cut to its 60 letters, named.
+        if (!c.denominazione)
+            ui.answer(fv::vbOK, QStringLiteral("\" scritto \"") + QString(60, u'A')
+                                    + QStringLiteral("\": la casella tiene al più 60 caratteri"));
         ASSERT_TRUE(SalvaDichiarazione()) << c.nome;
+        EXPECT_EQ(ui.pending(), 0) << c.nome;
         // The name as the lists show it: no blank after it.
         const QString den = c.denominazione ? QString(c.denominazione) : QString(59, 'A');
         EXPECT_EQ(catalogo("Denominazione").toString(), den) << c.nome;
@@ -609,8 +614,9 @@ TEST_F(DeclarationSave, ClearingAPartLeavesOnlyTheFiscalCode)
     EXPECT_TRUE(EliminaDatiComunicazione("ROSSI", "Rossi"));
 }
 
-// The sex of record B holds "M" or "F", as the page ticks it: a small letter
-// is kept as the capital, any other letter refused naming the box. An amount
+// The sex of record B holds "M" or "F", as the page ticks it: a letter
+// stored becomes its tick, a small letter as the capital; any other letter
+// goes with its note, as the pages drop it, and the save goes through. An amount
 // is judged by its box's rule, bounds included, also as the pages hand it
 // over.
 TEST_F(DeclarationSave, TheRulesOfTheBoxesHoldForTheSexAndForEveryAmount)
@@ -621,15 +627,16 @@ TEST_F(DeclarationSave, TheRulesOfTheBoxesHoldForTheSexAndForEveryAmount)
     AggiungiDato(collIVA, "B12", QStringLiteral("ROSSI"));
     // A sex stored as its letter is stored as the page's tick, named.
     AggiungiDato(collIVA, "B24", QStringLiteral("f"));
-    ui.answer(fv::vbOK, "B24 (\"F\") scritto come sesso F (B24f)");
+    ui.answer(fv::vbOK, "Sesso memorizzato come lettera (B24): \"f\" scritto come sesso F (B24f)");
     ASSERT_TRUE(SalvaDichiarazione());
     EXPECT_TRUE(righe("Dichiarazione0").contains("B24f=1@1"));
     EXPECT_FALSE(righe("Dichiarazione0").join(u' ').contains("B24="));
     const QStringList prima = righe("Dichiarazione0");
     AggiungiDato(collIVA, "B72", QStringLiteral("T"));
-    ui.answer(fv::vbOK, "La casella B72 della dichiarazione non può contenere \"T\": il sesso vale \"M\" o \"F\".");
-    EXPECT_FALSE(SalvaDichiarazione());
-    collIVA.Rimuovi("B72");
+    ui.answer(fv::vbOK, "Sesso del dichiarante memorizzato come lettera (B72): \"T\" tolto: il sesso è M o F");
+    ASSERT_TRUE(SalvaDichiarazione());
+    EXPECT_FALSE(collIVA.Contiene("B72"));
+    EXPECT_EQ(righe("Dichiarazione0"), prima);
     AggiungiDato(collVF(2), "VF034009", euro("101"));
     ui.answer(fv::vbOK,
               "La casella VF034009 (modulo 2) non può contenere \"101\": supera il valore massimo consentito (100).");
@@ -717,7 +724,7 @@ TEST_F(DeclarationSave, ASaveRefusedLeavesTheOpenReturnAsItWas)
         ui.answer(fv::vbOK, QStringLiteral("è stata salvata come la scrivono le sue pagine"));
         ASSERT_TRUE(SalvaDichiarazione());
         const QString note = ui.asked().constLast().elenco.join(u'|');
-        for (const char *nota : {"B14 (\"ROSSI SRL\")", "B25 (\"37\")"})
+        for (const char *nota : {"B14 della dichiarazione: \"ROSSI SRL\"", "B25 della dichiarazione: \"37\""})
             EXPECT_TRUE(note.contains(QString::fromUtf8(nota))) << nota << ": " << note.toStdString();
         EXPECT_FALSE(collIVA.Contiene("B14"));
         EXPECT_EQ(TestoDato(collIVC.Valore("B2")), QStringLiteral("RSSMRA80A01H501U"));

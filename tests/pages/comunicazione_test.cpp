@@ -349,13 +349,18 @@ TEST_F(Comunicazione, UnImportoNegativoVieneRifiutatoSulCampo)
         ASSERT_TRUE(pagina.Scaricata());
         EXPECT_EQ(Memorizzati().at(campo), QStringLiteral("500"));
     }
-    // Stored by an older version: shown, and refused on OK.
+    // Stored by an older version: told as the page loads it, in the save's
+    // words, shown, and refused on OK.
     collIVC.Clear();
     Obbligatori();
     AggiungiDato(collIVC, "B35", QStringLiteral("-500"));
     salvataggi = 0;
+    ScriptedInteraction caricamento;
+    caricamento.answer(fv::vbOK, QStringLiteral("La casella B35 della comunicazione non può contenere \"-500\": il "
+                                                "segno non è ammesso."));
     frmComunicazione pagina;
     Mostra(pagina);
+    EXPECT_EQ(caricamento.pending(), 0);
     pagina.PulsanteQuadro(FVButton::OK);
     EXPECT_FALSE(pagina.Scaricata());
     EXPECT_EQ(salvataggi, 0);

@@ -244,7 +244,7 @@ TEST_F(Desktop, LaNotaDiUnaPaginaDelFrontespizioSiLeggeIntera)
     EXPECT_EQ(titolo, QStringLiteral("DATI ANAGRAFICI"));
     EXPECT_TRUE(testo.startsWith(QStringLiteral("Il frontespizio memorizzato non è come lo scrivono le sue pagine")))
         << testo.toStdString();
-    for (const char *casella : {"B14 (", "B25 (", "B24m ("})
+    for (const char *casella : {"casella B14", "casella B25", "casella B24m"})
         EXPECT_TRUE(elenco.contains(QLatin1String(casella))) << casella << ": " << elenco.toStdString();
     EXPECT_TRUE(intera);
     EXPECT_TRUE(nelloSchermo);

@@ -98,7 +98,7 @@ protected:
             i.voci.append({d.NomeCampo, TestoDato(d.Valore)});
         for (const ModificaFrontespizio &m : FrontespizioComeLePagine(
                  i, c.comunicazione ? ModuloDiCasella::Comunicazione : ModuloDiCasella::Dichiarazione))
-            note << m.nota();
+            note << NotaDelFrontespizio(m);
         return i;
     }
     static QString mostrato(FormQuadro &p, const QString &codice)

@@ -128,7 +128,7 @@ TEST_F(DatiAnagrafici, SiApreComeMemorizzataERegoleDopoIlCaricamento)
         // A declarant's name without the declarant's fiscal code is no
         // header a page stores: the page says it goes.
         ScriptedInteraction ui;
-        ui.answer(fv::vbOK, QStringLiteral("B70 (\"BIANCHI\") tolto"));
+        ui.answer(fv::vbOK, QStringLiteral("La casella B70 della dichiarazione: \"BIANCHI\" tolto"));
         Mostra(pagina);
     }
     EXPECT_EQ(pagina.windowTitle(), QStringLiteral("DATI ANAGRAFICI"));
@@ -171,7 +171,7 @@ TEST_F(DatiAnagrafici, IlSessoInLetteraDiventaLaSpuntaDellaPagina)
         const QString dichiarante = elemento == 72 ? QStringLiteral(" del dichiarante") : QString();
 
         const QString comeSpunta =
-            QStringLiteral("%1 (\"M\") scritto come sesso M%2 (%3)").arg(intero, dichiarante, m);
+            QStringLiteral("Sesso%2 memorizzato come lettera (%1): \"M\" scritto come sesso M%2 (%3)").arg(intero, dichiarante, m);
 
         // The page loads the letter as its tick, and says so; F ticked over
         // it is the one sex left.
@@ -233,9 +233,9 @@ TEST_F(DatiAnagrafici, UnTelefonoInteroNonFermaLaConfermaEDiventaPrefissoENumero
         const char *nota;
     } casi[] = {
         {"0461 12 34 56", "0461", "123456",
-         "B19 (\"0461 12 34 56\") scritto come B19p \"0461\" e B19n \"123456\""},
-        {"3331234567", "33", "31234567", "B19 (\"3331234567\") scritto come B19p \"33\" e B19n \"31234567\""},
-        {"0461 abc", "", "", "B19 (\"0461 abc\") tolto: non è un prefisso di al più 4 cifre e un numero di al più 8 cifre"},
+         "Telefono memorizzato intero (B19): \"0461 12 34 56\" scritto come B19p \"0461\" e B19n \"123456\""},
+        {"3331234567", "33", "31234567", "Telefono memorizzato intero (B19): \"3331234567\" scritto come B19p \"33\" e B19n \"31234567\""},
+        {"0461 abc", "", "", "Telefono memorizzato intero (B19): \"0461 abc\" tolto: non è un prefisso di al più 4 cifre e un numero di al più 8 cifre"},
     };
     for (const auto &c : casi) {
         SCOPED_TRACE(c.dato);
@@ -486,7 +486,7 @@ TEST_F(Frontespizio, AttestazioniRigaDelCollegioSenzaCodiceSoggetto)
 {
     AggiungiDato(collIVA, "B34", QStringLiteral("RSSMRA80A01H501U"));
     ScriptedInteraction ui;
-    ui.answer(fv::vbOK, QStringLiteral("B34 (\"RSSMRA80A01H501U\") tolto"));
+    ui.answer(fv::vbOK, QStringLiteral("La casella B34 della dichiarazione: \"RSSMRA80A01H501U\" tolto"));
     frmAttestazioni pagina;
     Mostra(pagina);
     // Without its subject code the row is disabled and empty.
@@ -524,9 +524,9 @@ TEST_F(Frontespizio, AttestazioniCodiceDelCollegioSenzaCodiceSoggettoVaConUnaNot
     Mostra(pagina);
     ASSERT_EQ(ui.asked().size(), 1);
     EXPECT_EQ(ui.asked()[0].elenco,
-              QStringList({QStringLiteral("B34 (\"RSSMRA80A01H501U\") tolto: manca il codice soggetto del componente 1 "
+              QStringList({QStringLiteral("La casella B34 della dichiarazione: \"RSSMRA80A01H501U\" tolto: manca il codice soggetto del componente 1 "
                                           "dell'organo di controllo (B33)"),
-                           QStringLiteral("B35 (\"1\") tolto: manca il codice soggetto del componente 1 dell'organo di "
+                           QStringLiteral("La casella B35 della dichiarazione: barratura tolta: manca il codice soggetto del componente 1 dell'organo di "
                                           "controllo (B33)")}));
     EXPECT_EQ(Testo(pagina, "B34"), QString());
     EXPECT_FALSE(pagina.Controllo("B34")->isEnabled());

@@ -45,62 +45,62 @@ const CasoFrontespizio casi[] = {
     {"un ente resta com'è", false, "B14=ROSSI SRL;B25=37", "B14=ROSSI SRL;B25=37", ""},
     {"persona ed ente: restano cognome e nome", false, "B14=ROSSI SRL;B25=37;B12=ROSSI;B13=MARIO",
      "B12=ROSSI;B13=MARIO",
-     "B14 (\"ROSSI SRL\") tolto: c'è il cognome (B12)|B25 (\"37\") tolto: c'è il cognome (B12), che toglie la "
+     "B14: \"ROSSI SRL\" tolto: c'è il cognome (B12)|B25: \"37\" tolto: c'è il cognome (B12), che toglie la "
      "denominazione (B14)"},
     {"persona senza cognome ed ente", false, "B14=ROSSI SRL;B13=MARIO", "B14=ROSSI SRL",
-     "B13 (\"MARIO\") tolto: manca il cognome (B12)"},
+     "B13: \"MARIO\" tolto: manca il cognome (B12)"},
     {"solo cognome ed ente", false, "B12=ROSSI;B14=ROSSI SRL", "B12=ROSSI",
-     "B14 (\"ROSSI SRL\") tolto: c'è il cognome (B12)"},
+     "B14: \"ROSSI SRL\" tolto: c'è il cognome (B12)"},
     {"un nome senza cognome non toglie la denominazione", false, "B13=MARIO;B14=ROSSI SRL", "B14=ROSSI SRL",
-     "B13 (\"MARIO\") tolto: manca il cognome (B12)"},
+     "B13: \"MARIO\" tolto: manca il cognome (B12)"},
     {"il sesso in lettera senza cognome", false, "B14=ROSSI SRL;B24=F", "B14=ROSSI SRL",
-     "B24 (\"F\") scritto come sesso F (B24f): la pagina tiene il sesso come casella da barrare|B24f (sesso F) "
-     "tolto: manca il cognome (B12)"},
+     "B24: \"F\" scritto come sesso F (B24f): la pagina tiene il sesso come casella da barrare|B24f: barratura "
+     "tolta: manca il cognome (B12)"},
     {"il sesso in lettera diventa la spunta", false, "B12=ROSSI;B24=M", "B12=ROSSI;B24m=1",
-     "B24 (\"M\") scritto come sesso M (B24m): la pagina tiene il sesso come casella da barrare"},
+     "B24: \"M\" scritto come sesso M (B24m): la pagina tiene il sesso come casella da barrare"},
     {"il sesso del dichiarante in minuscolo", false, "B66=VRDGPP75B02F205E;B72=f", "B66=VRDGPP75B02F205E;B72f=1",
-     "B72 (\"f\") scritto come sesso F del dichiarante (B72f): la pagina tiene il sesso come casella da barrare"},
+     "B72: \"f\" scritto come sesso F del dichiarante (B72f): la pagina tiene il sesso come casella da barrare"},
     {"la spunta vince sulla lettera", false, "B12=ROSSI;B24=M;B24f=1", "B12=ROSSI;B24f=1",
-     "B24 (\"M\") tolto: c'è il sesso F (B24f)"},
-    {"un sesso che non è M né F", false, "B12=ROSSI;B24=X", "B12=ROSSI", "B24 (\"X\") tolto: il sesso è M o F"},
+     "B24: \"M\" tolto: c'è il sesso F (B24f)"},
+    {"un sesso che non è M né F", false, "B12=ROSSI;B24=X", "B12=ROSSI", "B24: \"X\" tolto: il sesso è M o F"},
     {"due sessi: resta quello caricato per ultimo", false, "B12=ROSSI;B24m=1;B24f=1", "B12=ROSSI;B24f=1",
-     "B24m (sesso M) tolto: c'è il sesso F (B24f)"},
+     "B24m: barratura tolta: c'è il sesso F (B24f)"},
     {"sesso del dichiarante senza il suo codice fiscale", false, "B72m=1", "",
-     "B72m (sesso M del dichiarante) tolto: manca il codice fiscale del dichiarante (B66)"},
-    {"natura giuridica senza denominazione", false, "B25=37", "", "B25 (\"37\") tolto: manca la denominazione (B14)"},
+     "B72m: barratura tolta: manca il codice fiscale del dichiarante (B66)"},
+    {"natura giuridica senza denominazione", false, "B25=37", "", "B25: \"37\" tolto: manca la denominazione (B14)"},
     {"dichiarante senza codice fiscale", false, "B67=1;B70=BIANCHI;B66=", "",
-     "B67 (\"1\") tolto: manca il codice fiscale del dichiarante (B66)|B70 (\"BIANCHI\") tolto: manca il codice "
+     "B67: \"1\" tolto: manca il codice fiscale del dichiarante (B66)|B70: \"BIANCHI\" tolto: manca il codice "
      "fiscale del dichiarante (B66)"},
     {"CAF e professionista: resta il professionista", false, "B94=AAA;B95=123;B96=BBB", "B96=BBB",
-     "B94 (\"AAA\") tolto: c'è il codice fiscale del professionista (B96)|B95 (\"123\") tolto: c'è il codice "
+     "B94: \"AAA\" tolto: c'è il codice fiscale del professionista (B96)|B95: \"123\" tolto: c'è il codice "
      "fiscale del professionista (B96), che toglie il codice fiscale del responsabile del CAF (B94)"},
     {"il codice del CAF senza responsabile", false, "B95=123;B97=1", "B97=1",
-     "B95 (\"123\") tolto: manca il codice fiscale del responsabile del CAF (B94)"},
+     "B95: \"123\" tolto: manca il codice fiscale del responsabile del CAF (B94)"},
     {"righe dell'organo di controllo senza il codice soggetto", false, "B33=1;B34=AAA;B37=BBB;B38=1;B45=2;B47=1",
      "B33=1;B34=AAA;B45=2;B47=1",
-     "B37 (\"BBB\") tolto: manca il codice soggetto del componente 2 dell'organo di controllo (B36)|B38 (\"1\") tolto: "
+     "B37: \"BBB\" tolto: manca il codice soggetto del componente 2 dell'organo di controllo (B36)|B38: barratura tolta: "
      "manca il codice soggetto del componente 2 dell'organo di controllo (B36)"},
     {"il tipo di dichiarazione resta come caricato", false, "B9=1;B10=1", "B9=1;B10=1", ""},
     {"telefono intero", false, "B19=0461 123456", "B19p=0461;B19n=123456",
-     "B19 (\"0461 123456\") scritto come B19p \"0461\" e B19n \"123456\": prefisso e numero come li tiene la pagina"},
+     "B19: \"0461 123456\" scritto come B19p \"0461\" e B19n \"123456\": prefisso e numero come li tiene la pagina"},
     {"telefono intero accanto alle sue parti", false, "B19=0461123456;B19p=0461;B19n=123456",
-     "B19p=0461;B19n=123456", "B19 (\"0461123456\") tolto: il numero è già in B19p e B19n"},
+     "B19p=0461;B19n=123456", "B19: \"0461123456\" tolto: il numero è già in B19p e B19n"},
     {"telefono di sole cifre oltre le 8 del numero", false, "B19=3331234567", "B19p=33;B19n=31234567",
-     "B19 (\"3331234567\") scritto come B19p \"33\" e B19n \"31234567\": prefisso e numero come li tiene la pagina"},
+     "B19: \"3331234567\" scritto come B19p \"33\" e B19n \"31234567\": prefisso e numero come li tiene la pagina"},
     {"fax con lettere", false, "B20=0461 abc", "",
-     "B20 (\"0461 abc\") tolto: non è un prefisso di al più 4 cifre e un numero di al più 8 cifre"},
+     "B20: \"0461 abc\" tolto: non è un prefisso di al più 4 cifre e un numero di al più 8 cifre"},
     {"comunicazione: il cognome toglie la denominazione", true, "B9=ROSSI SRL;B10=ROSSI;B11=MARIO",
-     "B10=ROSSI;B11=MARIO", "B9 (\"ROSSI SRL\") tolto: c'è il cognome (B10)"},
+     "B10=ROSSI;B11=MARIO", "B9: \"ROSSI SRL\" tolto: c'è il cognome (B10)"},
     {"comunicazione: la denominazione toglie il nome", true, "B9=ROSSI SRL;B11=MARIO", "B9=ROSSI SRL",
-     "B11 (\"MARIO\") tolto: c'è la denominazione (B9)"},
+     "B11: \"MARIO\" tolto: c'è la denominazione (B9)"},
     {"comunicazione: il nome da solo resta", true, "B11=MARIO", "B11=MARIO", ""},
     {"comunicazione: dichiarante e intermediario senza codice fiscale", true, "B19=1;B20=01234567897;B41=123;B45=1",
      "",
-     "B19 (\"1\") tolto: manca il codice fiscale del dichiarante (B18)|B20 (\"01234567897\") tolto: manca il codice "
-     "fiscale del dichiarante (B18)|B41 (\"123\") tolto: manca il codice fiscale dell'intermediario (B40)|B45 "
-     "(\"1\") tolto: manca il codice fiscale dell'intermediario (B40)"},
+     "B19: \"1\" tolto: manca il codice fiscale del dichiarante (B18)|B20: \"01234567897\" tolto: manca il codice "
+     "fiscale del dichiarante (B18)|B41: \"123\" tolto: manca il codice fiscale dell'intermediario (B40)|B45: "
+     "barratura tolta: manca il codice fiscale dell'intermediario (B40)"},
     {"comunicazione: due impegni", true, "B40=AAA;B42=1;B43=1", "B40=AAA;B43=1",
-     "B42 (\"1\") tolto: c'è l'impegno a trasmettere la comunicazione predisposta (B43)"},
+     "B42: barratura tolta: c'è l'impegno a trasmettere la comunicazione predisposta (B43)"},
 };
 
 } // namespace
@@ -114,7 +114,7 @@ TEST(RegoleFrontespizio, LIntestazioneComeLaTengonoLePagine)
         QStringList note;
         for (const ModificaFrontespizio &m : FrontespizioComeLePagine(
                  i, c.comunicazione ? ModuloDiCasella::Comunicazione : ModuloDiCasella::Dichiarazione))
-            note << m.nota();
+            note << m.nota(m.codice);
         EXPECT_EQ(comeTesto(i), QString::fromUtf8(c.dopo));
         EXPECT_EQ(note.join(u'|'), QString::fromUtf8(c.note));
         // What the rule leaves, it leaves as it is.

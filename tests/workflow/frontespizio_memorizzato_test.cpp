@@ -84,34 +84,34 @@ struct CasoIdentita {
 
 const CasoIdentita casiIdentita[] = {
     {"persona ed ente insieme", "B12=ROSSI;B13=MARIO;B14=SOCIETA DI PROVA;B25=37",
-     "B12=ROSSI;B13=MARIO;B14=;B25=", "B14 (\"SOCIETA DI PROVA\") tolto: c'è il cognome (B12)"},
+     "B12=ROSSI;B13=MARIO;B14=;B25=", "La casella B14 della dichiarazione: \"SOCIETA DI PROVA\" tolto: c'è il cognome (B12)"},
     {"ente con i dati di nascita", "B14=SOCIETA DI PROVA;B21=MILANO;B22=MI;B23=01/01/1970",
-     "B14=SOCIETA DI PROVA;B21=;B22=;B23=", "B21 (\"MILANO\") tolto: manca il cognome (B12)"},
+     "B14=SOCIETA DI PROVA;B21=;B22=;B23=", "La casella B21 della dichiarazione: \"MILANO\" tolto: manca il cognome (B12)"},
     {"nome senza cognome accanto a una denominazione", "B13=MARIO;B14=SOCIETA DI PROVA",
-     "B13=;B14=SOCIETA DI PROVA", "B13 (\"MARIO\") tolto: manca il cognome (B12)"},
+     "B13=;B14=SOCIETA DI PROVA", "La casella B13 della dichiarazione: \"MARIO\" tolto: manca il cognome (B12)"},
     {"dichiarante senza codice fiscale", "B12=ROSSI;B70=BIANCHI;B67=1", "B12=ROSSI;B70=;B67=",
-     "B70 (\"BIANCHI\") tolto: manca il codice fiscale del dichiarante (B66)"},
+     "La casella B70 della dichiarazione: \"BIANCHI\" tolto: manca il codice fiscale del dichiarante (B66)"},
     {"due sessi", "B12=ROSSI;B24m=1;B24f=1", "B12=ROSSI;B24m=;B24f=1",
-     "B24m (sesso M) tolto: c'è il sesso F (B24f)", false},
+     "La casella B24m della dichiarazione: barratura tolta: c'è il sesso F (B24f)", false},
     // The sex as an earlier version stored it; a DM110 file gives it as
     // its element, which the import reads as the tick.
     {"sesso in lettera", "B12=ROSSI;B24=F", "B12=ROSSI;B24=;B24m=;B24f=1",
-     "B24 (\"F\") scritto come sesso F (B24f): la pagina tiene il sesso come casella da barrare", false},
+     "Sesso memorizzato come lettera (B24): \"F\" scritto come sesso F (B24f): la pagina tiene il sesso come casella da barrare", false},
     {"sesso in lettera accanto alla spunta", "B12=ROSSI;B24=M;B24f=1", "B12=ROSSI;B24=;B24m=;B24f=1",
-     "B24 (\"M\") tolto: c'è il sesso F (B24f)", false},
+     "Sesso memorizzato come lettera (B24): \"M\" tolto: c'è il sesso F (B24f)", false},
     {"sesso del dichiarante in lettera", "B66=VRDGPP75B02F205E;B70=BIANCHI;B72=M",
      "B66=VRDGPP75B02F205E;B72=;B72m=1",
-     "B72 (\"M\") scritto come sesso M del dichiarante (B72m): la pagina tiene il sesso come casella da barrare",
+     "Sesso del dichiarante memorizzato come lettera (B72): \"M\" scritto come sesso M del dichiarante (B72m): la pagina tiene il sesso come casella da barrare",
      false},
     {"responsabile del CAF e professionista", "B94=RSSMRA80A01H501U;B95=01234567897;B96=VRDGPP75B02F205E",
      "B94=;B95=;B96=VRDGPP75B02F205E",
-     "B94 (\"RSSMRA80A01H501U\") tolto: c'è il codice fiscale del professionista (B96)"},
+     "La casella B94 della dichiarazione: \"RSSMRA80A01H501U\" tolto: c'è il codice fiscale del professionista (B96)"},
     {"codice fiscale del CAF senza il responsabile", "B12=ROSSI;B95=01234567897;B97=1", "B12=ROSSI;B95=;B97=1",
-     "B95 (\"01234567897\") tolto: manca il codice fiscale del responsabile del CAF (B94)"},
+     "La casella B95 della dichiarazione: \"01234567897\" tolto: manca il codice fiscale del responsabile del CAF (B94)"},
     {"rigo dell'organo di controllo senza il codice soggetto",
      "B12=ROSSI;B33=1;B34=RSSMRA80A01H501U;B37=VRDGPP75B02F205E;B38=1",
      "B33=1;B34=RSSMRA80A01H501U;B37=;B38=",
-     "B37 (\"VRDGPP75B02F205E\") tolto: manca il codice soggetto del componente 2 dell'organo di controllo (B36)"},
+     "La casella B37 della dichiarazione: \"VRDGPP75B02F205E\" tolto: manca il codice soggetto del componente 2 dell'organo di controllo (B36)"},
     {"telefono in un elemento", "B19=0461 123456", "B19=;B19p=0461;B19n=123456", nullptr},
     {"telefono di sole cifre", "B19=123456", "B19=;B19p=;B19n=123456", nullptr},
     {"cellulare di dieci cifre", "B19=3331234567", "B19=;B19p=33;B19n=31234567", nullptr},
@@ -416,10 +416,10 @@ TEST_F(FrontespizioMemorizzato, LAssegnazioneDellIntermediarioMemorizzaComeLaPag
     n = 0;
     for (const CasoIntestazione &c : casiDichiarazione) {
         const QString codice = codici[n++];
-        EXPECT_TRUE(esito.riscritti.contains(codice + QStringLiteral(": ") + QString::fromLatin1(c.campo)
-                                             + QStringLiteral(" (memorizzato come \"") + testo(c.memorizzato)
+        EXPECT_TRUE(esito.riscritti.contains(codice + QStringLiteral(": ") + NomeDellaCasella(QString::fromLatin1(c.campo))
+                                             + QStringLiteral(": memorizzato come \"") + testo(c.memorizzato)
                                              + QStringLiteral("\": \"") + testo(c.dato) + QStringLiteral("\" ")
-                                             + testo(c.motivo) + QStringLiteral(")")))
+                                             + testo(c.motivo)))
             << c.caso << ": " << esito.riscritti.join(u'|').toStdString();
         EXPECT_EQ(recordBDelCatalogo(codice).mid(1723, 16), cfIntermediario) << c.caso;
         recordBDaiValoriMemorizzati(codice, c);
@@ -746,8 +746,8 @@ TEST_F(FrontespizioMemorizzato, UnTelefonoInteroSiLeggeAlloStessoModoDaOgniVia)
             ui.answer(fv::vbOK, QStringLiteral("è stata salvata come la scrivono le sue pagine"));
             ASSERT_TRUE(SalvaDichiarazione());
             ASSERT_EQ(ui.asked().size(), 1);
-            const QString nota = QStringLiteral("B19 (\"") + dato
-                + (tenuto ? QStringLiteral("\") scritto come ") : QStringLiteral("\") tolto: ") + motivoTolto);
+            const QString nota = QStringLiteral("Telefono memorizzato intero (B19): \"") + dato
+                + (tenuto ? QStringLiteral("\" scritto come ") : QStringLiteral("\" tolto: ") + motivoTolto);
             EXPECT_TRUE(std::any_of(ui.asked()[0].elenco.begin(), ui.asked()[0].elenco.end(),
                                     [&](const QString &t) { return t.startsWith(nota); }))
                 << ui.asked()[0].elenco.join(u'|').toStdString();
@@ -828,7 +828,7 @@ TEST_F(FrontespizioMemorizzato, UnTelefonoInteroSiLeggeAlloStessoModoDaOgniVia)
         fvtest::ScriptedInteraction silenzio;
         nuovaConAnnoPrecedente(QStringLiteral("TELPRE"));
         const QStringList note = PrendiNoteAnnoPrecedente();
-        EXPECT_TRUE(note.contains(QStringLiteral("Frontespizio: B19 (\"0461 abc\") tolto: ") + motivoTolto))
+        EXPECT_TRUE(note.contains(QStringLiteral("Frontespizio: Telefono memorizzato intero (B19): \"0461 abc\" tolto: ") + motivoTolto))
             << note.join(u'|').toStdString();
         EXPECT_FALSE(collIVA.Contiene(QStringLiteral("B19")));
         ASSERT_TRUE(SalvaDichiarazione());
@@ -843,7 +843,7 @@ TEST_F(FrontespizioMemorizzato, UnTelefonoInteroSiLeggeAlloStessoModoDaOgniVia)
         dati.dataImpegno = QStringLiteral("01/03/2016");
         const EsitoAssegnazione esito = AssegnaDatiIntermediario(dati, {});
         EXPECT_TRUE(esito.nonAggiornate.isEmpty()) << esito.nonAggiornate.join(u'|').toStdString();
-        EXPECT_TRUE(esito.riscritti.contains(QStringLiteral("TELINT: B19 (\"0461 abc\") tolto: ") + motivoTolto))
+        EXPECT_TRUE(esito.riscritti.contains(QStringLiteral("TELINT: Telefono memorizzato intero (B19): \"0461 abc\" tolto: ") + motivoTolto))
             << esito.riscritti.join(u'|').toStdString();
         for (const auto &[campo, valore] : {std::pair{"B19", "<nessuna riga>"}, std::pair{"B20", "<nessuna riga>"},
                                             std::pair{"B20p", "0461"}, std::pair{"B20n", "123456"}})
@@ -981,18 +981,18 @@ TEST_F(FrontespizioMemorizzato, LAssegnazioneDellIntermediarioMemorizzaCioCheIlS
         const char *dm110 = nullptr; // the header lines of a DM110 file that give the same values
     } casi[] = {
         {"cognome \" 0\"", false, "B12= 0;B13=MARIO", "B12=0;B13=MARIO",
-         "B12 (memorizzato come \"0\": \" 0\" scritto senza spazi iniziali)", "DA00012  = 0\r\nDA00013  =MARIO"},
-        {"nome \"0 \"", false, "B12=ROSSI;B13=0 ", "B12=ROSSI;B13=0", "B13 (memorizzato come \"0\": \"0 \" scritto senza spazi)",
+         "La casella B12 della dichiarazione: memorizzato come \"0\": \" 0\" scritto senza spazi iniziali", "DA00012  = 0\r\nDA00013  =MARIO"},
+        {"nome \"0 \"", false, "B12=ROSSI;B13=0 ", "B12=ROSSI;B13=0", "La casella B13 della dichiarazione: memorizzato come \"0\": \"0 \" scritto senza spazi",
          "DA00012  =ROSSI\r\nDA00013  =0 "},
         {"denominazione \" 0\"", false, "B14= 0", "B14=0",
-         "B14 (memorizzato come \"0\": \" 0\" scritto senza spazi iniziali)", "DA00014  = 0"},
+         "La casella B14 della dichiarazione: memorizzato come \"0\": \" 0\" scritto senza spazi iniziali", "DA00014  = 0"},
         {"prefisso \"0\" di un telefono intero", false, "B12=ROSSI;B19=0 1234567", "B19=;B19p=0;B19n=1234567",
-         "B19 (\"0 1234567\") scritto come B19p \"0\" e B19n \"1234567\": prefisso e numero come li tiene la pagina",
+         "Telefono memorizzato intero (B19): \"0 1234567\" scritto come B19p \"0\" e B19n \"1234567\": prefisso e numero come li tiene la pagina",
          "DA00012  =ROSSI\r\nDA00019  =0 1234567"},
         {"comunicazione: denominazione \" 0\"", true, "B9= 0", "B9=0",
-         "Comunicazione, B9 (memorizzato come \"0\": \" 0\" scritto senza spazi iniziali)"},
+         "La casella B9 della comunicazione: memorizzato come \"0\": \" 0\" scritto senza spazi iniziali"},
         {"comunicazione: cognome \" 0\"", true, "B10= 0;B11=MARIO", "B10=0;B11=MARIO",
-         "Comunicazione, B10 (memorizzato come \"0\": \" 0\" scritto senza spazi iniziali)"},
+         "La casella B10 della comunicazione: memorizzato come \"0\": \" 0\" scritto senza spazi iniziali"},
         {"codice soggetto 0", false, "B12=ROSSI;B33=0;B34=RSSMRA80A01H501U", nullptr, "B33"},
         {"partita IVA di zeri", false, "B12=ROSSI;B15=00000000000", nullptr, "B15"},
         {"codice fiscale del dichiarante di zeri", false, "B12=ROSSI;B66=00000000000;B70=BIANCHI", nullptr, "B66"},
@@ -1154,7 +1154,7 @@ TEST_F(FrontespizioMemorizzato, LAperturaRiprendeUnaSolaIdentita)
     ui.answer(fv::vbOK, QStringLiteral("Dalla dichiarazione dell'anno precedente"));
     ASSERT_TRUE(ApriDichiarazione(QStringLiteral("APRI"), false));
     ASSERT_FALSE(ui.asked().isEmpty());
-    EXPECT_TRUE(ui.asked()[0].elenco.contains(QStringLiteral("B14 (\"SOCIETA DI PROVA\") tolto: c'è il cognome (B12)")))
+    EXPECT_TRUE(ui.asked()[0].elenco.contains(QStringLiteral("La casella B14 della dichiarazione: \"SOCIETA DI PROVA\" tolto: c'è il cognome (B12)")))
         << ui.asked()[0].elenco.join(u'|').toStdString();
     ChiudiDichiarazione(true);
     const CasoIdentita atteso{"apertura", "", "B12=ROSSI;B13=MARIO;B21=MILANO;B22=MI;B14=", nullptr};

@@ -520,7 +520,7 @@ TEST_F(AnnoPrecedente, CopiaLeRigheBTranneQuelleEscluse)
         QStringLiteral("B25 dell'anno precedente (non importato: \"-1\" "),
         // A telephone whole ("B019" is element 19) beside the page's prefix:
         // the page keeps the two parts.
-        QStringLiteral("Frontespizio: B19 (\"Y\") tolto: il numero è già in B19p e B19n"),
+        QStringLiteral("Frontespizio: Telefono memorizzato intero (B19): \"Y\" tolto: il numero è già in B19p e B19n"),
     };
     ASSERT_EQ(note.size(), attese.size()) << note.join(u'\n').toStdString();
     for (qsizetype i = 0; i < attese.size(); ++i)
@@ -1068,7 +1068,7 @@ TEST_F(Importazione, IntestazioneDellAnnoPrecedenteRipresaEDettaUnaVoltaSola)
         ChiudiDichiarazione(true);
         fvtest::ScriptedInteraction ui;
         if (apertura == 1)
-            ui.answer(fv::vbOK, QStringLiteral("B14 (\"ROSSI SRL\") tolto: c'è il cognome (B12)"));
+            ui.answer(fv::vbOK, QStringLiteral("La casella B14 della dichiarazione: \"ROSSI SRL\" tolto: c'è il cognome (B12)"));
         ASSERT_TRUE(serviziComandi().ApriDichiarazione(QStringLiteral("COM03"), false));
         EXPECT_EQ(ui.messages().size(), apertura == 1 ? 1 : 0) << ui.messages().join(u'\n').toStdString();
         EXPECT_EQ(TestoDato(collIVA.Valore(QStringLiteral("B12"))), QStringLiteral("VECCHIO"));

@@ -333,9 +333,10 @@ TEST_F(WizardIntermediario, FineAssegnaEChiude)
         EXPECT_EQ(fine.title, "Dati intermediario");
         EXPECT_EQ(fine.style, c.stile);
         // Each header's once, the communication's named as such.
-        const QString b2 = "B2 (memorizzato come \"RSSMRA80A01H501U\": \" RSSMRA80A01H501U\" scritto senza spazi iniziali)";
-        EXPECT_EQ(fine.elenco.count("ROSSI: " + b2), 1) << fine.elenco.join(u'|').toStdString();
-        EXPECT_EQ(fine.elenco.count("ROSSI: Comunicazione, " + b2), 1) << fine.elenco.join(u'|').toStdString();
+        const QString b2 = ": memorizzato come \"RSSMRA80A01H501U\": \" RSSMRA80A01H501U\" scritto senza spazi iniziali";
+        EXPECT_EQ(fine.elenco.count("ROSSI: " + NomeDellaCasella("B2") + b2), 1) << fine.elenco.join(u'|').toStdString();
+        EXPECT_EQ(fine.elenco.count("ROSSI: " + NomeDellaCasella("B2", 0, true) + b2), 1)
+            << fine.elenco.join(u'|').toStdString();
         EXPECT_EQ(fine.text.startsWith(successo), !c.guasta) << fine.text.toStdString();
         EXPECT_EQ(DatabaseRegistrato("dbIVA").Valore("SELECT CodiceFiscale FROM Catalogo WHERE Codice = 'ROSSI'"),
                   "RSSMRA80A01H501U");
