@@ -577,6 +577,8 @@ bool SalvaDichiarazione()
         t.Conferma();
         rifiutato.dismiss();
         DichiarazioneNuova = false;
+        // The recent declarations name the return as its catalogue row now does.
+        finestraPrincipale().AggiornaRecente(codice, VoceRecenteDichiarazione());
         // What the header's pages would not have stored as it stood.
         if (!note.isEmpty())
             fv::MsgBoxElenco(QStringLiteral("La dichiarazione '") + codice
@@ -643,7 +645,7 @@ bool SalvaDichiarazioneConNome()
         DichiarazioneNuova = precedenteNuova;
         return false;
     }
-    finestraPrincipale().AggiungiRecente(DescrizioneDichiarazione(true, true));
+    finestraPrincipale().AggiungiRecente(VoceRecenteDichiarazione());
     finestraPrincipale().DisplayMRUList();
     return true;
 }
