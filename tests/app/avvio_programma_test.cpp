@@ -510,9 +510,13 @@ TEST(AvvioProgrammaSulDesktop, LImmagineDiAperturaNonTornaDopoIlPrimoMessaggio)
         return 0;
     };
     const auto immagine = [&] { return finestraDi(titoloImmagine) != 0; };
+    // A start on a busy machine may take long: the program's first window
+    // is waited for as long as it runs, up to a minute.
     uint32_t messaggio = 0;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (messaggio = finestraDi(fv::applicationTitle())) != 0; }, 30000))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !p.inCorso() || (messaggio = finestraDi(fv::applicationTitle())) != 0; }, 60000))
         << fvtest::DescriviDesktop().toStdString();
+    ASSERT_NE(messaggio, 0u) << p.errori().toStdString() << fvtest::DescriviDesktop().toStdString();
     EXPECT_TRUE(immagineVista) << fvtest::DescriviDesktop().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !immagine(); }, 5000)) << fvtest::DescriviDesktop().toStdString();
 
