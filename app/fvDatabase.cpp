@@ -146,11 +146,21 @@ bool sulThreadDellaFinestra()
 // installation are over by then.
 constexpr qint64 kAttesaBloccoNonMostrata = 250;
 
+// The wait's message: what for, and where.
+QString MessaggioAttesaBlocco(const QString &file)
+{
+    return QStringLiteral("Attesa che un'altra postazione finisca di scrivere nell'archivio delle dichiarazioni "
+                          "nella cartella '%1'...")
+        .arg(CartellaPerMessaggio(QFileInfo(file).path()));
+}
+
 qint64 adessoMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
+
+void segnalaCambio();
 
 // The engine asks it while another installation holds the file locked:
 // whether to try again (after a pause) or fail. On the window's thread the
@@ -168,14 +178,16 @@ int attendiBlocco(void *dati, int volte)
     const qint64 pausa = std::min<qint64>(resto, volte < 5 ? qint64(1) << volte : 25);
     if (passato >= kAttesaBloccoNonMostrata && sulThreadDellaFinestra()) {
         if (!attesaBlocco()) {
-            attesaBlocco().emplace(QStringLiteral("Attesa che un'altra postazione finisca di scrivere "
-                                                  "nell'archivio delle dichiarazioni nella cartella '%1'...")
-                                       .arg(CartellaPerMessaggio(QFileInfo(c->file).path())),
-                                   c->attesaBlocco);
+            attesaBlocco().emplace(MessaggioAttesaBlocco(c->file), c->attesaBlocco);
             g_attesaBloccoMostrata.store(true, std::memory_order_relaxed);
         }
         attesaBlocco()->pausa(pausa);
     } else {
+        // The reading in the background: the window's thread, should it
+        // wait for the reading, shows the wait itself.
+        if (passato >= kAttesaBloccoNonMostrata && !sulThreadDellaFinestra()
+            && !c->letturaInAttesaBlocco.exchange(true, std::memory_order_acq_rel))
+            segnalaCambio();
         std::this_thread::sleep_for(std::chrono::milliseconds(pausa));
     }
     return 1;
@@ -566,7 +578,7 @@ const Connessione::Preparazione *inAttesaDelMontaggio(const Connessione::Prepara
 
 // Waits for the end of the reading `p`: while it waits for a mount's memory,
 // the wait is the window's (it says so, and the window's events run).
-void attendiFineLettura(const Connessione::Preparazione &p)
+void attendiFineLettura(const Connessione::Preparazione &p, const Connessione &c)
 {
     std::optional<AttesaConMessaggio> attesa;
     for (;;) {
@@ -576,6 +588,12 @@ void attendiFineLettura(const Connessione::Preparazione &p)
         if (const Connessione::Preparazione *q = inAttesaDelMontaggio(p)) {
             if (!attesa)
                 attesa.emplace(MessaggioAttesaVista(q->file), VitaCacheAttributi());
+            attesa->pausa(20);
+            continue;
+        }
+        if (c.letturaInAttesaBlocco.load(std::memory_order_acquire)) {
+            if (!attesa)
+                attesa.emplace(MessaggioAttesaBlocco(c.file), c.attesaBlocco);
             attesa->pausa(20);
             continue;
         }
@@ -596,7 +614,8 @@ void Connessione::attendiPreparazione(bool sollevaErrore) const
         return;
     // Taken before the wait: the error is told once.
     const std::shared_ptr<Preparazione> p = std::move(preparazione);
-    attendiFineLettura(*p);
+    attendiFineLettura(*p, *this);
+    letturaInAttesaBlocco.store(false, std::memory_order_release);
     if (p->lettore.joinable())
         p->lettore.join();
     if (p->rc != SQLITE_OK) {

@@ -94,6 +94,10 @@ struct Connessione {
     // Set when the connection closes: a reading in the background that is
     // waiting to look at the file again gives up at once.
     std::atomic<bool> inChiusura{false};
+    // Set while the reading in the background has waited for a moment for
+    // another installation's lock: a use meanwhile waits as the window's
+    // wait, which says so.
+    mutable std::atomic<bool> letturaInAttesaBlocco{false};
     // The failure of the reading in the background, kept once it has been
     // raised (SQLITE_OK when it went well or is not over).
     mutable int rcLettura = 0;

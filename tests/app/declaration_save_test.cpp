@@ -1,5 +1,6 @@
 #include "DatabaseFixture.h"
 #include "FakeMainWindow.h"
+#include "AttesaRegistrata.h"
 #include "app/Attese.h"
 #include "app/ServiziEsterni.h"
 #include "app/fvGestioneTabelle.h"
@@ -372,38 +373,6 @@ TEST_F(DeclarationSave, AFailedSaveRollsBackAndKeepsTheStoredReturn)
     }
 }
 
-namespace {
-
-// The main window's part in the waits, as a record: what each wait said,
-// how many ended, and what happens at each pause.
-class AttesaRegistrata : public VisualizzaAttesa {
-public:
-    AttesaRegistrata() { precedente_ = ImpostaVisualizzaAttesa(this); }
-    ~AttesaRegistrata() override { ImpostaVisualizzaAttesa(precedente_); }
-    bool inizia(const QString &messaggio, qint64) override
-    {
-        messaggi << messaggio;
-        ++inCorso;
-        return true;
-    }
-    void pausa(qint64 millisecondi, const std::atomic<bool> *) override
-    {
-        if (allaPausa)
-            std::exchange(allaPausa, nullptr)();
-        QThread::msleep(static_cast<unsigned long>(millisecondi));
-    }
-    void fine() override { --inCorso; }
-
-    QStringList messaggi;
-    int inCorso = 0;
-    std::function<void()> allaPausa;
-
-private:
-    VisualizzaAttesa *precedente_ = nullptr;
-};
-
-} // namespace
-
 // Another installation writing the archive when the user saves: the save
 // waits for it, and says so in the main window while it waits; the other
 // one done meanwhile, the save goes through. Kept past the wait, the save is
@@ -417,7 +386,7 @@ TEST_F(DeclarationSave, ASaveMeetingAnotherInstallationsLockShowsTheWaitAndIsRef
     const QString attesa = QStringLiteral("Attesa che un'altra postazione finisca di scrivere nell'archivio delle "
                                           "dichiarazioni nella cartella '%1'...")
                                .arg(CartellaPerMessaggio(archivi));
-    AttesaRegistrata finestraAttese;
+    fvtest::AttesaRegistrata finestraAttese;
     DatabaseRegistrato("dbIVA").ImpostaAttesaBlocco(1200);
 
     altra = Database::Apri(fileIva(), false);
