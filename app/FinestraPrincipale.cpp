@@ -10,6 +10,7 @@ public:
     void AttivaOpzione(int, bool) override {}
     void AggiornaStatusBar() override {}
     void AggiungiRecente(const QString &) override {}
+    void AggiornaRecente(const QString &, const QString &) override {}
     void DisplayMRUList() override {}
     void TogliSegnoRecente() override {}
     QString UltimaFinestraCaricata() const override { return QString(); }

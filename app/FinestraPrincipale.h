@@ -14,8 +14,13 @@ public:
     // and check-marks the page commands whose pages hold data.
     virtual void AttivaOpzione(int chiave, bool abilita) = 0;
     virtual void AggiornaStatusBar() = 0;
-    // Adds an entry ("code: name (fiscal code)") to the recent declarations.
+    // Adds an entry ("code: name (fiscal code)") to the recent declarations;
+    // an entry of the same code goes.
     virtual void AggiungiRecente(const QString &voce) = 0;
+    // The entry of the declaration `codice` (the text before its first
+    // colon), when the list has one, becomes `voce` in its place: a save
+    // tells the name it stored.
+    virtual void AggiornaRecente(const QString &codice, const QString &voce) = 0;
     // Refreshes the recent-declaration menu items.
     virtual void DisplayMRUList() = 0;
     // Removes the check mark of the menu item "MRUList1" (the open declaration).

@@ -5,18 +5,21 @@
 #include "platform/Currency.h"
 #include "platform/ItalianText.h"
 #include "platform/OutsideFile.h"
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QThread>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -36,36 +39,176 @@ int attesaBloccoMs = 15000;
     throw fv::FvError(numero, kSorgente, descrizione);
 }
 
-// The engine's error turned into one the user can act on.
-[[noreturn]] void sollevaSqlite(sqlite3 *db, int rc, const QString &messaggio = QString())
+struct ErroreMotore {
+    int32_t numero = ErrDbGenerico;
+    QString descrizione;
+};
+
+// The name a message of the engine gives after `prima`, without the schema's
+// own prefix ("no such table: main.Catalogo" gives Catalogo).
+QString nomeNelMessaggio(const QByteArray &messaggio, const QByteArray &prima, const QByteArray &dopo = {})
 {
-    const QString dettaglio = !messaggio.isEmpty() ? messaggio
-                              : db                 ? QString::fromUtf8(sqlite3_errmsg(db))
-                                                   : QString::fromUtf8(sqlite3_errstr(rc));
+    QByteArray nome = messaggio.mid(prima.size());
+    if (!dopo.isEmpty() && nome.endsWith(dopo))
+        nome.chop(dopo.size());
+    if (nome.startsWith("main."))
+        nome.remove(0, 5);
+    return QString::fromUtf8(nome.trimmed());
+}
+
+// The engine's failure `rc` on `db` as the user is told it, in Italian: for
+// a file that could not be opened, read or written (a network folder whose
+// mount has died) the system's reason behind it, else what the engine's code
+// means. The engine's own text, which is English, is never shown: it is only
+// read for the table a statement found missing or already there.
+ErroreMotore erroreMotore(sqlite3 *db, int rc)
+{
+    const auto conMotivo = [db](const QString &testo) {
+        const int sistema = db ? sqlite3_system_errno(db) : 0;
+        return sistema != 0 ? testo + QStringLiteral(": ") + fv::outside::systemReason(sistema) + u'.' : testo + u'.';
+    };
     switch (rc & 0xFF) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        solleva(ErrDbBloccato, QStringLiteral("Il database è in uso da un'altra postazione e non è disponibile: "
-                                              "riprovare più tardi. (%1)").arg(dettaglio));
+        return {ErrDbBloccato, QStringLiteral("Il database è in uso da un'altra postazione e non è disponibile: "
+                                              "riprovare più tardi.")};
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
-        solleva(ErrDbDanneggiato, QStringLiteral("Il file del database è danneggiato o non è un archivio del "
-                                                 "programma. (%1)").arg(dettaglio));
+        return {ErrDbDanneggiato,
+                QStringLiteral("Il file del database è danneggiato o non è un archivio del programma.")};
     case SQLITE_CANTOPEN:
-        solleva(ErrDbImpossibileAprire, QStringLiteral("Impossibile aprire il file del database. (%1)").arg(dettaglio));
+        return {ErrDbImpossibileAprire, conMotivo(QStringLiteral("Impossibile aprire il file del database"))};
     case SQLITE_READONLY:
     case SQLITE_PERM:
     case SQLITE_AUTH:
-        solleva(ErrDbSolaLettura, QStringLiteral("Il database non può essere modificato. (%1)").arg(dettaglio));
+        return {ErrDbSolaLettura, QStringLiteral("Il database non può essere modificato.")};
     case SQLITE_FULL:
-        solleva(3035, QStringLiteral("Spazio su disco esaurito. (%1)").arg(dettaglio));
+        return {3035, QStringLiteral("Spazio su disco esaurito.")};
     case SQLITE_IOERR:
-        solleva(3043, QStringLiteral("Errore di lettura o scrittura del file del database. (%1)").arg(dettaglio));
+        return {3043, conMotivo(QStringLiteral("Errore di lettura o scrittura del file del database"))};
     case SQLITE_CONSTRAINT:
-        solleva(3022, QStringLiteral("Valore non ammesso o già presente. (%1)").arg(dettaglio));
+        return {3022, QStringLiteral("Valore non ammesso o già presente.")};
+    case SQLITE_NOMEM:
+        return {ErrDbGenerico, QStringLiteral("Errore del database: %1.").arg(fv::outside::systemReason(ENOMEM))};
+    case SQLITE_ERROR:
+        if (db) {
+            const QByteArray messaggio(sqlite3_errmsg(db));
+            if (messaggio.startsWith("no such table:"))
+                return {ErrDbOggettoNonTrovato, QStringLiteral("La tabella '%1' non esiste nell'archivio.")
+                                                    .arg(nomeNelMessaggio(messaggio, "no such table:"))};
+            if (messaggio.startsWith("table ") && messaggio.endsWith(" already exists"))
+                return {ErrDbGenerico, QStringLiteral("La tabella %1 esiste già nell'archivio.")
+                                           .arg(nomeNelMessaggio(messaggio, "table ", " already exists"))};
+            if (messaggio.startsWith("no such column:"))
+                return {ErrDbGenerico, QStringLiteral("La colonna '%1' non esiste nella tabella.")
+                                           .arg(nomeNelMessaggio(messaggio, "no such column:"))};
+        }
+        break;
     default:
-        solleva(ErrDbGenerico, QStringLiteral("Errore del database. (%1)").arg(dettaglio));
+        break;
     }
+    return {ErrDbGenerico, QStringLiteral("Errore del database (codice %1).").arg(rc)};
+}
+
+} // namespace
+
+QString MotivoErroreMotore(sqlite3 *db, int rc)
+{
+    return erroreMotore(db, rc).descrizione;
+}
+
+namespace {
+
+// The engine's error turned into one the user can act on.
+[[noreturn]] void sollevaSqlite(sqlite3 *db, int rc)
+{
+    const ErroreMotore e = erroreMotore(db, rc);
+    solleva(e.numero, e.descrizione);
+}
+
+std::atomic<bool> g_attesaBloccoMostrata{false};
+
+// The main window's wait for another installation's lock while a statement
+// of the window's thread waits for it (touched on that thread only).
+std::optional<AttesaConMessaggio> &attesaBlocco()
+{
+    static std::optional<AttesaConMessaggio> attesa;
+    return attesa;
+}
+
+bool sulThreadDellaFinestra()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// How long a wait for the lock goes unseen: most writes of another
+// installation are over by then.
+constexpr qint64 kAttesaBloccoNonMostrata = 250;
+
+// The wait's message: what for, and where.
+QString MessaggioAttesaBlocco(const QString &file)
+{
+    return QStringLiteral("Attesa che un'altra postazione finisca di scrivere nell'archivio delle dichiarazioni "
+                          "nella cartella '%1'...")
+        .arg(CartellaPerMessaggio(QFileInfo(file).path()));
+}
+
+qint64 adessoMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void segnalaCambio();
+
+// The engine asks it while another installation holds the file locked:
+// whether to try again (after a pause) or fail. On the window's thread the
+// pause is the window's wait, which says so once it has lasted a moment.
+int attendiBlocco(void *dati, int volte)
+{
+    auto *c = static_cast<Connessione *>(dati);
+    const qint64 ora = adessoMs();
+    if (volte == 0)
+        c->inAttesaDal = ora;
+    const qint64 passato = ora - c->inAttesaDal;
+    const qint64 resto = c->attesaBlocco - passato;
+    if (resto <= 0)
+        return 0;
+    const qint64 pausa = std::min<qint64>(resto, volte < 5 ? qint64(1) << volte : 25);
+    if (passato >= kAttesaBloccoNonMostrata && sulThreadDellaFinestra()) {
+        if (!attesaBlocco()) {
+            attesaBlocco().emplace(MessaggioAttesaBlocco(c->file), c->attesaBlocco);
+            g_attesaBloccoMostrata.store(true, std::memory_order_relaxed);
+        }
+        attesaBlocco()->pausa(pausa);
+    } else {
+        // The reading in the background: the window's thread, should it
+        // wait for the reading, shows the wait itself.
+        if (passato >= kAttesaBloccoNonMostrata && !sulThreadDellaFinestra()
+            && !c->letturaInAttesaBlocco.exchange(true, std::memory_order_acq_rel))
+            segnalaCambio();
+        std::this_thread::sleep_for(std::chrono::milliseconds(pausa));
+    }
+    return 1;
+}
+
+// Ends the window's wait for the lock once the statement that waited has
+// its answer, whatever it is.
+struct FineAttesaBlocco {
+    ~FineAttesaBlocco()
+    {
+        if (g_attesaBloccoMostrata.load(std::memory_order_relaxed) && sulThreadDellaFinestra()) {
+            g_attesaBloccoMostrata.store(false, std::memory_order_relaxed);
+            attesaBlocco().reset();
+        }
+    }
+};
+
+void impostaAttesaBlocco(Connessione &c, int millisecondi)
+{
+    c.attesaBlocco = millisecondi;
+    sqlite3_busy_handler(c.db, millisecondi > 0 ? attendiBlocco : nullptr, &c);
 }
 
 // Prepared statements kept per connection for reuse: a save runs the same
@@ -100,6 +243,7 @@ public:
             return;
         }
         const QByteArray testo = sql.toUtf8();
+        const FineAttesaBlocco fine;
         const int rc = sqlite3_prepare_v2(db, testo.constData(), static_cast<int>(testo.size()), &st_, nullptr);
         if (rc != SQLITE_OK) {
             sqlite3_finalize(st_);
@@ -178,6 +322,7 @@ public:
     // True while a row is available.
     bool passo()
     {
+        const FineAttesaBlocco fine;
         const int rc = sqlite3_step(st_);
         if (rc == SQLITE_ROW)
             return true;
@@ -222,7 +367,7 @@ public:
     void legaTestoTenuto(int indice, QStringView t)
     {
         if (indice < 1 || indice > sqlite3_bind_parameter_count(st_))
-            sollevaSqlite(db_, SQLITE_RANGE, QString::fromUtf8(sqlite3_errstr(SQLITE_RANGE)));
+            solleva(ErrDbGenerico, QStringLiteral("Il parametro %1 non è tra quelli dell'istruzione.").arg(indice));
         const size_t i = static_cast<size_t>(indice) - 1;
         if (testi_.size() <= i)
             testi_.resize(i + 1);
@@ -356,6 +501,9 @@ QString TabellaDelCodice(const QString &famiglia, const QString &codice)
 struct Connessione::Preparazione {
     std::thread lettore;
     int rc = SQLITE_OK;
+    // The failure as the user is told it (erroreMotore), taken on the
+    // reader's thread.
+    int32_t numero = 0;
     QString errore;
     // Set by the reader as its last act.
     std::atomic<bool> finita{false};
@@ -430,7 +578,7 @@ const Connessione::Preparazione *inAttesaDelMontaggio(const Connessione::Prepara
 
 // Waits for the end of the reading `p`: while it waits for a mount's memory,
 // the wait is the window's (it says so, and the window's events run).
-void attendiFineLettura(const Connessione::Preparazione &p)
+void attendiFineLettura(const Connessione::Preparazione &p, const Connessione &c)
 {
     std::optional<AttesaConMessaggio> attesa;
     for (;;) {
@@ -440,6 +588,12 @@ void attendiFineLettura(const Connessione::Preparazione &p)
         if (const Connessione::Preparazione *q = inAttesaDelMontaggio(p)) {
             if (!attesa)
                 attesa.emplace(MessaggioAttesaVista(q->file), VitaCacheAttributi());
+            attesa->pausa(20);
+            continue;
+        }
+        if (c.letturaInAttesaBlocco.load(std::memory_order_acquire)) {
+            if (!attesa)
+                attesa.emplace(MessaggioAttesaBlocco(c.file), c.attesaBlocco);
             attesa->pausa(20);
             continue;
         }
@@ -460,15 +614,17 @@ void Connessione::attendiPreparazione(bool sollevaErrore) const
         return;
     // Taken before the wait: the error is told once.
     const std::shared_ptr<Preparazione> p = std::move(preparazione);
-    attendiFineLettura(*p);
+    attendiFineLettura(*p, *this);
+    letturaInAttesaBlocco.store(false, std::memory_order_release);
     if (p->lettore.joinable())
         p->lettore.join();
     if (p->rc != SQLITE_OK) {
         rcLettura = p->rc;
+        numeroLettura = p->numero;
         erroreLettura = p->errore;
     }
     if (sollevaErrore && p->rc != SQLITE_OK)
-        sollevaSqlite(nullptr, p->rc, p->errore);
+        solleva(p->numero, p->errore);
 }
 
 void Connessione::chiudi()
@@ -509,7 +665,7 @@ std::shared_ptr<Connessione> apriConnessione(const QString &file, int flags)
     if (rc != SQLITE_OK)
         sollevaSqlite(db, rc);
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, attesaBloccoMs);
+    impostaAttesaBlocco(*conn, attesaBloccoMs);
     return conn;
 }
 
@@ -631,6 +787,7 @@ std::unique_ptr<Database> Database::LeggiSchemaInAnticipo(const QString &file, c
         if (!SecondoSguardo(file, db, false, chiusura))
             return;
         esito->rc = SQLITE_OK;
+        esito->numero = 0;
         esito->errore.clear();
         leggi();
     });
@@ -658,6 +815,7 @@ void Database::CompletaAperturaInSottofondo()
                 prima->lettore.join();
             if (prima->rc != SQLITE_OK) {
                 esito->rc = prima->rc;
+                esito->numero = prima->numero;
                 esito->errore = prima->errore;
                 return;
             }
@@ -682,7 +840,9 @@ bool eseguiSulMotore(sqlite3 *db, const QByteArray &sql, Connessione::Preparazio
         r = SQLITE_OK;
     if (r != SQLITE_OK) {
         esito.rc = r;
-        esito.errore = QString::fromUtf8(sqlite3_errmsg(db));
+        const ErroreMotore e = erroreMotore(db, r);
+        esito.numero = e.numero;
+        esito.errore = e.descrizione;
     }
     sqlite3_finalize(st);
     return r == SQLITE_OK;
@@ -732,20 +892,18 @@ std::optional<fv::FvError> Database::ErroreLetturaInSottofondo() const
     if (!conn_)
         return std::nullopt;
     int rc = conn_->rcLettura;
+    int32_t numero = conn_->numeroLettura;
     QString errore = conn_->erroreLettura;
     if (const std::shared_ptr<Connessione::Preparazione> &p = conn_->preparazione) {
         if (!p->finita.load(std::memory_order_acquire))
             return std::nullopt;
         rc = p->rc;
+        numero = p->numero;
         errore = p->errore;
     }
     if (rc == SQLITE_OK)
         return std::nullopt;
-    try {
-        sollevaSqlite(nullptr, rc, errore);
-    } catch (const fv::FvError &e) {
-        return e;
-    }
+    return fv::FvError(numero, kSorgente, errore);
 }
 
 void Database::Close()
@@ -766,7 +924,13 @@ int Database::AttesaPredefinita()
 
 void Database::ImpostaAttesaBlocco(int millisecondi)
 {
-    sqlite3_busy_timeout(conn_->handle(), millisecondi);
+    conn_->handle();
+    impostaAttesaBlocco(*conn_, millisecondi);
+}
+
+int Database::AttesaBlocco() const
+{
+    return conn_ ? conn_->attesaBlocco : attesaBloccoMs;
 }
 
 int Database::Execute(const QString &sql, const QVariantList &parametri)
@@ -795,6 +959,7 @@ bool Database::EsisteTabella(const QString &nome)
     // The table is found in the schema held in memory (names compare
     // without regard to case), not by a pass over every table.
     const QByteArray n = nome.toUtf8();
+    const FineAttesaBlocco fine;
     const int rc = sqlite3_table_column_metadata(db, "main", n.constData(), nullptr, nullptr, nullptr, nullptr,
                                                  nullptr, nullptr);
     if (rc == SQLITE_OK)

@@ -60,6 +60,11 @@ enum ErroreDatabase : int32_t {
 // creates carries: "DC16".
 constexpr int IdApplicazioneProgramma = 0x44433136;
 
+// Why the engine's call on `db` failed with `rc`, as the program words it
+// for the user (Italian; the system's reason for a file that could not be
+// opened, read or written), never the engine's own English text.
+QString MotivoErroreMotore(sqlite3 *db, int rc);
+
 // The table-name quoting helper: `nome` as an SQL identifier in double quotes
 // (inner quotes doubled). Throws FvError(ErrDbNomeNonValido) for an empty name
 // or one holding control characters.
@@ -89,10 +94,19 @@ struct Connessione {
     // Set when the connection closes: a reading in the background that is
     // waiting to look at the file again gives up at once.
     std::atomic<bool> inChiusura{false};
+    // Set while the reading in the background has waited for a moment for
+    // another installation's lock: a use meanwhile waits as the window's
+    // wait, which says so.
+    mutable std::atomic<bool> letturaInAttesaBlocco{false};
     // The failure of the reading in the background, kept once it has been
     // raised (SQLITE_OK when it went well or is not over).
     mutable int rcLettura = 0;
+    mutable int32_t numeroLettura = 0;
     mutable QString erroreLettura;
+    // How long a statement waits while another installation holds the file
+    // locked (ms), and since when the statement under way has waited.
+    int attesaBlocco = 15000;
+    qint64 inAttesaDal = 0;
     ~Connessione();
     void chiudi();
     // Throws FvError(ErrDbChiuso) once closed, and the error of the reading
@@ -161,7 +175,10 @@ public:
 
     // How long a statement waits for the file while another installation
     // holds it locked, before it fails with ErrDbBloccato (default 15 s).
+    // On the main window's thread the wait is the window's (Attese.h): after
+    // its first moments the status bar says what the program waits for.
     void ImpostaAttesaBlocco(int millisecondi);
+    int AttesaBlocco() const;
     // The same for the databases opened from now on.
     static void ImpostaAttesaPredefinita(int millisecondi);
     static int AttesaPredefinita();

@@ -869,6 +869,13 @@ bool ApriTabella(const QString &chiaveDatabase, const QString &origine, int tipo
         }
         if (!crea)
             return false;
+        // Nor is one whose opening failed for any other reason than its
+        // absence (a network folder whose mount is dying answers neither the
+        // reading nor the look for the table): that reason is told.
+        if (apertura.number() != ErrDbOggettoNonTrovato) {
+            fv::MsgBox(TabellaNonLetta(chiaveDatabase, nome, apertura), fv::vbCritical);
+            return false;
+        }
         try {
             rs = CreaTabellaDaModello(chiaveDatabase, origine, tipo);
         } catch (const fv::FvError &creazione) {

@@ -269,7 +269,7 @@ bool NuovaDichiarazione(bool perComunicazione)
         // code when this one was taken meanwhile).
         return false;
     }
-    finestraPrincipale().AggiungiRecente(DescrizioneDichiarazione(true, true));
+    finestraPrincipale().AggiungiRecente(VoceRecenteDichiarazione());
     finestraPrincipale().DisplayMRUList();
     return true;
 }
@@ -391,7 +391,7 @@ bool ApriDichiarazione(const QString &codiceRichiesto, bool silenzioso)
 
     if (silenzioso)
         return true;
-    finestraPrincipale().AggiungiRecente(DescrizioneDichiarazione(true, true));
+    finestraPrincipale().AggiungiRecente(VoceRecenteDichiarazione());
     finestraPrincipale().DisplayMRUList();
     finestraPrincipale().AttivaOpzione(0, true);
     finestraPrincipale().AggiornaStatusBar();

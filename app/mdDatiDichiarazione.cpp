@@ -388,6 +388,15 @@ AnagraficaCatalogo AnagraficaDelCatalogo(const DatiQuadro &dichiarazione, const 
     return a;
 }
 
+QString VoceRecenteDichiarazione()
+{
+    const AnagraficaCatalogo a = AnagraficaDelCatalogo(collIVA, collIVC);
+    QString voce = TrimSpazi(CodiceCorrente) + QStringLiteral(": ") + a.denominazione;
+    if (a.codiceFiscale)
+        voce += QStringLiteral(" (") + TrimSpazi(*a.codiceFiscale) + u')';
+    return voce;
+}
+
 QString DescrizioneDichiarazione(bool conCodice, bool conCodiceFiscale)
 {
     QString t = nomeDelleIntestazioni(collIVA, collIVC);

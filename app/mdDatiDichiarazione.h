@@ -216,6 +216,10 @@ struct AnagraficaCatalogo {
     QString chiaveAnagrafica;
 };
 AnagraficaCatalogo AnagraficaDelCatalogo(const DatiQuadro &dichiarazione, const DatiQuadro &comunicazione);
+// The open declaration's entry in the recent declarations: its code, ": ",
+// its name and fiscal code as its catalogue row has them (the fiscal code in
+// parentheses, when there is one).
+QString VoceRecenteDichiarazione();
 // Closes the open declaration: blank code, every collection released;
 // unless silent the recent-list mark and the status bar are refreshed; the
 // declaration commands are always disabled.

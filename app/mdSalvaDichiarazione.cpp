@@ -12,6 +12,7 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <utility>
 
 namespace dicor {
@@ -96,10 +97,29 @@ struct ChiudiTabelleDelSalvataggio {
     }
 };
 
-void riferisci(const QString &testa, const fv::FvError &e)
+// A save that failed, told under the title of the save's other refusals;
+// the return stays open as it was, to be saved again.
+void riferisci(const QString &codice, const fv::FvError &e)
 {
-    fv::MsgBox(testa + QStringLiteral("\r\nErrore ") + QString::number(e.number()) + u' ' + e.description(),
-               fv::vbCritical);
+    if (e.number() == ErrDbBloccato) {
+        int attesa = Database::AttesaPredefinita();
+        try {
+            attesa = DatabaseRegistrato(kDb).AttesaBlocco();
+        } catch (const fv::FvError &) {
+        }
+        const int secondi = std::max(1, (attesa + 999) / 1000);
+        fv::MsgBox(QStringLiteral("La dichiarazione '") + codice
+                       + QStringLiteral("' non è stata salvata: l'archivio delle dichiarazioni è in uso da un'altra "
+                                        "postazione, che lo sta modificando, e non si è liberato entro %1.\r\n"
+                                        "Quanto inserito non è andato perso: salvare di nuovo più tardi.")
+                             .arg(secondi == 1 ? QStringLiteral("un secondo") : QStringLiteral("%1 secondi").arg(secondi)),
+                   fv::vbCritical, kTitoloSalva);
+        return;
+    }
+    fv::MsgBox(QStringLiteral("Errore nel salvataggio della dichiarazione '") + codice
+                   + QStringLiteral("': la dichiarazione non è stata salvata.\r\nErrore ") + QString::number(e.number())
+                   + u' ' + e.description(),
+               fv::vbCritical, kTitoloSalva);
 }
 
 // The header, then module by module every page in its order of the saved
@@ -592,6 +612,8 @@ bool SalvaDichiarazione()
         t.Conferma();
         rifiutato.dismiss();
         DichiarazioneNuova = false;
+        // The recent declarations name the return as its catalogue row now does.
+        finestraPrincipale().AggiornaRecente(codice, VoceRecenteDichiarazione());
         // What the header's pages would not have stored as it stood.
         if (!note.isEmpty())
             fv::MsgBoxElenco(QStringLiteral("La dichiarazione '") + codice
@@ -610,13 +632,10 @@ bool SalvaDichiarazione()
                    fv::vbCritical, kTitoloSalva);
         return false;
     } catch (const fv::FvError &e) {
-        riferisci(QStringLiteral("Errore nel salvataggio della dichiarazione '") + codice +
-                      QStringLiteral("': la dichiarazione non è stata salvata."),
-                  e);
+        riferisci(codice, e);
         return false;
     } catch (const std::exception &e) {
-        riferisci(QStringLiteral("Errore nel salvataggio della dichiarazione '") + codice +
-                      QStringLiteral("': la dichiarazione non è stata salvata."),
+        riferisci(codice,
                   fv::FvError(ErrDbGenerico, QStringLiteral("SalvaDichiarazione"), fv::outside::exceptionReason(e)));
         return false;
     }
@@ -661,7 +680,7 @@ bool SalvaDichiarazioneConNome()
         DichiarazioneNuova = precedenteNuova;
         return false;
     }
-    finestraPrincipale().AggiungiRecente(DescrizioneDichiarazione(true, true));
+    finestraPrincipale().AggiungiRecente(VoceRecenteDichiarazione());
     finestraPrincipale().DisplayMRUList();
     return true;
 }

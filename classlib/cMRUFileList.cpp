@@ -87,6 +87,13 @@ void cMRUFileList::AddFile(const QString &sfileName)
     entries_[0] = sfileName;
 }
 
+void cMRUFileList::SetFile(long iIndex, const QString &sfileName)
+{
+    if (iIndex < 1 || iIndex > count_)
+        subscriptError();
+    entries_[iIndex - 1] = sfileName;
+}
+
 bool cMRUFileList::Save(cRegistry &cR) const
 {
     try {

@@ -29,6 +29,8 @@ public:
     // Puts sfileName at the top: an entry equal to it ignoring case moves up
     // (taking its spelling); when the list is full the last entry drops out.
     void AddFile(const QString &sfileName);
+    // Entry iIndex (1 to FileCount) becomes sfileName, in its place.
+    void SetFile(long iIndex, const QString &sfileName);
 
     // Write / read the list under cR's key; false on any error (what was
     // written or read before it stays). A stored capacity outside 0..1024

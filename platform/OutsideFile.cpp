@@ -51,6 +51,20 @@ QString systemReason(int errnum)
     case ECONNRESET: return QStringLiteral("connessione interrotta");
     case ENETUNREACH: return QStringLiteral("rete non raggiungibile");
     case EHOSTUNREACH: return QStringLiteral("computer non raggiungibile");
+    // What a network folder's mount answers once its link has gone.
+    case ENOTCONN: return QStringLiteral("la cartella di rete non è più collegata al computer che la condivide");
+    case EHOSTDOWN: return QStringLiteral("il computer che condivide la cartella è spento o non risponde");
+    case ENETDOWN: return QStringLiteral("la rete non è attiva");
+    case ENONET: return QStringLiteral("il computer non è collegato alla rete");
+    case ENETRESET: return QStringLiteral("la connessione è stata tolta dalla rete");
+    case ECONNABORTED: return QStringLiteral("connessione annullata");
+    case ESHUTDOWN: return QStringLiteral("la connessione è stata chiusa");
+    case ENOLINK: return QStringLiteral("il collegamento con la cartella di rete si è interrotto");
+    case ECOMM: return QStringLiteral("errore di comunicazione con il computer che condivide la cartella");
+    case EREMOTEIO: return QStringLiteral("errore di lettura o scrittura sul computer che condivide la cartella");
+    case EPROTO: return QStringLiteral("errore nel protocollo di rete");
+    case EKEYEXPIRED: return QStringLiteral("l'accesso alla cartella di rete è scaduto: occorre autenticarsi di nuovo");
+    case ECANCELED: return QStringLiteral("operazione annullata dal sistema");
     case EPIPE: return QStringLiteral("comunicazione interrotta");
     case ENOSYS:
     case EOPNOTSUPP: return QStringLiteral("operazione non disponibile");

@@ -73,7 +73,7 @@ struct Connessione3 {
         return rc;
     }
     int esegui(const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
-    QString errore() const { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString(); }
+    QString errore() const { return db ? MotivoErroreMotore(db, sqlite3_extended_errcode(db)) : QString(); }
 };
 
 bool occupato(int rc)

@@ -929,7 +929,7 @@ bool ImportaComunicazione(const QString &cartella)
     }
     // The main window names the return as it now stands, with the file's
     // name of the firm.
-    finestraPrincipale().AggiungiRecente(DescrizioneDichiarazione(true, true));
+    finestraPrincipale().AggiungiRecente(VoceRecenteDichiarazione());
     finestraPrincipale().DisplayMRUList();
     finestraPrincipale().AttivaOpzione(0, true);
     finestraPrincipale().AggiornaStatusBar();

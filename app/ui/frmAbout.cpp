@@ -107,13 +107,12 @@ frmAbout::frmAbout(QWidget *proprietario)
     etcVersione->setText(TestoVersione(VersioneInEsecuzione(), info.exists() ? info.lastModified() : QDateTime()));
     AdattaEtichetta(etcVersione, px(420));
 
-    for (QLabel *e : {etcVersione, etcLabel, imgFVLogo, etcVelnix[0], etcVelnix[2], etcVelnix[3]})
-        e->installEventFilter(this);
+    // The clicks on its labels and on its owner, and every window that
+    // comes up while it is open.
+    qApp->installEventFilter(this);
     // The window that becomes active, whether or not a field of it takes the
     // focus; none when another program's window does.
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &frmAbout::finestraAttivata);
-    if (proprietario)
-        proprietario->installEventFilter(this);
 
     // Centred on the screen.
     if (const QScreen *schermo = QGuiApplication::primaryScreen())
@@ -166,6 +165,15 @@ bool frmAbout::event(QEvent *e)
 
 bool frmAbout::eventFilter(QObject *oggetto, QEvent *evento)
 {
+    // A message (any modal window) comes up: the box goes for good, whether
+    // or not the window system had made it active, so that it never comes
+    // back from behind a message once that is answered.
+    if (evento->type() == QEvent::Show && oggetto != this && oggetto->isWidgetType()) {
+        const auto *finestra = static_cast<QWidget *>(oggetto);
+        if (finestra->isWindow() && finestra->isModal())
+            close();
+        return false;
+    }
     if (evento->type() == QEvent::MouseButtonPress) {
         if (oggetto == etcVelnix[2] || oggetto == imgFVLogo) {
             apri(IndirizzoSitoWeb());

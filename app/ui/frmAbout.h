@@ -2,10 +2,12 @@
 // The about box: the program's logo, name, version and build date, the
 // maker's notice and the links to the web site and the support mailbox.
 // Shown modeless, at the end of start-up as a splash over the main window and
-// on request. It closes itself at the first click on it, at any key, or when
+// on request. It closes itself at the first click on it, at any key, when
 // another window of the program becomes active (a window of another program,
-// such as the browser a link opened, leaves it open). So it never owns a
-// message: a message shown while it is active belongs to its owner.
+// such as the browser a link opened, leaves it open), and when a message or
+// any other modal window of the program comes up, active or not. So it never
+// owns a message (a message shown while it is active belongs to its owner),
+// and never comes back from behind one.
 #include "app/fvVersioni.h"
 #include <QDateTime>
 #include <QDialog>

@@ -473,6 +473,39 @@ void frmMain::DisplayMRUList()
     }
 }
 
+namespace {
+
+// The declaration code of a recent entry: the text before its first colon.
+QString codiceDellaVoce(const QString &voce)
+{
+    return voce.section(u':', 0, 0).trimmed();
+}
+
+} // namespace
+
+void frmMain::AggiungiRecente(const QString &voce)
+{
+    // One entry a declaration: the one of its code, under whatever name it
+    // was listed, is the one that goes to the top.
+    AggiornaRecente(codiceDellaVoce(voce), voce);
+    MRUList_.AddFile(voce);
+}
+
+void frmMain::AggiornaRecente(const QString &codice, const QString &voce)
+{
+    for (int n = 1; n <= MRUList_.FileCount(); ++n) {
+        const QString attuale = MRUList_.file(n);
+        if (codiceDellaVoce(attuale).compare(codice, Qt::CaseInsensitive) != 0)
+            continue;
+        if (attuale == voce)
+            return;
+        MRUList_.SetFile(n, voce);
+        if (QAction *a = vocemenu(QStringLiteral("MRUList%1").arg(n)))
+            a->setText(TestoVoceRecente(MRUList_.MenuCaption(n)));
+        return;
+    }
+}
+
 // ---------------------------------------------------------------- progress
 
 void frmMain::mostra(int minimo, int massimo, const QString &messaggio)

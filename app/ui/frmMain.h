@@ -45,7 +45,8 @@ public:
     void AggiornaStatusBar() override;
     // Writes the recent entries into the File menu.
     void DisplayMRUList() override;
-    void AggiungiRecente(const QString &voce) override { MRUList_.AddFile(voce); }
+    void AggiungiRecente(const QString &voce) override;
+    void AggiornaRecente(const QString &codice, const QString &voce) override;
     void TogliSegnoRecente() override { ImpostaSegnoMenu(QStringLiteral("MRUList1"), false); }
     // The window named "frm..." shown most recently that still exists (page
     // editors set their window name as object name and are deleted when

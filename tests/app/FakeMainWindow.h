@@ -16,12 +16,17 @@ public:
     }
     void AggiornaStatusBar() override { calls << QStringLiteral("AggiornaStatusBar"); }
     void AggiungiRecente(const QString &voce) override { recenti << voce; calls << QStringLiteral("AggiungiRecente"); }
+    void AggiornaRecente(const QString &codice, const QString &voce) override
+    {
+        aggiornati << codice + QStringLiteral(" -> ") + voce;
+    }
     void DisplayMRUList() override { calls << QStringLiteral("DisplayMRUList"); }
     void TogliSegnoRecente() override { calls << QStringLiteral("TogliSegnoRecente"); }
     QString UltimaFinestraCaricata() const override { return ultimaFinestra; }
 
     QStringList calls;
     QStringList recenti;
+    QStringList aggiornati; // "CODE -> entry" for each AggiornaRecente
     QString ultimaFinestra = QStringLiteral("frmMain");
 
 private:

@@ -7,6 +7,7 @@
 #include "app/fvGestioneTabelle.h"
 #include "app/fvSistema.h"
 #include "classlib/ProgramSettings.h"
+#include "classlib/cMRUFileList.h"
 #include "common/DesktopReale.h"
 #include "common/DesktopX.h"
 #include "common/TabelleDanneggiate.h"
@@ -470,6 +471,87 @@ TEST(AvvioProgrammaSulDesktop, ArchivioVuotoNonPreparatoDueInvioESiProsegue)
     p.termina();
     EXPECT_EQ(p.fine(5000), 0);
     EXPECT_EQ(QFileInfo(archivio).size(), 0);
+}
+
+// The opening picture of a start whose archive has a damaged catalogue goes
+// for good once the first message comes up: it is neither behind the
+// start's message nor back once that is answered, nor behind the message of
+// the recent list's entry that the catalogue's damage stops from opening.
+TEST(AvvioProgrammaSulDesktop, LImmagineDiAperturaNonTornaDopoIlPrimoMessaggio)
+{
+    DICOR_SUL_DESKTOP();
+    fvtest::TempHome home;
+    const QString cartella = home.path() + QStringLiteral("ARCHIVI.FV/Dicor2016/");
+    ASSERT_TRUE(QDir().mkpath(cartella));
+    fvsettings::writeString(QStringLiteral("ArchiviPath"), cartella);
+    ASSERT_TRUE(ArchivioConCatalogoDanneggiato(cartella, true));
+    {
+        cMRUFileList recenti;
+        recenti.setMaxFileCount(4);
+        recenti.AddFile(QStringLiteral("ROSSI: ROSSI MARIO (RSSMRA80A01H501U)"));
+        cRegistry registro = fvsettings::programRegistry();
+        ASSERT_TRUE(recenti.Save(registro));
+    }
+    const QString titoloImmagine = QStringLiteral("DICOR 2016");
+    Programma p;
+    p.avvia({}, QString(), true);
+    // What the window manager lists of the program, the opening picture seen
+    // at any time before the start's message.
+    bool immagineVista = false;
+    const auto finestraDi = [&](const QString &titolo, uint32_t tranne = 0) -> uint32_t {
+        for (const fvtest::FinestraX &f : fvtest::FinestreImpilate()) {
+            if (f.pid != p.pid())
+                continue;
+            if (f.titolo == titoloImmagine)
+                immagineVista = true;
+            if (f.titolo == titolo && f.id != tranne)
+                return f.id;
+        }
+        return 0;
+    };
+    const auto immagine = [&] { return finestraDi(titoloImmagine) != 0; };
+    // A start on a busy machine may take long: the program's first window
+    // is waited for as long as it runs, up to a minute.
+    uint32_t messaggio = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !p.inCorso() || (messaggio = finestraDi(fv::applicationTitle())) != 0; }, 60000))
+        << fvtest::DescriviDesktop().toStdString();
+    ASSERT_NE(messaggio, 0u) << p.errori().toStdString() << fvtest::DescriviDesktop().toStdString();
+    EXPECT_TRUE(immagineVista) << fvtest::DescriviDesktop().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !immagine(); }, 5000)) << fvtest::DescriviDesktop().toStdString();
+
+    // The message answered, the main window is the user's again, alone.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fvtest::FinestraAttivaX() == messaggio; }, 5000))
+        << fvtest::DescriviDesktop().toStdString();
+    ASSERT_TRUE(fvtest::TastoReale(0xff0d));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finestraDi(fv::applicationTitle()) != messaggio; }, 5000));
+    const uint32_t principale = finestraDi(kTitolo);
+    ASSERT_NE(principale, 0u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fvtest::FinestraAttivaX() == principale; }, 5000))
+        << fvtest::DescriviDesktop().toStdString();
+    EXPECT_FALSE(immagine()) << fvtest::DescriviDesktop().toStdString();
+
+    // File, first recent entry, from the keyboard: its message is on top,
+    // with no picture behind it.
+    for (const uint32_t tasto : {0xffe9u /* Alt */, 0xff54u /* Down */, 0x31u /* 1 */})
+        ASSERT_TRUE(fvtest::TastoReale(tasto));
+    uint32_t secondo = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const fvtest::FinestraX &f : fvtest::FinestreImpilate())
+                if (f.pid == p.pid() && f.id != principale && f.id != messaggio && f.titolo != titoloImmagine)
+                    secondo = f.id;
+            return secondo != 0 && fvtest::FinestraAttivaX() == secondo;
+        },
+        10000))
+        << fvtest::DescriviDesktop().toStdString();
+    EXPECT_FALSE(immagine()) << fvtest::DescriviDesktop().toStdString();
+    const QList<fvtest::FinestraX> pila = fvtest::FinestreImpilate();
+    ASSERT_FALSE(pila.isEmpty());
+    EXPECT_EQ(pila.last().id, secondo) << fvtest::DescriviDesktop().toStdString();
+
+    p.termina();
+    EXPECT_EQ(p.fine(5000), 0) << fvtest::DescriviDesktop().toStdString();
 }
 
 } // namespace

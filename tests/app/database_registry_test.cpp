@@ -1,3 +1,4 @@
+#include "AttesaRegistrata.h"
 #include "DatabaseFixture.h"
 #include "common/ScriptedInteraction.h"
 #include "app/fvGestioneTabelle.h"
@@ -463,6 +464,32 @@ TEST_F(DatabaseRegistry, SchemaReadInTheBackground)
 // Whether the reading in the background is still under way is told at once,
 // without waiting for it: under way while another installation's lock holds
 // it, over once the lock is gone, with no use of the database in between.
+// The reading in the background meets another installation's lock: a use
+// of the database that waits for the reading says so in the main window,
+// and goes on as soon as the other installation is done.
+TEST_F(DatabaseRegistry, AUseWaitingForTheReadingThatWaitsForALockShowsTheWait)
+{
+    apriIva();
+    ASSERT_TRUE(ApriTabella("dbIVA", "Catalogo", dbOpenDynaset, 0, "Catalogo", true));
+    aggiungiCatalogo("AAA", "CF");
+    ChiudiTutto();
+
+    auto altra = Database::Apri(fileIva(), false);
+    altra->Execute("BEGIN EXCLUSIVE");
+    Database::ImpostaAttesaPredefinita(5000);
+    auto db = Database::ApriSchemaInSottofondo(fileIva(), "Catalogo");
+    Database::ImpostaAttesaPredefinita(15000);
+    fvtest::AttesaRegistrata finestraAttese;
+    finestraAttese.allaPausa = [&] { altra->Execute("ROLLBACK"); };
+    EXPECT_EQ(db->Valore("SELECT count(*) FROM Catalogo").toInt(), 1);
+    EXPECT_EQ(finestraAttese.messaggi,
+              QStringList{QStringLiteral("Attesa che un'altra postazione finisca di scrivere nell'archivio delle "
+                                         "dichiarazioni nella cartella '%1'...")
+                              .arg(CartellaPerMessaggio(archivi))});
+    EXPECT_EQ(finestraAttese.inCorso, 0);
+    db->Close();
+}
+
 TEST_F(DatabaseRegistry, TheReadingInTheBackgroundTellsWhenItIsOverWithoutWaiting)
 {
     apriIva();

@@ -1,5 +1,7 @@
 #include "DatabaseFixture.h"
 #include "FakeMainWindow.h"
+#include "AttesaRegistrata.h"
+#include "app/Attese.h"
 #include "app/ServiziEsterni.h"
 #include "app/fvGestioneTabelle.h"
 #include "app/mdApriDichiarazione.h"
@@ -10,6 +12,10 @@
 #include "common/ScriptedInteraction.h"
 #include "platform/Currency.h"
 #include <QDate>
+#include <QDir>
+#include <QScopeGuard>
+#include <QThread>
+#include <functional>
 
 using namespace dicor;
 using fv::Currency;
@@ -372,6 +378,53 @@ TEST_F(DeclarationSave, AFailedSaveRollsBackAndKeepsTheStoredReturn)
     }
 }
 
+// Another installation writing the archive when the user saves: the save
+// waits for it, and says so in the main window while it waits; the other
+// one done meanwhile, the save goes through. Kept past the wait, the save is
+// refused under the save's own title, in words of the program (never the
+// engine's English), and the return stays open as it was.
+TEST_F(DeclarationSave, ASaveMeetingAnotherInstallationsLockShowsTheWaitAndIsRefusedInItsOwnWords)
+{
+    compila();
+    ASSERT_TRUE(SalvaDichiarazione());
+    const QStringList salvata = righe("Dichiarazione0");
+    const QString attesa = QStringLiteral("Attesa che un'altra postazione finisca di scrivere nell'archivio delle "
+                                          "dichiarazioni nella cartella '%1'...")
+                               .arg(CartellaPerMessaggio(archivi));
+    fvtest::AttesaRegistrata finestraAttese;
+    DatabaseRegistrato("dbIVA").ImpostaAttesaBlocco(1200);
+
+    altra = Database::Apri(fileIva(), false);
+    altra->Execute("BEGIN EXCLUSIVE");
+    AggiungiDato(collIVA, "B14", QStringLiteral("NUOVO NOME"));
+    ui.answer(fv::vbOK, "La dichiarazione 'ROSSI' non è stata salvata: l'archivio delle dichiarazioni è in uso da "
+                        "un'altra postazione, che lo sta modificando, e non si è liberato entro 2 secondi.");
+    EXPECT_FALSE(SalvaDichiarazione());
+    EXPECT_EQ(ui.pending(), 0);
+    EXPECT_EQ(finestraAttese.messaggi, QStringList{attesa});
+    EXPECT_EQ(finestraAttese.inCorso, 0);
+    ASSERT_EQ(ui.asked().size(), 1);
+    EXPECT_EQ(ui.asked()[0].title, "Salva dichiarazione");
+    EXPECT_EQ(ui.asked()[0].style & 0x70, fv::vbCritical);
+    for (const char *inglese : {"locked", "database", "busy"})
+        EXPECT_FALSE(ui.asked()[0].text.contains(QString::fromLatin1(inglese), Qt::CaseInsensitive)) << inglese;
+    EXPECT_EQ(collIVA.Valore("B14").toString(), "NUOVO NOME");
+    altra->Execute("ROLLBACK");
+    EXPECT_EQ(righe("Dichiarazione0"), salvata);
+    EXPECT_EQ(catalogo("Denominazione").toString(), "ROSSI SRL");
+
+    // The other installation ends its write while the save waits for it.
+    finestraAttese.messaggi.clear();
+    altra->Execute("BEGIN EXCLUSIVE");
+    finestraAttese.allaPausa = [this] { altra->Execute("ROLLBACK"); };
+    ui.clear();
+    EXPECT_TRUE(SalvaDichiarazione());
+    EXPECT_TRUE(ui.asked().isEmpty());
+    EXPECT_EQ(finestraAttese.messaggi, QStringList{attesa});
+    EXPECT_EQ(finestraAttese.inCorso, 0);
+    EXPECT_EQ(catalogo("Denominazione").toString(), "NUOVO NOME");
+}
+
 // A table lost from a stored return that cannot be made again (no template)
 // fails the save, and the rows of the other table stay as they were.
 TEST_F(DeclarationSave, ATableThatCannotBeMadeAgainFailsTheSave)
@@ -524,7 +577,9 @@ TEST_F(DeclarationSave, SaveAsNeverOverwritesACodeItCouldNotLookUp)
     };
     risposte.alMessaggio = [this] { altra.reset(); };
     risposte.input(QString("bianchi"));
-    risposte.answer(fv::vbOK, "Errore nella creazione della tabella");
+    // The catalogue is there: the user is told it is in use, not that it
+    // could not be made.
+    risposte.answer(fv::vbOK, "è in uso da un'altra postazione");
     EXPECT_FALSE(SalvaDichiarazioneConNome());
     EXPECT_EQ(risposte.pending(), 0);
     EXPECT_EQ(CodiceCorrente, "ROSSI     ");

@@ -12,6 +12,7 @@
 #include "DatabaseFixture.h"
 #include "app/FinestraPrincipale.h"
 #include "app/mdDatiDichiarazione.h"
+#include "app/mdSalvaDichiarazione.h"
 #include "classlib/ProgramSettings.h"
 #include "classlib/cMRUFileList.h"
 #include "platform/Places.h"
@@ -800,12 +801,59 @@ TEST_F(FinestraMainConRecenti, LeVociRecentiRiapronoLaDichiarazione)
     EXPECT_EQ(lista->file(1), "ALFA: ROSSI MARIO (RSSMRA80A01H501U)");
     EXPECT_TRUE(segnata("MRUList1"));
     EXPECT_TRUE(abilitata("Salva"));
-    EXPECT_TRUE(abilitata("MRUList4"));
+    // One entry a return: the one listed under its former name is the one
+    // that went to the top.
+    EXPECT_EQ(lista->FileCount(), 3);
+    EXPECT_EQ(lista->file(2), "ROSSI01: ROSSI MARIO (RSSMRA80A01H501U)");
+    EXPECT_EQ(lista->file(3), "VERDI: VERDI ANNA (VRDNNA70A41H501Z)");
 
     // Through the menu item: entry 2 is now the one that was first.
     chiamate.clear();
     finestra->vocemenu("MRUList2")->trigger();
     EXPECT_EQ(chiamate, QStringList{"Apri(ROSSI01,0)"});
+}
+
+// A save names the return in the recent declarations as its catalogue row
+// names it, in its place in the list, and the name stays when the program
+// starts again: a person's return saved as a company's is listed by the
+// company's name alone, the first name that the header's rule drops
+// without a surname left out as well.
+TEST_F(FinestraMainConRecenti, LaVoceRecenteHaIlNomeCheLaDichiarazioneHaInArchivio)
+{
+    apriIva();
+    finestra->show();
+    apri("VERDI", "VERDI", "ANNA", "VRDNNA70A41H501Z");
+    apri("ROSSI01");
+    ASSERT_EQ(lista->file(1), "ROSSI01: ROSSI MARIO (RSSMRA80A01H501U)");
+    collIVA.Rimuovi(QStringLiteral("B12"));
+    AggiungiDato(collIVA, QStringLiteral("B14"), QStringLiteral("NUOVA DENOMINAZIONE SRL"));
+    {
+        fvtest::ScriptedInteraction ui;
+        ui.answer(fv::vbOK, "è stata salvata come la scrivono le sue pagine");
+        ASSERT_TRUE(SalvaDichiarazione());
+    }
+    const QString voce = QStringLiteral("ROSSI01: NUOVA DENOMINAZIONE SRL (RSSMRA80A01H501U)");
+    EXPECT_EQ(DatabaseRegistrato("dbIVA")
+                  .Valore("SELECT Denominazione FROM Catalogo WHERE Codice = ?", {QStringLiteral("ROSSI01")})
+                  .toString(),
+              "NUOVA DENOMINAZIONE SRL");
+    const QStringList attese = {voce, "VERDI: VERDI ANNA (VRDNNA70A41H501Z)", "ALFA: ALFA: BETA SRL (01234567890)"};
+    const auto controlla = [&] {
+        ASSERT_EQ(lista->FileCount(), attese.size());
+        for (int n = 1; n <= attese.size(); ++n) {
+            EXPECT_EQ(lista->file(n), attese[n - 1]) << n;
+            EXPECT_EQ(finestra->vocemenu(QStringLiteral("MRUList%1").arg(n))->text(),
+                      QStringLiteral("&%1)  ").arg(n) + attese[n - 1])
+                << n;
+        }
+    };
+    controlla();
+
+    // The program ends and starts again.
+    finestra->close();
+    finestra = std::make_unique<frmMain>();
+    lista = &finestra->MRUList();
+    controlla();
 }
 
 TEST_F(FinestraMainConRecenti, UnaVoceSenzaCodiceNonApreNulla)

@@ -18,13 +18,15 @@ protected:
         DatabaseFixture::SetUp();
         db = Database::Apri(fileIva(), true);
     }
-    // The description of the error `sql` raises (empty when none).
+    // The engine's own text of the error `sql` raises (empty when none):
+    // the layer tells the user in its own words, so the engine's are read
+    // from the connection.
     QString erroreDi(const QString &sql)
     {
         try {
             db->Valore(sql);
-        } catch (const fv::FvError &e) {
-            return e.description();
+        } catch (const fv::FvError &) {
+            return QString::fromUtf8(sqlite3_errmsg(db->connessione()->handle()));
         }
         return {};
     }

@@ -246,6 +246,24 @@ TEST(MotiviDiSistema, InItaliano)
         {EAGAIN, "risorsa momentaneamente non disponibile"},
         {ESTALE, "il file nella cartella di rete non è più disponibile"},
         {ETIMEDOUT, "tempo di attesa scaduto"},
+        // A network folder whose mount has died.
+        {ENOTCONN, "la cartella di rete non è più collegata al computer che la condivide"},
+        {EHOSTDOWN, "il computer che condivide la cartella è spento o non risponde"},
+        {EHOSTUNREACH, "computer non raggiungibile"},
+        {ENETDOWN, "la rete non è attiva"},
+        {ENETUNREACH, "rete non raggiungibile"},
+        {ENONET, "il computer non è collegato alla rete"},
+        {ENETRESET, "la connessione è stata tolta dalla rete"},
+        {ECONNRESET, "connessione interrotta"},
+        {ECONNREFUSED, "connessione rifiutata"},
+        {ECONNABORTED, "connessione annullata"},
+        {ESHUTDOWN, "la connessione è stata chiusa"},
+        {ENOLINK, "il collegamento con la cartella di rete si è interrotto"},
+        {ECOMM, "errore di comunicazione con il computer che condivide la cartella"},
+        {EREMOTEIO, "errore di lettura o scrittura sul computer che condivide la cartella"},
+        {EPROTO, "errore nel protocollo di rete"},
+        {EKEYEXPIRED, "l'accesso alla cartella di rete è scaduto: occorre autenticarsi di nuovo"},
+        {EPIPE, "comunicazione interrotta"},
     };
     QStringList motivi;
     for (const auto &c : casi) {
