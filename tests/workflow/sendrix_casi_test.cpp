@@ -438,7 +438,7 @@ TEST(SendrixCasiAMano, OgniFileCheIlProgrammaNonScriveERifiutatoEAccettatoUnaVol
          "\"01234567897     \"",
          diSocieta},
         {"codice del contribuente vuoto", conTesto(conTesto(buona, 1, 2, QByteArray(16, ' ')), 2, 2, QByteArray(16, ' ')),
-         "Record 2: elemento 2 (CodiceFiscale, colonne 2-17): manca il codice fiscale del contribuente", buona},
+         "Record 2: elemento 2 (CodiceFiscale, colonne 2-17): manca: il campo Codice fiscale è obbligatorio", buona},
         {"una casella della comunicazione in un record D",
          conCasella(buona, 2, 16, "B35", QByteArray("100").rightJustified(16, ' ')),
          "Record 3: casella 17 (colonne 474-497): il codice \"B35\" è una casella della comunicazione, non di un "
