@@ -229,7 +229,7 @@ TEST_F(CaselleRichieste, IlProgrammaDiControlloRifiutaIlRecordENominaLaCasella)
         for (const auto &[codice, valore, modulo] : d.righe)
             if (codice.startsWith(u'V'))
                 righe.append({codice, valore, modulo});
-        return prova_sendrix::fileDichiarazione(righe, d.testata, false);
+        return prova_sendrix::fileDichiarazione(righe, d.testata, false, false, true);
     };
     for (const bool comunicazioni : {false, true}) {
         SCOPED_TRACE(comunicazioni ? "comunicazione completa" : "dichiarazione completa");
