@@ -5,6 +5,7 @@
 #include "app/DatabaseFixture.h"
 #include "app/fvDatabase.h"
 #include "app/fvGestioneTabelle.h"
+#include "app/mdDatiDichiarazione.h"
 #include "classlib/ProgramSettings.h"
 #include "workflow/ElencoSelezione.h"
 #include "workflow/ProgrammaTelematico.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <optional>
 #include <tuple>
 
@@ -29,8 +31,9 @@ protected:
     static inline const QString partitaIva = QStringLiteral("01234567897");
     static inline const QString codiceAttivita = QStringLiteral("471100");
     // Whether dichiarazione() gives the rows of an annual return the
-    // activity code page VA requires of each module, where they lack it.
-    bool conCodiceAttivita = true;
+    // activity code page VA requires of each module, and those of a
+    // communication its VAT number and activity code, where they lack them.
+    bool conCaselleRichieste = true;
 
     void SetUp() override
     {
@@ -67,12 +70,18 @@ protected:
     // (a family is left without a table when its rows are nullopt).
     void dichiarazione(const QString &codice, const QString &cf, const QString &recordB,
                        const std::optional<RigheArchiviate> &righeDate, const QString &fornitura = {},
-                       const std::optional<RigheArchiviate> &comunicazione = std::nullopt, bool invio = false,
+                       const std::optional<RigheArchiviate> &comunicazioneData = std::nullopt, bool invio = false,
                        const QString &fornituraIVC = {}, const QString &denominazione = {})
     {
         dicor::Database &db = dicor::DatabaseRegistrato(dicor::ChiaveDbIva);
         const QString nome = denominazione.isEmpty() ? QStringLiteral("DITTA ") + codice : denominazione;
-        const std::optional<RigheArchiviate> righe = conCodiceAttivita ? conAttivita(righeDate) : righeDate;
+        const std::optional<RigheArchiviate> righe = conCaselleRichieste ? conAttivita(righeDate) : righeDate;
+        std::optional<RigheArchiviate> comunicazione = comunicazioneData;
+        if (comunicazione && conCaselleRichieste)
+            for (const auto &[campo, valore] : {std::pair{"B13", partitaIva}, {"B14", codiceAttivita}})
+                if (std::none_of(comunicazione->begin(), comunicazione->end(),
+                                 [&](const auto &r) { return std::get<0>(r) == QLatin1String(campo); }))
+                    comunicazione->append({QString::fromLatin1(campo), valore, 1});
         db.Execute(QStringLiteral("INSERT INTO Catalogo (Codice, CodiceFiscale, Denominazione, ChiaveAnagrafica, "
                                   "CampiCompilati, RecordB, InvioComunicazione, CodiceFornitura, CodiceFornituraIVC) "
                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -116,6 +125,15 @@ protected:
                 r.append({QStringLiteral("VA002001"), codiceAttivita, m});
         }
         return r;
+    }
+
+    // The boxes the pages require, in the open return whose modules are
+    // sized: the VAT number, and the activity code of modules 1 to `moduli`.
+    static void caselleRichieste(int moduli = 1)
+    {
+        dicor::AggiungiDato(dicor::collIVA, QStringLiteral("B15"), partitaIva);
+        for (int m = 1; m <= moduli; ++m)
+            dicor::AggiungiDato(dicor::collVA(m), QStringLiteral("VA002001"), codiceAttivita);
     }
 
     // The two annual returns of the expected file IVA16007.FV.

@@ -99,7 +99,7 @@ protected:
     {
         ArchivioForniture::SetUp();
         // The returns are stored as the cases give them.
-        conCodiceAttivita = false;
+        conCaselleRichieste = false;
         prima_ = servizi();
         servizi().CasellaDellaPagina = &CasellaDaAprire;
     }
