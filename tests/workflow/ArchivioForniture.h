@@ -107,7 +107,8 @@ protected:
     // the pages with data that lacks page VA given it.
     static std::optional<RigheArchiviate> conAttivita(const std::optional<RigheArchiviate> &righe)
     {
-        if (!righe)
+        // A return without page rows is left so.
+        if (!righe || righe->isEmpty())
             return righe;
         RigheArchiviate r = *righe;
         QList<int> moduli{1};
@@ -127,13 +128,13 @@ protected:
         return r;
     }
 
-    // The boxes the pages require, in the open return whose modules are
-    // sized: the VAT number, and the activity code of modules 1 to `moduli`.
+    // The boxes the pages require, in the open return: the VAT number, and
+    // the activity code of modules 1 to `moduli`.
     static void caselleRichieste(int moduli = 1)
     {
         dicor::AggiungiDato(dicor::collIVA, QStringLiteral("B15"), partitaIva);
         for (int m = 1; m <= moduli; ++m)
-            dicor::AggiungiDato(dicor::collVA(m), QStringLiteral("VA002001"), codiceAttivita);
+            dicor::CaricaRigaDichiarazione(QStringLiteral("VA002001"), codiceAttivita, m);
     }
 
     // The two annual returns of the expected file IVA16007.FV.

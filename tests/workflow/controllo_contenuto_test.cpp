@@ -384,7 +384,8 @@ TEST_F(ContenutoArchiviato, UnaDichiarazioneImportataHaOgniTotale)
         const auto riga = [](const char *nome, const char *valore) {
             return QString::fromLatin1(nome).leftJustified(9, u' ') + u'=' + QString::fromLatin1(valore);
         };
-        QStringList righe{riga("DA00002", "RSSMRA80A01H501U"), riga("VE022001", "1000"), riga("VF022002", "100")};
+        QStringList righe{riga("DA00002", "RSSMRA80A01H501U"), riga("DA00015", "01234567897"),
+                          riga("VA002001", "471100"), riga("VE022001", "1000"), riga("VF022002", "100")};
         if (conModuli)
             righe.insert(1, riga("DA00029", "1"));
         const QString nome = conModuli ? QStringLiteral("DM110IMP.DAT") : QStringLiteral("DM110IMQ.DAT");

@@ -884,7 +884,12 @@ TEST_F(FornitureCasuali, OgniComunicazioneLecitaSiImportaSiScriveEdECorretta)
             bool cognome = false;
             for (const auto &[campo, chiave] : vociComunicazione) {
                 const QString codice = QString::fromLatin1(campo);
-                if (codice != u"B2" && !g.probabile(0.6))
+                // The boxes the page requires always, the others now and then.
+                const bool richiesta = std::any_of(
+                    CaselleObbligatorie(ModuloDiCasella::Comunicazione).begin(),
+                    CaselleObbligatorie(ModuloDiCasella::Comunicazione).end(),
+                    [&](const VoceRegola &v) { return v.codice == codice; });
+                if (!richiesta && !g.probabile(0.6))
                     continue;
                 // One identity, as the page keeps it: a denomination, or a
                 // surname and name (the surname, given below, wins).
@@ -895,7 +900,7 @@ TEST_F(FornitureCasuali, OgniComunicazioneLecitaSiImportaSiScriveEdECorretta)
                     continue;
                 const RegolaCasella *r = RegolaDellaCasella(codice, ModuloDiCasella::Comunicazione);
                 ASSERT_NE(r, nullptr) << campo;
-                QVariant v = g.valore(codice, *r);
+                QVariant v = richiesta ? valoreRichiesto(g, {codice, r}) : g.valore(codice, *r);
                 if (v.canConvert<fv::Currency>() && v.typeId() != QMetaType::QString && v.value<fv::Currency>().isZero())
                     continue;
                 // An INI value loses the white space around it, a no-break
