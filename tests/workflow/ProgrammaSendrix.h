@@ -75,7 +75,7 @@ inline QByteArray fileDichiarazione(Righe righe, dicor::CampiIntestazione testat
                 righe.append({QStringLiteral("VA002001"), QStringLiteral("471100"), m});
         // A list of the pages with data given names page VA too.
         for (auto &[codice, valore, modulo] : righe)
-            if (codice == QLatin1String(sendrix::CodiceListaPagine) && !valore.startsWith(QLatin1String("VA")))
+            if (codice == QLatin1String(sendrix::CodiceListaPagine) && !valore.contains(QLatin1String("VA")))
                 valore.prepend(QLatin1String("VA"));
     }
     if (!senzaListe) {

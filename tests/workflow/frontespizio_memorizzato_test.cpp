@@ -792,6 +792,7 @@ TEST_F(FrontespizioMemorizzato, UnTelefonoInteroSiLeggeAlloStessoModoDaOgniVia)
         if (dato.size() > 12)
             continue;
         const CampiIntestazione campi{{QStringLiteral("B2"), cfRossi},
+                                      {QStringLiteral("B15"), partitaIva},
                                       {QStringLiteral("B29"), QStringLiteral("1")},
                                       {QStringLiteral("B12"), QStringLiteral("ROSSI")},
                                       {QStringLiteral("B19"), dato}};
