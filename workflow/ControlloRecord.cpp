@@ -1165,9 +1165,6 @@ bool RecordScrivibili::recordBComeScritto(const dicor::CampiIntestazione &campi,
     return uguale;
 }
 
-// The module count of record B: a return with page values counts its
-// modules; when the stored count is none, the writer writes the highest
-// module of the values.
 // The rows as the writer takes them, each value as its box takes it.
 void RecordScrivibili::difettoDellaRiga(const Riga &r, bool casella, QString rilievo, bool contenuto)
 {
