@@ -83,6 +83,7 @@ inline QList<dicor::RigaPagina> intestazioneCompleta()
     QList<dicor::RigaPagina> righe;
     righe.append({QStringLiteral("B2"), QStringLiteral("RSSMRA80A01H501U"), 1});
     righe.append({QStringLiteral("B29"), QString::number(kModuliCompleti), 1});
+    righe.append({QStringLiteral("B15"), QStringLiteral("01234567897"), 1});
     righe.append({QStringLiteral("B12"), QStringLiteral("ROSSI"), 1});
     righe.append({QStringLiteral("B13"), QStringLiteral("MARIO"), 1});
     for (int b = 30; b < 60; ++b) {

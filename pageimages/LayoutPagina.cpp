@@ -225,6 +225,7 @@ std::unique_ptr<PageLayout> CaricaLayout(const QString &nome)
             if (campo.minimo && campo.massimo && *campo.minimo > *campo.massimo)
                 Difetto(nome, campo.codice + QStringLiteral(": il minimo supera il massimo"));
             campo.didascalia = oc.value(QLatin1String("didascalia")).toString();
+            campo.obbligatorio = oc.value(QLatin1String("obbligatorio")).toString();
             if (oc.contains(QLatin1String("rect_didascalia")))
                 campo.rectDidascalia = LeggiRect(nome, oc.value(QLatin1String("rect_didascalia")),
                                                  campo.codice + QStringLiteral(" didascalia"));

@@ -28,7 +28,9 @@
 //                   "alfanumerico"; by default the one of the format),
 //                   "lunghezza" and "decimali"; for a drop-down list
 //                   "voci", its lines in order; "minimo" and "massimo",
-//                   whole numbers, the bounds the input field keeps}.
+//                   whole numbers, the bounds the input field keeps;
+//                   "obbligatorio", the name the page gives a box it
+//                   requires ("Il campo Partita iva è obbligatorio!")}.
 // The lines and the bounds are also the rules' (pages/RegoleCaselle.h): a
 // box accepts nothing its page refuses.
 #include <QList>
@@ -94,6 +96,10 @@ struct CampoPagina {
     // The bounds the input field keeps (a number, an amount); none when unset.
     std::optional<int> minimo;
     std::optional<int> massimo;
+    // The name of a box the page requires, as its message says it ("Il
+    // campo Partita iva è obbligatorio!"): its field refuses OK while empty,
+    // and no supply holds a return without it. Empty for any other box.
+    QString obbligatorio;
 
     // Alignment of the text inside the control, from the format.
     Qt::Alignment allineamento() const;

@@ -24,6 +24,7 @@ struct CasellaGenerata {
     int minimo;
     int massimo;
     bool maiuscolo;
+    const char *obbligatorio;
 };
 
 constexpr int SenzaMinimo = RegolaCasella::SenzaMinimo;
@@ -39,6 +40,8 @@ struct Tabella {
     QHash<QString, const RegolaCasella *> frontespizio;
     QHash<QString, const RegolaCasella *> comunicazione;
     QList<VoceRegola> tutte;
+    QList<VoceRegola> obbligatorieDichiarazione;
+    QList<VoceRegola> obbligatorieComunicazione;
 };
 
 const Tabella &tabella()
@@ -59,6 +62,7 @@ const Tabella &tabella()
             r.minimo = c.minimo;
             r.massimo = c.massimo;
             r.maiuscolo = c.maiuscolo;
+            r.obbligatorio = c.obbligatorio;
             r.tipoRecord[0] = c.tipo[0];
             r.tipoRecord[1] = c.tipo[0] ? c.tipo[1] : '\0';
             t.regole.push_back(r);
@@ -72,6 +76,9 @@ const Tabella &tabella()
                 const RegolaCasella *regola = &t.regole[i];
                 const QString codice = QString::fromLatin1(c.codice);
                 t.tutte.push_back({codice, regola});
+                if (regola->obbligatorio)
+                    (modello == M::Comunicazione ? t.obbligatorieComunicazione : t.obbligatorieDichiarazione)
+                        .push_back({codice, regola});
                 if (modello == M::Frontespizio) {
                     t.frontespizio.insert(codice.toUpper(), regola);
                     continue;
@@ -131,6 +138,17 @@ const RegolaCasella *RegolaDellaCasella(QStringView codice, ModuloDiCasella modu
 const QList<VoceRegola> &TutteLeRegole()
 {
     return tabella().tutte;
+}
+
+const QList<VoceRegola> &CaselleObbligatorie(ModuloDiCasella modulo)
+{
+    return modulo == ModuloDiCasella::Comunicazione ? tabella().obbligatorieComunicazione
+                                                    : tabella().obbligatorieDichiarazione;
+}
+
+QString MancaObbligatoria(const RegolaCasella &regola)
+{
+    return QStringLiteral("manca: il campo %1 è obbligatorio").arg(QString::fromUtf8(regola.obbligatorio));
 }
 
 bool QuadroConModuli(QStringView lettere)

@@ -105,6 +105,10 @@ struct RegolaCasella {
     // loaded to capitals (a code, a fiscal code, a VAT number, and every box
     // of a page whose layout says so).
     bool maiuscolo = false;
+    // A box its page requires: the name the page gives it ("Partita iva",
+    // UTF-8), as in "Il campo Partita iva è obbligatorio!"; nullptr for a
+    // box that may stay empty.
+    const char *obbligatorio = nullptr;
 
     bool conLimiti() const { return minimo != SenzaMinimo || massimo != SenzaMassimo; }
 };
@@ -181,5 +185,18 @@ struct VoceRegola {
     const RegolaCasella *regola;
 };
 const QList<VoceRegola> &TutteLeRegole();
+
+// The boxes the pages of a form require (RegolaCasella::obbligatorio): those
+// of the annual return's frontispiece and pages (the fiscal code B2, the VAT
+// number B15, the number of modules B29, the activity code VA002001 of every
+// module), or with Comunicazione the communication's (B2, B13, B14). The save
+// stores a return without them; no supply holds one. The page layouts say
+// which they are, the very data the page fields take their mandatory flag
+// from. Made once.
+const QList<VoceRegola> &CaselleObbligatorie(ModuloDiCasella modulo);
+
+// What the checks of stored returns and supplies say of a required box that
+// is empty: "manca: il campo Partita iva è obbligatorio".
+QString MancaObbligatoria(const RegolaCasella &regola);
 
 } // namespace dicor

@@ -11,8 +11,10 @@
 // the two tick boxes of a sex ("B24m", "B24f") is a box of its own ("B24"),
 // holding "M" or "F". A box is kept in capitals when its page keeps every box
 // so (the layout's "maiuscolo") or its kind holds capitals only (a code, a
-// fiscal code, a VAT number). The checks run without the page pictures'
-// library.
+// fiscal code, a VAT number). A box that a page requires (the layout's
+// "obbligatorio") carries the name the page gives it, so that the checks of
+// stored returns and supplies require what the page does. The checks run
+// without the page pictures' library.
 //
 //   CreaCaselleModulo <file.inc> <Dicor2016.INF> <Dicor2016.INI>
 //
@@ -48,6 +50,7 @@ struct Casella {
     int minimo = std::numeric_limits<int>::min();
     int massimo = std::numeric_limits<int>::max();
     bool maiuscolo = false;
+    QByteArray obbligatorio; // the name of a box its page requires, UTF-8
 };
 
 [[noreturn]] void ferma(const QString &testo)
@@ -251,6 +254,10 @@ int main(int argc, char **argv)
             if (const auto gia = caselle.find({modello, codice}); gia != caselle.end() && gia->second.maiuscolo != c.maiuscolo)
                 ferma(QStringLiteral("la casella %1 della pagina %2 è in maiuscolo su una pagina sola")
                           .arg(campo.codice, pagina->nome));
+            // Required on one page, required in the return.
+            c.obbligatorio = campo.obbligatorio.toUtf8();
+            if (const auto gia = caselle.find({modello, codice}); gia != caselle.end() && c.obbligatorio.isEmpty())
+                c.obbligatorio = gia->second.obbligatorio;
             caselle[{modello, codice}] = c;
             // The sex of record B, which the page ticks in two boxes.
             if (!quadro && campo.tipo == dicor::TipoControllo::CheckBox && codice.size() > 1
@@ -283,13 +290,27 @@ int main(int argc, char **argv)
                : n == std::numeric_limits<int>::max() ? QByteArray("SenzaMassimo")
                                                       : QByteArray::number(n);
     };
+    // A name as a C string: UTF-8, the quote and backslash escaped.
+    const auto stringa = [](const QByteArray &t) {
+        if (t.isEmpty())
+            return QByteArray("nullptr");
+        QByteArray s = "\"";
+        for (const char ch : t) {
+            if (ch == '"' || ch == '\\')
+                s += '\\';
+            s += ch;
+        }
+        return s + '"';
+    };
     QByteArray testo = "// Generated when the program is built by tools/CreaCaselleModulo.cpp: do not edit.\n"
-                       "// {code, form, amount style, kind, sign, length, record type, lowest, highest, capitals}\n";
+                       "// {code, form, amount style, kind, sign, length, record type, lowest, highest, capitals,\n"
+                       "//  name of a required box}\n";
     for (const auto &[chiave, c] : caselle)
         testo += "{\"" + chiave.second + "\", M::" + nomiModello[chiave.first] + ", " + (c.importo ? "true" : "false")
                  + ", G::" + nomiGenere[c.genere] + ", " + (c.conSegno ? "true" : "false") + ", "
                  + QByteArray::number(c.lunghezza) + ", \"" + c.tipo + "\", " + bound(c.minimo) + ", "
-                 + bound(c.massimo) + ", " + (c.maiuscolo ? "true" : "false") + "},\n";
+                 + bound(c.massimo) + ", " + (c.maiuscolo ? "true" : "false") + ", " + stringa(c.obbligatorio)
+                 + "},\n";
     QSaveFile file(QString::fromLocal8Bit(argv[1]));
     if (!file.open(QIODevice::WriteOnly) || file.write(testo) != testo.size() || !file.commit()) {
         std::fprintf(stderr, "impossibile scrivere %s\n", argv[1]);

@@ -408,6 +408,44 @@ const CaselleMassime &caselleMassime()
     return massime;
 }
 
+// The boxes the pages require (dicor::CaselleObbligatorie), as the check of
+// every return looks for them: the elements of record B by their numbers, the
+// boxes of the D records by their rules. Made once for each form.
+struct Obbligatorie {
+    std::bitset<128> elementi;
+    std::array<const dicor::RegolaCasella *, 128> regolaElemento{};
+    struct Casella {
+        QString codice;
+        const dicor::RegolaCasella *regola = nullptr;
+        bool conModuli = false; // required in every module, else in module 1
+    };
+    std::vector<Casella> caselle; // at most 32
+};
+
+const Obbligatorie &obbligatorie(bool comunicazione)
+{
+    static const std::array<Obbligatorie, 2> tabelle = [] {
+        std::array<Obbligatorie, 2> t;
+        for (const bool c : {false, true}) {
+            Obbligatorie &o = t[c];
+            for (const dicor::VoceRegola &v :
+                 dicor::CaselleObbligatorie(c ? dicor::ModuloDiCasella::Comunicazione : dicor::ModuloDiCasella::Dichiarazione)) {
+                if (v.codice.startsWith(u'B')) {
+                    const int n = dicor::ElementoCampoRecordB(v.codice);
+                    if (n > 0 && n < 128) {
+                        o.elementi.set(size_t(n));
+                        o.regolaElemento[size_t(n)] = v.regola;
+                    }
+                } else if (!c && o.caselle.size() < 32) {
+                    o.caselle.push_back({v.codice, v.regola, dicor::QuadroConModuli(QStringView(v.codice).left(2))});
+                }
+            }
+        }
+        return t;
+    }();
+    return tabelle[comunicazione];
+}
+
 } // namespace
 
 RecordScrivibili::RecordScrivibili(const Tracciati &tracciati, Valore valore)
@@ -807,8 +845,6 @@ bool RecordScrivibili::chiudi()
             difettoDellaCasella(recordB_, QStringLiteral("codice fiscale (colonne 2-17)"), g.difetto,
                                 QStringLiteral("B2"), 0, g.identificativo);
     }
-    if (!comunicazioni_)
-        giudicaNumeroModuli();
     if (!comunicazioni_ && tracciati_.conTipiD()) {
         giudicaRighe();
         // The D records written again from the rows, with the taxpayer's
@@ -893,7 +929,8 @@ void RecordScrivibili::rileggiRecordB(QByteArray &riscritto)
     } catch (const fv::FvError &) {
         return; // the layouts are missing: the caller says so
     }
-    bool conCodiceFiscale = false;
+    // The elements read back, for the boxes the pages require.
+    std::bitset<128> letti;
     const dicor::ModuloDiCasella modello =
         comunicazioni_ ? dicor::ModuloDiCasella::Comunicazione : dicor::ModuloDiCasella::Dichiarazione;
     for (const dicor::CampoIntestazione &c : std::as_const(campi)) {
@@ -903,7 +940,7 @@ void RecordScrivibili::rileggiRecordB(QByteArray &riscritto)
             continue;
         const QString valore = c.valore.toString();
         const QStringView tipo = QStringView(e->tipo).left(2);
-        conCodiceFiscale = conCodiceFiscale || n == 2;
+        letti.set(size_t(n));
         // A sex is read back as its tick ("B24m"), judged by the tick's rule.
         const dicor::RegolaCasella *regola = c.nomeCampo.back().isDigit()
                                                  ? regolaDellElemento(n, modello)
@@ -927,8 +964,13 @@ void RecordScrivibili::rileggiRecordB(QByteArray &riscritto)
         if (!g.difetto.isEmpty())
             difettoDellElemento(n, g.difetto, g.identificativo);
     }
-    if (!conCodiceFiscale)
-        difettoDellElemento(2, QStringLiteral("manca il codice fiscale del contribuente"));
+    // A box the pages require is there: zeros alone, where the writer
+    // writes zeros for none, read back as none.
+    const Obbligatorie &richieste = obbligatorie(comunicazioni_);
+    if (const std::bitset<128> mancanti = richieste.elementi & ~letti; mancanti.any())
+        for (size_t n = 1; n < mancanti.size(); ++n)
+            if (mancanti[n])
+                difettoDellElemento(int(n), dicor::MancaObbligatoria(*richieste.regolaElemento[n]));
     for (const auto &[n, d] : difettiDelFrontespizio(campi, comunicazioni_))
         difettoDellElemento(n, d);
     // Written again only when it does not read back as written.
@@ -1123,28 +1165,6 @@ bool RecordScrivibili::recordBComeScritto(const dicor::CampiIntestazione &campi,
     return uguale;
 }
 
-// The module count of record B: a return with page values counts its
-// modules; when the stored count is none, the writer writes the highest
-// module of the values.
-void RecordScrivibili::giudicaNumeroModuli()
-{
-    const Tracciati::Elemento *e = tracciati_.elementoB(false, dicor::ElementoModuliRecordB);
-    if (!e || righe_.empty() || e->inizio + e->larghezza > testoB_.size())
-        return;
-    const QByteArrayView conteggio = QByteArrayView(testoB_).sliced(e->inizio, e->larghezza);
-    // A count other than digits differs from what the writer writes there,
-    // and the comparison names it.
-    if (dicor::NumeroModuliRecordB(conteggio)
-        || !std::all_of(conteggio.begin(), conteggio.end(), [](char c) { return c == '0'; }))
-        return;
-    const int piuAlto = std::max_element(righe_.begin(), righe_.end(), [](const Riga &a, const Riga &b) {
-                            return a.modulo < b.modulo;
-                        })->modulo;
-    difettoDellElemento(dicor::ElementoModuliRecordB,
-                        QStringLiteral("%1 dove il programma scrive il modulo più alto dei record D, \"%2\"")
-                            .arg(mostra(conteggio), QString::number(piuAlto).rightJustified(e->larghezza, u'0')));
-}
-
 // The rows as the writer takes them, each value as its box takes it.
 void RecordScrivibili::difettoDellaRiga(const Riga &r, bool casella, QString rilievo, bool contenuto)
 {
@@ -1166,7 +1186,9 @@ void RecordScrivibili::giudicaRighe()
         PagineConDati pagine;
         const Riga *primo = nullptr;
         std::vector<const Riga *> liste;
+        uint32_t obbligatorie = 0; // the required boxes it holds, by their place
     };
+    const std::vector<Obbligatorie::Casella> &richieste = obbligatorie(false).caselle;
     std::vector<Modulo> moduli;
     const Riga *precedentePagina = nullptr;
     const uint64_t codiceListaPagine = parola(listaPagine);
@@ -1218,6 +1240,10 @@ void RecordScrivibili::giudicaRighe()
             modulo->liste.push_back(&r);
             continue;
         }
+        if (regola && regola->obbligatorio)
+            for (size_t i = 0; i < richieste.size(); ++i)
+                if (richieste[i].regola == regola && !scritto.trimmed().isEmpty())
+                    modulo->obbligatorie |= 1u << i;
         // Every value is stored trimmed: a text never begins with a blank.
         if (!r.aDestra() && scritto.startsWith(' '))
             difettoDellaRiga(r, regola, QStringLiteral("%1 dove il programma scrive il testo senza spazi iniziali, %2")
@@ -1227,6 +1253,20 @@ void RecordScrivibili::giudicaRighe()
             || parola(this->codice(*precedentePagina).data()) >> 48 != questo >> 48)
             modulo->pagine.aggiungi(codice);
         precedentePagina = &r;
+    }
+    // Every module holds the boxes the pages require of it, module 1 even
+    // without rows: named at the module's first record.
+    if (!richieste.empty()) {
+        const auto manca = [&](int64_t record, int modulo, uint32_t presenti) {
+            for (size_t i = 0; i < richieste.size(); ++i)
+                if (!(presenti & 1u << i) && (modulo == 1 || richieste[i].conModuli))
+                    difettoDellaCasella(record, QStringLiteral("modulo %1 (colonne 18-25), %2").arg(modulo).arg(richieste[i].codice),
+                                        dicor::MancaObbligatoria(*richieste[i].regola), richieste[i].codice, modulo);
+        };
+        if (std::none_of(moduli.begin(), moduli.end(), [](const Modulo &m) { return m.numero == 1; }))
+            manca(moduliRecord_.empty() ? recordB_ : recordB_ + 1, 1, 0);
+        for (const Modulo &m : moduli)
+            manca(m.primo->record, m.numero, m.obbligatorie);
     }
     // Every module with data has its list of the pages that hold data, and
     // the list names them, in the order of the menu.

@@ -18,9 +18,10 @@
 //     pages that hold data ("V1000001") as a save stores it, a text must not
 //     begin with a blank (values are stored trimmed) nor, in record B, hold
 //     small letters where its page keeps the box in capitals (the text the
-//     program writes there is named), a module count of
-//     zeros over D records is none the writer writes, and the taxpayer's
-//     fiscal code must be there;
+//     program writes there is named), and every box the pages require must
+//     be there (dicor::CaselleObbligatorie: the fiscal code, the VAT number,
+//     the number of modules, each module's activity code; zeros alone where
+//     the writer writes zeros for none are none);
 //  3. what does not read back as written is written again with the writer's
 //     own builders (dicor::CreaRecordB, dicor::AccodaRecordD) and compared
 //     with the file: the first difference is named with its record, column
@@ -202,7 +203,6 @@ private:
     void rileggiRecordB(QByteArray &riscritto);
     bool recordBComeScritto(const dicor::CampiIntestazione &campi, bool ricorda);
     bool recordDComeScritti(QByteArrayView codiceFiscale) const;
-    void giudicaNumeroModuli();
     void giudicaRighe();
     void confronta(QByteArrayView scritto, QByteArrayView riscritto, int64_t primo, bool recordB);
     QString doveNelRecordB(int colonna) const;

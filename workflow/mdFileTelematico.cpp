@@ -521,17 +521,13 @@ ConteggioRecord ScriviRecordFile(QIODevice &uscita, const QList<VoceCatalogo> &v
             errore(QStringLiteral("La dichiarazione ") + nomeDichiarazione(voce)
                    + QStringLiteral(" non può essere scritta: ") + e.description());
         }
-        // Its module count; one that a record B stored without it lacks is
-        // that of the modules its rows fill: the file never counts 0
-        // modules for a return with pages.
+        // Its module count, as stored: a record B without one lacks a box
+        // Dati anagrafici requires, and the check of the records leaves the
+        // return out naming it (none is made up from the rows).
         std::optional<int64_t> numeroModuli;
         if (!comunicazione) {
             const auto [inizio, larghezza] = ColonneElementoRecordB(ElementoModuliRecordB);
             numeroModuli = NumeroModuliRecordB(QByteArrayView(recordB.mid(inizio, larghezza).toLatin1()));
-            if (!numeroModuli && pagine.moduloPiuAlto() >= 1 && pagine.moduloPiuAlto() <= ModuliMassimi) {
-                numeroModuli = pagine.moduloPiuAlto();
-                recordB.replace(inizio, larghezza, QString::number(*numeroModuli).rightJustified(larghezza, u'0'));
-            }
         }
         // The stored computed boxes must agree with what they come from,
         // over the module count of that record B.

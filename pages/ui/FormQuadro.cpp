@@ -652,6 +652,10 @@ FVControls *FormQuadro::Collega(const QString &codice, enumSTILE stile)
         f->ValoreMinimo(QVariant(*campo->minimo));
     if (campo && campo->massimo)
         f->ValoreMassimo(QVariant(*campo->massimo));
+    // A box the page requires, by the name its message gives it: the same
+    // layout tells the checks of the supplies to require it.
+    if (campo && !campo->obbligatorio.isEmpty())
+        f->Obbligatorio(true).Descrizione(campo->obbligatorio);
     // The rule of the box: what no supply file may hold is refused here,
     // while the user is at the field, judged as the save will store it (a
     // list line's code without the blank before it). A control character a

@@ -42,9 +42,8 @@ void frmComunicazione::InizializzaControlli()
         Collega(codice);
     auto f = [this](const char *codice) { return Campo(QString::fromLatin1(codice)); };
 
-    f("B2")->Obbligatorio(true).Descrizione(QStringLiteral("Codice fiscale"));
-    f("B13")->Obbligatorio(true).Descrizione(QStringLiteral("Partita iva"));
-    f("B14")->Obbligatorio(true).Descrizione(QStringLiteral("Codice attività"));
+    // The fiscal code, the VAT number and the activity code are required
+    // (the layout says so).
     f("B19")->LarghezzaCombo(225).Descrizione(QStringLiteral("Codice carica"));
 
     // The tax year is always 2015, whatever was stored.

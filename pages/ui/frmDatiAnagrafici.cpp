@@ -42,18 +42,16 @@ frmDatiAnagrafici::frmDatiAnagrafici()
 
 void frmDatiAnagrafici::InizializzaControlli()
 {
-    // In the page's binding order; styles, lengths, lists and bounds come
-    // from the layout.
+    // In the page's binding order; styles, lengths, lists, bounds and the
+    // required boxes (the VAT number, the number of modules from 1 to 255)
+    // come from the layout.
     for (const char *codice :
          {"B9",  "B10", "B11", "B12",  "B13",  "B14", "B15", "B16", "B17", "B18", "B19p", "B19n", "B20p", "B20n",
           "B21", "B22", "B23", "B24m", "B24f", "B25", "B29", "B30", "B31", "B54", "B66",  "B67",  "B68",  "B69",
           "B70", "B71", "B72m", "B72f", "B73", "B74", "B75", "B81", "B82", "B83", "B84", "B86",  "B98"})
         Collega(QString::fromLatin1(codice));
     auto f = [this](const char *codice) { return Campo(QString::fromLatin1(codice)); };
-    f("B15")->Obbligatorio(true).Descrizione(QStringLiteral("Partita iva"));
     f("B25")->LarghezzaCombo(400).Descrizione(QStringLiteral("Natura giuridica"));
-    // The number of modules: a whole number from 1 to 255.
-    f("B29")->Obbligatorio(true).Descrizione(QStringLiteral("Numero di moduli"));
     f("B67")->LarghezzaCombo(310).Descrizione(QStringLiteral("Codice carica"));
 
     if (auto *moduli = qobject_cast<QLineEdit *>(Controllo(QStringLiteral("B29"))))

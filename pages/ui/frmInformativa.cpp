@@ -16,8 +16,8 @@ void frmInformativa::InizializzaControlli()
     Collega(QStringLiteral("B14"));
     Collega(QStringLiteral("B12"));
     Collega(QStringLiteral("B13"));
-    FVControls *codiceFiscale = Collega(QStringLiteral("B2"));
-    codiceFiscale->Obbligatorio(true).Descrizione(QStringLiteral("Codice fiscale"));
+    // The fiscal code, required (the layout says so).
+    Collega(QStringLiteral("B2"));
     // Registered before loading, so they act while loading too.
     RegistraLegami(PaginaFrontespizio::Informativa);
 }

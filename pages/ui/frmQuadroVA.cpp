@@ -28,7 +28,8 @@ void frmQuadroVA::InizializzaControlli()
         Collega(QString::fromLatin1(codice));
     auto f = [this](const char *codice) { return Campo(QString::fromLatin1(codice)); };
 
-    f("VA002001")->TuttoMaiuscolo(true).Obbligatorio(true).Descrizione(QStringLiteral("Codice attività"));
+    // The activity code is required (the layout says so).
+    f("VA002001")->TuttoMaiuscolo(true);
     // Every code the list offers is accepted (the layout's bound).
     f("VA010001")->LarghezzaCombo(175);
     f("VA010001")->Descrizione(QStringLiteral("Tabella eventi eccezionali"));

@@ -224,6 +224,9 @@ protected:
         PaginaTest::SetUp();
         AggiungiDato(collIVA, "B29", QStringLiteral("3"));
         RidimensionaModuli();
+        // The activity code, which page VA requires of the module it leaves,
+        // in modules 1 and 2; module 3 has none yet.
+        AggiungiDato(collVA(1), "VA002001", QStringLiteral("011100"));
         AggiungiDato(collVA(2), "VA002001", QStringLiteral("474110"));
         AggiungiDato(collVA(1), "VA001004", Euro(100));
         AggiungiDato(collVA(2), "VA001004", Euro(200));
@@ -245,7 +248,7 @@ TEST_F(ModuliPagina, UnaSchedaPerModuloConIlCodiceAttivita)
     ASSERT_NE(schede, nullptr);
     ASSERT_TRUE(schede->isVisible());
     ASSERT_EQ(schede->count(), 3);
-    EXPECT_EQ(schede->tabText(0), QStringLiteral("Attività 1"));
+    EXPECT_EQ(schede->tabText(0), QStringLiteral("Attività 011100"));
     EXPECT_EQ(schede->tabText(1), QStringLiteral("Attività 474110"));
     EXPECT_EQ(schede->tabText(2), QStringLiteral("Attività 3"));
     // Under the viewport, as wide as it.

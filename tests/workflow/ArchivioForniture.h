@@ -5,6 +5,7 @@
 #include "app/DatabaseFixture.h"
 #include "app/fvDatabase.h"
 #include "app/fvGestioneTabelle.h"
+#include "app/mdDatiDichiarazione.h"
 #include "classlib/ProgramSettings.h"
 #include "workflow/ElencoSelezione.h"
 #include "workflow/ProgrammaTelematico.h"
@@ -13,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <optional>
 #include <tuple>
 
 namespace fvtest {
@@ -25,6 +28,12 @@ protected:
     static inline const QString cfRossi = QStringLiteral("RSSMRA80A01H501U");
     static inline const QString cfVerdi = QStringLiteral("VRDGPP75B02F205E");
     static inline const QString cfIntermediario = QStringLiteral("NTRMDR70C03L219U");
+    static inline const QString partitaIva = QStringLiteral("01234567897");
+    static inline const QString codiceAttivita = QStringLiteral("471100");
+    // Whether dichiarazione() gives the rows of an annual return the
+    // activity code page VA requires of each module, and those of a
+    // communication its VAT number and activity code, where they lack them.
+    bool conCaselleRichieste = true;
 
     void SetUp() override
     {
@@ -40,13 +49,15 @@ protected:
     }
 
     // A stored record B as a save leaves it (the program's CreaRecordB): the
-    // fiscal code, the module count at columns 439-446 when given, the
-    // intermediary's fiscal code at columns 1724-1739 when given, every other
-    // element its default; then `coda` at 1898 on, and cut to `lunghezza`.
+    // fiscal code, the VAT number (partitaIva, which Dati anagrafici
+    // requires), the module count at columns 439-446 (1 unless given; none
+    // for 0), the intermediary's fiscal code at columns 1724-1739 when given,
+    // every other element its default; then `coda` at 1898 on, and cut to
+    // `lunghezza`.
     static QString recordB(const QString &cf, const QString &intermediario, const QString &coda = {},
-                           int lunghezza = 1900, int moduli = 0)
+                           int lunghezza = 1900, int moduli = 1)
     {
-        dicor::CampiIntestazione campi{{QStringLiteral("B2"), cf}};
+        dicor::CampiIntestazione campi{{QStringLiteral("B2"), cf}, {QStringLiteral("B15"), partitaIva}};
         if (moduli > 0)
             campi.append({QStringLiteral("B29"), moduli});
         QString b = dicor::CreaRecordB(campi, false, dicor::PercorsoFileTracciati(dicor::NomeFileTracciatiB));
@@ -58,12 +69,19 @@ protected:
     // A catalogue row with the tables of its annual return and communication
     // (a family is left without a table when its rows are nullopt).
     void dichiarazione(const QString &codice, const QString &cf, const QString &recordB,
-                       const std::optional<RigheArchiviate> &righe, const QString &fornitura = {},
-                       const std::optional<RigheArchiviate> &comunicazione = std::nullopt, bool invio = false,
+                       const std::optional<RigheArchiviate> &righeDate, const QString &fornitura = {},
+                       const std::optional<RigheArchiviate> &comunicazioneData = std::nullopt, bool invio = false,
                        const QString &fornituraIVC = {}, const QString &denominazione = {})
     {
         dicor::Database &db = dicor::DatabaseRegistrato(dicor::ChiaveDbIva);
         const QString nome = denominazione.isEmpty() ? QStringLiteral("DITTA ") + codice : denominazione;
+        const std::optional<RigheArchiviate> righe = conCaselleRichieste ? conAttivita(righeDate) : righeDate;
+        std::optional<RigheArchiviate> comunicazione = comunicazioneData;
+        if (comunicazione && conCaselleRichieste)
+            for (const auto &[campo, valore] : {std::pair{"B13", partitaIva}, {"B14", codiceAttivita}})
+                if (std::none_of(comunicazione->begin(), comunicazione->end(),
+                                 [&](const auto &r) { return std::get<0>(r) == QLatin1String(campo); }))
+                    comunicazione->append({QString::fromLatin1(campo), valore, 1});
         db.Execute(QStringLiteral("INSERT INTO Catalogo (Codice, CodiceFiscale, Denominazione, ChiaveAnagrafica, "
                                   "CampiCompilati, RecordB, InvioComunicazione, CodiceFornitura, CodiceFornituraIVC) "
                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -82,6 +100,41 @@ protected:
             tabella("Dichiarazione0", *righe);
         if (comunicazione)
             tabella("Comunicazione0", *comunicazione);
+    }
+
+    // The rows of an annual return with the activity code in module 1 and
+    // in every module with rows, where they lack it, and a stored list of
+    // the pages with data that lacks page VA given it.
+    static std::optional<RigheArchiviate> conAttivita(const std::optional<RigheArchiviate> &righe)
+    {
+        // A return without page rows is left so.
+        if (!righe || righe->isEmpty())
+            return righe;
+        RigheArchiviate r = *righe;
+        QList<int> moduli{1};
+        for (const auto &[campo, valore, modulo] : *righe)
+            if (campo.startsWith(u'V') && !moduli.contains(modulo))
+                moduli.append(modulo);
+        for (const int m : moduli) {
+            bool presente = false;
+            for (auto &[campo, valore, modulo] : r) {
+                presente = presente || (modulo == m && campo == QLatin1String("VA002001"));
+                if (modulo == m && campo == QLatin1String("V1000001") && !valore.startsWith(QLatin1String("VA")))
+                    valore.prepend(QLatin1String("VA"));
+            }
+            if (!presente)
+                r.append({QStringLiteral("VA002001"), codiceAttivita, m});
+        }
+        return r;
+    }
+
+    // The boxes the pages require, in the open return: the VAT number, and
+    // the activity code of modules 1 to `moduli`.
+    static void caselleRichieste(int moduli = 1)
+    {
+        dicor::AggiungiDato(dicor::collIVA, QStringLiteral("B15"), partitaIva);
+        for (int m = 1; m <= moduli; ++m)
+            dicor::CaricaRigaDichiarazione(QStringLiteral("VA002001"), codiceAttivita, m);
     }
 
     // The two annual returns of the expected file IVA16007.FV.
@@ -106,6 +159,8 @@ protected:
                                       {"B8", "1", 1},
                                       {"B10", "", 1},
                                       {"B12", "2015", 1},
+                                      {"B13", partitaIva, 1},
+                                      {"B14", codiceAttivita, 1},
                                       {"B21", "1500", 1},
                                       {"B40", cfIntermediario, 1},
                                       {"B43", "1", 1},

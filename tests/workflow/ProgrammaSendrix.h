@@ -53,11 +53,31 @@ using Righe = QList<std::tuple<QString, QString, int>>;
 // module, then by code), Z with the real counts of a supply file or, with
 // `stampa`, both counts 0 as in a print file. A module with values but no
 // list of the pages that hold data gets the one every save stores, unless
-// `senzaListe`.
-inline QByteArray fileDichiarazione(Righe righe, const dicor::CampiIntestazione &testata, bool stampa,
-                                    bool senzaListe = false)
+// `senzaListe`. Unless `comeDate`, a return lacking the VAT number gets
+// one, and module 1 and every module with values that lack the activity
+// code get one: boxes the pages require.
+inline QByteArray fileDichiarazione(Righe righe, dicor::CampiIntestazione testata, bool stampa,
+                                    bool senzaListe = false, bool comeDate = false)
 {
     using namespace dicor;
+    if (!comeDate) {
+        if (std::none_of(testata.begin(), testata.end(),
+                         [](const CampoIntestazione &c) { return c.nomeCampo == QLatin1String("B15"); }))
+            testata.append({QStringLiteral("B15"), QStringLiteral("01234567897")});
+        QList<int> moduli{1};
+        for (const auto &[codice, valore, modulo] : std::as_const(righe))
+            if (!moduli.contains(modulo))
+                moduli.append(modulo);
+        for (const int m : moduli)
+            if (std::none_of(righe.begin(), righe.end(), [&](const auto &r) {
+                    return std::get<0>(r) == QLatin1String("VA002001") && std::get<2>(r) == m;
+                }))
+                righe.append({QStringLiteral("VA002001"), QStringLiteral("471100"), m});
+        // A list of the pages with data given names page VA too.
+        for (auto &[codice, valore, modulo] : righe)
+            if (codice == QLatin1String(sendrix::CodiceListaPagine) && !valore.contains(QLatin1String("VA")))
+                valore.prepend(QLatin1String("VA"));
+    }
     if (!senzaListe) {
         QMap<int, sendrix::PagineConDati> pagine;
         QSet<int> conLista;

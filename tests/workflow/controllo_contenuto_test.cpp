@@ -168,14 +168,20 @@ TEST(ContenutoFornitura, OgniDifettoPortaLaCasellaEIlModuloDoveSiTrova)
         bool comunicazione;
     } casi[] = {
         {"elemento del record B",
-         prova_sendrix::fileDichiarazione({}, {{QStringLiteral("B2"), cf}, {QStringLiteral("B15"), QStringLiteral("12345678901")}},
+         prova_sendrix::fileDichiarazione({},
+                                          {{QStringLiteral("B2"), cf},
+                                           {QStringLiteral("B15"), QStringLiteral("12345678901")},
+                                           {QStringLiteral("B29"), QStringLiteral("1")}},
                                           false),
          "elemento 15 (", "B15", 0, false},
         {"casella di un record D nel suo modulo",
          prova_sendrix::fileDichiarazione({{"VB001001", "NTRMDR70C03L219K", 2}}, dueModuli, false),
          "modulo 2, VB001001: ", "VB001001", 2, false},
         {"elemento della comunicazione",
-         fileComunicazione({{QStringLiteral("B2"), cf}, {QStringLiteral("B40"), QStringLiteral("NTRMDR70C03L219K")}}),
+         fileComunicazione({{QStringLiteral("B2"), cf},
+                            {QStringLiteral("B13"), QStringLiteral("01234567897")},
+                            {QStringLiteral("B14"), QStringLiteral("471100")},
+                            {QStringLiteral("B40"), QStringLiteral("NTRMDR70C03L219K")}}),
          "elemento 40 (", "B40", 0, true},
         {"casella scritta altrimenti dal programma", allineato, "colonna ", "VE022001", 1, false},
         {"carattere non ammesso in una casella", fileDi({{"VA004001", "DUE\tPAROLE", 1}}), "colonna ", "VA004001", 1,
@@ -186,7 +192,7 @@ TEST(ContenutoFornitura, OgniDifettoPortaLaCasellaEIlModuloDoveSiTrova)
                                           false, true),
          "modulo 1: manca la lista", "", 0, false},
         {"lista dei quadri che nomina un quadro senza dati",
-         prova_sendrix::fileDichiarazione({{"V1000001", "VAVE", 2}, {"VE022001", "1000", 2}}, dueModuli, false),
+         prova_sendrix::fileDichiarazione({{"V1000001", "VAVEVL", 2}, {"VE022001", "1000", 2}}, dueModuli, false),
          "modulo 2, V1000001: ", "V1000001", 2, false},
     };
     for (const auto &c : casi) {
@@ -346,6 +352,7 @@ TEST_F(ContenutoArchiviato, UnaModificaDiVEArrivaAllaFornituraConVF57VLEVX)
     AggiungiDato(collIVA, QStringLiteral("B2"), cfRossi);
     AggiungiDato(collIVA, QStringLiteral("B29"), 1);
     RidimensionaModuli();
+    caselleRichieste();
     // Purchases on page VF: 100 of deductible tax, saved before.
     AggiungiDato(collVF(1), QStringLiteral("VF022002"), QVariant::fromValue(fv::Currency::fromUnits(100)));
     ASSERT_TRUE(SalvaDichiarazione());
@@ -377,7 +384,8 @@ TEST_F(ContenutoArchiviato, UnaDichiarazioneImportataHaOgniTotale)
         const auto riga = [](const char *nome, const char *valore) {
             return QString::fromLatin1(nome).leftJustified(9, u' ') + u'=' + QString::fromLatin1(valore);
         };
-        QStringList righe{riga("DA00002", "RSSMRA80A01H501U"), riga("VE022001", "1000"), riga("VF022002", "100")};
+        QStringList righe{riga("DA00002", "RSSMRA80A01H501U"), riga("DA00015", "01234567897"),
+                          riga("VA002001", "471100"), riga("VE022001", "1000"), riga("VF022002", "100")};
         if (conModuli)
             righe.insert(1, riga("DA00029", "1"));
         const QString nome = conModuli ? QStringLiteral("DM110IMP.DAT") : QStringLiteral("DM110IMQ.DAT");
@@ -421,7 +429,10 @@ TEST_F(ContenutoArchiviato, IlNumeroDeiModuliDelRecordBScrittoDecideIlControllo)
         {"MODULO2", 1, "1", coerente + Righe{{"VA001004", "5", 2}},
          "il modulo 2 supera il numero dei moduli della dichiarazione (1)"},
         {"BUONA", 1, nullptr, coerente, nullptr},
-        {"BUONASENZA", 0, nullptr, coerente, nullptr},
+        // A record B stored without a count lacks a box Dati anagrafici
+        // requires: the writer leaves it out, whatever its rows fill.
+        {"BUONASENZA", 0, nullptr, coerente, nullptr,
+         "elemento 29 (NumeroModuli, colonne 439-446): manca: il campo Numero di moduli è obbligatorio"},
     };
     QList<VoceCatalogo> voci;
     for (const auto &k : casi) {
@@ -438,9 +449,8 @@ TEST_F(ContenutoArchiviato, IlNumeroDeiModuliDelRecordBScrittoDecideIlControllo)
     QBuffer file(&byte);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     const ConteggioRecord scritto = ScriviRecordFile(file, voci, false);
-    // Both sound returns are written with a count: a record B stored without
-    // one gets that of the modules its rows fill.
-    ASSERT_EQ(scritto.recordB, 2);
+    // The sound return with a count is written.
+    ASSERT_EQ(scritto.recordB, 1);
     for (qsizetype r = 0; r < byte.size(); r += LunghezzaRecord)
         if (byte[r] == 'B')
             EXPECT_EQ(byte.mid(r + 438, 8), "00000001");
@@ -458,7 +468,10 @@ TEST_F(ContenutoArchiviato, IlNumeroDeiModuliDelRecordBScrittoDecideIlControllo)
         const QString fuori = trovato(scritto.incoerenti);
         const QString fuoriUnico = trovato(unico.incoerenti);
         if (!k.rilievo) {
-            EXPECT_TRUE(fuori.isEmpty()) << fuori.toStdString();
+            if (k.rilievoScrittura)
+                EXPECT_TRUE(fuori.contains(QString::fromUtf8(k.rilievoScrittura))) << fuori.toStdString();
+            else
+                EXPECT_TRUE(fuori.isEmpty()) << fuori.toStdString();
             EXPECT_TRUE(fuoriUnico.isEmpty()) << fuoriUnico.toStdString();
             continue;
         }
@@ -482,6 +495,7 @@ TEST_F(ContenutoArchiviato, UnCodiceEsteroDiDiciottoCifreSiSalvaSiScriveSiFondeE
     AggiungiDato(collIVA, QStringLiteral("B2"), cfRossi);
     AggiungiDato(collIVA, QStringLiteral("B29"), 1);
     RidimensionaModuli();
+    caselleRichieste();
     AggiungiDato(collVB(1), QStringLiteral("VB001002"), estero);
     ASSERT_TRUE(SalvaDichiarazione());
     ChiudiDichiarazione(true);
@@ -679,7 +693,12 @@ TEST_F(ContenutoArchiviato, UnaComunicazioneConIlSegnoNonFermaLeAltre)
 {
     const auto comunicazione = [&](const char *codice, const QString &cf, const char *b35) {
         dichiarazione(QString::fromLatin1(codice), cf, QString(), std::nullopt, {},
-                      fvtest::RigheArchiviate{{"B2", cf, 1}, {"B10", "ROSSI", 1}, {"B35", b35, 1}, {"B36", "200", 1}},
+                      fvtest::RigheArchiviate{{"B2", cf, 1},
+                                              {"B10", "ROSSI", 1},
+                                              {"B13", partitaIva, 1},
+                                              {"B14", codiceAttivita, 1},
+                                              {"B35", b35, 1},
+                                              {"B36", "200", 1}},
                       true);
     };
     comunicazione("PRIMA", cfRossi, "2500");
@@ -816,6 +835,7 @@ TEST_F(ContenutoArchiviato, DichiarazioniCasualiSiSalvanoSiScrivonoESonoCorrette
             ASSERT_NE(q, nullptr) << r.nomeCampo.toStdString();
             AggiungiDato(*q, r.nomeCampo, r.valore);
         }
+        caselleRichieste(moduli);
         ASSERT_TRUE(SalvaDichiarazione()) << codice.toStdString();
         ChiudiDichiarazione(true);
         codici << codice;

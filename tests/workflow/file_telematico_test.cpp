@@ -572,6 +572,8 @@ private:
 TEST_F(FileTelematico, RigheArchiviateInDisordineNelloStessoFile)
 {
     const QString lungo = QString::fromUtf8("CAFFÈ E PASTICCERIA DEL CORSO DA 1 € AL PEZZO");
+    // The rows as given: the order alone is tried.
+    conCaselleRichieste = false;
     dichiarazione(QStringLiteral("ROSSI"), cfRossi, recordB(cfRossi, cfIntermediario, "XYZ"),
                   fvtest::RigheArchiviate{{"VE030002", "300", 2},
                                           {"B2", cfRossi, 1},
@@ -616,10 +618,10 @@ TEST_F(FileTelematico, RigheArchiviateInDisordineNelloStessoFile)
     };
     const QByteArray dRossi = recordDAttesi("ROSSI", cfRossi), dVerdi = recordDAttesi("VERDI", cfVerdi);
     const QByteArray atteso = fv::cp1252::encode(CreaRecordA("IVA16"))
-        // Record B stored without a module count gets the highest module of
-        // the rows.
-        + fv::cp1252::encode(recordB(cfRossi, cfIntermediario, {}, 1900, 7)) + "A\r\n" + dRossi
-        + fv::cp1252::encode(recordB(cfVerdi, cfIntermediario, {}, 1900, 2)) + "A\r\n" + dVerdi
+        // Record B as stored, its module count too: none is made up from the
+        // rows.
+        + fv::cp1252::encode(recordB(cfRossi, cfIntermediario, {}, 1900)) + "A\r\n" + dRossi
+        + fv::cp1252::encode(recordB(cfVerdi, cfIntermediario, {}, 1900)) + "A\r\n" + dVerdi
         + fv::cp1252::encode(CreaRecordZ(2, int32_t((dRossi.size() + dVerdi.size()) / LunghezzaRecord)));
     ASSERT_EQ(dRossi.size(), 4 * LunghezzaRecord); // modules 0, 1, 2, 7
     EXPECT_TRUE(dRossi.contains("va001004               7"));

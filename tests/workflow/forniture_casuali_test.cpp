@@ -370,6 +370,17 @@ QString testoDelValore(const QVariant &v)
     return TestoDato(v);
 }
 
+// A value of a box the pages require: one that is there once stored (not
+// blanks alone).
+QVariant valoreRichiesto(Generatore &g, const VoceRegola &v)
+{
+    for (;;) {
+        const QVariant valore = g.valore(v.codice, *v.regola);
+        if (!testoDelValore(valore).trimmed().isEmpty())
+            return valore;
+    }
+}
+
 // Brings the amounts of the pages within what the calculation model takes,
 // as a user who reads the page's warnings does: the typed values beyond
 // their bounds get the bound, and when a total would leave the range of an
@@ -435,7 +446,15 @@ Contribuente contribuenteCasuale(Generatore &g, int numero, const QStringList &p
     const bool annuale = !pagineDi.isEmpty() || g.probabile(0.85);
     if (annuale) {
         c.dichiarazione = {{QStringLiteral("B2"), 1, cf}, {QStringLiteral("B29"), 1, QString::number(c.moduli)}};
-        c.dichiarazione += intestazioneCasuale(g, caselle().frontespizio, {"B2", "B29"}, 0.4);
+        // The other boxes the header pages require, always there: a supply
+        // holds no return without them.
+        QSet<QString> fissi{QStringLiteral("B2"), QStringLiteral("B29")};
+        for (const VoceRegola &v : CaselleObbligatorie(ModuloDiCasella::Dichiarazione))
+            if (v.codice.startsWith(u'B') && !fissi.contains(v.codice)) {
+                c.dichiarazione.append({v.codice, 1, valoreRichiesto(g, v)});
+                fissi.insert(v.codice);
+            }
+        c.dichiarazione += intestazioneCasuale(g, caselle().frontespizio, fissi, 0.4);
         // A random set of pages, each box now and then, in every module of
         // a page that has modules (with many modules, a few of them).
         // Now and then a return of the frontispiece alone.
@@ -454,12 +473,33 @@ Contribuente contribuenteCasuale(Generatore &g, int numero, const QStringList &p
                         righe.append({v.codice, m, g.valore(v.codice, *v.regola)});
             }
         }
+        // The boxes the pages require of every module with values, and of
+        // module 1 always (the activity code).
+        QSet<int> moduliConValori{1};
+        for (const Valore &v : std::as_const(righe))
+            moduliConValori.insert(v.modulo);
+        for (const VoceRegola &v : CaselleObbligatorie(ModuloDiCasella::Dichiarazione)) {
+            if (v.codice.startsWith(u'B'))
+                continue;
+            for (const int m : std::as_const(moduliConValori)) {
+                if (m > 1 && !QuadroConModuli(v.codice.left(2)))
+                    continue;
+                righe.removeIf([&](const Valore &r) { return r.codice == v.codice && r.modulo == m; });
+                righe.append({v.codice, m, valoreRichiesto(g, v)});
+            }
+        }
         entroILimiti(g, righe, c.moduli);
         c.dichiarazione += righe;
     }
     if (pagineDi.isEmpty() && (!annuale || g.probabile(0.3))) {
         c.comunicazione = {{QStringLiteral("B2"), 1, cf}};
-        c.comunicazione += intestazioneCasuale(g, caselle().comunicazione, {"B2"}, 0.5);
+        QSet<QString> fissi{QStringLiteral("B2")};
+        for (const VoceRegola &v : CaselleObbligatorie(ModuloDiCasella::Comunicazione))
+            if (!fissi.contains(v.codice)) {
+                c.comunicazione.append({v.codice, 1, valoreRichiesto(g, v)});
+                fissi.insert(v.codice);
+            }
+        c.comunicazione += intestazioneCasuale(g, caselle().comunicazione, fissi, 0.5);
     }
     return c;
 }
@@ -844,7 +884,12 @@ TEST_F(FornitureCasuali, OgniComunicazioneLecitaSiImportaSiScriveEdECorretta)
             bool cognome = false;
             for (const auto &[campo, chiave] : vociComunicazione) {
                 const QString codice = QString::fromLatin1(campo);
-                if (codice != u"B2" && !g.probabile(0.6))
+                // The boxes the page requires always, the others now and then.
+                const bool richiesta = std::any_of(
+                    CaselleObbligatorie(ModuloDiCasella::Comunicazione).begin(),
+                    CaselleObbligatorie(ModuloDiCasella::Comunicazione).end(),
+                    [&](const VoceRegola &v) { return v.codice == codice; });
+                if (!richiesta && !g.probabile(0.6))
                     continue;
                 // One identity, as the page keeps it: a denomination, or a
                 // surname and name (the surname, given below, wins).
@@ -855,7 +900,7 @@ TEST_F(FornitureCasuali, OgniComunicazioneLecitaSiImportaSiScriveEdECorretta)
                     continue;
                 const RegolaCasella *r = RegolaDellaCasella(codice, ModuloDiCasella::Comunicazione);
                 ASSERT_NE(r, nullptr) << campo;
-                QVariant v = g.valore(codice, *r);
+                QVariant v = richiesta ? valoreRichiesto(g, {codice, r}) : g.valore(codice, *r);
                 if (v.canConvert<fv::Currency>() && v.typeId() != QMetaType::QString && v.value<fv::Currency>().isZero())
                     continue;
                 // An INI value loses the white space around it, a no-break

@@ -226,6 +226,7 @@ protected:
         CodiceCorrente = codice.leftJustified(10, u' ');
         AggiungiDato(collIVA, QStringLiteral("B2"), cfRossi);
         AggiungiDato(collIVA, QStringLiteral("B29"), 1);
+        caselleRichieste();
         for (const auto &[c, v] : voci(contesto))
             AggiungiDato(collIVA, c, v);
         AggiungiDato(collIVA, campo, valore);
@@ -270,6 +271,7 @@ protected:
         CodiceCorrente = codice.leftJustified(10, u' ');
         AggiungiDato(collIVA, QStringLiteral("B2"), cfRossi);
         AggiungiDato(collIVA, QStringLiteral("B29"), 1);
+        caselleRichieste();
         for (const auto &[c, v] : digitati)
             AggiungiDato(collIVA, c, v);
         ImportaDichiarazionePrecedente();
@@ -314,7 +316,7 @@ TEST_F(FrontespizioMemorizzato, LImportazioneDM110MemorizzaComeLaPaginaENominaIl
             riga += QStringLiteral("\r\nDA00%1  =").arg(campo.mid(1).toInt(), 3, 10, QChar(u'0')) + valore;
         QFile f(cartella + QStringLiteral("DM110%1.DAT").arg(codice));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(fv::cp1252::encode(QStringLiteral("DA00002  =") + cfRossi + QStringLiteral("\r\nDA00029  =1\r\n") + riga
+        f.write(fv::cp1252::encode(QStringLiteral("DA00002  =") + cfRossi + QStringLiteral("\r\nDA00029  =1\r\nDA00015  =01234567897\r\nVA002001 =471100\r\n") + riga
                                    + QStringLiteral("\r\n")));
         f.close();
         fvtest::ScriptedInteraction silenzio;
@@ -403,7 +405,7 @@ TEST_F(FrontespizioMemorizzato, LAssegnazioneDellIntermediarioMemorizzaComeLaPag
     for (const CasoIntestazione &c : casiDichiarazione) {
         const QString codice = QStringLiteral("INT%1").arg(++n);
         codici << codice;
-        fvtest::RigheArchiviate righe{{"B2", cfRossi, 1}, {"B29", "1", 1}, {c.campo, testo(c.dato), 1}};
+        fvtest::RigheArchiviate righe{{"B2", cfRossi, 1}, {"B29", "1", 1}, {"B15", partitaIva, 1}, {c.campo, testo(c.dato), 1}};
         for (const auto &[campo, valore] : voci(c.contesto))
             righe.append({campo, valore, 1});
         dichiarazione(codice, cfRossi, recordB(cfRossi, {}), righe);
@@ -587,6 +589,7 @@ TEST_F(FrontespizioMemorizzato, IlSalvataggioMemorizzaUnaSolaIdentita)
         CodiceCorrente = codice.leftJustified(10, u' ');
         AggiungiDato(collIVA, QStringLiteral("B2"), cfRossi);
         AggiungiDato(collIVA, QStringLiteral("B29"), 1);
+        caselleRichieste();
         for (const auto &[campo, valore] : voci(c.dati))
             AggiungiDato(collIVA, campo, valore);
         fvtest::ScriptedInteraction ui;
@@ -617,7 +620,7 @@ TEST_F(FrontespizioMemorizzato, OgniViaMemorizzaUnaSolaIdentita)
         annoPrecedente({});
         if (c.dm110) {
             const QString codice = QStringLiteral("I%1").arg(n, 2, 10, QChar(u'0'));
-            QString righe = QStringLiteral("DA00002  =") + cfRossi + QStringLiteral("\r\nDA00029  =1\r\n");
+            QString righe = QStringLiteral("DA00002  =") + cfRossi + QStringLiteral("\r\nDA00029  =1\r\nDA00015  =01234567897\r\nVA002001 =471100\r\n");
             for (const auto &[campo, valore] : voci(c.dati))
                 righe += QStringLiteral("DA00%1  =").arg(campo.mid(1).toInt(), 3, 10, QChar(u'0')) + valore
                          + QStringLiteral("\r\n");
@@ -650,7 +653,7 @@ TEST_F(FrontespizioMemorizzato, OgniViaMemorizzaUnaSolaIdentita)
         // Stored by an earlier edition, then the intermediary's data.
         {
             const QString codice = QStringLiteral("INT%1").arg(n);
-            fvtest::RigheArchiviate righe{{"B2", cfRossi, 1}, {"B29", "1", 1}};
+            fvtest::RigheArchiviate righe{{"B2", cfRossi, 1}, {"B29", "1", 1}, {"B15", partitaIva, 1}};
             for (const auto &[campo, valore] : voci(c.dati))
                 righe.append({campo, valore, 1});
             dichiarazione(codice, cfRossi, recordB(cfRossi, {}), righe);
@@ -740,6 +743,7 @@ TEST_F(FrontespizioMemorizzato, UnTelefonoInteroSiLeggeAlloStessoModoDaOgniVia)
             CodiceCorrente = codice.leftJustified(10, u' ');
             AggiungiDato(collIVA, QStringLiteral("B2"), cfRossi);
             AggiungiDato(collIVA, QStringLiteral("B29"), 1);
+            caselleRichieste();
             AggiungiDato(collIVA, QStringLiteral("B12"), QStringLiteral("ROSSI"));
             AggiungiDato(collIVA, QStringLiteral("B19"), dato);
             fvtest::ScriptedInteraction ui;
@@ -762,7 +766,7 @@ TEST_F(FrontespizioMemorizzato, UnTelefonoInteroSiLeggeAlloStessoModoDaOgniVia)
             QFile f(cartella + QStringLiteral("DM110%1.DAT").arg(codice));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(fv::cp1252::encode(QStringLiteral("DA00002  =") + cfRossi
-                                       + QStringLiteral("\r\nDA00029  =1\r\nDA00012  =ROSSI\r\nDA00019  =") + dato
+                                       + QStringLiteral("\r\nDA00029  =1\r\nDA00015  =01234567897\r\nVA002001 =471100\r\nDA00012  =ROSSI\r\nDA00019  =") + dato
                                        + QStringLiteral("\r\n")));
             f.close();
             fvtest::ScriptedInteraction silenzio;
@@ -788,6 +792,7 @@ TEST_F(FrontespizioMemorizzato, UnTelefonoInteroSiLeggeAlloStessoModoDaOgniVia)
         if (dato.size() > 12)
             continue;
         const CampiIntestazione campi{{QStringLiteral("B2"), cfRossi},
+                                      {QStringLiteral("B15"), partitaIva},
                                       {QStringLiteral("B29"), QStringLiteral("1")},
                                       {QStringLiteral("B12"), QStringLiteral("ROSSI")},
                                       {QStringLiteral("B19"), dato}};
@@ -835,7 +840,7 @@ TEST_F(FrontespizioMemorizzato, UnTelefonoInteroSiLeggeAlloStessoModoDaOgniVia)
     }
     {
         dichiarazione(QStringLiteral("TELINT"), cfRossi, recordB(cfRossi, {}),
-                      fvtest::RigheArchiviate{{"B2", cfRossi, 1}, {"B29", "1", 1}, {"B19", "0461 abc", 1},
+                      fvtest::RigheArchiviate{{"B2", cfRossi, 1}, {"B29", "1", 1}, {"B15", partitaIva, 1}, {"B19", "0461 abc", 1},
                                               {"B20", "0461 12 34 56", 1}});
         ChiudiDichiarazione(true);
         DatiIntermediario dati;
@@ -911,6 +916,7 @@ TEST_F(FrontespizioMemorizzato, GliZeriMemorizzatiSonoScrittiOppureRifiutati)
         CodiceCorrente = codice.leftJustified(10, u' ');
         AggiungiDato(collIVA, QStringLiteral("B2"), cfRossi);
         AggiungiDato(collIVA, QStringLiteral("B29"), 1);
+        caselleRichieste();
         for (const CampoIntestazione &v : std::as_const(campi))
             AggiungiDato(c.comunicazione ? collIVC : collIVA, v.nomeCampo, v.valore);
         {

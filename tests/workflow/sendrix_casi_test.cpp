@@ -50,9 +50,13 @@ QByteArray conTesto(QByteArray file, int indice, int colonna, const QByteArray &
 QByteArray conNumeroModuli(const QByteArray &file, const QByteArray &testo) { return conTesto(file, 1, 439, testo); }
 
 // The communication's file: A, its record B, Z.
-QByteArray fileComunicazione(const dicor::CampiIntestazione &campi)
+QByteArray fileComunicazione(dicor::CampiIntestazione campi)
 {
     using namespace dicor;
+    // With the VAT number and the activity code the page requires.
+    for (const auto &[codice, valore] : {std::pair{"B13", "01234567897"}, {"B14", "471100"}})
+        if (std::none_of(campi.begin(), campi.end(), [&](const CampoIntestazione &c) { return c.nomeCampo == QLatin1String(codice); }))
+            campi.append({QString::fromLatin1(codice), QString::fromLatin1(valore)});
     return fv::cp1252::encode(CreaRecordA(QStringLiteral("IVC10"))
                               + CreaRecordB(campi, true, PercorsoFileTracciati(NomeFileTracciatiB))
                               + CreaRecordZ(1, 0));
@@ -96,11 +100,10 @@ TEST(SendrixCasiAMano, OgniCasoRifiutatoNominandoLaCasellaOIlRecordECorrettoUnaV
         {"numero dei moduli vuoto", conNumeroModuli(fileCon(ve1Stantio, "1"), "        "), 1,
          "Record 2: colonna 439, elemento 29 (NumeroModuli, colonne 439-446): \"        \" dove il programma scrive "
          "\"00000000\""},
-        // A zero count over D records is none the writer writes: it writes
-        // the highest module of the values.
+        // A zero count is none: the number of modules is a box Dati
+        // anagrafici requires.
         {"numero dei moduli a zero", fileCon(ve1Stantio), 1,
-         "Record 2: elemento 29 (NumeroModuli, colonne 439-446): \"00000000\" dove il programma scrive il modulo più "
-         "alto dei record D, \"00000001\""},
+         "Record 2: elemento 29 (NumeroModuli, colonne 439-446): manca: il campo Numero di moduli è obbligatorio"},
         // A count with a letter is none the writer writes: refused as it stands.
         {"numero dei moduli illeggibile", conNumeroModuli(fileCon(ve1Stantio, "1"), "0000000X"), 1,
          "Record 2: colonna 446, elemento 29 (NumeroModuli, colonne 439-446): \"0000000X\" dove il programma scrive "
@@ -259,9 +262,10 @@ TEST(SendrixCasiAMano, AccettaSoloIRecordCheIlProgrammaPuoScrivere)
     const QByteArray buona = fileCon(ve1Coerente, "1");
     const dicor::CampiIntestazione saldo{{"B2", cf}, {"B10", "ROSSI"}, {"B35", "2500"}, {"B36", "200"}};
     const QByteArray comunicazione = fileComunicazione(saldo);
-    // The second slot of the D record holds VE001001 (the first the list of
-    // the pages that hold data): its code at column 114.
-    const auto conCodice = [&](const QByteArray &codice) { return conTesto(buona, 2, 114, codice); };
+    // The third slot of the D record holds VE001001 (the first the list of
+    // the pages that hold data, the second the activity code VA002001): its
+    // code at column 138.
+    const auto conCodice = [&](const QByteArray &codice) { return conTesto(buona, 2, 138, codice); };
     const QByteArray nul(1, '\0');
     const Caso casi[] = {
         // Written as the program writes them.
@@ -287,10 +291,10 @@ TEST(SendrixCasiAMano, AccettaSoloIRecordCheIlProgrammaPuoScrivere)
          "modulo 1, VA001002: \"-1\" una casella da barrare vale 1"},
         // D record codes that are no box of the form.
         {"codice ZZ001004", conCodice("ZZ001004"), 1,
-         "Record 3: casella 2 (colonne 114-137): il codice \"ZZ001004\" non è una casella del modello"},
+         "Record 3: casella 3 (colonne 138-161): il codice \"ZZ001004\" non è una casella del modello"},
         {"codice VA999004", conCodice("VA999004"), 1, "il codice \"VA999004\" non è una casella del modello"},
         {"codice VA0010X4", conCodice("VA0010X4"), 1, "il codice \"VA0010X4\" non è una casella del modello"},
-        {"codice con un NUL", conCodice("VE00" + nul + "001"), 1, "Record 3: colonna 118, casella 2 (colonne 114-137, VE00<00>001): il carattere di codice 0"},
+        {"codice con un NUL", conCodice("VE00" + nul + "001"), 1, "Record 3: colonna 142, casella 3 (colonne 138-161, VE00<00>001): il carattere di codice 0"},
         {"una casella di un quadro senza moduli nel modulo 2", fileCon(ve1Coerente + Righe{{"VC001001", "100", 2}}, "2"),
          1, "la casella VC001001 è di un quadro senza moduli e non può stare nel modulo 2"},
         // Fiscal codes and VAT numbers.
@@ -309,7 +313,7 @@ TEST(SendrixCasiAMano, AccettaSoloIRecordCheIlProgrammaPuoScrivere)
         // Bytes that no record holds, and blank areas that are not blank.
         {"NUL nel record A", conTesto(buona, 0, 500, nul), 1, "Record 1: colonna 500: \"<00>\" dove il tracciato ha solo spazi"},
         {"NUL nel record B", conTesto(buona, 1, 1000, nul), 1, "Record 2: colonna 1000, elemento 49 (Spazio49, colonne 541-1065): il carattere di codice 0"},
-        {"NUL nel valore di una casella", conTesto(buona, 2, 134, nul), 1, "Record 3: colonna 134, casella 2 (colonne 114-137, VE001001): il carattere"},
+        {"NUL nel valore di una casella", conTesto(buona, 2, 158, nul), 1, "Record 3: colonna 158, casella 3 (colonne 138-161, VE001001): il carattere"},
         {"NUL nel record Z", conTesto(buona, 3, 1500, nul), 1, "Record 4: colonna 1500: \"<00>\""},
         {"tabulazione nel record B", conTesto(buona, 1, 100, "\t"), 1, "Record 2: colonna 100, elemento 12 (Cognome, colonne 94-117): il carattere di codice 9"},
         {"byte 0x81 in un testo", conTesto(buona, 1, 100, "\x81"), 1, "il carattere di codice 129"},
@@ -367,8 +371,8 @@ QByteArray senzaRecord(QByteArray file, int indice, int recordD)
 // Every kind of record that the writer never writes, as a service centre
 // edits a supply by hand: each refused naming its record and its box, each
 // accepted once made right (the file the writer writes for the values it
-// means). Slots of the D record of `buona`: 0 V1000001, 1 VE001001,
-// 2 VE001002, ..., 15 VX001001, then empty ones.
+// means). Slots of the D record of `buona`: 0 V1000001, 1 VA002001,
+// 2 VE001001, 3 VE001002, ..., 16 VX001001, then empty ones.
 TEST(SendrixCasiAMano, OgniFileCheIlProgrammaNonScriveERifiutatoEAccettatoUnaVoltaGiusto)
 {
     QTemporaryDir cartella;
@@ -382,9 +386,9 @@ TEST(SendrixCasiAMano, OgniFileCheIlProgrammaNonScriveERifiutatoEAccettatoUnaVol
     moduliInvertiti.replace(3 * 1900, 1900, dueModuli.mid(2 * 1900, 1900));
     // Module 1 split over two records before its first is full.
     QByteArray seguito = buona.mid(2 * 1900, 1900);
-    seguito.replace(89, 24, buona.mid(2 * 1900 + 89 + 24 * 15, 24));
-    seguito.replace(89 + 24, 24 * 15, QByteArray(24 * 15, ' '));
-    QByteArray diviso = conTesto(buona, 2, 90 + 24 * 15, QByteArray(24, ' '));
+    seguito.replace(89, 24, buona.mid(2 * 1900 + 89 + 24 * 16, 24));
+    seguito.replace(89 + 24, 24 * 16, QByteArray(24 * 16, ' '));
+    QByteArray diviso = conTesto(buona, 2, 90 + 24 * 16, QByteArray(24, ' '));
     diviso.insert(3 * 1900, seguito);
     diviso.replace(diviso.size() - 1900 + 24, 9, "000000002");
     // A company's code of 11 digits.
@@ -410,16 +414,16 @@ TEST(SendrixCasiAMano, OgniFileCheIlProgrammaNonScriveERifiutatoEAccettatoUnaVol
         QByteArray giusto;  // the file made right: exit 0
     } casi[] = {
         {"la stessa casella due volte nel modulo",
-         conCasella(conImporto(buona, 2, 15, "999"), 2, 16, "VX001001", QByteArray("20").rightJustified(16, ' ')),
+         conCasella(conImporto(buona, 2, 16, "999"), 2, 17, "VX001001", QByteArray("20").rightJustified(16, ' ')),
          "Record 3: modulo 1, VX001001: la casella compare due volte nel modulo", buona},
-        {"un + dopo un importo", conCasella(conImporto(buona, 2, 15, "2"), 2, 16, "VX001001", "+0"),
-         "Record 3: colonna 472, casella 16 (colonne 450-473, VX001001)", buona},
-        {"un + sotto un altro codice", conCasella(buona, 2, 16, "VX002001", "+0"),
+        {"un + dopo un importo", conCasella(conImporto(buona, 2, 16, "2"), 2, 17, "VX001001", "+0"),
+         "Record 3: colonna 496, casella 17 (colonne 474-497, VX001001)", buona},
+        {"un + sotto un altro codice", conCasella(buona, 2, 17, "VX002001", "+0"),
          "Record 3: modulo 1, VX002001: \"+0\" non è un importo", buona},
-        {"un + dopo altri codici", conCasella(buona, 2, 16, "VE001001", "+0"),
+        {"un + dopo altri codici", conCasella(buona, 2, 17, "VE001001", "+0"),
          "Record 3: modulo 1, VE001001: segue VX001001 del modulo 1", buona},
         {"caselle fuori ordine",
-         conTesto(conTesto(buona, 2, 114, buona.mid(2 * 1900 + 89 + 48, 24)), 2, 138, buona.mid(2 * 1900 + 89 + 24, 24)),
+         conTesto(conTesto(buona, 2, 138, buona.mid(2 * 1900 + 89 + 72, 24)), 2, 162, buona.mid(2 * 1900 + 89 + 48, 24)),
          "Record 3: modulo 1, VE001001: segue VE001002 del modulo 1", buona},
         {"moduli fuori ordine", moduliInvertiti, "Record 4: modulo 1, V1000001: segue VL026001 del modulo 2", dueModuli},
         // Refused at the record that the writer would not open.
@@ -438,25 +442,25 @@ TEST(SendrixCasiAMano, OgniFileCheIlProgrammaNonScriveERifiutatoEAccettatoUnaVol
          "\"01234567897     \"",
          diSocieta},
         {"codice del contribuente vuoto", conTesto(conTesto(buona, 1, 2, QByteArray(16, ' ')), 2, 2, QByteArray(16, ' ')),
-         "Record 2: elemento 2 (CodiceFiscale, colonne 2-17): manca il codice fiscale del contribuente", buona},
+         "Record 2: elemento 2 (CodiceFiscale, colonne 2-17): manca: il campo Codice fiscale è obbligatorio", buona},
         {"una casella della comunicazione in un record D",
-         conCasella(buona, 2, 16, "B35", QByteArray("100").rightJustified(16, ' ')),
-         "Record 3: casella 17 (colonne 474-497): il codice \"B35\" è una casella della comunicazione, non di un "
+         conCasella(buona, 2, 17, "B35", QByteArray("100").rightJustified(16, ' ')),
+         "Record 3: casella 18 (colonne 498-521): il codice \"B35\" è una casella della comunicazione, non di un "
          "quadro della dichiarazione annuale",
          buona},
-        {"un codice in minuscolo", conCasella(buona, 2, 16, "ve022001", QByteArray("100").rightJustified(16, ' ')),
+        {"un codice in minuscolo", conCasella(buona, 2, 17, "ve022001", QByteArray("100").rightJustified(16, ' ')),
          "ve022001", buona},
-        {"importo con il segno +", conImporto(buona, 2, 1, "+1000"), "Record 3: modulo 1, VE001001: \"+1000\" non è un importo",
+        {"importo con il segno +", conImporto(buona, 2, 2, "+1000"), "Record 3: modulo 1, VE001001: \"+1000\" non è un importo",
          buona},
-        {"importo con il punto delle migliaia", conImporto(buona, 2, 1, "1.000"),
+        {"importo con il punto delle migliaia", conImporto(buona, 2, 2, "1.000"),
          "Record 3: modulo 1, VE001001: \"1.000\" non è un importo", buona},
-        {"importo allineato a sinistra", conTesto(buona, 2, 122, "1000            "),
-         "Record 3: colonna 122, casella 2 (colonne 114-137, VE001001): \"VE0010011000            \" dove il programma "
+        {"importo allineato a sinistra", conTesto(buona, 2, 146, "1000            "),
+         "Record 3: colonna 146, casella 3 (colonne 138-161, VE001001): \"VE0010011000            \" dove il programma "
          "scrive \"VE001001            1000\"",
          buona},
-        {"importo con zeri iniziali", conImporto(buona, 2, 1, "0001000"),
+        {"importo con zeri iniziali", conImporto(buona, 2, 2, "0001000"),
          "Record 3: modulo 1, VE001001: \"0001000\" ha zeri iniziali", buona},
-        {"importo con i decimali", conImporto(buona, 2, 1, "1000,00"),
+        {"importo con i decimali", conImporto(buona, 2, 2, "1000,00"),
          "Record 3: modulo 1, VE001001: \"1000,00\" ha dei decimali", buona},
         {"testo in un importo che non alimenta altre caselle", con({{"VA001004", "ABC", 1}}),
          "Record 3: modulo 1, VA001004: \"ABC\" non è un importo", con({{"VA001004", "1000", 1}})},
@@ -469,9 +473,10 @@ TEST(SendrixCasiAMano, OgniFileCheIlProgrammaNonScriveERifiutatoEAccettatoUnaVol
          "Record 2: elemento 2 (CodiceFiscale, colonne 2-17): \"     01234567897\" comincia con uno spazio", diSocieta},
         {"partita IVA allineata a destra", con({{"VA001001", "     01234567897", 1}}),
          "Record 3: modulo 1, VA001001: \"     01234567897\" comincia con uno spazio", con({{"VA001001", "01234567897", 1}})},
-        {"V1000001 con quadri senza dati", con({{"V1000001", "VAVEVLVTVX", 1}}),
-         "Record 3: modulo 1, V1000001: \"VAVEVLVTVX\" dove il programma scrive i quadri con dati del modulo, \"VEVLVTVX\"",
-         con({{"V1000001", "VEVLVTVX", 1}})},
+        {"V1000001 con quadri senza dati", con({{"V1000001", "VAVBVEVLVTVX", 1}}),
+         "Record 3: modulo 1, V1000001: \"VAVBVEVLVTVX\" dove il programma scrive i quadri con dati del modulo, "
+         "\"VAVEVLVTVX\"",
+         con({{"V1000001", "VAVEVLVTVX", 1}})},
         {"importo della comunicazione con gli zeri", conTesto(comunicazione, 1, 413, "00000000200"),
          "Record 2: elemento 36 (CD5IvaDetratta, colonne 413-423): \"00000000200\" ha zeri iniziali", comunicazione},
         {"testo in un riempitivo del record B", conTesto(buona, 1, 1801, "TESTO"),
@@ -482,21 +487,20 @@ TEST(SendrixCasiAMano, OgniFileCheIlProgrammaNonScriveERifiutatoEAccettatoUnaVol
         {"una fornitura di comunicazioni con i record D contati a zero", conTesto(comunicazione, 2, 25, "000000000"),
          "Record 3: colonne 25-33 del record Z: \"000000000\" dove il programma scrive nove spazi", comunicazione},
         {"il numero dei moduli a zero sopra i record D del modulo 1", conTesto(buona, 1, 439, "00000000"),
-         "Record 2: elemento 29 (NumeroModuli, colonne 439-446): \"00000000\" dove il programma scrive il modulo più "
-         "alto dei record D, \"00000001\"",
+         "Record 2: elemento 29 (NumeroModuli, colonne 439-446): manca: il campo Numero di moduli è obbligatorio",
          buona},
         {"un modulo con dati senza la lista dei quadri", fileCon(ve1Coerente, "1", true),
          "Record 3: modulo 1: manca la lista dei quadri con dati (V1000001), che il programma scrive prima delle "
-         "caselle del modulo, \"VEVLVTVX\"",
+         "caselle del modulo, \"VAVEVLVTVX\"",
          buona},
         {"il modulo 2 senza la lista dei quadri",
-         fileCon(due + Righe{{"V1000001", "VEVLVTVX", 1}}, "2", true),
+         fileCon(due + Righe{{"V1000001", "VAVEVLVTVX", 1}}, "2", true),
          "Record 4: modulo 2: manca la lista dei quadri con dati (V1000001), che il programma scrive prima delle "
-         "caselle del modulo, \"VL\"",
+         "caselle del modulo, \"VAVL\"",
          dueModuli},
-        {"una lista dei quadri con uno spazio iniziale", con({{"V1000001", " VEVLVTVX", 1}}),
-         "Record 3: modulo 1, V1000001: \" VEVLVTVX\" dove il programma scrive i quadri con dati del modulo, "
-         "\"VEVLVTVX\"",
+        {"una lista dei quadri con uno spazio iniziale", con({{"V1000001", " VAVEVLVTVX", 1}}),
+         "Record 3: modulo 1, V1000001: \" VAVEVLVTVX\" dove il programma scrive i quadri con dati del modulo, "
+         "\"VAVEVLVTVX\"",
          buona},
         {"un testo con uno spazio iniziale", con({{"VA004001", " COMMERCIO", 1}}),
          "Record 3: modulo 1, VA004001: \" COMMERCIO\" dove il programma scrive il testo senza spazi iniziali, "
@@ -507,9 +511,9 @@ TEST(SendrixCasiAMano, OgniFileCheIlProgrammaNonScriveERifiutatoEAccettatoUnaVol
         {"un record D vuoto dopo quelli della dichiarazione", conVuoto,
          "Record 4: il programma non scrive questo record", buona},
         {"un testo che va avanti con un + vuoto", con({{"VA004001", QString::fromLatin1(sedici + QByteArray(15, ' ')), 1}}),
-         "Record 3: colonna 139, casella 3 (colonne 138-161, VA004001)", con({{"VA004001", QString::fromLatin1(sedici), 1}})},
-        {"un importo seguito da uno spazio", conTesto(buona, 2, 122, "           1000 "),
-         "Record 3: colonna 133, casella 2 (colonne 114-137, VE001001)", buona},
+         "Record 3: colonna 163, casella 4 (colonne 162-185, VA004001)", con({{"VA004001", QString::fromLatin1(sedici), 1}})},
+        {"un importo seguito da uno spazio", conTesto(buona, 2, 146, "           1000 "),
+         "Record 3: colonna 157, casella 3 (colonne 138-161, VE001001)", buona},
         {"una dichiarazione senza record D", senzaRecord(buona, 2, 0),
          "Record 2: la dichiarazione non ha record D: il programma ne scrive almeno uno, del modulo 1", buona},
     };

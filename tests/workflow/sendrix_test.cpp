@@ -511,7 +511,7 @@ TEST(Sendrix, IlPdfNonSovrascriveMaiIlFileDiStampa)
     const QString pdf = cartella.filePath(QStringLiteral("stampa_stampa.pdf"));
     EXPECT_TRUE(e.uscitaStandard.contains(pdf)) << e.uscitaStandard.toStdString();
     EXPECT_EQ(fvtestLeggi(percorso), contenuto);
-    EXPECT_EQ(pagineDelPdf(pdf).size(), 2);
+    EXPECT_EQ(pagineDelPdf(pdf).size(), 3);
 }
 
 namespace {
@@ -592,7 +592,7 @@ TEST(Sendrix, StampaNonScrittaLasciaIlPdfPrecedente)
             EXPECT_EQ(contenutoCartella(cartella.path()), prima);
             if (limite == RLIM_INFINITY) {
                 EXPECT_EQ(p.exitCode(), 0) << uscita.toStdString();
-                EXPECT_EQ(pagineDelPdf(pdf).size(), 2);
+                EXPECT_EQ(pagineDelPdf(pdf).size(), 3);
                 continue;
             }
             EXPECT_EQ(p.exitCode(), 2) << uscita.toStdString();
@@ -643,10 +643,10 @@ TEST(Sendrix, StampaInUnaCartellaCheNonSiPuoLeggere)
     const QString uscita = QString::fromLocal8Bit(p.readAllStandardOutput());
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0) << uscita.toStdString() << p.readAllStandardError().toStdString();
-    EXPECT_TRUE(uscita.contains(QStringLiteral("Stampa di 1 dichiarazione (2 pagine) nel file %1.").arg(pdf)))
+    EXPECT_TRUE(uscita.contains(QStringLiteral("Stampa di 1 dichiarazione (3 pagine) nel file %1.").arg(pdf)))
         << uscita.toStdString();
     EXPECT_TRUE(uscita.endsWith(QStringLiteral("CORRETTO\n"))) << uscita.toStdString();
-    EXPECT_EQ(pagineDelPdf(pdf).size(), 2);
+    EXPECT_EQ(pagineDelPdf(pdf).size(), 3);
     EXPECT_EQ(fvtestLeggi(percorso), contenuto);
     EXPECT_EQ(contenutoCartella(cartella), (QStringList{QStringLiteral("DICOR2016.DAT"), QStringLiteral("DICOR2016.pdf")}));
 }
@@ -804,18 +804,20 @@ TEST(Sendrix, IDifettiDiUnaDichiarazioneSonoNominatiFinoAUnLimiteEPoiContati)
     d += QByteArray(8, ' ') + "A\r\n";
     const QByteArray file = fv::cp1252::encode(
         dicor::CreaRecordA(QStringLiteral("IVA16"))
-        + dicor::CreaRecordB({{QStringLiteral("B2"), cf}, {QStringLiteral("B29"), QStringLiteral("1")}}, false,
-                             dicor::PercorsoFileTracciati(dicor::NomeFileTracciatiB)))
+        + dicor::CreaRecordB({{QStringLiteral("B2"), cf},
+                              {QStringLiteral("B15"), QStringLiteral("01234567897")},
+                              {QStringLiteral("B29"), QStringLiteral("1")}},
+                             false, dicor::PercorsoFileTracciati(dicor::NomeFileTracciatiB)))
         + d + fv::cp1252::encode(dicor::CreaRecordZ(1, 1));
     const QString percorso = cartella.filePath(QStringLiteral("IVA16001.FV"));
     ASSERT_TRUE(scrivi(percorso, file));
     const Esito e = esegui({QStringLiteral("--batch"), percorso});
     EXPECT_EQ(e.uscita, 1);
-    // The slots from the second on: 74 times the same box, and no list of
-    // the pages that hold data.
+    // The slots from the second on: 74 times the same box, no list of the
+    // pages that hold data and no activity code.
     EXPECT_EQ(e.uscitaStandard.count(QStringLiteral("la casella compare due volte nel modulo")), 20)
         << e.uscitaStandard.toStdString();
-    EXPECT_TRUE(e.uscitaStandard.contains(QStringLiteral("… e altri 55 difetti (dichiarazione 1, %1).").arg(cf)))
+    EXPECT_TRUE(e.uscitaStandard.contains(QStringLiteral("… e altri 56 difetti (dichiarazione 1, %1).").arg(cf)))
         << e.uscitaStandard.toStdString();
 }
 
