@@ -7,7 +7,8 @@
 // it on every return), with each header of DichiarazioneCompletaBench.h (the
 // argument, the label: "breve", the one first measured, without sex;
 // "persona", a full person's with sex, birth data, telephone and declarant;
-// "ente", an entity's), beside its floor: building the same records.
+// "ente", an entity's), beside its floor: building the same records with one
+// reading of the record-type files, as the writer does.
 //
 //   build-rel/bin/telematico_bench --benchmark_counters_tabular=true
 #include "bench/DichiarazioneCompletaBench.h"
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -55,16 +57,34 @@ void BM_RecordD_1000Dichiarazioni(benchmark::State &state)
 }
 BENCHMARK(BM_RecordD_1000Dichiarazioni)->Unit(benchmark::kMillisecond);
 
+// The page rows as the writer takes them: by module, then by code, each
+// module with the list of its pages that hold data as a save stores it.
+QList<RigaPagina> righeComeLoScrittore(QList<RigaPagina> righe)
+{
+    righe.removeIf([](const RigaPagina &r) { return r.nomeCampo == QLatin1String(sendrix::CodiceListaPagine); });
+    std::map<int, sendrix::PagineConDati> pagine;
+    for (const RigaPagina &r : righe)
+        pagine[r.modulo].aggiungi(r.nomeCampo.toLatin1());
+    for (const auto &[modulo, p] : pagine)
+        righe.append({QLatin1String(sendrix::CodiceListaPagine), QString::fromLatin1(p.lista()), modulo});
+    std::sort(righe.begin(), righe.end(), [](const RigaPagina &a, const RigaPagina &b) {
+        return a.modulo != b.modulo ? a.modulo < b.modulo : a.nomeCampo < b.nomeCampo;
+    });
+    return righe;
+}
+
 // The records of one full return with the header `tipo` (three modules), as
-// the writer builds them: record B, then the D records.
-QString recordDichiarazione(const QList<RigaPagina> &righe, benchdicor::Intestazione tipo)
+// the writer builds them, with one reading of the record-type files: record
+// B, then the D records.
+QString recordDichiarazione(const QList<RigaPagina> &righe, benchdicor::Intestazione tipo,
+                            const LettoreTracciati &tracciati, TipiRecordD &tipi)
 {
     CampiIntestazione campi;
     for (const RigaPagina &r : benchdicor::intestazioneCompleta(tipo, 3))
         campi.append({r.nomeCampo, r.valore});
     const QString codiceFiscale = campi.front().valore.toString();
     qsizetype i = 0;
-    return CreaRecordB(campi, false, PercorsoFileTracciati(NomeFileTracciatiB))
+    return CreaRecordB(campi, false, tracciati)
         + CreaRecordD(
                [&](RigaPagina &r) {
                    if (i >= righe.size())
@@ -72,7 +92,7 @@ QString recordDichiarazione(const QList<RigaPagina> &righe, benchdicor::Intestaz
                    r = righe[i++];
                    return true;
                },
-               codiceFiscale, false, PercorsoFileTracciati(NomeFileTipiD));
+               codiceFiscale, false, tipi);
 }
 
 double mediana(std::vector<double> v)
@@ -85,12 +105,14 @@ void BM_ControlloRecord_1000Dichiarazioni(benchmark::State &state)
 {
     const benchdicor::Intestazione tipo = benchdicor::intestazioneDi(state.range(0));
     state.SetLabel(benchdicor::nomeIntestazione(tipo));
-    const QList<RigaPagina> righe = benchdicor::righeDichiarazioneCompleta(3);
+    const QList<RigaPagina> righe = righeComeLoScrittore(benchdicor::righeDichiarazioneCompleta(3));
     if (righe.isEmpty()) {
         state.SkipWithError("Dicor2016.INF non trovato accanto al programma");
         return;
     }
-    const QByteArray record = fv::cp1252::encode(recordDichiarazione(righe, tipo));
+    const LettoreTracciati fileTracciati(PercorsoFileTracciati(NomeFileTracciatiB));
+    TipiRecordD tipi(PercorsoFileTracciati(NomeFileTipiD));
+    const QByteArray record = fv::cp1252::encode(recordDichiarazione(righe, tipo, fileTracciati, tipi));
     const sendrix::Tracciati tracciati(fv::places::programDir());
     const auto ms = [](auto &&opera) {
         QElapsedTimer t;
@@ -102,7 +124,7 @@ void BM_ControlloRecord_1000Dichiarazioni(benchmark::State &state)
     for (auto _ : state) {
         minimi.push_back(ms([&] {
             for (int d = 0; d < 1000; ++d)
-                benchmark::DoNotOptimize(recordDichiarazione(righe, tipo).size());
+                benchmark::DoNotOptimize(recordDichiarazione(righe, tipo, fileTracciati, tipi).size());
         }));
         const double t = ms([&] {
             sendrix::RecordScrivibili controllo(tracciati);
