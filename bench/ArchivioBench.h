@@ -187,14 +187,13 @@ inline void creaArchivio(const QString &file, int n, Intestazione tipo)
 // The data folder of `n` full returns with the header `tipo` (made on first
 // use), with the declaration database in it as "ModelloDicor.mdb". The name
 // changes with what the returns hold (3: every value one its box may hold;
-// 4: record B as the save stores it; 5: the full headers beside the first),
-// so that an archive made before is never taken for this one; the first
-// header keeps the name it had.
+// 4: record B as the save stores it; 6: the VAT number in every header, the
+// header's name after it), so that an archive made before is never taken
+// for this one.
 inline QString cartellaArchivio(int n, Intestazione tipo = Intestazione::Breve)
 {
     const QString cartella = cartellaProgramma()
-        + (tipo == Intestazione::Breve ? QStringLiteral("archivi-bench/4-%1/").arg(n)
-                                       : QStringLiteral("archivi-bench/5-%1-%2/").arg(QLatin1String(nomeIntestazione(tipo))).arg(n));
+        + QStringLiteral("archivi-bench/6-%1-%2/").arg(QLatin1String(nomeIntestazione(tipo))).arg(n);
     const QString file = cartella + QStringLiteral("ModelloDicor.mdb");
     if (!QFileInfo::exists(file)) {
         QDir().mkpath(cartella);

@@ -50,9 +50,10 @@ inline QString valoreDiProva(const QString &codice, dicor::ModuloDiCasella modul
     return predefinito;
 }
 
-// The headers the benchmarks measure side by side. Breve: the one they
-// measured first, a person's surname and name and the Attestazioni, with no
-// sex, birth data, telephone or declarant. Persona: a full person's, with sex,
+// The headers the benchmarks measure side by side, each with the VAT number
+// and the number of modules a supply requires. Breve: the one they measured
+// first, a person's surname and name and the Attestazioni, with no sex, birth
+// data, telephone or declarant. Persona: a full person's, with sex,
 // birth data, telephone and fax, e-mail and a declarant with his sex, as
 // Dati anagrafici keeps them. Ente: an entity's, with its VAT number, legal
 // nature, telephone and a declarant. Every return's record B holds the sex as
@@ -88,6 +89,7 @@ inline QList<dicor::RigaPagina> intestazioneCompleta(Intestazione tipo, int modu
     };
     aggiungi("B2", tipo == Intestazione::Ente ? "01234567897" : "RSSMRA80A01H501U");
     righe.append({QStringLiteral("B29"), QString::number(moduli), 1});
+    aggiungi("B15", "01234567897");
     if (tipo == Intestazione::Ente) {
         aggiungi("B14", "ROSSI COSTRUZIONI SRL");
         aggiungi("B25", "3");
@@ -96,7 +98,6 @@ inline QList<dicor::RigaPagina> intestazioneCompleta(Intestazione tipo, int modu
         aggiungi("B13", "MARIO");
     }
     if (tipo != Intestazione::Breve) {
-        aggiungi("B15", "01234567897");
         aggiungi("B18", "AMMINISTRAZIONE@ROSSI.IT");
         aggiungi("B19p", "0461");
         aggiungi("B19n", "123456");
