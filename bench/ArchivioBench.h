@@ -1,7 +1,8 @@
 #pragma once
 #include <benchmark/benchmark.h>
 // Data folders holding many full returns (every page field of the type file
-// in five modules, a header and the communication), made once with plain
+// in five modules, one of the headers of DichiarazioneCompletaBench.h and the
+// communication), made once with plain
 // SQLite inserts and kept in the build folder ("archivi-bench/<n>/"), so that
 // a later run finds them ready. Also the helpers the benchmarks share: a
 // median, a plain read of rows and the figures beside their floor.
@@ -40,59 +41,6 @@ inline void impostaModelli(const char *argv0)
 {
     cartellaProgramma() = QFileInfo(QString::fromLocal8Bit(argv0)).absolutePath() + u'/';
     dicor::Percorsi(dicor::PercorsoModelli, cartellaProgramma());
-}
-
-// A value the box of `codice` accepts (pages/RegoleCaselle.h): `predefinito`
-// where its rule takes it; empty for a code of no box.
-inline QString valoreDiProva(const QString &codice, dicor::ModuloDiCasella modulo, const QString &predefinito)
-{
-    using Genere = dicor::RegolaCasella::Genere;
-    const dicor::RegolaCasella *regola = dicor::RegolaDellaCasella(codice, modulo);
-    if (!regola)
-        return {};
-    switch (regola->genere) {
-    case Genere::Spunta:
-        return QStringLiteral("1");
-    case Genere::Data:
-        return QStringLiteral("31/12/2015");
-    case Genere::CodiceFiscale:
-        return QStringLiteral("RSSMRA80A01H501U");
-    case Genere::PartitaIva:
-        return QStringLiteral("01234567897");
-    case Genere::Sesso:
-        return QStringLiteral("M");
-    case Genere::Cifre:
-    case Genere::Scelta:
-        // A number within the bounds its page keeps.
-        if (regola->conLimiti())
-            return QString::number(std::max(regola->minimo, 1));
-        return predefinito.left(1);
-    case Genere::Codice:
-        return predefinito.left(1);
-    case Genere::Importo:
-    case Genere::Testo:
-        break;
-    }
-    return predefinito;
-}
-
-// The header of a full annual return and its communication: every box
-// filled with a value it may hold.
-inline QList<dicor::RigaPagina> intestazioneCompleta()
-{
-    QList<dicor::RigaPagina> righe;
-    righe.append({QStringLiteral("B2"), QStringLiteral("RSSMRA80A01H501U"), 1});
-    righe.append({QStringLiteral("B29"), QString::number(kModuliCompleti), 1});
-    righe.append({QStringLiteral("B15"), QStringLiteral("01234567897"), 1});
-    righe.append({QStringLiteral("B12"), QStringLiteral("ROSSI"), 1});
-    righe.append({QStringLiteral("B13"), QStringLiteral("MARIO"), 1});
-    for (int b = 30; b < 60; ++b) {
-        const QString codice = QStringLiteral("B%1").arg(b);
-        if (const QString v = valoreDiProva(codice, dicor::ModuloDiCasella::Dichiarazione, QStringLiteral("1"));
-            !v.isEmpty())
-            righe.append({codice, v, 1});
-    }
-    return righe;
 }
 
 // The communication: the amounts b * 100.
@@ -158,15 +106,17 @@ inline void inserisciRighe(sqlite3 *db, const QString &tabella, const QList<dico
     sqlite3_finalize(ins);
 }
 
-// Writes the archive of `n` full returns into `file` (beside, then renamed).
-inline void creaArchivio(const QString &file, int n)
+// Writes the archive of `n` full returns with the header `tipo` into `file`
+// (beside, then renamed).
+inline void creaArchivio(const QString &file, int n, Intestazione tipo)
 {
     const QList<dicor::RigaPagina> pagine = righeDichiarazioneCompleta(kModuliCompleti);
     if (pagine.isEmpty()) {
         std::fprintf(stderr, "archivio: Dicor2016.INF non trovato accanto al programma\n");
         std::abort();
     }
-    const QList<dicor::RigaPagina> dichiarazione = intestazioneCompleta() + pagine;
+    const QList<dicor::RigaPagina> intestazione = intestazioneCompleta(tipo, kModuliCompleti);
+    const QList<dicor::RigaPagina> dichiarazione = intestazione + pagine;
     const QList<dicor::RigaPagina> comunicazione = comunicazioneCompleta();
     const QString provvisorio = file + QStringLiteral(".tmp");
     QFile::remove(provvisorio);
@@ -204,7 +154,7 @@ inline void creaArchivio(const QString &file, int n)
     // intermediary's fiscal code (element 89) that lets every return join
     // one supply.
     dicor::CampiIntestazione campiB;
-    for (const dicor::RigaPagina &r : intestazioneCompleta())
+    for (const dicor::RigaPagina &r : intestazione)
         campiB.append({r.nomeCampo, r.valore});
     campiB.append({QStringLiteral("B89"), QStringLiteral("NTRMDR70C03L219U")});
     const QString recordB =
@@ -218,9 +168,11 @@ inline void creaArchivio(const QString &file, int n)
         inserisciRighe(db, "Dichiarazione0" + c, dichiarazione);
         inserisciRighe(db, "Comunicazione0" + c, comunicazione);
         legaTesto(cat, 1, c);
-        legaTesto(cat, 2, QStringLiteral("RSSMRA80A01H501U"));
-        legaTesto(cat, 3, "ROSSI MARIO " + c + " ");
-        legaTesto(cat, 4, "ROSSIMARIO" + c);
+        const QString nome = tipo == Intestazione::Ente ? QStringLiteral("ROSSI COSTRUZIONI SRL")
+                                                         : QStringLiteral("ROSSI MARIO");
+        legaTesto(cat, 2, intestazione.front().valore);
+        legaTesto(cat, 3, nome + u' ' + c + u' ');
+        legaTesto(cat, 4, QString(nome).remove(u' ') + c);
         sqlite3_bind_int(cat, 5, int(pagine.size()));
         legaTesto(cat, 6, recordB);
         passo(db, cat);
@@ -232,38 +184,44 @@ inline void creaArchivio(const QString &file, int n)
         std::abort();
 }
 
-// The data folder of `n` full returns (made on first use), with the
-// declaration database in it as "ModelloDicor.mdb". The name changes with
-// what the returns hold (3: every value one its box may hold; 4: record B
-// as the save stores it), so that an archive made before is never taken for
-// this one.
-inline QString cartellaArchivio(int n)
+// The data folder of `n` full returns with the header `tipo` (made on first
+// use), with the declaration database in it as "ModelloDicor.mdb". The name
+// changes with what the returns hold (3: every value one its box may hold;
+// 4: record B as the save stores it; 6: the VAT number in every header, the
+// header's name after it), so that an archive made before is never taken
+// for this one.
+inline QString cartellaArchivio(int n, Intestazione tipo = Intestazione::Breve)
 {
-    const QString cartella = cartellaProgramma() + QStringLiteral("archivi-bench/4-%1/").arg(n);
+    const QString cartella = cartellaProgramma()
+        + QStringLiteral("archivi-bench/6-%1-%2/").arg(QLatin1String(nomeIntestazione(tipo))).arg(n);
     const QString file = cartella + QStringLiteral("ModelloDicor.mdb");
     if (!QFileInfo::exists(file)) {
         QDir().mkpath(cartella);
-        std::fprintf(stderr, "Preparazione dell'archivio di %d dichiarazioni complete...\n", n);
+        std::fprintf(stderr, "Preparazione dell'archivio di %d dichiarazioni complete (intestazione %s)...\n", n,
+                     nomeIntestazione(tipo));
         QElapsedTimer t;
         t.start();
-        creaArchivio(file, n);
+        creaArchivio(file, n, tipo);
         std::fprintf(stderr, "  fatto in %.1f s\n", double(t.elapsed()) / 1000);
     }
     return cartella;
 }
 
-// Opens the archive of `n` returns as "dbIVA" (closing another one).
-inline void apriArchivio(int n)
+// Opens the archive of `n` returns with the header `tipo` as "dbIVA"
+// (closing another one).
+inline void apriArchivio(int n, Intestazione tipo = Intestazione::Breve)
 {
     static int aperto = -1;
-    if (aperto == n && dicor::DatabaseAperto(dicor::ChiaveDbIva))
+    static Intestazione apertoTipo = Intestazione::Breve;
+    if (aperto == n && apertoTipo == tipo && dicor::DatabaseAperto(dicor::ChiaveDbIva))
         return;
     dicor::ChiudiTutto();
-    const QString cartella = cartellaArchivio(n);
+    const QString cartella = cartellaArchivio(n, tipo);
     dicor::Percorsi(dicor::PercorsoArchivi, cartella);
     if (!dicor::ApriDatabase(dicor::PercorsoArchivi, "ModelloDicor", dicor::ChiaveDbIva, cartella, false))
         std::abort();
     aperto = n;
+    apertoTipo = tipo;
 }
 
 inline sqlite3 *connessioneGrezza()

@@ -18,6 +18,11 @@
 // BM_ControlloRecordDVuoti the same for a return of D records that hold no
 // slot. The counters give the medians and ratios.
 //
+// Each archive is measured with three headers (the second argument, the
+// label): "breve", the one first measured, a person without sex, birth data
+// or telephone; "persona", a full person's (sex, birth data, telephone,
+// declarant); "ente", an entity's with a declarant (ArchivioBench.h).
+//
 //   build-rel/bin/fornitura_bench --benchmark_counters_tabular=true
 #include "bench/ArchivioBench.h"
 #include "tests/common/PiccoMemoria.h"
@@ -50,9 +55,12 @@ namespace {
 
 constexpr int kForniture = 1000;
 
-QList<VoceCatalogo> vociFornitura(int n)
+QList<VoceCatalogo> vociFornitura(benchmark::State &state)
 {
-    apriArchivio(n);
+    const int n = int(state.range(0));
+    const Intestazione tipo = intestazioneDi(state.range(1));
+    state.SetLabel(nomeIntestazione(tipo));
+    apriArchivio(n, tipo);
     const std::optional<QList<VoceCatalogo>> catalogo = LeggiCatalogo(OrdineCatalogo::ChiaveAnagrafica);
     if (!catalogo || catalogo->size() != n)
         std::abort();
@@ -71,7 +79,7 @@ qint64 leggiRighe(const QList<VoceCatalogo> &voci)
 
 void BM_RecordFornitura(benchmark::State &state)
 {
-    const QList<VoceCatalogo> voci = vociFornitura(int(state.range(0)));
+    const QList<VoceCatalogo> voci = vociFornitura(state);
     QTemporaryDir cartella;
     const QString percorso = cartella.filePath(QStringLiteral("fornitura.fv"));
     std::vector<double> tempi, minimi;
@@ -94,12 +102,12 @@ void BM_RecordFornitura(benchmark::State &state)
     state.counters["recordD"] = double(conteggio.recordD);
     state.counters["MB"] = double(byte) / 1e6;
 }
-BENCHMARK(BM_RecordFornitura)->Arg(10)->Arg(2000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_RecordFornitura)->ArgsProduct({{10, 2000, 10000}, {0, 1, 2}})->UseManualTime()->Unit(benchmark::kMillisecond)
     ->MinTime(5);
 
 void BM_ControlloFornitura(benchmark::State &state)
 {
-    const QList<VoceCatalogo> voci = vociFornitura(int(state.range(0)));
+    const QList<VoceCatalogo> voci = vociFornitura(state);
     QTemporaryDir cartella;
     const QString percorso = cartella.filePath(QStringLiteral("fornitura.fv"));
     const auto scrivi = [&](bool controllo) {
@@ -139,7 +147,7 @@ void BM_ControlloFornitura(benchmark::State &state)
     state.counters["cpu_minimo_ms"] = mediana(cpuSenza);
     state.counters["cpu_rapporto"] = mediana(cpuSenza) > 0 ? mediana(cpuCon) / mediana(cpuSenza) : 0;
 }
-BENCHMARK(BM_ControlloFornitura)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(5);
+BENCHMARK(BM_ControlloFornitura)->ArgsProduct({{2000}, {0, 1, 2}})->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(5);
 
 // A run of a program: its wall time in milliseconds (the polling of its
 // memory adds at most a couple of them), its peak resident memory in MB and
@@ -216,7 +224,9 @@ std::optional<double> misuraSendrix(benchmark::State &state, const QString &perc
 void BM_ControlloSendrix(benchmark::State &state)
 {
     const int n = int(state.range(0));
-    apriArchivio(n);
+    const Intestazione tipo = intestazioneDi(state.range(1));
+    state.SetLabel(nomeIntestazione(tipo));
+    apriArchivio(n, tipo);
     const std::optional<QList<VoceCatalogo>> catalogo = LeggiCatalogo(OrdineCatalogo::ChiaveAnagrafica);
     if (!catalogo || catalogo->size() != n)
         std::abort();
@@ -237,7 +247,7 @@ void BM_ControlloSendrix(benchmark::State &state)
     state.counters["file_MB"] = double(QFileInfo(percorso).size()) / 1e6;
     state.counters["us_per_dichiarazione"] = *ms * 1000 / n;
 }
-BENCHMARK(BM_ControlloSendrix)->Arg(2000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ControlloSendrix)->ArgsProduct({{2000, 10000}, {0, 1, 2}})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A supply of one return of module 1 whose record B is followed by
 // `recordD` copies of the D record `d`.
@@ -299,7 +309,7 @@ BENCHMARK(BM_ControlloRecordDVuoti)->Arg(100000)->UseManualTime()->Unit(benchmar
 void BM_FileFornitura(benchmark::State &state)
 {
     RichiestaFile richiesta;
-    richiesta.voci = vociFornitura(int(state.range(0)));
+    richiesta.voci = vociFornitura(state);
     richiesta.numeroFornitura = 1;
     richiesta.fornitureNote = {1};
     QTemporaryDir cartella;
@@ -319,7 +329,7 @@ void BM_FileFornitura(benchmark::State &state)
     }
     riporta(state, tempi, minimi);
 }
-BENCHMARK(BM_FileFornitura)->Arg(10)->Arg(2000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_FileFornitura)->ArgsProduct({{10, 2000, 10000}, {0, 1, 2}})->UseManualTime()->Unit(benchmark::kMillisecond)
     ->MinTime(5);
 
 } // namespace

@@ -7,7 +7,11 @@
 // prepared statement, updates the catalogue row and commits with the same
 // flush. Open: ApriDichiarazione, beside a plain read of both tables in the
 // order the open asks for. Each iteration measures both; the counters give
-// their medians and the ratio.
+// their medians and the ratio. Each archive is measured with three headers
+// (the second argument, the label): "breve", the one first measured, a
+// person without sex, birth data or telephone; "persona", a full person's
+// (sex, birth data, telephone, declarant); "ente", an entity's with a
+// declarant (ArchivioBench.h).
 //
 //   build-rel/bin/salvataggio_bench --benchmark_counters_tabular=true
 #include "bench/ArchivioBench.h"
@@ -71,7 +75,9 @@ void salvataggioGrezzo(const QString &c, const std::vector<Riga> &dich, const st
 void BM_Salva(benchmark::State &state)
 {
     const int n = int(state.range(0));
-    apriArchivio(n);
+    const Intestazione tipo = intestazioneDi(state.range(1));
+    state.SetLabel(nomeIntestazione(tipo));
+    apriArchivio(n, tipo);
     RegistraServiziWorkflow();
     const QString c = codice(n / 2);
     if (!ApriDichiarazione(c, true) || !SalvaDichiarazione())
@@ -92,12 +98,14 @@ void BM_Salva(benchmark::State &state)
     riporta(state, tempi, minimi);
     state.counters["righe"] = double(dich.size() + com.size());
 }
-BENCHMARK(BM_Salva)->Arg(10)->Arg(2000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_Salva)->ArgsProduct({{10, 2000, 10000}, {0, 1, 2}})->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
 
 void BM_Apri(benchmark::State &state)
 {
     const int n = int(state.range(0));
-    apriArchivio(n);
+    const Intestazione tipo = intestazioneDi(state.range(1));
+    state.SetLabel(nomeIntestazione(tipo));
+    apriArchivio(n, tipo);
     const QString c = codice(n / 2 + 1 < n ? n / 2 + 1 : 0);
     const QString ordine = QStringLiteral(" ORDER BY NomeCampo, Modulo");
     const QString lettura1 = "SELECT * FROM \"Dichiarazione0" + c + "\"" + ordine;
@@ -119,7 +127,7 @@ void BM_Apri(benchmark::State &state)
     riporta(state, tempi, minimi);
     state.counters["intestazione"] = righe;
 }
-BENCHMARK(BM_Apri)->Arg(10)->Arg(2000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Apri)->ArgsProduct({{10, 2000, 10000}, {0, 1, 2}})->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
 } // namespace
 

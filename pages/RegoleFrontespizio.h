@@ -87,6 +87,7 @@ public:
     const std::bitset<128> &elementi() const { return elementi_; }
     bool dueSpunteDiUnElemento() const { return dueSpunte_; }
     bool elementoIntero() const { return elementoIntero_; }
+    bool operator==(const CaselleRiempite &) const = default;
 
 private:
     // What both take, inlined in each.

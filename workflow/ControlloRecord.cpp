@@ -230,11 +230,14 @@ public:
     dicor::CaselleRiempite riempite() const override
     {
         dicor::CaselleRiempite r;
-        perOgniCampo([&](int n, const QString &, const QString &valore) {
+        perOgniCampo([&](int n, const QString &nome, const QString &valore) {
+            // A telephone of digits as the number it reads as; a sex as its
+            // tick, with the tick's letter ("B24m"), never as a letter given
+            // whole, which the rule would look into.
             if (telefonoInCifre(n, valore))
                 r.aggiungi(n, u'n');
             else
-                r.aggiungi(n);
+                r.aggiungi(n, nome.back().isDigit() ? QChar() : nome.back());
         });
         return r;
     }
@@ -344,6 +347,11 @@ int indicePagina(char16_t a, char16_t b)
 }
 
 } // namespace
+
+dicor::CaselleRiempite CaselleDelRecordB(const dicor::CampiIntestazione &campi, bool comunicazione)
+{
+    return IntestazioneDelRecordB(campi, comunicazione).riempite();
+}
 
 void PagineConDati::aggiungi(QByteArrayView codice)
 {

@@ -54,6 +54,7 @@
 // another of the same module only after a full one), whatever it holds, and
 // the defects of a return are named up to DifettiMostrati, then counted.
 #include "pages/ModelloCalcolo.h"
+#include "pages/RegoleFrontespizio.h"
 #include "workflow/mdTelematico.h"
 #include "platform/TabellaOttoByte.h"
 #include "workflow/TracciatiFornitura.h"
@@ -80,6 +81,14 @@ namespace sendrix {
 
 // The code of the list of the pages that hold data of a module.
 inline constexpr char CodiceListaPagine[] = "V1000001";
+
+// What the header rule is asked first of the header read back from a record
+// B (dicor::LeggiRecordB), the record check's question for every return:
+// the boxes filled, a sex read back as its tick ("B24m"), a telephone of
+// digits as its number. For a record B written from a header as the pages
+// hold it, the same as that header's boxes give, so that the rule looks no
+// further into it.
+dicor::CaselleRiempite CaselleDelRecordB(const dicor::CampiIntestazione &campi, bool comunicazione);
 
 // The list of the pages that hold data of one module ("V1000001") as every
 // save stores it: the two letters of each page that holds a value in the

@@ -1,7 +1,9 @@
 // Records A, B and Z of the supply and print files.
 #include "RecordAttesi.h"
 #include "platform/Currency.h"
+#include "pages/RegoleFrontespizio.h"
 #include "platform/FvError.h"
+#include "workflow/ControlloRecord.h"
 #include "workflow/mdTelematico.h"
 #include <QDate>
 #include <QFile>
@@ -165,6 +167,53 @@ TEST(RecordB, CampiRilettiNominatiPerElemento)
         EXPECT_EQ(letti.front().nomeCampo, QStringLiteral("B2"));
         EXPECT_EQ(letti.front().valore.toString(), QStringLiteral("RSSMRA80A01H501U"));
     }
+}
+
+// The record check asks the header rule first which boxes of the record B
+// read back are filled: a sex read back as its tick reaches it as that tick,
+// with its letter, as the page's tick does, so that a header the pages would
+// store as it is (every person's) is looked into no further than the page's
+// own header; a sex given whole as a letter is what the rule looks into.
+TEST(RecordB, IlSessoRilettoGiungeAllaRegolaComeLaSpuntaDellaPagina)
+{
+    const struct {
+        const char *caso;
+        bool comunicazione;
+        const char *campi; // as the pages hold them, beside the fiscal code
+    } casi[] = {
+        {"persona di sesso maschile", false, "B29=1;B12=ROSSI;B13=MARIO;B24m=1"},
+        {"persona di sesso femminile", false, "B29=1;B12=ROSSI;B13=MARIA;B24f=1"},
+        {"persona con nascita, telefono e dichiarante", false,
+         "B29=2;B12=ROSSI;B13=MARIO;B21=ROMA;B22=RM;B23=01/01/1980;B24m=1;B19p=0461;B19n=123456;B20n=654321;"
+         "B66=VRDGPP75B02F205E;B67=1;B70=VERDI;B71=GIUSEPPE;B72f=1;B73=02/02/1975;B74=MILANO;B75=MI"},
+        {"ente con dichiarante", false,
+         "B29=1;B14=ROSSI SRL;B25=3;B19p=06;B19n=1234567;B66=VRDGPP75B02F205E;B70=VERDI;B71=GIUSEPPE;B72m=1"},
+        {"comunicazione di una persona", true, "B10=ROSSI;B11=MARIO;B13=01234567897"},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        IntestazioneInElenco pagina;
+        CampiIntestazione campi{{QStringLiteral("B2"), QStringLiteral("RSSMRA80A01H501U")}};
+        pagina.voci.append({campi.front().nomeCampo, campi.front().valore.toString()});
+        for (const QString &v : QString::fromUtf8(c.campi).split(u';')) {
+            const qsizetype uguale = v.indexOf(u'=');
+            pagina.voci.append({v.left(uguale), v.mid(uguale + 1)});
+            campi.append({v.left(uguale), v.mid(uguale + 1)});
+        }
+        const ModuloDiCasella modulo = c.comunicazione ? ModuloDiCasella::Comunicazione : ModuloDiCasella::Dichiarazione;
+        const CampiIntestazione letti = LeggiRecordB(CreaRecordB(campi, c.comunicazione, fileIni), c.comunicazione, fileIni);
+        const CaselleRiempite riletta = sendrix::CaselleDelRecordB(letti, c.comunicazione);
+        EXPECT_TRUE(riletta == pagina.riempite());
+        EXPECT_FALSE(riletta.elementoIntero());
+        EXPECT_FALSE(riletta.dueSpunteDiUnElemento());
+        // The page's header is one the rule leaves as it is.
+        EXPECT_TRUE(FrontespizioComeLePagine(pagina, modulo).isEmpty());
+    }
+    // A sex given whole, as a letter, is one the rule looks into.
+    const CaselleRiempite lettera =
+        sendrix::CaselleDelRecordB({{QStringLiteral("B12"), QStringLiteral("ROSSI")}, {QStringLiteral("B24"), QStringLiteral("M")}},
+                                   false);
+    EXPECT_TRUE(lettera.elementoIntero());
 }
 
 TEST(RecordB, CampiCheCadonoSulloStessoElemento)
