@@ -563,94 +563,114 @@ TEST(AvvioProgrammaSulDesktop, LaRichiestaDiTermineDuranteLInvioAlServizioAssist
     ASSERT_FALSE(contenuto.isEmpty());
     const QStringList prima = Voci(cartella);
 
-    Programma p;
-    p.avvia({}, QString(), true);
-    const uint32_t principale = AttendiIdFinestraX(p.pid(), kTitolo, 30000);
-    ASSERT_NE(principale, 0u) << fvtest::DescriviDesktop().toStdString();
-    // The opening picture comes over it; a key sends it away.
-    const uint32_t apertura = AttendiIdFinestraX(p.pid(), QStringLiteral("DICOR 2016"), 30000);
-    ASSERT_NE(apertura, 0u) << fvtest::DescriviDesktop().toStdString();
-    ASSERT_TRUE(AttendiAttivaX(apertura)) << fvtest::DescriviDesktop().toStdString();
-    ASSERT_TRUE(fvtest::TastoReale(0xff1b));
-    ASSERT_TRUE(AttendiAttivaX(principale)) << fvtest::DescriviDesktop().toStdString();
-    const QStringList temporaneiPrima = FileSotto(PercorsoTemporaneo());
+    // The request comes during the upload, and while the upload's own
+    // question (Esc: "interrompere?") is open.
+    for (const bool conDomanda : {false, true}) {
+        SCOPED_TRACE(conDomanda ? "con la domanda di interruzione aperta" : "durante l'invio");
+        Programma p;
+        p.avvia({}, QString(), true);
+        const uint32_t principale = AttendiIdFinestraX(p.pid(), kTitolo, 30000);
+        ASSERT_NE(principale, 0u) << fvtest::DescriviDesktop().toStdString();
+        // The opening picture comes over it; a key sends it away.
+        const uint32_t apertura = AttendiIdFinestraX(p.pid(), QStringLiteral("DICOR 2016"), 30000);
+        ASSERT_NE(apertura, 0u) << fvtest::DescriviDesktop().toStdString();
+        ASSERT_TRUE(AttendiAttivaX(apertura)) << fvtest::DescriviDesktop().toStdString();
+        ASSERT_TRUE(fvtest::TastoReale(0xff1b));
+        ASSERT_TRUE(AttendiAttivaX(principale)) << fvtest::DescriviDesktop().toStdString();
+        const QStringList temporaneiPrima = FileSotto(PercorsoTemporaneo());
 
-    // Strumenti > Servizio assistenza.
-    ASSERT_TRUE(fvtest::TastiReali({0xffe9, 's'}));
-    QTest::qWait(300);
-    ASSERT_TRUE(fvtest::TastoReale('s'));
-    const uint32_t finestra = AttendiIdFinestraX(p.pid(), QStringLiteral("Servizio assistenza"), 30000);
-    ASSERT_NE(finestra, 0u) << fvtest::DescriviDesktop().toStdString();
-    ASSERT_TRUE(AttendiAttivaX(finestra)) << fvtest::DescriviDesktop().toStdString();
-    // Its first card, once drawn, links to the request's card ("Richiesta
-    // assistenza"); the request's card shows its first box white.
-    const QRect r = fvtest::RettangoloX(finestra);
-    ASSERT_FALSE(r.isEmpty());
-    const QPoint link = r.topLeft() + QPoint(309, 143), azienda = r.topLeft() + QPoint(517, 87);
-    const auto colore = [](const QPoint &punto) {
-        return QGuiApplication::primaryScreen()->grabWindow(0, punto.x(), punto.y(), 1, 1).toImage().pixel(0, 0);
-    };
-    const QPoint sfondo = r.topLeft() + QPoint(604, 343);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const QRgb c = colore(sfondo);
-            return qRed(c) > 200 && qRed(c) - qBlue(c) > 30;
-        },
-        20000))
-        << "la prima scheda non si vede";
-    fvtest::FotografaDesktop(QStringLiteral("termine_assistenza_aperta"));
-    // A click as the window has just come may go by: the user clicks again.
-    bool richiesta = false;
-    for (int clic = 0; clic < 5 && !richiesta; ++clic) {
-        ASSERT_TRUE(fvtest::ClicReale(link));
-        richiesta = QTest::qWaitFor([&] { return colore(azienda) == qRgb(255, 255, 255); }, 2000);
+        // Strumenti > Servizio assistenza.
+        ASSERT_TRUE(fvtest::TastiReali({0xffe9, 's'}));
+        QTest::qWait(300);
+        ASSERT_TRUE(fvtest::TastoReale('s'));
+        const uint32_t finestra = AttendiIdFinestraX(p.pid(), QStringLiteral("Servizio assistenza"), 30000);
+        ASSERT_NE(finestra, 0u) << fvtest::DescriviDesktop().toStdString();
+        ASSERT_TRUE(AttendiAttivaX(finestra)) << fvtest::DescriviDesktop().toStdString();
+        // Its first card, once drawn, links to the request's card ("Richiesta
+        // assistenza"); the request's card shows its first box white.
+        const QRect r = fvtest::RettangoloX(finestra);
+        ASSERT_FALSE(r.isEmpty());
+        const QPoint link = r.topLeft() + QPoint(309, 143), azienda = r.topLeft() + QPoint(517, 87);
+        const auto colore = [](const QPoint &punto) {
+            return QGuiApplication::primaryScreen()->grabWindow(0, punto.x(), punto.y(), 1, 1).toImage().pixel(0, 0);
+        };
+        const QPoint sfondo = r.topLeft() + QPoint(604, 343);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QRgb c = colore(sfondo);
+                return qRed(c) > 200 && qRed(c) - qBlue(c) > 30;
+            },
+            20000))
+            << "la prima scheda non si vede";
+        fvtest::FotografaDesktop(QStringLiteral("termine_assistenza_aperta"));
+        // A click as the window has just come may go by: the user clicks again.
+        bool richiesta = false;
+        for (int clic = 0; clic < 5 && !richiesta; ++clic) {
+            ASSERT_TRUE(fvtest::ClicReale(link));
+            richiesta = QTest::qWaitFor([&] { return colore(azienda) == qRgb(255, 255, 255); }, 2000);
+        }
+        ASSERT_TRUE(richiesta) << "la scheda della richiesta non si vede";
+        // The card opens with the focus on Utente, its box yellow; the other
+        // boxes come before it.
+        const QPoint utente = r.topLeft() + QPoint(517, 372);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QRgb c = colore(utente);
+                return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) < 245;
+            },
+            5000))
+            << "la casella Utente non ha il fuoco";
+        const uint32_t indietro = 0xfe20; // ISO_Left_Tab, Shift+Tab
+        ASSERT_TRUE(fvtest::ScriviReale(QStringLiteral("Mario")));
+        ASSERT_TRUE(fvtest::TastiReali({0xffe1, indietro}));
+        ASSERT_TRUE(fvtest::TastiReali({0xffe1, indietro}));
+        ASSERT_TRUE(fvtest::ScriviReale(QStringLiteral("Stampa quadro VE")));
+        ASSERT_TRUE(fvtest::TastiReali({0xffe1, indietro}));
+        ASSERT_TRUE(fvtest::ScriviReale(
+            QStringLiteral("Il programma non stampa il quadro VE quando la dichiarazione ha due moduli.")));
+        ASSERT_TRUE(fvtest::TastiReali({0xffe1, indietro}));
+        ASSERT_TRUE(fvtest::ScriviReale(QStringLiteral("Rossi srl")));
+        // Invia, and OK on the question of the connection.
+        ASSERT_TRUE(fvtest::TastiReali({0xffe9, 'i'}));
+        const uint32_t domanda = AttendiIdFinestraX(p.pid(), QStringLiteral("Servizio Assistenza"), 20000);
+        ASSERT_NE(domanda, 0u) << fvtest::DescriviDesktop().toStdString();
+        ASSERT_TRUE(AttendiAttivaX(domanda)) << fvtest::DescriviDesktop().toStdString();
+        fvtest::FotografaDesktop(QStringLiteral("termine_assistenza_domanda"));
+        ASSERT_TRUE(fvtest::TastoReale(0xff0d));
+
+        // Once the upload is under way (its temporary file on the server), the
+        // system asks the program to end.
+        const auto temporaneoSulServer = [&] {
+            for (const QString &f : QDir(invio).entryList(QDir::Files))
+                if (f.endsWith(QStringLiteral(".TMP")))
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(QTest::qWaitFor(temporaneoSulServer, 60000)) << fvtest::DescriviDesktop().toStdString();
+        fvtest::FotografaDesktop(QStringLiteral("termine_assistenza_invio"));
+        if (conDomanda) {
+            // Esc asks whether to stop; the request comes with the question open.
+            ASSERT_TRUE(fvtest::TastoReale(0xff1b));
+            uint32_t interrompere = 0;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    for (const fvtest::FinestraX &f : fvtest::FinestreImpilate())
+                        if (f.pid == p.pid() && f.titolo == QStringLiteral("Servizio assistenza") && f.id != finestra)
+                            interrompere = f.id;
+                    return interrompere != 0 && fvtest::FinestraAttivaX() == interrompere;
+                },
+                20000))
+                << fvtest::DescriviDesktop().toStdString();
+            fvtest::FotografaDesktop(QStringLiteral("termine_assistenza_interrompere"));
+        }
+        p.termina();
+        EXPECT_EQ(p.fine(30000), 0) << p.errori().toStdString();
+        EXPECT_TRUE(QDir(invio).entryList(QDir::Files).isEmpty()) << QDir(invio).entryList(QDir::Files).join(u' ').toStdString();
+        EXPECT_EQ(FileSotto(PercorsoTemporaneo()), temporaneiPrima);
+        EXPECT_TRUE(fvtest::ContenutoFile(archivio) == contenuto);
+        EXPECT_EQ(Voci(cartella), prima);
+        EXPECT_TRUE(BloccoLibero());
     }
-    ASSERT_TRUE(richiesta) << "la scheda della richiesta non si vede";
-    // The card opens with the focus on Utente, its box yellow; the other
-    // boxes come before it.
-    const QPoint utente = r.topLeft() + QPoint(517, 372);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const QRgb c = colore(utente);
-            return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) < 245;
-        },
-        5000))
-        << "la casella Utente non ha il fuoco";
-    const uint32_t indietro = 0xfe20; // ISO_Left_Tab, Shift+Tab
-    ASSERT_TRUE(fvtest::ScriviReale(QStringLiteral("Mario")));
-    ASSERT_TRUE(fvtest::TastiReali({0xffe1, indietro}));
-    ASSERT_TRUE(fvtest::TastiReali({0xffe1, indietro}));
-    ASSERT_TRUE(fvtest::ScriviReale(QStringLiteral("Stampa quadro VE")));
-    ASSERT_TRUE(fvtest::TastiReali({0xffe1, indietro}));
-    ASSERT_TRUE(fvtest::ScriviReale(
-        QStringLiteral("Il programma non stampa il quadro VE quando la dichiarazione ha due moduli.")));
-    ASSERT_TRUE(fvtest::TastiReali({0xffe1, indietro}));
-    ASSERT_TRUE(fvtest::ScriviReale(QStringLiteral("Rossi srl")));
-    // Invia, and OK on the question of the connection.
-    ASSERT_TRUE(fvtest::TastiReali({0xffe9, 'i'}));
-    const uint32_t domanda = AttendiIdFinestraX(p.pid(), QStringLiteral("Servizio Assistenza"), 20000);
-    ASSERT_NE(domanda, 0u) << fvtest::DescriviDesktop().toStdString();
-    ASSERT_TRUE(AttendiAttivaX(domanda)) << fvtest::DescriviDesktop().toStdString();
-    fvtest::FotografaDesktop(QStringLiteral("termine_assistenza_domanda"));
-    ASSERT_TRUE(fvtest::TastoReale(0xff0d));
-
-    // Once the upload is under way (its temporary file on the server), the
-    // system asks the program to end.
-    const auto temporaneoSulServer = [&] {
-        for (const QString &f : QDir(invio).entryList(QDir::Files))
-            if (f.endsWith(QStringLiteral(".TMP")))
-                return true;
-        return false;
-    };
-    ASSERT_TRUE(QTest::qWaitFor(temporaneoSulServer, 60000)) << fvtest::DescriviDesktop().toStdString();
-    fvtest::FotografaDesktop(QStringLiteral("termine_assistenza_invio"));
-    p.termina();
-    EXPECT_EQ(p.fine(30000), 0) << p.errori().toStdString();
-    EXPECT_TRUE(QDir(invio).entryList(QDir::Files).isEmpty()) << QDir(invio).entryList(QDir::Files).join(u' ').toStdString();
-    EXPECT_EQ(FileSotto(PercorsoTemporaneo()), temporaneiPrima);
-    EXPECT_TRUE(fvtest::ContenutoFile(archivio) == contenuto);
-    EXPECT_EQ(Voci(cartella), prima);
-    EXPECT_TRUE(BloccoLibero());
 }
 
 } // namespace
