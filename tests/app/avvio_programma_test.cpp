@@ -1,7 +1,8 @@
 // The real program started as a process, offscreen, in a temporary home:
 // first start without a data folder, start with a configured folder, the
 // diagnostic log, a second start, and closing; and on a desktop, the
-// system's request to end while start-up asks the user.
+// system's request to end while start-up asks the user and while the
+// support window, opened from the menu, sends a request on a slow link.
 #include "app/FileBlocco.h"
 #include "app/fvDatabase.h"
 #include "app/fvGestioneTabelle.h"
@@ -12,10 +13,12 @@
 #include "common/DesktopX.h"
 #include "common/TabelleDanneggiate.h"
 #include "common/TempHome.h"
+#include "ftp/ServerFtp.h"
 #include "platform/Interaction.h"
 #include "platform/Places.h"
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QDirIterator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -552,6 +555,204 @@ TEST(AvvioProgrammaSulDesktop, LImmagineDiAperturaNonTornaDopoIlPrimoMessaggio)
 
     p.termina();
     EXPECT_EQ(p.fine(5000), 0) << fvtest::DescriviDesktop().toStdString();
+}
+
+// Every file below `cartella`, its subfolders' included, with its path.
+QStringList FileSotto(const QString &cartella)
+{
+    QStringList file;
+    QDirIterator it(cartella, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        file << it.next().mid(cartella.size());
+    file.sort();
+    return file;
+}
+
+// Waits until window `id` is the active one.
+bool AttendiAttivaX(uint32_t id)
+{
+    return QTest::qWaitFor([id] { return fvtest::FinestraAttivaX() == id; }, 10000);
+}
+
+// The system asks the program to end (a logout) while its support window,
+// opened from the menu as a user opens it, sends a request with the copy of
+// the archive on a slow link: the program ends with exit 0 once the upload
+// has stopped as the window's Annulla stops it, leaving nothing on the
+// server, no package in its temporary folder, the archive as it was and no
+// lock.
+TEST(AvvioProgrammaSulDesktop, LaRichiestaDiTermineDuranteLInvioAlServizioAssistenzaChiudeIlProgramma)
+{
+    DICOR_SUL_DESKTOP();
+    fvtest::TempHome home;
+    // The installer's command, run as root, writes only where every user
+    // can read.
+    const QString radice = QDir::cleanPath(home.path() + QStringLiteral("/.."));
+    QFile::setPermissions(radice, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                      QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    const QString cartella = home.path() + QStringLiteral("ARCHIVI.FV/Dicor2016/");
+    const QString archivio = cartella + QStringLiteral("ModelloDicor.mdb");
+    ASSERT_TRUE(QDir().mkpath(cartella));
+    fvsettings::writeString(QStringLiteral("ArchiviPath"), cartella);
+
+    // A slow link.
+    fvtest::ServerFtp::Opzioni lento;
+    lento.limiteByte = 64 * 1024;
+    fvtest::ServerFtp server(lento);
+    ASSERT_TRUE(server.avviato());
+    const QString invio = server.radice() + QStringLiteral("base/ASSISTENZA/INVIO/");
+    ASSERT_TRUE(QDir().mkpath(invio));
+    ASSERT_TRUE(QDir().mkpath(server.radice() + QStringLiteral("base/ASSISTENZA/RICEZIONE")));
+    {
+        QProcess imposta;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral(DICOR_BIN_DIR));
+        imposta.setProcessEnvironment(env);
+        imposta.setProcessChannelMode(QProcess::MergedChannels);
+        imposta.start(QStringLiteral(DICOR_IMPOSTASERVER),
+                      {QStringLiteral("--servizio"), QStringLiteral("assistenza"), QStringLiteral("--server"),
+                       server.host(), QStringLiteral("--utente"), server.utente(), QStringLiteral("--cartella"),
+                       QStringLiteral("base/")});
+        ASSERT_TRUE(imposta.waitForStarted(10000));
+        imposta.write(server.password().toUtf8() + '\n');
+        imposta.closeWriteChannel();
+        ASSERT_TRUE(imposta.waitForFinished(30000));
+        ASSERT_EQ(imposta.exitCode(), 0) << imposta.readAll().toStdString();
+    }
+    // The archive made by a first start.
+    {
+        Programma primo;
+        primo.avvia({}, QString(), true);
+        ASSERT_TRUE(AttendiFinestraX(primo.pid(), kTitolo)) << fvtest::DescriviDesktop().toStdString();
+        ASSERT_TRUE(AttendiFile(archivio));
+        primo.termina();
+        ASSERT_EQ(primo.fine(), 0);
+    }
+    // A megabyte that does not shrink in the package: the upload takes a
+    // while.
+    {
+        auto db = Database::Apri(archivio, false);
+        QByteArray casuale(1024 * 1024, '\0');
+        quint32 x = 12345;
+        for (auto &c : casuale) {
+            x = x * 1103515245u + 12345u;
+            c = static_cast<char>(x >> 24);
+        }
+        db->Execute(QStringLiteral("CREATE TABLE Zavorra (Dati BLOB)"));
+        db->Execute(QStringLiteral("INSERT INTO Zavorra VALUES (?)"), {casuale});
+        db->Close();
+    }
+    const QByteArray contenuto = fvtest::ContenutoFile(archivio);
+    ASSERT_FALSE(contenuto.isEmpty());
+    const QStringList prima = Voci(cartella);
+
+    // The request comes during the upload, and while the upload's own
+    // question (Esc: "interrompere?") is open.
+    for (const bool conDomanda : {false, true}) {
+        SCOPED_TRACE(conDomanda ? "con la domanda di interruzione aperta" : "durante l'invio");
+        Programma p;
+        p.avvia({}, QString(), true);
+        const uint32_t principale = AttendiIdFinestraX(p.pid(), kTitolo, 30000);
+        ASSERT_NE(principale, 0u) << fvtest::DescriviDesktop().toStdString();
+        // The opening picture comes over it; a key sends it away.
+        const uint32_t apertura = AttendiIdFinestraX(p.pid(), QStringLiteral("DICOR 2016"), 30000);
+        ASSERT_NE(apertura, 0u) << fvtest::DescriviDesktop().toStdString();
+        ASSERT_TRUE(AttendiAttivaX(apertura)) << fvtest::DescriviDesktop().toStdString();
+        ASSERT_TRUE(fvtest::TastoReale(0xff1b));
+        ASSERT_TRUE(AttendiAttivaX(principale)) << fvtest::DescriviDesktop().toStdString();
+        const QStringList temporaneiPrima = FileSotto(PercorsoTemporaneo());
+
+        // Strumenti > Servizio assistenza.
+        ASSERT_TRUE(fvtest::TastiReali({0xffe9, 's'}));
+        QTest::qWait(300);
+        ASSERT_TRUE(fvtest::TastoReale('s'));
+        const uint32_t finestra = AttendiIdFinestraX(p.pid(), QStringLiteral("Servizio assistenza"), 30000);
+        ASSERT_NE(finestra, 0u) << fvtest::DescriviDesktop().toStdString();
+        ASSERT_TRUE(AttendiAttivaX(finestra)) << fvtest::DescriviDesktop().toStdString();
+        // Its first card, once drawn, links to the request's card ("Richiesta
+        // assistenza"); the request's card shows its first box white.
+        const QRect r = fvtest::RettangoloX(finestra);
+        ASSERT_FALSE(r.isEmpty());
+        const QPoint link = r.topLeft() + QPoint(309, 143), azienda = r.topLeft() + QPoint(517, 87);
+        const auto colore = [](const QPoint &punto) {
+            return QGuiApplication::primaryScreen()->grabWindow(0, punto.x(), punto.y(), 1, 1).toImage().pixel(0, 0);
+        };
+        const QPoint sfondo = r.topLeft() + QPoint(604, 343);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QRgb c = colore(sfondo);
+                return qRed(c) > 200 && qRed(c) - qBlue(c) > 30;
+            },
+            20000))
+            << "la prima scheda non si vede";
+        fvtest::FotografaDesktop(QStringLiteral("termine_assistenza_aperta"));
+        // A click as the window has just come may go by: the user clicks again.
+        bool richiesta = false;
+        for (int clic = 0; clic < 5 && !richiesta; ++clic) {
+            ASSERT_TRUE(fvtest::ClicReale(link));
+            richiesta = QTest::qWaitFor([&] { return colore(azienda) == qRgb(255, 255, 255); }, 2000);
+        }
+        ASSERT_TRUE(richiesta) << "la scheda della richiesta non si vede";
+        // The card opens with the focus on Utente, its box yellow; the other
+        // boxes come before it.
+        const QPoint utente = r.topLeft() + QPoint(517, 372);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QRgb c = colore(utente);
+                return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) < 245;
+            },
+            5000))
+            << "la casella Utente non ha il fuoco";
+        const uint32_t indietro = 0xfe20; // ISO_Left_Tab, Shift+Tab
+        ASSERT_TRUE(fvtest::ScriviReale(QStringLiteral("Mario")));
+        ASSERT_TRUE(fvtest::TastiReali({0xffe1, indietro}));
+        ASSERT_TRUE(fvtest::TastiReali({0xffe1, indietro}));
+        ASSERT_TRUE(fvtest::ScriviReale(QStringLiteral("Stampa quadro VE")));
+        ASSERT_TRUE(fvtest::TastiReali({0xffe1, indietro}));
+        ASSERT_TRUE(fvtest::ScriviReale(
+            QStringLiteral("Il programma non stampa il quadro VE quando la dichiarazione ha due moduli.")));
+        ASSERT_TRUE(fvtest::TastiReali({0xffe1, indietro}));
+        ASSERT_TRUE(fvtest::ScriviReale(QStringLiteral("Rossi srl")));
+        // Invia, and OK on the question of the connection.
+        ASSERT_TRUE(fvtest::TastiReali({0xffe9, 'i'}));
+        const uint32_t domanda = AttendiIdFinestraX(p.pid(), QStringLiteral("Servizio Assistenza"), 20000);
+        ASSERT_NE(domanda, 0u) << fvtest::DescriviDesktop().toStdString();
+        ASSERT_TRUE(AttendiAttivaX(domanda)) << fvtest::DescriviDesktop().toStdString();
+        fvtest::FotografaDesktop(QStringLiteral("termine_assistenza_domanda"));
+        ASSERT_TRUE(fvtest::TastoReale(0xff0d));
+
+        // Once the upload is under way (its temporary file on the server), the
+        // system asks the program to end.
+        const auto temporaneoSulServer = [&] {
+            for (const QString &f : QDir(invio).entryList(QDir::Files))
+                if (f.endsWith(QStringLiteral(".TMP")))
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(QTest::qWaitFor(temporaneoSulServer, 60000)) << fvtest::DescriviDesktop().toStdString();
+        fvtest::FotografaDesktop(QStringLiteral("termine_assistenza_invio"));
+        if (conDomanda) {
+            // Esc asks whether to stop; the request comes with the question open.
+            ASSERT_TRUE(fvtest::TastoReale(0xff1b));
+            uint32_t interrompere = 0;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    for (const fvtest::FinestraX &f : fvtest::FinestreImpilate())
+                        if (f.pid == p.pid() && f.titolo == QStringLiteral("Servizio assistenza") && f.id != finestra)
+                            interrompere = f.id;
+                    return interrompere != 0 && fvtest::FinestraAttivaX() == interrompere;
+                },
+                20000))
+                << fvtest::DescriviDesktop().toStdString();
+            fvtest::FotografaDesktop(QStringLiteral("termine_assistenza_interrompere"));
+        }
+        p.termina();
+        EXPECT_EQ(p.fine(30000), 0) << p.errori().toStdString();
+        EXPECT_TRUE(QDir(invio).entryList(QDir::Files).isEmpty()) << QDir(invio).entryList(QDir::Files).join(u' ').toStdString();
+        EXPECT_EQ(FileSotto(PercorsoTemporaneo()), temporaneiPrima);
+        EXPECT_TRUE(fvtest::ContenutoFile(archivio) == contenuto);
+        EXPECT_EQ(Voci(cartella), prima);
+        EXPECT_TRUE(BloccoLibero());
+    }
 }
 
 } // namespace

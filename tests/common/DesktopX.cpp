@@ -3,6 +3,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -128,11 +129,17 @@ bool ClicReale(const QPoint &globale)
     return true;
 }
 
-bool TastoReale(uint32_t keysym)
+namespace {
+
+// The key code that gives `keysym` and whether Shift is needed for it; 0
+// when no key gives it.
+struct Tasto {
+    uint8_t codice = 0;
+    bool maiuscolo = false;
+};
+
+Tasto CodiceDi(Connessione &x, uint32_t keysym)
 {
-    Connessione x;
-    if (!x.valida() || !x.xtest())
-        return false;
     const xcb_setup_t *setup = xcb_get_setup(x.c);
     const int quanti = setup->max_keycode - setup->min_keycode + 1;
     std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> mappa(
@@ -140,20 +147,89 @@ bool TastoReale(uint32_t keysym)
             x.c, xcb_get_keyboard_mapping(x.c, setup->min_keycode, uint8_t(quanti)), nullptr),
         &std::free);
     if (!mappa)
-        return false;
+        return {};
     const xcb_keysym_t *simboli = xcb_get_keyboard_mapping_keysyms(mappa.get());
     const int perTasto = mappa->keysyms_per_keycode;
-    for (int k = 0; k < quanti; ++k)
-        for (int s = 0; s < perTasto; ++s)
-            if (simboli[k * perTasto + s] == keysym) {
-                const auto codice = uint8_t(setup->min_keycode + k);
-                x.finto(TastoPremuto, codice);
-                x.sincronizza();
-                x.finto(TastoRilasciato, codice);
-                x.sincronizza();
-                return true;
-            }
-    return false;
+    // The key's first symbol before its shifted one (an upper-case letter
+    // is the second symbol of its key).
+    for (int s = 0; s < std::min(perTasto, 2); ++s)
+        for (int k = 0; k < quanti; ++k)
+            if (simboli[k * perTasto + s] == keysym)
+                return {uint8_t(setup->min_keycode + k), s == 1};
+    return {};
+}
+
+} // namespace
+
+bool TastoReale(uint32_t keysym)
+{
+    return TastiReali({keysym});
+}
+
+bool TastiReali(const QList<uint32_t> &keysyms)
+{
+    Connessione x;
+    if (!x.valida() || !x.xtest())
+        return false;
+    QList<uint8_t> codici;
+    for (uint32_t keysym : keysyms) {
+        const Tasto t = CodiceDi(x, keysym);
+        if (!t.codice)
+            return false;
+        codici << t.codice;
+    }
+    for (uint8_t codice : codici) {
+        x.finto(TastoPremuto, codice);
+        x.sincronizza();
+    }
+    for (qsizetype i = codici.size() - 1; i >= 0; --i) {
+        x.finto(TastoRilasciato, codici[i]);
+        x.sincronizza();
+    }
+    return true;
+}
+
+bool ScriviReale(const QString &testo)
+{
+    Connessione x;
+    if (!x.valida() || !x.xtest())
+        return false;
+    const Tasto maiuscole = CodiceDi(x, 0xffe1); // Shift_L
+    for (const QChar c : testo) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+            return false;
+        const Tasto t = CodiceDi(x, c.unicode()); // printable ASCII: keysym = code
+        if (!t.codice || (t.maiuscolo && !maiuscole.codice))
+            return false;
+        if (t.maiuscolo) {
+            x.finto(TastoPremuto, maiuscole.codice);
+            x.sincronizza();
+        }
+        x.finto(TastoPremuto, t.codice);
+        x.sincronizza();
+        x.finto(TastoRilasciato, t.codice);
+        x.sincronizza();
+        if (t.maiuscolo) {
+            x.finto(TastoRilasciato, maiuscole.codice);
+            x.sincronizza();
+        }
+    }
+    return true;
+}
+
+QRect RettangoloX(uint32_t id)
+{
+    Connessione x;
+    if (!x.valida())
+        return QRect();
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> g(
+        xcb_get_geometry_reply(x.c, xcb_get_geometry(x.c, id), nullptr), &std::free);
+    std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> t(
+        xcb_translate_coordinates_reply(x.c, xcb_translate_coordinates(x.c, id, x.radice, 0, 0), nullptr),
+        &std::free);
+    if (!g || !t)
+        return QRect();
+    return QRect(t->dst_x, t->dst_y, g->width, g->height);
 }
 
 QList<FinestraX> FinestreImpilate()

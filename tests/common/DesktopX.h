@@ -8,6 +8,7 @@
 // the display of $DISPLAY.
 #include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -26,6 +27,16 @@ struct FinestraX {
 bool ClicReale(const QPoint &globale);
 // Presses and releases the key of `keysym` (X key symbols: 0xff0d Return).
 bool TastoReale(uint32_t keysym);
+// Presses the keys of `keysyms` in their order, held together, and releases
+// them the other way round (a chord: {0xffe9 Alt_L, 's'}).
+bool TastiReali(const QList<uint32_t> &keysyms);
+// Types `testo` (printable ASCII) key by key, with Shift where a character
+// needs it. False on another character, without the keyboard's key for one
+// or without XTEST.
+bool ScriviReale(const QString &testo);
+// Where window `id` lies on the screen, in screen pixels, its frame left
+// out; empty when there is no such window.
+QRect RettangoloX(uint32_t id);
 // The managed windows from the bottom to the top (_NET_CLIENT_LIST_STACKING).
 QList<FinestraX> FinestreImpilate();
 // Whether the window manager manages `id` and has framed it: the window is
