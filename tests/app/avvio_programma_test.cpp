@@ -9,6 +9,7 @@
 #include "app/fvSistema.h"
 #include "classlib/ProgramSettings.h"
 #include "classlib/cMRUFileList.h"
+#include "common/ArchivioZavorrato.h"
 #include "common/DesktopReale.h"
 #include "common/DesktopX.h"
 #include "common/TabelleDanneggiate.h"
@@ -627,20 +628,8 @@ TEST(AvvioProgrammaSulDesktop, LaRichiestaDiTermineDuranteLInvioAlServizioAssist
         primo.termina();
         ASSERT_EQ(primo.fine(), 0);
     }
-    // A megabyte that does not shrink in the package: the upload takes a
-    // while.
-    {
-        auto db = Database::Apri(archivio, false);
-        QByteArray casuale(1024 * 1024, '\0');
-        quint32 x = 12345;
-        for (auto &c : casuale) {
-            x = x * 1103515245u + 12345u;
-            c = static_cast<char>(x >> 24);
-        }
-        db->Execute(QStringLiteral("CREATE TABLE Zavorra (Dati BLOB)"));
-        db->Execute(QStringLiteral("INSERT INTO Zavorra VALUES (?)"), {casuale});
-        db->Close();
-    }
+    // The upload takes a while.
+    fvtest::AggiungiZavorra(archivio);
     const QByteArray contenuto = fvtest::ContenutoFile(archivio);
     ASSERT_FALSE(contenuto.isEmpty());
     const QStringList prima = Voci(cartella);

@@ -23,6 +23,7 @@
 #include "workflow/mdTelematico.h"
 #include "workflow/ui/StampaPrincipale.h"
 
+#include "common/VociCaselle.h"
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -38,16 +39,7 @@ namespace {
 
 const QString cfRossi = QStringLiteral("RSSMRA80A01H501U");
 
-// "B12=ROSSI;B13=MARIO" as a list of boxes.
-QList<std::pair<QString, QString>> voci(const char *elenco)
-{
-    QList<std::pair<QString, QString>> l;
-    for (const QString &v : QString::fromUtf8(elenco).split(u';', Qt::SkipEmptyParts)) {
-        const qsizetype uguale = v.indexOf(u'=');
-        l.append({v.left(uguale), v.mid(uguale + 1)});
-    }
-    return l;
-}
+using fvtest::voci;
 
 enum class Pagina { Informativa, DatiAnagrafici, Attestazioni, Comunicazione };
 

@@ -12,6 +12,7 @@
 #include "pages/ui/frmDatiAnagrafici.h"
 #include "pages/ui/frmInformativa.h"
 
+#include "common/VociCaselle.h"
 #include <QCheckBox>
 #include <QLineEdit>
 
@@ -23,16 +24,7 @@ using fvtest::ScriptedInteraction;
 
 namespace {
 
-// "B12=ROSSI;B13=MARIO" as a list of boxes.
-QList<std::pair<QString, QString>> voci(const char *elenco)
-{
-    QList<std::pair<QString, QString>> l;
-    for (const QString &v : QString::fromUtf8(elenco).split(u';', Qt::SkipEmptyParts)) {
-        const qsizetype uguale = v.indexOf(u'=');
-        l.append({v.left(uguale), v.mid(uguale + 1)});
-    }
-    return l;
-}
+using fvtest::voci;
 
 // Headers that no page could have stored as they are.
 struct CasoIntestazione {

@@ -9,6 +9,7 @@
 #include "app/ServiziComandi.h"
 #include "classlib/cUnzip.h"
 #include "app/ui/AvvioProgramma.h"
+#include "common/ArchivioZavorrato.h"
 #include "common/MessaggiVeri.h"
 #include "common/ScriptedInteraction.h"
 #include "explorer/PaginaFinta.h"
@@ -44,6 +45,16 @@ using namespace dicor;
 using fvtest::ServerFtp;
 
 namespace {
+
+// The support window open on the screen, if any.
+frmServizioAssistenza *FinestraAperta()
+{
+    frmServizioAssistenza *finestra = nullptr;
+    for (QWidget *t : QApplication::topLevelWidgets())
+        if (auto *f = qobject_cast<frmServizioAssistenza *>(t))
+            finestra = f;
+    return finestra;
+}
 
 const QDateTime kAdesso(QDate(2016, 3, 15), QTime(10, 0, 0));
 const QString kProtocollo = QStringLiteral("20160315-3600000");
@@ -255,9 +266,7 @@ TEST_F(FinestraAssistenza, LaRichiestaDiTermineColSuoMessaggioApertoChiudeIlProg
     QPointer<frmServizioAssistenza> finestra;
     QTimer::singleShot(0, [&qt] { frmServizioAssistenza::Mostra(qt.principale()); });
     QTimer::singleShot(50, [this, &finestra] {
-        for (QWidget *t : QApplication::topLevelWidgets())
-            if (auto *f = qobject_cast<frmServizioAssistenza *>(t))
-                finestra = f;
+        finestra = FinestraAperta();
         ASSERT_TRUE(finestra);
         ASSERT_NE(pagina, nullptr);
         pagina->Completa(Elementi());
@@ -410,18 +419,7 @@ protected:
     InvioLento() : FinestraAssistenza(ServerFtp::Opzioni{.limiteByte = 64 * 1024}) {}
 
     // A database that does not shrink in the package: the upload takes a while.
-    void Zavorra()
-    {
-        auto db = Database::Apri(a.dati + FileDatabaseDichiarazioni, false);
-        QByteArray casuale(1024 * 1024, '\0');
-        quint32 x = 12345;
-        for (auto &c : casuale) {
-            x = x * 1103515245u + 12345u;
-            c = static_cast<char>(x >> 24);
-        }
-        db->Execute(QStringLiteral("CREATE TABLE Zavorra (Dati BLOB)"));
-        db->Execute(QStringLiteral("INSERT INTO Zavorra VALUES (?)"), {casuale});
-    }
+    void Zavorra() { fvtest::AggiungiZavorra(a.dati + FileDatabaseDichiarazioni); }
     // Whether the upload's temporary file is on the server.
     bool TemporaneoSulServer() const
     {
@@ -509,9 +507,7 @@ TEST_F(InvioLento, LaRichiestaDiTermineDuranteLInvioLoInterrompeEChiudeIlProgram
     });
     QTimer::singleShot(0, [&qt] { frmServizioAssistenza::Mostra(qt.principale()); });
     QTimer::singleShot(0, [&] {
-        for (QWidget *t : QApplication::topLevelWidgets())
-            if (auto *f = qobject_cast<frmServizioAssistenza *>(t))
-                finestra = f;
+        finestra = FinestraAperta();
         ASSERT_TRUE(finestra);
         ASSERT_NE(pagina, nullptr);
         pagina->Completa(Elementi());
@@ -883,9 +879,7 @@ TEST_F(FinestraAssistenza, EscChiudeLaFinestraOvunqueSiaIlFuoco)
         SCOPED_TRACE(c.nome);
         QPointer<frmServizioAssistenza> finestra;
         QTimer::singleShot(0, [&] {
-            for (QWidget *t : QApplication::topLevelWidgets())
-                if (auto *f = qobject_cast<frmServizioAssistenza *>(t))
-                    finestra = f;
+            finestra = FinestraAperta();
             ASSERT_TRUE(finestra);
             ASSERT_NE(pagina, nullptr);
             pagina->Completa(Elementi());

@@ -345,23 +345,29 @@ TEST_F(RicercaElencoSenzaFine, ElencoSenzaFineFermatoAlLimiteEDettoComE)
 class RicercaLenta : public RicercaOnlineTest {
 protected:
     RicercaLenta() : RicercaOnlineTest(ServerFtp::Opzioni{.limiteByte = 32 * 1024}) {}
+
+    // A package big enough to take a while at the server's pace, on the
+    // server, and `dialogo` ready for a download the user interrupts.
+    void pacchettoGrandeInterrotto(fvtest::ScriptedInteraction &dialogo)
+    {
+        const QByteArray grande = installatore(home.path() + QStringLiteral("grande.msi"), "1.2.0");
+        zipfixture::Voce riempimento = zipfixture::file("dati.bin", std::string(3 * 1024 * 1024, 'q'));
+        riempimento.metodo = ZIP_CM_STORE;
+        pacchettoServer = archivio(remota + QStringLiteral("dicor2016update.exe"),
+                                   {zipfixture::file("Dicor2016.msi", grande.toStdString()),
+                                    zipfixture::file("Dicor2016.msi.sig", firma.firma(grande).toStdString()), riempimento},
+                                   blocco("1.2.0"));
+        pubblicaElenco("1.2.0");
+        dialogo.answer(fv::vbYes, QStringLiteral("E' disponibile"));
+        dialogo.answer(fv::vbOK, QStringLiteral("L'aggiornamento automatico è stato interrotto dall'utente!"));
+        dialogo.answer(fv::vbOK, QStringLiteral("Errore nell'operazione di download dell'aggiornamento"));
+    }
 };
 
 TEST_F(RicercaLenta, AnnullaDuranteIlDownloadNonEstraeNulla)
 {
-    // A package big enough to take a while at the server's pace.
-    const QByteArray grande = installatore(home.path() + QStringLiteral("grande.msi"), "1.2.0");
-    zipfixture::Voce riempimento = zipfixture::file("dati.bin", std::string(3 * 1024 * 1024, 'q'));
-    riempimento.metodo = ZIP_CM_STORE;
-    pacchettoServer = archivio(remota + QStringLiteral("dicor2016update.exe"),
-                               {zipfixture::file("Dicor2016.msi", grande.toStdString()),
-                                zipfixture::file("Dicor2016.msi.sig", firma.firma(grande).toStdString()), riempimento},
-                               blocco("1.2.0"));
-    pubblicaElenco("1.2.0");
     fvtest::ScriptedInteraction dialogo;
-    dialogo.answer(fv::vbYes, QStringLiteral("E' disponibile"));
-    dialogo.answer(fv::vbOK, QStringLiteral("L'aggiornamento automatico è stato interrotto dall'utente!"));
-    dialogo.answer(fv::vbOK, QStringLiteral("Errore nell'operazione di download dell'aggiornamento"));
+    pacchettoGrandeInterrotto(dialogo);
     Vista vista;
     RicercaOnline ricerca(vista);
     bool premuto = false;
@@ -387,18 +393,8 @@ TEST_F(RicercaLenta, AnnullaDuranteIlDownloadNonEstraeNulla)
 TEST_F(RicercaLenta, EscDuranteIlDownloadELAnnullaDellaFinestra)
 {
     impostaFinestreAggiornamento(nullptr);
-    const QByteArray grande = installatore(home.path() + QStringLiteral("grande.msi"), "1.2.0");
-    zipfixture::Voce riempimento = zipfixture::file("dati.bin", std::string(3 * 1024 * 1024, 'q'));
-    riempimento.metodo = ZIP_CM_STORE;
-    pacchettoServer = archivio(remota + QStringLiteral("dicor2016update.exe"),
-                               {zipfixture::file("Dicor2016.msi", grande.toStdString()),
-                                zipfixture::file("Dicor2016.msi.sig", firma.firma(grande).toStdString()), riempimento},
-                               blocco("1.2.0"));
-    pubblicaElenco("1.2.0");
     fvtest::ScriptedInteraction dialogo;
-    dialogo.answer(fv::vbYes, QStringLiteral("E' disponibile"));
-    dialogo.answer(fv::vbOK, QStringLiteral("L'aggiornamento automatico è stato interrotto dall'utente!"));
-    dialogo.answer(fv::vbOK, QStringLiteral("Errore nell'operazione di download dell'aggiornamento"));
+    pacchettoGrandeInterrotto(dialogo);
     // Once bytes of the package have come, Esc.
     bool premuto = false;
     QTimer sorveglia;

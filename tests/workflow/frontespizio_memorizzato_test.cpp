@@ -15,6 +15,7 @@
 #include "app/mdDatiDichiarazione.h"
 #include "app/mdSalvaDichiarazione.h"
 #include "classlib/ProgramSettings.h"
+#include "common/VociCaselle.h"
 #include "common/ScriptedInteraction.h"
 #include "platform/Cp1252.h"
 #include "workflow/mdFileTelematico.h"
@@ -59,18 +60,22 @@ const CasoIntestazione casiDichiarazione[] = {
     {"prefisso dopo uno spazio", "B19p", " 0461", "0461", "scritto senza spazi iniziali"},
 };
 
-// The boxes of a list "B12=ROSSI;B13=MARIO" (a box with nothing after "="
-// is one that must be empty).
-QList<std::pair<QString, QString>> voci(const char *elenco)
+using fvtest::voci;
+
+// Writes `righe` as the DM110 file of the return `codice` in `cartella` and
+// imports the folder: how many returns it imported, its log in `log`.
+int importaDM110(const QString &cartella, const QString &codice, const QString &righe, QString &log)
 {
-    QList<std::pair<QString, QString>> l;
-    if (!elenco)
-        return l;
-    for (const QString &v : QString::fromUtf8(elenco).split(u';', Qt::SkipEmptyParts)) {
-        const qsizetype uguale = v.indexOf(u'=');
-        l.append({v.left(uguale), v.mid(uguale + 1)});
+    QFile f(cartella + QStringLiteral("DM110%1.DAT").arg(codice));
+    if (!f.open(QIODevice::WriteOnly)) {
+        ADD_FAILURE() << "non scrivibile: " << f.fileName().toStdString();
+        return -1;
     }
-    return l;
+    f.write(fv::cp1252::encode(righe));
+    f.close();
+    AvanzamentoImportazione avanzamento;
+    avanzamento.log = [&log](const QString &t) { log += t; };
+    return ImportaDichiarazioni(cartella, avanzamento).importati;
 }
 
 // Headers that no page would store as given, and what every road stores.
@@ -314,16 +319,11 @@ TEST_F(FrontespizioMemorizzato, LImportazioneDM110MemorizzaComeLaPaginaENominaIl
         QString riga = QStringLiteral("DA00%1  =").arg(elemento(c.campo), 3, 10, QChar(u'0')) + testo(c.dato);
         for (const auto &[campo, valore] : voci(c.contesto))
             riga += QStringLiteral("\r\nDA00%1  =").arg(campo.mid(1).toInt(), 3, 10, QChar(u'0')) + valore;
-        QFile f(cartella + QStringLiteral("DM110%1.DAT").arg(codice));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(fv::cp1252::encode(QStringLiteral("DA00002  =") + cfRossi + QStringLiteral("\r\nDA00029  =1\r\nDA00015  =01234567897\r\nVA002001 =471100\r\n") + riga
-                                   + QStringLiteral("\r\n")));
-        f.close();
         fvtest::ScriptedInteraction silenzio;
         QString log;
-        AvanzamentoImportazione avanzamento;
-        avanzamento.log = [&log](const QString &t) { log += t; };
-        EXPECT_EQ(ImportaDichiarazioni(cartella, avanzamento).importati, 1) << c.caso << log.toStdString();
+        const QString righe = QStringLiteral("DA00002  =") + cfRossi + QStringLiteral("\r\nDA00029  =1\r\nDA00015  =01234567897\r\nVA002001 =471100\r\n") + riga
+            + QStringLiteral("\r\n");
+        EXPECT_EQ(importaDM110(cartella, codice, righe, log), 1) << c.caso << log.toStdString();
         EXPECT_TRUE(log.contains(campo + QStringLiteral(" (importato come \"") + testo(c.memorizzato)
                                  + QStringLiteral("\": \"") + testo(c.dato) + QStringLiteral("\" ") + testo(c.motivo)
                                  + QStringLiteral(")")))
@@ -624,15 +624,9 @@ TEST_F(FrontespizioMemorizzato, OgniViaMemorizzaUnaSolaIdentita)
             for (const auto &[campo, valore] : voci(c.dati))
                 righe += QStringLiteral("DA00%1  =").arg(campo.mid(1).toInt(), 3, 10, QChar(u'0')) + valore
                          + QStringLiteral("\r\n");
-            QFile f(cartella + QStringLiteral("DM110%1.DAT").arg(codice));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(fv::cp1252::encode(righe));
-            f.close();
             fvtest::ScriptedInteraction silenzio;
             QString log;
-            AvanzamentoImportazione avanzamento;
-            avanzamento.log = [&log](const QString &t) { log += t; };
-            EXPECT_EQ(ImportaDichiarazioni(cartella, avanzamento).importati, 1) << log.toStdString();
+            EXPECT_EQ(importaDM110(cartella, codice, righe, log), 1) << log.toStdString();
             if (c.nota)
                 EXPECT_TRUE(log.contains(QStringLiteral("Frontespizio: ") + testo(c.nota))) << log.toStdString();
             comeAtteso(codice, c);
@@ -763,17 +757,12 @@ TEST_F(FrontespizioMemorizzato, UnTelefonoInteroSiLeggeAlloStessoModoDaOgniVia)
         {
             // A declaration code of three characters, as the file name gives it.
             const QString codice = QStringLiteral("T%1").arg(n, 2, 10, QChar(u'0'));
-            QFile f(cartella + QStringLiteral("DM110%1.DAT").arg(codice));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(fv::cp1252::encode(QStringLiteral("DA00002  =") + cfRossi
-                                       + QStringLiteral("\r\nDA00029  =1\r\nDA00015  =01234567897\r\nVA002001 =471100\r\nDA00012  =ROSSI\r\nDA00019  =") + dato
-                                       + QStringLiteral("\r\n")));
-            f.close();
             fvtest::ScriptedInteraction silenzio;
             QString log;
-            AvanzamentoImportazione avanzamento;
-            avanzamento.log = [&log](const QString &t) { log += t; };
-            EXPECT_EQ(ImportaDichiarazioni(cartella, avanzamento).importati, 1) << log.toStdString();
+            const QString righe = QStringLiteral("DA00002  =") + cfRossi
+                + QStringLiteral("\r\nDA00029  =1\r\nDA00015  =01234567897\r\nVA002001 =471100\r\nDA00012  =ROSSI\r\nDA00019  =") + dato
+                + QStringLiteral("\r\n");
+            EXPECT_EQ(importaDM110(cartella, codice, righe, log), 1) << log.toStdString();
             if (!tenuto)
                 EXPECT_TRUE(log.contains(QStringLiteral("B19 (non importato: \"") + dato + QStringLiteral("\" ")
                                          + motivoTolto + u')'))
@@ -1100,16 +1089,11 @@ TEST_F(FrontespizioMemorizzato, LAssegnazioneDellIntermediarioMemorizzaCioCheIlS
             continue;
         SCOPED_TRACE(c.caso);
         const QString codice = QStringLiteral("DM%1").arg(n);
-        QFile f(cartella + QStringLiteral("DM110%1.DAT").arg(codice));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(fv::cp1252::encode(QStringLiteral("DA00002  =") + cfRossi + QStringLiteral("\r\nDA00029  =1\r\n")
-                                   + testo(c.dm110) + QStringLiteral("\r\n")));
-        f.close();
         fvtest::ScriptedInteraction silenzio;
         QString log;
-        AvanzamentoImportazione avanzamento;
-        avanzamento.log = [&log](const QString &t) { log += t; };
-        EXPECT_EQ(ImportaDichiarazioni(cartella, avanzamento).importati, 1) << log.toStdString();
+        const QString righe = QStringLiteral("DA00002  =") + cfRossi + QStringLiteral("\r\nDA00029  =1\r\n")
+            + testo(c.dm110) + QStringLiteral("\r\n");
+        EXPECT_EQ(importaDM110(cartella, codice, righe, log), 1) << log.toStdString();
         for (const auto &[campo, valore] : voci(c.attesi))
             EXPECT_EQ(valoreMemorizzato(famiglia(false), codice, campo),
                       valore.isEmpty() ? QStringLiteral("<nessuna riga>") : valore)
